@@ -1,0 +1,261 @@
+#include "internal/base/file_view.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "internal/base/files.h"
+#include "internal/base/native_path.h"
+#include "internal/base/utf8.h"
+
+namespace base {
+
+bool ValidViewName(std::string_view name) {
+  if (name == ".") return true;
+  if (name.empty() || !ValidUTF8(name)) return false;
+  if (name.find('\0') != std::string_view::npos || name.find('\\') != std::string_view::npos) return false;
+  if (name.size() >= 2 && name[1] == ':' &&
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
+    return false;
+  size_t start = 0;
+  for (;;) {
+    size_t slash = name.find('/', start);
+    std::string_view elem = name.substr(start, slash == std::string_view::npos ? std::string_view::npos
+                                                                               : slash - start);
+    if (elem.empty() || elem == "." || elem == "..") return false;
+    if (slash == std::string_view::npos) return true;
+    start = slash + 1;
+  }
+}
+
+std::string JoinViewName(std::string_view dir, std::string_view name) {
+  if (dir == "." || dir.empty()) return std::string(name);
+  if (name == "." || name.empty()) return std::string(dir);
+  std::string out(dir);
+  out += '/';
+  out += name;
+  return out;
+}
+
+std::string ViewDir(std::string_view name) {
+  size_t slash = name.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  return std::string(name.substr(0, slash));
+}
+
+std::string ViewBase(std::string_view name) {
+  size_t slash = name.rfind('/');
+  if (slash == std::string_view::npos) return std::string(name);
+  return std::string(name.substr(slash + 1));
+}
+
+namespace {
+
+constexpr std::int64_t kMaxFileSize = std::int64_t{64} << 20;
+
+Error invalidName(std::string_view op, std::string_view name) { return PathError(op, name, ErrInvalid); }
+
+Error fsError(std::string_view op, std::string_view name, const std::error_code& ec) {
+  if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory)
+    return PathError(op, name, ErrNotExist);
+  return PathError(op, name, Error::New(ec.message()));
+}
+
+Time toTime(std::filesystem::file_time_type t) {
+  auto sys = std::chrono::file_clock::to_sys(t);
+  return std::chrono::time_point_cast<std::chrono::nanoseconds>(sys);
+}
+
+FileInfo infoOf(const std::filesystem::path& p, std::string name, const std::filesystem::file_status& st,
+                std::error_code& ec) {
+  FileInfo info;
+  info.name = std::move(name);
+  info.perm = static_cast<std::uint32_t>(st.permissions()) & 0777;
+  if (st.type() == std::filesystem::file_type::directory) {
+    info.type = FileType::Dir;
+  } else if (st.type() == std::filesystem::file_type::regular) {
+    info.type = FileType::Regular;
+    info.size = static_cast<std::int64_t>(std::filesystem::file_size(p, ec));
+    if (ec) return info;
+  } else {
+    info.type = FileType::Other;
+  }
+  auto t = std::filesystem::last_write_time(p, ec);
+  if (!ec) info.modTime = toTime(t);
+  ec.clear();
+  return info;
+}
+
+class DirView final : public FileView {
+ public:
+  explicit DirView(std::string root) : root_(std::move(root)) {}
+
+  Result<Bytes> ReadFile(std::string_view name) const override {
+    if (!ValidViewName(name)) return invalidName("open", name);
+    std::error_code ec;
+    auto p = path(name);
+    auto st = std::filesystem::status(p, ec);
+    if (ec) return fsError("open", name, ec);
+    if (st.type() == std::filesystem::file_type::directory)
+      return PathError("read", name, Error::New("is a directory"));
+    auto bytes = ReadWholeFile(PathToUTF8(p), kMaxFileSize);
+    if (!bytes) {
+      if (Is(bytes.error(), ErrNotExist)) return PathError("open", name, ErrNotExist);
+      return bytes.error();
+    }
+    return bytes;
+  }
+
+  Result<FileInfo> Stat(std::string_view name) const override {
+    if (!ValidViewName(name)) return invalidName("stat", name);
+    std::error_code ec;
+    auto p = path(name);
+    auto st = std::filesystem::status(p, ec);
+    if (ec) return fsError("stat", name, ec);
+    FileInfo info = infoOf(p, name == "." ? "." : ViewBase(name), st, ec);
+    if (ec) return fsError("stat", name, ec);
+    return info;
+  }
+
+  Result<std::vector<DirEntry>> ReadDir(std::string_view name) const override {
+    if (!ValidViewName(name)) return invalidName("open", name);
+    std::error_code ec;
+    auto p = path(name);
+    std::filesystem::directory_iterator it(p, ec);
+    if (ec) return fsError("open", name, ec);
+    std::vector<DirEntry> out;
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+      if (ec) return fsError("readdir", name, ec);
+      std::error_code ec2;
+      auto st = it->status(ec2);
+      if (ec2) st = it->symlink_status(ec2);
+      DirEntry e;
+      e.name = PathToUTF8(it->path().filename());
+      e.info = infoOf(it->path(), e.name, st, ec2);
+      out.push_back(std::move(e));
+    }
+    if (ec) return fsError("readdir", name, ec);
+    std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return out;
+  }
+
+ private:
+  std::filesystem::path path(std::string_view name) const {
+    std::filesystem::path p = PathFromUTF8(root_.empty() ? std::string(".") : root_);
+    if (name != ".") p /= PathFromUTF8(std::string(name));
+    return p;
+  }
+
+  std::string root_;
+};
+
+class SubViewImpl final : public FileView {
+ public:
+  SubViewImpl(ViewPtr inner, std::string dir) : inner_(std::move(inner)), dir_(std::move(dir)) {}
+
+  Result<Bytes> ReadFile(std::string_view name) const override {
+    if (!ValidViewName(name)) return invalidName("open", name);
+    return inner_->ReadFile(JoinViewName(dir_, name));
+  }
+  Result<FileInfo> Stat(std::string_view name) const override {
+    if (!ValidViewName(name)) return invalidName("stat", name);
+    auto info = inner_->Stat(JoinViewName(dir_, name));
+    if (info && name == ".") info->name = ".";
+    return info;
+  }
+  Result<std::vector<DirEntry>> ReadDir(std::string_view name) const override {
+    if (!ValidViewName(name)) return invalidName("open", name);
+    return inner_->ReadDir(JoinViewName(dir_, name));
+  }
+
+ private:
+  ViewPtr inner_;
+  std::string dir_;
+};
+
+}  // namespace
+
+ViewPtr NewDirView(std::string root) { return std::make_shared<DirView>(std::move(root)); }
+
+Result<ViewPtr> SubView(ViewPtr inner, std::string_view dir) {
+  if (dir == ".") return inner;
+  if (!ValidViewName(dir)) return invalidName("sub", dir);
+  auto info = inner->Stat(dir);
+  if (!info) return info.error();
+  if (!info->IsDir()) return PathError("sub", dir, Error::New("not a directory"));
+  return ViewPtr(std::make_shared<SubViewImpl>(std::move(inner), std::string(dir)));
+}
+
+void MemoryView::AddDir(std::string name, Time modTime) {
+  if (name == "." || name.empty()) return;
+  if (dirs_.count(name)) return;
+  dirs_.emplace(name, modTime);
+  AddDir(ViewDir(name), modTime);
+}
+
+void MemoryView::Add(std::string name, Bytes data, Time modTime) {
+  AddDir(ViewDir(name), modTime);
+  files_[std::move(name)] = File{std::move(data), modTime};
+}
+
+void MemoryView::Add(std::string name, std::string_view data, Time modTime) {
+  Add(std::move(name), ToBytes(data), modTime);
+}
+
+Result<Bytes> MemoryView::ReadFile(std::string_view name) const {
+  if (!ValidViewName(name)) return invalidName("open", name);
+  if (auto it = files_.find(name); it != files_.end()) return it->second.data;
+  if (name == "." || dirs_.count(name)) return PathError("read", name, Error::New("is a directory"));
+  return PathError("open", name, ErrNotExist);
+}
+
+Result<FileInfo> MemoryView::Stat(std::string_view name) const {
+  if (!ValidViewName(name)) return invalidName("stat", name);
+  FileInfo info;
+  if (auto it = files_.find(name); it != files_.end()) {
+    info.name = ViewBase(name);
+    info.size = static_cast<std::int64_t>(it->second.data.size());
+    info.perm = 0444;
+    info.modTime = it->second.modTime;
+    return info;
+  }
+  if (name == ".") {
+    info.name = ".";
+  } else if (auto d = dirs_.find(name); d != dirs_.end()) {
+    info.name = ViewBase(name);
+    info.modTime = d->second;
+  } else {
+    return PathError("stat", name, ErrNotExist);
+  }
+  info.type = FileType::Dir;
+  info.perm = 0555;
+  return info;
+}
+
+Result<std::vector<DirEntry>> MemoryView::ReadDir(std::string_view name) const {
+  if (!ValidViewName(name)) return invalidName("open", name);
+  if (name != "." && !dirs_.count(name)) {
+    if (files_.count(name)) return PathError("readdir", name, Error::New("not a directory"));
+    return PathError("open", name, ErrNotExist);
+  }
+  std::vector<DirEntry> out;
+  auto childOf = [&](const std::string& full) { return ViewDir(full) == name; };
+  for (const auto& [full, t] : dirs_) {
+    if (!childOf(full)) continue;
+    DirEntry e;
+    e.name = ViewBase(full);
+    e.info = FileInfo{e.name, 0, 0555, FileType::Dir, t};
+    out.push_back(std::move(e));
+  }
+  for (const auto& [full, f] : files_) {
+    if (!childOf(full)) continue;
+    DirEntry e;
+    e.name = ViewBase(full);
+    e.info = FileInfo{e.name, static_cast<std::int64_t>(f.data.size()), 0444, FileType::Regular, f.modTime};
+    out.push_back(std::move(e));
+  }
+  std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  return out;
+}
+
+}  // namespace base

@@ -1,0 +1,96 @@
+#include "internal/base/file_view.h"
+
+#include <gtest/gtest.h>
+
+#include "internal/base/quote.h"
+#include "internal/testkit/testkit.h"
+
+namespace base {
+namespace {
+
+TEST(ViewName, Validity) {
+  struct Case {
+    std::string name;
+    bool valid;
+  } cases[] = {
+      {".", true},        {"a", true},          {"a/b/c.txt", true}, {"\u30c7\u30fc\u30bf/x", true},
+      {"", false},        {"/a", false},        {"a/", false},       {"a//b", false},
+      {"./a", false},     {"a/./b", false},     {"..", false},       {"a/../b", false},
+      {"a\\b", false},    {"C:/x", false},      {"c:", false},       {std::string("a\0b", 3), false},
+      {"a/\xff", false},  {"...", true},        {"a:b", false}, {"ab:c", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ValidViewName(c.name), c.valid) << Quote(c.name);
+}
+
+TEST(DirView, RefusesInvalidNamesBeforeTouchingTheDisk) {
+  testkit::TempDir dir;
+  testkit::WriteFile(dir.path(), "secret.txt", "x");
+  testkit::WriteFile(dir.path(), "work/RPG.EXE", "MZ");
+  ViewPtr view = NewDirView(dir.Path("work"));
+  for (std::string name : {"../secret.txt", "/etc/passwd", "a\\..\\..\\secret.txt", "C:/x", "x/"}) {
+    auto r = view->ReadFile(name);
+    ASSERT_FALSE(r.has_value()) << name;
+    EXPECT_TRUE(Is(r.error(), ErrInvalid)) << r.error().Message();
+    EXPECT_TRUE(Is(view->Stat(name).error(), ErrInvalid));
+    EXPECT_TRUE(Is(view->ReadDir(name).error(), ErrInvalid));
+  }
+  EXPECT_EQ(view->ReadFile("../secret.txt").error().Message(), "open ../secret.txt: invalid argument");
+}
+
+TEST(DirView, ReadsStatsAndLists) {
+  testkit::TempDir dir;
+  testkit::WriteFile(dir.path(), "B.DAT", "bb");
+  testkit::WriteFile(dir.path(), "a/c.dat", "ccc");
+  ViewPtr view = NewDirView(dir.path());
+  auto bytes = view->ReadFile("a/c.dat");
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(AsChars(*bytes), "ccc");
+  auto info = view->Stat("B.DAT");
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(info->name, "B.DAT");
+  EXPECT_EQ(info->size, 2);
+  EXPECT_TRUE(info->IsRegular());
+  EXPECT_TRUE(view->Stat(".")->IsDir());
+  auto list = view->ReadDir(".");
+  ASSERT_TRUE(list.has_value());
+  ASSERT_EQ(list->size(), 2u);
+  EXPECT_EQ((*list)[0].name, "B.DAT");
+  EXPECT_EQ((*list)[1].name, "a");
+  EXPECT_TRUE((*list)[1].IsDir());
+
+  auto missing = view->ReadFile("nope/x.dat");
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_TRUE(Is(missing.error(), ErrNotExist));
+  EXPECT_EQ(missing.error().Message(), "open nope/x.dat: file does not exist");
+  EXPECT_FALSE(view->ReadFile("a").has_value());
+}
+
+TEST(DirView, MissingRootFailsOnFirstRead) {
+  testkit::TempDir dir;
+  ViewPtr view = NewDirView(dir.Path("absent"));
+  EXPECT_TRUE(Is(view->ReadFile("RPG.EXE").error(), ErrNotExist));
+  EXPECT_TRUE(Is(view->ReadDir(".").error(), ErrNotExist));
+}
+
+TEST(MemoryView, ImpliesFoldersAndSubViewRestricts) {
+  auto mem = std::make_shared<MemoryView>();
+  mem->Add("GAME/DATA/MAP.DAT", "m");
+  mem->Add("GAME/RPG.EXE", "MZ");
+  auto top = mem->ReadDir(".");
+  ASSERT_TRUE(top.has_value());
+  ASSERT_EQ(top->size(), 1u);
+  EXPECT_EQ((*top)[0].name, "GAME");
+  EXPECT_TRUE(mem->Stat("GAME/DATA")->IsDir());
+  EXPECT_TRUE(Is(mem->ReadFile("GAME/NONE").error(), ErrNotExist));
+
+  auto sub = SubView(mem, "GAME");
+  ASSERT_TRUE(sub.has_value());
+  EXPECT_EQ(AsChars(*(*sub)->ReadFile("RPG.EXE")), "MZ");
+  EXPECT_EQ((*sub)->Stat(".")->name, ".");
+  EXPECT_TRUE(Is((*sub)->ReadFile("../GAME/RPG.EXE").error(), ErrInvalid));
+  EXPECT_FALSE(SubView(mem, "GAME/RPG.EXE").has_value());
+  EXPECT_FALSE(SubView(mem, "NONE").has_value());
+}
+
+}  // namespace
+}  // namespace base

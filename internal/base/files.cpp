@@ -1,0 +1,229 @@
+#include "internal/base/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include <fmt/format.h>
+
+#include "internal/base/native_path.h"
+#include "internal/base/quote.h"
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace base {
+
+namespace {
+
+Error errnoError(int e) {
+  if (e == ENOENT) return ErrNotExist;
+  if (e == EEXIST) return ErrExist;
+  return Error::New(std::strerror(e));
+}
+
+#ifdef _WIN32
+int openFile(const std::string& path, int flags, unsigned mode) {
+  std::wstring w = PathFromUTF8(path).wstring();
+  return ::_wopen(w.c_str(), flags | _O_BINARY, static_cast<int>(mode & 0600 ? _S_IREAD | _S_IWRITE : 0));
+}
+int writeFd(int fd, const void* p, size_t n) { return ::_write(fd, p, static_cast<unsigned>(n)); }
+int syncFd(int fd) { return ::_commit(fd); }
+int closeFd(int fd) { return ::_close(fd); }
+#else
+int openFile(const std::string& path, int flags, unsigned mode) {
+  return ::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
+}
+ssize_t writeFd(int fd, const void* p, size_t n) { return ::write(fd, p, n); }
+int syncFd(int fd) { return ::fsync(fd); }
+int closeFd(int fd) { return ::close(fd); }
+#endif
+
+std::string randomSuffix() {
+  static thread_local std::mt19937_64 engine{std::random_device{}()};
+  return fmt::format("{}", engine() % 10000000000ULL);
+}
+
+FileOps& realOps() {
+  static FileOps ops;
+  return ops;
+}
+FileOps* g_ops = nullptr;
+
+bool isBareName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  if (name.find('\0') != std::string::npos) return false;
+  if (name.find('/') != std::string::npos) return false;
+#ifdef _WIN32
+  if (name.find('\\') != std::string::npos || name.find(':') != std::string::npos) return false;
+#endif
+  return true;
+}
+
+}  // namespace
+
+Result<int> FileOps::CreateExclusive(const std::string& path, unsigned mode) {
+  int fd = openFile(path, O_WRONLY | O_CREAT | O_EXCL, mode);
+  if (fd < 0) return PathError("open", path, errnoError(errno));
+  return fd;
+}
+
+Result<std::pair<int, std::string>> FileOps::CreateTemp(const std::string& dir, const std::string& prefix) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string path = JoinPath(dir, prefix + randomSuffix());
+    int fd = openFile(path, O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0) return std::make_pair(fd, path);
+    if (errno != EEXIST) return PathError("open", path, errnoError(errno));
+  }
+  return PathError("createtemp", JoinPath(dir, prefix + "*"), ErrExist);
+}
+
+Result<int> FileOps::CreateTruncate(const std::string& path, unsigned mode) {
+  int fd = openFile(path, O_WRONLY | O_CREAT | O_TRUNC, mode);
+  if (fd < 0) return PathError("open", path, errnoError(errno));
+  return fd;
+}
+
+Status FileOps::Write(int fd, ByteView data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    auto n = writeFd(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return PathError("write", fmt::format("fd {}", fd), errnoError(errno));
+    }
+    done += static_cast<size_t>(n);
+  }
+  return Ok();
+}
+
+Status FileOps::Sync(int fd) {
+  if (syncFd(fd) != 0) return PathError("sync", fmt::format("fd {}", fd), errnoError(errno));
+  return Ok();
+}
+
+Status FileOps::Close(int fd) {
+  if (closeFd(fd) != 0) return PathError("close", fmt::format("fd {}", fd), errnoError(errno));
+  return Ok();
+}
+
+Status FileOps::Rename(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  std::filesystem::rename(PathFromUTF8(from), PathFromUTF8(to), ec);
+  if (ec) return Error::New(fmt::format("rename {} {}: {}", from, to, ec.message()));
+  return Ok();
+}
+
+Status FileOps::Remove(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::remove(PathFromUTF8(path), ec) && !ec)
+    return PathError("remove", path, ErrNotExist);
+  if (ec) return PathError("remove", path, Error::New(ec.message()));
+  return Ok();
+}
+
+Status FileOps::MkdirAll(const std::string& path) {
+  std::error_code ec;
+  auto p = PathFromUTF8(path);
+  if (std::filesystem::is_directory(p, ec)) return Ok();
+  std::filesystem::create_directories(p, ec);  // 0777 less the umask, as mkdir(2) would
+  if (ec) return PathError("mkdir", path, Error::New(ec.message()));
+#ifndef _WIN32
+  // create_directories uses 0777; folders are 0755 before the umask.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  std::filesystem::path q = p;
+  std::filesystem::permissions(q, static_cast<std::filesystem::perms>(0755 & ~mask), ec);
+#endif
+  return Ok();
+}
+
+FileOps& CurrentFileOps() { return g_ops ? *g_ops : realOps(); }
+
+ScopedFileOps::ScopedFileOps(FileOps* ops) : previous_(g_ops) { g_ops = ops; }
+ScopedFileOps::~ScopedFileOps() { g_ops = previous_; }
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+#ifdef _WIN32
+  const char sep = '\\';
+  if (dir.back() == '\\' || dir.back() == '/') return dir + name;
+#else
+  const char sep = '/';
+  if (dir.back() == '/') return dir + name;
+#endif
+  return dir + sep + name;
+}
+
+Result<Bytes> ReadWholeFile(const std::string& path, std::int64_t maxSize) {
+  int fd = openFile(path, O_RDONLY, 0);
+  if (fd < 0) return PathError("open", path, errnoError(errno));
+  Bytes out;
+  std::uint8_t buf[65536];
+  for (;;) {
+#ifdef _WIN32
+    int n = ::_read(fd, buf, sizeof buf);
+#else
+    ssize_t n = ::read(fd, buf, sizeof buf);
+#endif
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Error e = PathError("read", path, errnoError(errno));
+      closeFd(fd);
+      return e;
+    }
+    if (n == 0) break;
+    if (static_cast<std::int64_t>(out.size()) + n > maxSize) {
+      closeFd(fd);
+      return PathError("read", path, Error::New(fmt::format("file larger than {} bytes", maxSize)));
+    }
+    out.insert(out.end(), buf, buf + n);
+  }
+  closeFd(fd);
+  return out;
+}
+
+Status WriteNewFile(const std::string& path, ByteView data, unsigned mode) {
+  FileOps& ops = CurrentFileOps();
+  auto fd = ops.CreateExclusive(path, mode);
+  if (!fd) return fd.error();
+  Status st = ops.Write(*fd, data);
+  Status closed = ops.Close(*fd);
+  if (st.ok()) st = closed;
+  if (!st.ok()) (void)ops.Remove(path);
+  return st;
+}
+
+Status ReplaceFile(const std::string& dir, const std::string& name, ByteView data, const std::string& tag) {
+  if (!isBareName(name)) return Error::New(fmt::format("invalid file name {}", Quote(name)));
+  FileOps& ops = CurrentFileOps();
+  if (Status st = ops.MkdirAll(dir.empty() ? "." : dir); !st.ok()) return st;
+  auto temp = ops.CreateTemp(dir.empty() ? "." : dir, "." + tag + "-");
+  if (!temp) return temp.error();
+  auto [fd, tempPath] = *temp;
+  Status st = ops.Write(fd, data);
+  if (st.ok()) st = ops.Sync(fd);
+  Status closed = ops.Close(fd);
+  if (st.ok()) st = closed;
+  if (st.ok()) st = ops.Rename(tempPath, JoinPath(dir.empty() ? "." : dir, name));
+  if (!st.ok()) (void)ops.Remove(tempPath);
+  return st;
+}
+
+Status RewriteFile(const std::string& path, ByteView data, unsigned mode) {
+  FileOps& ops = CurrentFileOps();
+  auto fd = ops.CreateTruncate(path, mode);
+  if (!fd) return fd.error();
+  Status st = ops.Write(*fd, data);
+  Status closed = ops.Close(*fd);
+  return st.ok() ? closed : st;
+}
+
+}  // namespace base
