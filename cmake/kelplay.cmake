@@ -52,3 +52,11 @@ function(kelplay_fuzz name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   set_property(GLOBAL APPEND PROPERTY KELPLAY_FUZZ_TARGETS ${name})
 endfunction()
+
+# kelplay_bench(NAME SOURCES ... DEPS ...): a Google Benchmark program (release preset only).
+function(kelplay_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${KELPLAY_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
