@@ -1,0 +1,7 @@
+#include "cmd/kelplay/console.h"
+
+namespace kelplay {
+
+void detachOwnConsole() {}
+
+}  // namespace kelplay

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "internal/base/error.h"
+
+namespace kelplay {
+
+// What the entry hands a run to; tests replace them.
+struct EntryPoints {
+  std::function<base::Error(const std::string& source, const std::string& saveDir, int mapID)> run;
+  std::function<base::Error(std::ostream& out, const std::string& source)> printWorkHash;
+  std::function<base::Error(const std::string& source, const std::string& output, int mapID)> dumpEventScripts;
+  std::function<std::string()> version;
+};
+
+// The program's own entry points.
+EntryPoints defaultEntryPoints();
+
+// Parses args (without the program name), runs one of the build line, the hash tool, the dump tool or the
+// player, and returns the exit status.
+int entryMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+              const EntryPoints& entry);
+
+// The game loop's normal end; a run that returns it (through any wrapping) ends with status 0.
+inline const base::Error errTerminated = base::Error::New("game ended");
+
+}  // namespace kelplay

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "internal/base/error.h"
+
+namespace kelplay {
+
+// The player: opens the window with the named work (or the launcher) and runs the game loop.
+base::Error run(const std::string& source, const std::string& saveDir, int mapID);
+// "HASH  NAME" of a first-generation work.
+base::Error printWorkHash(std::ostream& out, const std::string& source);
+// The work's event scripts written to a new UTF-8 file.
+base::Error dumpEventScripts(const std::string& source, const std::string& output, int mapID);
+
+}  // namespace kelplay
