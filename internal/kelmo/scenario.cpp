@@ -1,0 +1,139 @@
+#include "internal/kelmo/scenario.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "internal/kelmo/party_file.h"
+#include "internal/kelmo/random.h"
+#include "internal/kelmo/text.h"
+
+namespace kelmo {
+
+namespace {
+
+std::string songField(base::ByteView image, int at) {
+  return fixedString(image.subspan(static_cast<size_t>(at), songNameBytes));
+}
+
+std::vector<std::uint8_t> partyField(base::ByteView image) {
+  int count = std::min<int>(image[savedParty], maxParty);
+  auto ids = image.subspan(savedParty + 1, static_cast<size_t>(count));
+  return std::vector<std::uint8_t>(ids.begin(), ids.end());
+}
+
+}  // namespace
+
+Scenario::Scenario(Location at) : Location(at) {}
+
+std::unique_ptr<Scenario> NewScenario(Location at) { return std::unique_ptr<Scenario>(new Scenario(at)); }
+
+base::Bytes initialSave(base::ByteView definitions) {
+  base::Bytes image(saveBytes, 0);
+  for (int n = 0; n < memberCount; n++) {
+    const std::uint8_t* def = definitions.data() + definitionSize * n;
+    std::uint8_t* record = image.data() + memberRecordSize * n;
+    std::memcpy(record, def, memberRecordSize);
+    // The starting stats are both the base and the equipped stats.
+    std::memcpy(record + recordStats, def + recordBaseStats, 8);
+  }
+  std::memcpy(image.data() + savedVehicleLift, definitions.data() + startBlock, startBlockSize);
+  image[savedMap] = image[savedStartMap];
+  image[savedMap + 1] = image[savedStartMap + 1];
+  return image;
+}
+
+base::Result<std::unique_ptr<Scenario>> LoadNewScenario(base::ViewPtr files) {
+  if (!files) return base::Error::New("no work files");
+  BASE_ASSIGN_OR_RETURN(base::Bytes definitions, loadPlayerData(*files));
+  base::Bytes image = initialSave(definitions);
+  Location start;
+  start.Map = get16(image, savedMap);
+  start.Tile = Point{image[savedX], image[savedY]};
+  start.Facing = directionFromCode(image[savedFacing]);
+  auto s = NewScenario(start);
+  s->SetAssets(files);
+  s->Music = songField(image, savedMusic);
+  s->Money = get32(image, savedMoney);
+  s->Party = partyField(image);
+  s->saved = std::move(image);
+  s->restoreFieldState();
+  return s;
+}
+
+base::Result<std::unique_ptr<Scenario>> LoadScenario(const base::FileView& files, const std::string& name) {
+  BASE_ASSIGN_OR_RETURN(base::Bytes image, files.ReadFile(name));
+  if (image.size() != saveBytes) {
+    return base::Error::New(fmt::format("{}: unsupported save size {}", name, image.size()));
+  }
+  Direction facing = directionFromCode(image[savedFacing]);
+  if (facing == Still) {
+    return base::Error::New(fmt::format("{}: unsupported facing {}", name, image[savedFacing]));
+  }
+  auto s = NewScenario(Location{get16(image, savedMap), Point{image[savedX], image[savedY]}, facing});
+  s->Music = songField(image, savedMusic);
+  s->Money = get32(image, savedMoney);
+  s->Party = partyField(image);
+  s->saved = std::move(image);
+  s->savedMapLive = true;
+  s->restoreFieldState();
+  for (int i = 0; i < flagCount; i++) s->Flags[i] = s->saved[savedFlags + i] != 0;
+  for (int i = 0; i < variableCount; i++) {
+    s->Variables[i] = static_cast<std::int16_t>(get16(s->saved, savedVariables + 2 * i));
+  }
+  return s;
+}
+
+void Scenario::restoreFieldState() {
+  if (!hasSave()) return;
+  PlayerVisible = saved[savedPlayerHidden] == 0;
+  Palette = saved[savedPalette];
+  Encounters = saved[savedEncountersOff] == 0;
+  teleportLocked = saved[savedTeleportLock] != 0;
+  exitLocked = saved[savedExitLock] != 0;
+  reducedMenu = saved[savedReducedMenu] != 0;
+  level = saved[savedLevel];
+  steps = get16(saved, savedSteps);
+  walkMusic = songField(saved, savedWalkMusic);
+}
+
+void Scenario::SetAssets(base::ViewPtr files) {
+  assets = std::move(files);
+  quirks = detectBuild(assets.get());
+  recomputeMembers();
+  if (!quirks.keepsPoisonNote) refreshPoison();
+}
+
+void Scenario::Apply(const Settings& settings) {
+  if (!settings.ReproduceItemBug) quirks.ignoresEquipment = false;
+}
+
+std::pair<EventTrace, bool> Scenario::TracedEvent() const {
+  return {EventTrace{originMap, slot, Busy()}, eventStarted};
+}
+
+std::span<std::uint8_t> Scenario::memberRecord(int n) {
+  if (!hasSave() || n < 0 || n >= memberCount) return {};
+  return std::span<std::uint8_t>(saved).subspan(static_cast<size_t>(memberRecordSize) * n, memberRecordSize);
+}
+
+std::span<const std::uint8_t> Scenario::memberRecord(int n) const {
+  return const_cast<Scenario*>(this)->memberRecord(n);
+}
+
+int Scenario::random(int limit) { return roll ? roll(limit) : processRandom(limit); }
+
+void Scenario::refreshPoison() {
+  if (!hasSave()) return;
+  bool poisoned = false;
+  for (std::uint8_t m : Party) {
+    auto record = memberRecord(m);
+    if (!record.empty() && record[recordPoison] != 0) poisoned = true;
+  }
+  saved[savedPoisonWalk] = poisoned ? 1 : 0;
+}
+
+void Scenario::recomputeMembers() {}
+
+}  // namespace kelmo

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "internal/base/bytes.h"
+#include "internal/base/file_view.h"
+#include "internal/base/rand.h"
+#include "internal/base/result.h"
+#include "internal/kelmo/builds.h"
+#include "internal/kelmo/location.h"
+#include "internal/kelmo/save_image.h"
+#include "internal/kelmo/settings.h"
+
+namespace kelmo {
+
+// The player's level: on the upper level, on the ground, on stairs.
+inline constexpr std::uint8_t levelRaised = 0;
+inline constexpr std::uint8_t levelGround = 32;
+inline constexpr std::uint8_t levelStairs = 96;
+
+struct EventTrace {
+  int Map = 0;
+  int Slot = 0;
+  bool Running = false;
+  friend bool operator==(const EventTrace&, const EventTrace&) = default;
+};
+
+// One second-generation play in progress. Made only by LoadNewScenario and LoadScenario, at a stable
+// address: records such as the walk refer back to it, so it is never copied or moved.
+struct Scenario : Location {
+  Scenario(const Scenario&) = delete;
+  Scenario& operator=(const Scenario&) = delete;
+
+  std::array<bool, flagCount> Flags{};
+  std::array<std::int16_t, variableCount> Variables{};
+  std::uint32_t Money = 0;
+  std::vector<std::uint8_t> Party;
+  std::string Music;
+  int Effect = -1;
+  std::vector<std::string> Message;
+  bool Choice = false;
+  std::vector<std::string> Options;
+  int CancelOption = 0;
+  std::string MoneyWindow;
+  std::uint8_t Palette = 0;
+  double Brightness = 1.0;
+  int Picture = -1;
+  bool Completed = false;
+  bool ExitRequested = false;
+  bool PlayerVisible = true;
+  bool Encounters = true;
+
+  // Set-up by the player, in this order after a constructor: SetAssets, Apply, HealOnLevelUp.
+  void SetAssets(base::ViewPtr files);
+  void Apply(const Settings& settings);
+  void HealOnLevelUp(bool on) { levelUpHeal = on; }
+
+  bool ReducedMenu() const { return reducedMenu; }
+  bool Busy() const { return !script.empty(); }
+  // The event started last and whether any has been started yet.
+  std::pair<EventTrace, bool> TracedEvent() const;
+
+  bool hasSave() const { return saved.size() == saveBytes; }
+  // The 80-byte record of member n; empty without an image or for n outside 0 to 11.
+  std::span<std::uint8_t> memberRecord(int n);
+  std::span<const std::uint8_t> memberRecord(int n) const;
+  // Copies the switches kept in fields out of the image.
+  void restoreFieldState();
+  // A number from 0 to limit - 1 from roll, or from the process's source when roll is unset.
+  int random(int limit);
+  // Byte 980 from the party's poison bytes.
+  void refreshPoison();
+  // Brings the twelve member records up to date with the party definitions.
+  void recomputeMembers();
+
+  bool teleportLocked = false;
+  bool exitLocked = false;
+  bool reducedMenu = false;
+  base::ViewPtr assets;
+  base::Bytes saved;
+  bool savedMapLive = false;
+  base::Bytes script, scriptStart;
+  int slot = 0;
+  int originMap = 0;
+  std::uint8_t level = levelGround;
+  int steps = 0;
+  std::string walkMusic;
+  buildQuirks quirks;
+  bool levelUpHeal = false;
+  base::Rand roll;
+  std::set<int> failedEvents;
+  bool eventStarted = false;
+
+ private:
+  explicit Scenario(Location at);
+  friend std::unique_ptr<Scenario> NewScenario(Location at);
+};
+
+// The common start of both constructors.
+std::unique_ptr<Scenario> NewScenario(Location at);
+// The save image of a new game from the bytes of "DAT_RPG/PLAYER.DAT".
+base::Bytes initialSave(base::ByteView definitions);
+
+// A new game from the work's "DAT_RPG/PLAYER.DAT".
+base::Result<std::unique_ptr<Scenario>> LoadNewScenario(base::ViewPtr files);
+// A saved game: files is the save folder's view, name the slot's file name as found there.
+base::Result<std::unique_ptr<Scenario>> LoadScenario(const base::FileView& files, const std::string& name);
+
+}  // namespace kelmo
