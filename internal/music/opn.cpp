@@ -1,0 +1,384 @@
+#include "internal/music/opn.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace music {
+
+namespace {
+
+// Detune offsets per key code for detune magnitudes 1 to 3 (magnitude 0 is always 0).
+constexpr std::array<std::array<std::uint8_t, 3>, 32> detuneRows = {{
+    {0, 1, 2},   {0, 1, 2},   {0, 1, 2},   {0, 1, 2},   {1, 2, 2},   {1, 2, 3},   {1, 2, 3},   {1, 2, 3},
+    {1, 2, 4},   {1, 3, 4},   {1, 3, 4},   {1, 3, 5},   {2, 4, 5},   {2, 4, 6},   {2, 4, 6},   {2, 5, 7},
+    {2, 5, 8},   {3, 6, 8},   {3, 6, 9},   {3, 7, 10},  {4, 8, 11},  {4, 8, 12},  {5, 9, 13},  {5, 10, 14},
+    {6, 11, 16}, {6, 12, 17}, {7, 13, 19}, {8, 14, 20}, {8, 16, 22}, {8, 16, 22}, {8, 16, 22}, {8, 16, 22},
+}};
+
+constexpr int detuneTable(int keyCode, int detune) {
+  return (detune & 3) == 0 ? 0 : detuneRows[keyCode][(detune & 3) - 1];
+}
+
+constexpr std::uint8_t envelopeSteps[4][8] = {
+    {0, 1, 0, 1, 0, 1, 0, 1}, {0, 1, 0, 1, 1, 1, 0, 1}, {0, 1, 1, 1, 0, 1, 1, 1}, {0, 1, 1, 1, 1, 1, 1, 1}};
+constexpr std::uint8_t fastEnvelopeSteps[4][8] = {
+    {1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 2, 1, 1, 1, 2}, {1, 2, 1, 2, 1, 2, 1, 2}, {1, 2, 2, 2, 1, 2, 2, 2}};
+
+int envelopeIncrement(int rate, std::uint32_t t) {
+  if (rate == 0) return 0;
+  if (rate < 48) {
+    int s = 11 - (rate >> 2);
+    if ((t & ((1u << s) - 1)) != 0) return 0;
+    return envelopeSteps[rate & 3][(t >> s) & 7];
+  }
+  return fastEnvelopeSteps[rate & 3][t & 7] << std::min((rate - 48) >> 2, 3);
+}
+
+opnTableSet computeTables() {
+  opnTableSet t{};
+  for (int i = 0; i < 256; ++i) {
+    double s = std::sin((i + 0.5) * std::numbers::pi / 512.0);
+    t.logSine[i] = static_cast<int>(std::floor(-256.0 * std::log2(s) + 0.5));
+    t.exponent[i] = static_cast<int>(std::floor(4095.0 * std::exp2(-i / 256.0) + 0.5));
+  }
+  t.ssgLevel[0] = 0;
+  for (int i = 1; i < 16; ++i) t.ssgLevel[i] = std::exp2(-(15 - i) / 2.0);
+  return t;
+}
+
+}  // namespace
+
+const opnTableSet& opnTables() {
+  static const opnTableSet tables = computeTables();
+  return tables;
+}
+
+opn::opn() : tables_(&opnTables()) { reset(); }
+
+void opn::reset() {
+  registers.fill(0);
+  channels = {};
+  ssg = music::ssg{};
+  envelopeDivider = 0;
+  envelopeTick = 0;
+  extended = false;
+  ssgOnly = false;
+  frequencyLatch.fill(0);
+  extendedLatch.fill(0);
+  extendedFreq.fill(0);
+  extendedBlock.fill(0);
+}
+
+void opn::write(int address, int value) {
+  int a = address & 511;
+  int v = value & 255;
+  if (a < 16) {
+    ssg.registers[a] = static_cast<std::uint8_t>(v);
+    if (a == 13) {
+      ssg.shape = v & 15;
+      ssg.envelopeCounter = 0;
+      ssg.hold = false;
+      if (v & 4) {
+        ssg.direction = 1;
+        ssg.level = 0;
+      } else {
+        ssg.direction = -1;
+        ssg.level = 15;
+      }
+    }
+    return;
+  }
+  registers[a] = static_cast<std::uint8_t>(v);
+  if (a == 0x27) {
+    extended = (v & 0xC0) != 0;
+    return;
+  }
+  if (a == 0x28) {
+    keys(v);
+    return;
+  }
+  if (a < 0x30 || a > 0xB2 || (a & 3) == 3) return;
+  int c = a & 3;
+  if (a < 0xA0) {
+    operator_& op = channels[c].operators[(a >> 2) & 3];
+    switch (a >> 4) {
+      case 0x3:
+        op.detune = (v >> 4) & 7;
+        op.multiple = v & 15;
+        break;
+      case 0x4:
+        op.level = v & 127;
+        break;
+      case 0x5:
+        op.keyScale = v >> 6;
+        op.attack = v & 31;
+        break;
+      case 0x6:
+        op.decay = v & 31;
+        break;
+      case 0x7:
+        op.sustain = v & 31;
+        break;
+      case 0x8:
+        op.sustainLevel = v >> 4;
+        op.release = v & 15;
+        break;
+      default:  // 0x90-0x9F: kept in registers only
+        break;
+    }
+    update(op);
+    return;
+  }
+  // Extended operators of channel 3 are addressed out of order.
+  static constexpr int extendedIndex[3] = {1, 0, 2};
+  switch (a & 0xFC) {
+    case 0xA0: {
+      int latch = frequencyLatch[c];
+      setFrequency(c, v | (latch & 7) << 8, (latch >> 3) & 7);
+      break;
+    }
+    case 0xA4:
+      frequencyLatch[c] = v;
+      break;
+    case 0xA8: {
+      int i = extendedIndex[c];
+      extendedFreq[i] = v | (extendedLatch[i] & 7) << 8;
+      extendedBlock[i] = (extendedLatch[i] >> 3) & 7;
+      applyChannel3();
+      break;
+    }
+    case 0xAC:
+      extendedLatch[extendedIndex[c]] = v;
+      break;
+    case 0xB0:
+      channels[c].algorithm = v & 7;
+      channels[c].feedback = (v >> 3) & 7;
+      break;
+    default:
+      break;
+  }
+}
+
+void opn::setFrequency(int c, int frequency, int block) {
+  fmChannel& ch = channels[c];
+  ch.frequency = frequency;
+  ch.block = block;
+  if (c < 2) {
+    for (operator_& op : ch.operators) {
+      op.frequency = frequency;
+      op.block = block;
+      update(op);
+    }
+    return;
+  }
+  extendedFreq[3] = frequency;
+  extendedBlock[3] = block;
+  applyChannel3();
+}
+
+void opn::applyChannel3() {
+  fmChannel& ch = channels[2];
+  for (int i = 0; i < 4; ++i) {
+    operator_& op = ch.operators[i];
+    op.frequency = extended ? extendedFreq[i] : ch.frequency;
+    op.block = extended ? extendedBlock[i] : ch.block;
+    update(op);
+  }
+}
+
+void opn::update(operator_& op) {
+  int f = op.frequency & 2047;
+  int b = op.block & 7;
+  int bit10 = (f >> 10) & 1, bit9 = (f >> 9) & 1, bit8 = (f >> 8) & 1, bit7 = (f >> 7) & 1;
+  int n = (bit10 & (bit9 | bit8 | bit7)) | ((bit10 ^ 1) & bit9 & bit8 & bit7);
+  int keyCode = b << 2 | bit10 << 1 | n;
+  int k = keyCode >> (3 - op.keyScale);
+  auto rate = [k](int field) { return field == 0 ? 0 : std::min(k + 2 * field, 63); };
+  op.rates[0] = rate(op.attack);
+  op.rates[1] = rate(op.decay);
+  op.rates[2] = rate(op.sustain);
+  op.rates[3] = std::min(k + 4 * op.release + 2, 63);
+
+  int base = (f << b) >> 1;
+  if ((op.detune & 3) != 0) {
+    int d = detuneTable(keyCode, op.detune);
+    base += (op.detune & 4) ? -d : d;
+    if (base < 0) base += 0x20000;
+  }
+  op.increment = static_cast<std::uint32_t>(op.multiple == 0 ? base >> 1 : base * op.multiple);
+}
+
+void opn::keys(int v) {
+  int c = v & 3;
+  if (c == 3) return;
+  for (int i = 0; i < 4; ++i) {
+    operator_& op = channels[c].operators[i];
+    bool on = (v >> (4 + i)) & 1;
+    if (on == op.keyOn) continue;
+    op.keyOn = on;
+    if (on) {
+      op.phase = 0;
+      op.envelope = envAttack;
+      if (op.rates[0] >= 62) {
+        op.attenuation = 0;
+        op.envelope = envDecay;
+      }
+    } else if (op.envelope != envOff) {
+      op.envelope = envRelease;
+    }
+  }
+}
+
+void opn::tickEnvelope() {
+  if (++envelopeDivider <= 2) return;
+  envelopeDivider = 0;
+  std::uint32_t t = ++envelopeTick;
+  for (fmChannel& ch : channels) {
+    for (operator_& op : ch.operators) {
+      switch (op.envelope) {
+        case envAttack: {
+          if (op.rates[0] >= 62) {
+            op.attenuation = 0;
+          } else {
+            op.attenuation += (envelopeIncrement(op.rates[0], t) * (-op.attenuation - 1)) >> 4;
+          }
+          if (op.attenuation <= 0) {
+            op.attenuation = 0;
+            op.envelope = envDecay;
+          }
+          break;
+        }
+        case envDecay: {
+          op.attenuation += envelopeIncrement(op.rates[1], t);
+          int threshold = op.sustainLevel == 15 ? 992 : 32 * op.sustainLevel;
+          if (op.attenuation >= threshold) {
+            op.attenuation = std::min(op.attenuation, 1023);
+            op.envelope = envSustain;
+          }
+          break;
+        }
+        case envSustain:
+          op.attenuation = std::min(op.attenuation + envelopeIncrement(op.rates[2], t), 1023);
+          break;
+        case envRelease:
+          op.attenuation += envelopeIncrement(op.rates[3], t);
+          if (op.attenuation > 1022) {
+            op.attenuation = 1023;
+            op.envelope = envOff;
+          }
+          break;
+        case envOff:
+          break;
+      }
+    }
+  }
+}
+
+int opn::operatorOutput(const operator_& op, int modulation) const {
+  if (op.attenuation >= 1023 && op.envelope == envOff) return 0;
+  int a = std::min(op.attenuation + 8 * op.level, 1023);
+  int p = static_cast<int>(op.phase >> 10) + modulation;
+  int quarter = (p & 0x100) ? 255 - (p & 255) : p & 255;
+  int x = tables_->logSine[quarter] + 4 * a;
+  if (x >= 3328) return 0;
+  int magnitude = tables_->exponent[x & 255] >> (x >> 8);
+  return (p & 0x200) ? -magnitude : magnitude;
+}
+
+int opn::sampleChannel(fmChannel& ch) const {
+  const auto& op = ch.operators;
+  int input = ch.feedback != 0 ? (ch.last + ch.previous) >> (9 - ch.feedback) : 0;
+  int o1 = operatorOutput(op[0], input);
+  ch.previous = ch.last;
+  ch.last = o1;
+  int m1 = o1 >> 1;
+  auto S1 = [&](int m) { return operatorOutput(op[1], m); };
+  auto S2 = [&](int m) { return operatorOutput(op[2], m); };
+  auto S3 = [&](int m) { return operatorOutput(op[3], m); };
+  switch (ch.algorithm) {
+    case 0:
+      return S3(S1(S2(m1) >> 1) >> 1);
+    case 1:
+      return S3(S1((o1 + S2(0)) >> 1) >> 1);
+    case 2:
+      return S3((o1 + S1(S2(0) >> 1)) >> 1);
+    case 3:
+      return S3((S2(m1) + S1(0)) >> 1);
+    case 4:
+      return S2(m1) + S3(S1(0) >> 1);
+    case 5:
+      return S2(m1) + S1(m1) + S3(m1);
+    case 6:
+      return S2(m1) + S1(0) + S3(0);
+    default:
+      return o1 + S2(0) + S1(0) + S3(0);
+  }
+}
+
+void opn::envelopeStep() {
+  if (ssg.hold) return;
+  ssg.level += ssg.direction;
+  if (ssg.level >= 0 && ssg.level <= 15) return;
+  int shape = ssg.shape;
+  if ((shape & 8) == 0) {
+    ssg.level = 0;
+    ssg.hold = true;
+  } else if (shape & 1) {
+    ssg.hold = true;
+    ssg.level = ((shape >> 1) & 1) != ((shape >> 2) & 1) ? 15 : 0;
+  } else {
+    if (shape & 2) ssg.direction = -ssg.direction;
+    ssg.level = ssg.direction == -1 ? 15 : 0;
+  }
+}
+
+double opn::sampleSSG() {
+  const auto& r = ssg.registers;
+  for (int c = 0; c < 3; ++c) {
+    int period = std::max((r[2 * c + 1] & 15) << 8 | r[2 * c], 1);
+    ssg.toneCounter[c] += 36;
+    // A period shortened mid-cycle catches up over several samples rather than all at once.
+    for (int n = 0; n < 64 && ssg.toneCounter[c] >= 8 * period; ++n) {
+      ssg.toneCounter[c] -= 8 * period;
+      ssg.tone[c] ^= 1;
+    }
+  }
+  int noisePeriod = 16 * std::max(r[6] & 31, 1);
+  ssg.noiseCounter += 36;
+  while (ssg.noiseCounter >= noisePeriod) {
+    ssg.noiseCounter -= noisePeriod;
+    ssg.random = ((ssg.random ^ (ssg.random >> 3)) & 1) << 16 | ssg.random >> 1;
+    ssg.noise = static_cast<int>(ssg.random & 1);
+  }
+  int envelopePeriod = 16 * std::max(r[12] << 8 | r[11], 1);
+  ssg.envelopeCounter += 36;
+  while (ssg.envelopeCounter >= envelopePeriod) {
+    ssg.envelopeCounter -= envelopePeriod;
+    envelopeStep();
+  }
+  double out = 0;
+  int mixer = r[7];
+  for (int c = 0; c < 3; ++c) {
+    bool toneOn = ((mixer >> c) & 1) || ssg.tone[c];
+    bool noiseOn = ((mixer >> (c + 3)) & 1) || ssg.noise;
+    if (!toneOn || !noiseOn) continue;
+    int volume = r[8 + c];
+    out += tables_->ssgLevel[(volume & 16) ? ssg.level : volume & 15];
+  }
+  return out;
+}
+
+double opn::sample() {
+  if (ssgOnly) return sampleSSG() * 0.1;
+  tickEnvelope();
+  int fm = 0;
+  for (fmChannel& ch : channels) {
+    fm += sampleChannel(ch);
+    for (operator_& op : ch.operators) op.phase = (op.phase + op.increment) & 0xFFFFF;
+  }
+  double s = sampleSSG();
+  return s * 0.1 + fm * (0.22 / 8192.0);
+}
+
+}  // namespace music

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace music {
+
+// 3,993,600 Hz master clock, one output sample every 72 clocks.
+inline constexpr double chipRate = 3993600.0 / 72.0;
+
+enum envelopePhase : std::uint8_t { envOff = 0, envAttack = 1, envDecay = 2, envSustain = 3, envRelease = 4 };
+
+// "operator" is a keyword, hence the underscore.
+struct operator_ {
+  int detune = 0, multiple = 0, level = 0, keyScale = 0;
+  int attack = 0, decay = 0, sustain = 0, release = 0, sustainLevel = 0;
+  std::uint32_t phase = 0, increment = 0;
+  int attenuation = 1023;
+  int frequency = 0, block = 0;
+  std::array<int, 4> rates{};
+  envelopePhase envelope = envOff;
+  bool keyOn = false;
+
+  bool operator==(const operator_&) const = default;
+};
+
+struct fmChannel {
+  std::array<operator_, 4> operators;
+  int algorithm = 0, feedback = 0;
+  int last = 0, previous = 0;
+  int frequency = 0, block = 0;
+
+  bool operator==(const fmChannel&) const = default;
+};
+
+struct ssg {
+  std::array<std::uint8_t, 16> registers{};
+  std::array<int, 3> toneCounter{}, tone{};
+  int noiseCounter = 0;
+  std::uint32_t random = 1;
+  int noise = 0;
+  int envelopeCounter = 0, shape = 0, level = 0, direction = 0;
+  bool hold = false;
+
+  bool operator==(const ssg&) const = default;
+};
+
+struct opnTableSet {
+  std::array<int, 256> logSine;
+  std::array<int, 256> exponent;
+  std::array<double, 16> ssgLevel;
+};
+
+// Computed on first use; every chip takes them at construction.
+const opnTableSet& opnTables();
+
+// Register-level model of the FM (three four-operator channels) and SSG sound chip.
+struct opn {
+  opn();
+
+  // Zeroes every field but the noise register (1) and the attenuations (silent). The owner then chooses
+  // extended and ssgOnly.
+  void reset();
+  void write(int address, int value);
+  // One chip sample, mono.
+  double sample();
+
+  std::array<std::uint8_t, 512> registers{};
+  std::array<fmChannel, 3> channels;
+  music::ssg ssg;
+  int envelopeDivider = 0;
+  std::uint32_t envelopeTick = 0;
+  bool extended = false;
+  bool ssgOnly = false;
+  std::array<int, 3> frequencyLatch{};
+  std::array<int, 4> extendedLatch{}, extendedFreq{}, extendedBlock{};
+
+ private:
+  void update(operator_& op);
+  void setFrequency(int channel, int frequency, int block);
+  void applyChannel3();
+  void keys(int value);
+  void tickEnvelope();
+  int sampleChannel(fmChannel& ch) const;
+  int operatorOutput(const operator_& op, int modulation) const;
+  double sampleSSG();
+  void envelopeStep();
+
+  const opnTableSet* tables_;
+};
+
+}  // namespace music

@@ -1,0 +1,297 @@
+#include "internal/music/opn.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "internal/testkit/music_signal.h"
+
+namespace music {
+namespace {
+
+std::vector<double> render(opn& chip, int n) {
+  std::vector<double> out(n);
+  for (double& v : out) v = chip.sample();
+  return out;
+}
+
+// Channel 1 as a single sine carrier (algorithm 7, only OP1 audible, no decay).
+void sineCarrier(opn& chip, int fnumber, int block, int multiple, int attack = 31) {
+  chip.write(0xB0, 7);
+  chip.write(0x30, multiple);
+  chip.write(0x40, 0);
+  chip.write(0x44, 127);
+  chip.write(0x48, 127);
+  chip.write(0x4C, 127);
+  chip.write(0x50, attack);
+  chip.write(0x80, 0x0F);
+  chip.write(0xA4, block << 3 | fnumber >> 8);
+  chip.write(0xA0, fnumber & 255);
+}
+
+TEST(OpnTables, MatchTheirFormulas) {
+  const opnTableSet& t = opnTables();
+  struct Entry {
+    int i, logSine, exponent;
+  };
+  for (Entry e : {Entry{0, 2137, 4095},
+                  {1, 1731, 4084},
+                  {64, 352, 3443},
+                  {128, 127, 2896},
+                  {200, 22, 2383},
+                  {255, 0, 2053}}) {
+    EXPECT_EQ(t.logSine[e.i], e.logSine) << e.i;
+    EXPECT_EQ(t.exponent[e.i], e.exponent) << e.i;
+  }
+  for (int i = 1; i < 256; ++i) {
+    EXPECT_LE(t.logSine[i], t.logSine[i - 1]) << i;
+    EXPECT_LT(t.exponent[i], t.exponent[i - 1]) << i;
+  }
+  EXPECT_EQ(t.ssgLevel[0], 0.0);
+  EXPECT_EQ(t.ssgLevel[15], 1.0);
+  for (int i = 2; i < 16; ++i) EXPECT_NEAR(t.ssgLevel[i] / t.ssgLevel[i - 1], std::sqrt(2.0), 1e-12) << i;
+}
+
+TEST(OpnFM, CarrierPitchFollowsFnumberBlockAndMultiple) {
+  struct Case {
+    int multiple;
+    double hz;
+  };
+  for (Case c : {Case{1, 440.104}, {0, 220.052}, {2, 880.208}}) {
+    opn chip;
+    sineCarrier(chip, 1040, 4, c.multiple);
+    chip.write(0x28, 0x10);
+    auto out = render(chip, 2 * 55467);
+    EXPECT_NEAR(testkit::Frequency(out, chipRate), c.hz, 0.01) << "multiple " << c.multiple;
+    // A lone full-level carrier swings to the top of the operator range.
+    EXPECT_NEAR(testkit::Swing(out), 4095 * 0.22 / 8192, 0.002);
+  }
+}
+
+TEST(OpnFM, FastestAttackIsAtFullLevelAtOnce) {
+  opn chip;
+  sineCarrier(chip, 1040, 4, 1, 31);
+  chip.write(0x28, 0x10);
+  const operator_& op = chip.channels[0].operators[0];
+  EXPECT_EQ(op.attenuation, 0);
+  EXPECT_EQ(op.envelope, envDecay);
+}
+
+// Samples from a key event until the envelope of OP1 of channel 1 reaches a state.
+int samplesUntil(opn& chip, bool (*reached)(const operator_&)) {
+  for (int n = 1; n < 60 * 55467; ++n) {
+    chip.sample();
+    if (reached(chip.channels[0].operators[0])) return n;
+  }
+  return -1;
+}
+
+TEST(OpnFM, EnvelopeTimesHalveEveryFourRateSteps) {
+  auto attackTime = [](int ar) {
+    opn chip;
+    sineCarrier(chip, 1040, 0, 1, ar);
+    chip.write(0x28, 0x10);
+    return samplesUntil(chip, [](const operator_& op) { return op.attenuation == 0; });
+  };
+  auto releaseTime = [](int rr) {
+    opn chip;
+    sineCarrier(chip, 1040, 0, 1);
+    chip.write(0x80, rr);
+    chip.write(0x28, 0x10);
+    chip.write(0x28, 0x00);
+    return samplesUntil(chip, [](const operator_& op) { return op.envelope == envOff; });
+  };
+  // Block 0 and this F-number give key code 2, so key scaling adds nothing and the rates are 2 * AR and
+  // 4 * RR + 2.
+  for (int ar : {8, 12, 16}) {
+    int slow = attackTime(ar), fast = attackTime(ar + 2);
+    ASSERT_GT(fast, 0);
+    EXPECT_NEAR(static_cast<double>(slow) / fast, 2.0, 0.15) << "attack " << ar;
+  }
+  for (int rr : {5, 7, 9}) {
+    int slow = releaseTime(rr), fast = releaseTime(rr + 1);
+    ASSERT_GT(fast, 0);
+    EXPECT_NEAR(static_cast<double>(slow) / fast, 2.0, 0.15) << "release " << rr;
+  }
+  // Release rate 15 runs at the top rate: 8 to 16 steps per envelope tick, a tick every third sample.
+  int fastest = releaseTime(15);
+  EXPECT_GE(fastest, 3 * 1023 / 16);
+  EXPECT_LE(fastest, 3 * (1023 / 8 + 1));
+}
+
+TEST(OpnFM, RepeatedKeyOnKeepsTheNoteAndKeyOffThenOnRestartsIt) {
+  opn chip;
+  sineCarrier(chip, 1040, 4, 1);
+  chip.write(0x28, 0x10);
+  render(chip, 100);
+  const operator_& op = chip.channels[0].operators[0];
+  const operator_ before = op;
+  ASSERT_NE(before.phase, 0u);
+  chip.write(0x28, 0x10);
+  EXPECT_TRUE(op == before);
+  chip.write(0x28, 0x00);
+  EXPECT_EQ(op.envelope, envRelease);
+  chip.write(0x28, 0x10);
+  EXPECT_EQ(op.phase, 0u);
+}
+
+TEST(OpnFM, HighByteAloneChangesNothingUntilTheLowByte) {
+  opn chip;
+  sineCarrier(chip, 1040, 4, 1);
+  const operator_& op = chip.channels[0].operators[0];
+  chip.write(0xA4, 3 << 3 | 2);
+  EXPECT_EQ(op.frequency, 1040);
+  EXPECT_EQ(op.block, 4);
+  chip.write(0xA0, 0x34);
+  EXPECT_EQ(op.frequency, 0x234);
+  EXPECT_EQ(op.block, 3);
+}
+
+TEST(OpnFM, ExtendedModeGivesChannelThreeFourFrequencies) {
+  opn chip;
+  chip.write(0x27, 0x40);
+  // (high address, low address, F-number, block) for slots 0 to 3.
+  struct Pair {
+    int high, low, fnumber, block;
+  };
+  const Pair pairs[4] = {
+      {0xAD, 0xA9, 0x101, 1}, {0xAC, 0xA8, 0x202, 2}, {0xAE, 0xAA, 0x303, 3}, {0xA6, 0xA2, 0x404, 4}};
+  for (const Pair& p : pairs) {
+    chip.write(p.high, p.block << 3 | p.fnumber >> 8);
+    chip.write(p.low, p.fnumber & 255);
+  }
+  for (int slot = 0; slot < 4; ++slot) {
+    EXPECT_EQ(chip.channels[2].operators[slot].frequency, pairs[slot].fnumber) << slot;
+    EXPECT_EQ(chip.channels[2].operators[slot].block, pairs[slot].block) << slot;
+  }
+  chip.write(0x27, 0x00);
+  chip.write(0xA6, 5 << 3 | 1);
+  chip.write(0xA2, 0x55);
+  for (const operator_& op : chip.channels[2].operators) {
+    EXPECT_EQ(op.frequency, 0x155);
+    EXPECT_EQ(op.block, 5);
+  }
+}
+
+TEST(OpnWrite, AddressesWrapAt512AndValuesAreBytes) {
+  opn chip;
+  chip.write(0x200 + 0x40, 0x17F);
+  EXPECT_EQ(chip.channels[0].operators[0].level, 127);
+  chip.write(0x400 + 0x28, 0x10);
+  EXPECT_TRUE(chip.channels[0].operators[0].keyOn);
+  chip.write(0x207, 0x3E);
+  EXPECT_EQ(chip.ssg.registers[7], 0x3E);
+}
+
+TEST(OpnWrite, IgnoredAddressesChangeNoChannel) {
+  opn chip;
+  sineCarrier(chip, 1040, 4, 1);
+  auto before = chip.channels;
+  for (int a : {0x33, 0x43, 0x53, 0x63, 0x73, 0x83, 0x93, 0xA3, 0xA7, 0xAB, 0xAF, 0xB3}) chip.write(a, 0xFF);
+  chip.write(0x28, 0xF3);  // key-on of the fourth channel, which does not exist
+  EXPECT_TRUE(chip.channels == before);
+  for (int a = 0; a < 512; ++a) chip.write(a, (a * 37) & 255);  // nothing is out of range
+}
+
+TEST(OpnSSG, TonePitchIsClockOverSixteenPeriods) {
+  struct Case {
+    int period;
+    double hz;
+  };
+  for (Case c : {Case{283, 124800.0 / 283}, {1000, 124.8}, {0, 124800.0}, {1, 124800.0}}) {
+    opn chip;
+    chip.write(0, c.period & 255);
+    chip.write(1, c.period >> 8);
+    chip.write(7, 0x3E);
+    chip.write(8, 15);
+    auto out = render(chip, 2 * 55467);
+    if (c.period > 1) {
+      EXPECT_NEAR(testkit::Frequency(out, chipRate), c.hz, 0.01) << c.period;
+    } else {
+      // Far above the sample rate: the output still alternates, at a rate the counter gives.
+      EXPECT_GT(testkit::Swing(out), 0.04) << c.period;
+    }
+  }
+  // A period of 0 acts as 1.
+  opn zero, one;
+  for (opn* chip : {&zero, &one}) {
+    chip->write(7, 0x3E);
+    chip->write(8, 15);
+  }
+  one.write(0, 1);
+  EXPECT_EQ(render(zero, 1000), render(one, 1000));
+}
+
+TEST(OpnSSG, ToneAndNoiseOffGiveAConstantLevel) {
+  for (int volume : {15, 8, 1}) {
+    opn chip;
+    chip.write(7, 0x3F);
+    chip.write(8, volume);
+    for (double v : render(chip, 500)) ASSERT_EQ(v, opnTables().ssgLevel[volume] * 0.1);
+  }
+}
+
+TEST(OpnSSG, NoisePeriodZeroActsAsOne) {
+  opn zero, one;
+  for (opn* chip : {&zero, &one}) {
+    chip->write(7, 0x37);  // noise only on channel A
+    chip->write(8, 15);
+  }
+  one.write(6, 1);
+  auto a = render(zero, 4000);
+  EXPECT_EQ(a, render(one, 4000));
+  EXPECT_GT(testkit::Swing(a), 0.04);
+}
+
+TEST(OpnSSG, EnvelopeShapes) {
+  enum After { repeat, alternate, hold0, hold15 };
+  struct Case {
+    int shape;
+    bool rising;
+    After after;
+  };
+  const Case cases[] = {{0, false, hold0},      {4, true, hold0},    {8, false, repeat}, {9, false, hold0},
+                        {10, false, alternate}, {11, false, hold15}, {12, true, repeat}, {13, true, hold15},
+                        {14, true, alternate},  {15, true, hold0}};
+  for (const Case& c : cases) {
+    opn chip;
+    chip.write(7, 0x3F);
+    chip.write(8, 16);
+    chip.write(11, 9);  // 16 * 9 clocks = four chip samples per envelope step
+    chip.write(13, c.shape);
+    std::vector<int> levels;
+    for (int step = 0; step < 48; ++step) {
+      auto out = render(chip, 4);
+      double v = out[2] / 0.1;
+      int level = 0;
+      for (int l = 0; l < 16; ++l) {
+        if (std::fabs(opnTables().ssgLevel[l] - v) < 1e-9) level = l;
+      }
+      levels.push_back(level);
+    }
+    for (int i = 0; i < 16; ++i) {
+      int ramp = c.rising ? i : 15 - i;
+      ASSERT_EQ(levels[i], ramp) << "shape " << c.shape << " step " << i;
+      int second = c.after == repeat ? ramp : c.after == alternate ? 15 - ramp : c.after == hold0 ? 0 : 15;
+      EXPECT_EQ(levels[16 + i], second) << "shape " << c.shape << " step " << 16 + i;
+      int third = c.after == repeat || c.after == alternate ? ramp : second;
+      EXPECT_EQ(levels[32 + i], third) << "shape " << c.shape << " step " << 32 + i;
+    }
+  }
+}
+
+TEST(OpnSSGOnly, IgnoresTheFMPart) {
+  opn chip;
+  chip.ssgOnly = true;
+  sineCarrier(chip, 1040, 4, 1);
+  chip.write(0x28, 0x10);
+  for (double v : render(chip, 2000)) ASSERT_EQ(v, 0.0);
+  EXPECT_EQ(chip.envelopeTick, 0u);
+  chip.write(7, 0x3F);
+  chip.write(8, 15);
+  EXPECT_EQ(chip.sample(), 0.1);
+}
+
+}  // namespace
+}  // namespace music
