@@ -6,10 +6,6 @@ base::Error run(const std::string&, const std::string&, int) {
   return base::Error::New("the player is not available yet");
 }
 
-base::Error printWorkHash(std::ostream&, const std::string&) {
-  return base::Error::New("--hash is not available yet");
-}
-
 base::Error dumpEventScripts(const std::string&, const std::string&, int) {
   return base::Error::New("--dump-script is not available yet");
 }
