@@ -1,0 +1,131 @@
+#include "internal/controls/dualsense.h"
+
+#include <deque>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace controls {
+namespace {
+
+base::Bytes report(std::uint8_t id, size_t length, size_t buttonsAt, std::uint8_t b0, std::uint8_t b1,
+                   std::uint8_t x = 128, std::uint8_t y = 128) {
+  base::Bytes r(length, 0);
+  r[0] = id;
+  size_t stick = id == 0x31 ? 2 : 1;
+  r[stick] = x;
+  r[stick + 1] = y;
+  r[buttonsAt] = b0;
+  r[buttonsAt + 1] = b1;
+  return r;
+}
+
+TEST(DualSense, DecodesReports) {
+  struct Case {
+    const char* what;
+    base::Bytes bytes;
+    std::optional<PadButtons> want;
+  } cases[] = {
+      {"hat released, cross", report(0x31, 78, 9, 0x28, 0), PadCross},
+      {"hat up, cross", report(0x31, 78, 9, 0x20, 0), PadCross | PadUp},
+      {"hat down-left", report(0x31, 78, 9, 0x05, 0), PadDown | PadLeft},
+      {"hat 15 is released", report(0x31, 78, 9, 0x0F, 0), PadButtons(0)},
+      {"shoulders and options", report(0x31, 78, 9, 0x08, 0x23), PadL1 | PadR1 | PadOptions},
+      {"all four faces", report(0x01, 10, 5, 0xF8, 0), PadSquare | PadCross | PadCircle | PadTriangle},
+      {"usb long report", report(0x01, 78, 5, 0x48, 0x02), PadCircle | PadR1},
+      {"stick left", report(0x31, 78, 9, 0x08, 0, 0, 128), PadLeft},
+      {"stick corner goes vertical", report(0x31, 78, 9, 0x08, 0, 255, 0), PadUp},
+      {"64-byte report carries nothing", report(0x01, 64, 5, 0x28, 0), std::nullopt},
+      {"0x31 of the wrong length", report(0x31, 77, 9, 0x28, 0), std::nullopt},
+      {"other id", report(0x11, 78, 9, 0x28, 0), std::nullopt},
+      {"empty", base::Bytes{}, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decodeDualSense(c.bytes), c.want) << c.what;
+}
+
+// A pad that hands out scripted reports, then fails its reads.
+class scriptedPad final : public padDevice {
+ public:
+  explicit scriptedPad(std::deque<base::Bytes> reports) : reports_(std::move(reports)) {}
+  Start StartRead(std::span<std::uint8_t> buffer, size_t* got) override {
+    if (reports_.empty()) return Start::Failed;
+    base::Bytes r = reports_.front();
+    reports_.pop_front();
+    if (r.empty()) return Start::Pending;  // a read that never completes
+    std::copy(r.begin(), r.end(), buffer.begin());
+    *got = r.size();
+    return Start::Completed;
+  }
+  // Empty wait steps happen only as the test allows them.
+  Wait WaitStep(int) override {
+    for (;;) {
+      if (allowed->load() > steps->load() || released->load()) {
+        ++*steps;
+        return Wait::Timeout;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  std::atomic<int>* allowed;
+  std::atomic<int>* steps;
+  std::atomic<bool>* released;
+  bool Finish(size_t*) override { return false; }
+  bool Cancel(size_t*) override { return false; }
+
+ private:
+  std::deque<base::Bytes> reports_;
+};
+
+class scriptedFinder final : public padFinder {
+ public:
+  std::atomic<int> opens{0}, allowed{1000000}, steps{0};
+  std::atomic<bool> released{false};
+  std::deque<base::Bytes> script;
+  std::unique_ptr<padDevice> Open() override {
+    if (opens++ > 0) return nullptr;
+    auto pad = std::make_unique<scriptedPad>(script);
+    pad->allowed = &allowed;
+    pad->steps = &steps;
+    pad->released = &released;
+    return pad;
+  }
+};
+
+TEST(DualSense, PublishesReportsAndClearsWhenThePadIsLost) {
+  auto finder = std::make_unique<scriptedFinder>();
+  scriptedFinder* f = finder.get();
+  f->script = {report(0x31, 78, 9, 0x28, 0)};
+  auto ds = DualSense::OpenWith(std::move(finder), std::chrono::milliseconds(1));
+  // The read after the report fails: the state returns to 0 and the search starts again.
+  while (f->opens < 3) std::this_thread::yield();
+  EXPECT_EQ(ds->Current(), std::make_pair(PadButtons(0), false));
+  ds->Close();
+  ds->Close();
+}
+
+TEST(DualSense, ClearsAfterThreeSilentStepsAndClosesWhileWaiting) {
+  auto finder = std::make_unique<scriptedFinder>();
+  finder->script = {report(0x31, 78, 9, 0x88, 0), base::Bytes{}};
+  finder->allowed = 2;
+  scriptedFinder* f = finder.get();
+  auto ds = DualSense::OpenWith(std::move(finder), std::chrono::hours(1));
+  while (f->steps < 2) std::this_thread::yield();
+  // Two silent steps keep the last report.
+  EXPECT_EQ(ds->Current(), std::make_pair(PadTriangle, true));
+  f->allowed = 3;
+  while (f->steps < 3) std::this_thread::yield();
+  for (int i = 0; i < 1000 && ds->Current().second; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(ds->Current(), std::make_pair(PadButtons(0), false));
+  f->released = true;
+  ds->Close();
+}
+
+TEST(DualSense, NoPadOnThisPlatformStillClosesPromptly) {
+  auto ds = DualSense::OpenDualSense();
+  EXPECT_EQ(ds->Current().first, PadButtons(0));
+  ds->Close();
+}
+
+}  // namespace
+}  // namespace controls
