@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -14,9 +15,12 @@
 #include "internal/base/rand.h"
 #include "internal/base/result.h"
 #include "internal/kelmo/builds.h"
+#include "internal/kelmo/field.h"
 #include "internal/kelmo/location.h"
+#include "internal/kelmo/map.h"
 #include "internal/kelmo/save_image.h"
 #include "internal/kelmo/settings.h"
+#include "internal/kelmo/walk.h"
 
 namespace kelmo {
 
@@ -67,6 +71,11 @@ struct Scenario : Location {
   // The event started last and whether any has been started yet.
   std::pair<EventTrace, bool> TracedEvent() const;
 
+  // Places the player on the map at Tile facing Facing; call after LoadMap whenever the play enters a map.
+  base::Result<std::shared_ptr<Walk>> EnterMap(const kelmo::Map& terrain);
+  // Whether a figure stands in the way at position.
+  bool Blocks(const kelmo::Map& terrain, Point position);
+
   bool hasSave() const { return saved.size() == saveBytes; }
   // The 80-byte record of member n; empty without an image or for n outside 0 to 11.
   std::span<std::uint8_t> memberRecord(int n);
@@ -79,6 +88,41 @@ struct Scenario : Location {
   void refreshPoison();
   // Brings the twelve member records up to date with the party definitions.
   void recomputeMembers();
+
+  // Field state.
+  base::Status ensureField(const kelmo::Map& terrain);
+  bool hasMapState() const;
+  void restoreRecords();
+  void placePlayer();
+  void updateLevel(Point position);
+  // The live record of a slot; empty without a field state or a record there.
+  std::span<std::uint8_t> record(int slot);
+  std::span<const std::uint8_t> record(int slot) const;
+  std::optional<eventPage> actorPage(int slot) const;
+  std::optional<eventPage> shownPage(int slot) const;
+  void refreshActors();
+  void eraseActor(int slot);
+  void withdrawActor(int slot);
+  void placeActor(int slot, Point destination);
+  void swapActors(int first, int second);
+  bool blockingActor(Point position) const;
+  std::pair<int, int> actorsAt(Point position) const;
+
+  // Vehicles.
+  std::uint8_t vehicle() const;
+  bool shipAt(Point position) const;
+  bool airshipAt(Point position) const;
+  bool canBoard(Direction direction);
+  bool canLeaveShip(Direction direction);
+  void leaveShip();
+  // A step into a figure at position (it may start the figure's touch event).
+  void bump(Point position);
+
+  // Items and member tests.
+  int itemQuantity(int id) const;
+  bool hasItem(int id) const;
+  bool equipmentOfMember(int id) const;
+  bool memberCondition(int kind, int selector, int value) const;
 
   bool teleportLocked = false;
   bool exitLocked = false;
@@ -97,6 +141,8 @@ struct Scenario : Location {
   base::Rand roll;
   std::set<int> failedEvents;
   bool eventStarted = false;
+  std::unique_ptr<fieldState> field;
+  std::shared_ptr<Walk> walk;
 
  private:
   explicit Scenario(Location at);

@@ -30,7 +30,7 @@ struct KelmoRecord {
 
   template <size_t N>
   static std::array<std::uint8_t, N> filled255() {
-    std::array<std::uint8_t, N> a;
+    std::array<std::uint8_t, N> a{};
     a.fill(255);
     return a;
   }
@@ -63,8 +63,8 @@ struct KelmoPlace {
   std::uint8_t vehicle = 0;
   bool hidden = false;
   std::uint8_t palette = 0;
-  std::string music;      // raw, NUL-padded to 8
-  std::string walkMusic;  // raw, NUL-padded to 8
+  std::string music{};      // raw, NUL-padded to 8
+  std::string walkMusic{};  // raw, NUL-padded to 8
   std::vector<std::uint8_t> party{0};
   int partyCount = -1;  // -1: party.size()
   std::uint32_t money = 0;
@@ -74,23 +74,23 @@ struct KelmoPlace {
   bool teleportLock = false;
   bool reducedMenu = false;
   // Any other bytes, by image offset (960 to 1639 for a starting block).
-  std::map<int, std::uint8_t> raw;
+  std::map<int, std::uint8_t> raw{};
 };
 
 // "DAT_RPG/PLAYER.DAT": twelve definitions and a starting block; the block's start map is place.map.
 struct KelmoPlayerFile {
-  std::array<KelmoDefinition, 12> members;
+  std::array<KelmoDefinition, 12> members{};
   KelmoPlace place;
   base::Bytes Bytes() const;
 };
 
 // An 8112-byte save image.
 struct KelmoSave {
-  std::array<KelmoRecord, 12> members;
+  std::array<KelmoRecord, 12> members{};
   KelmoPlace place;
-  std::map<int, std::uint8_t> flags;  // flag index → stored byte
-  std::map<int, std::int16_t> variables;
-  std::vector<std::pair<std::uint8_t, std::uint8_t>> inventory;  // id, quantity, from the front
+  std::map<int, std::uint8_t> flags{};  // flag index → stored byte
+  std::map<int, std::int16_t> variables{};
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> inventory{};  // id, quantity, from the front
   base::Bytes Bytes() const;
 };
 

@@ -1,0 +1,251 @@
+#include "internal/kelmo/field.h"
+
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "internal/kelmo/scenario.h"
+
+namespace kelmo {
+
+std::uint8_t fieldState::attribute(Point p) const {
+  if (!terrain.Wraps && !terrain.hasTile(p)) return attrSouth | attrWest | attrEast | attrNorth;
+  return properties[terrain.tileAt(p)];
+}
+
+int fieldState::occupant(int level, Point p) const {
+  if (!terrain.hasTile(p)) return -1;
+  return grid[level][index(p)];
+}
+
+void fieldState::occupy(int slot, Point p) {
+  if (!terrain.hasTile(p)) return;
+  grid[records[slot][recLevel] != 0 ? 1 : 0][index(p)] = static_cast<std::int16_t>(slot);
+}
+
+void fieldState::vacate(int slot, Point p) {
+  if (!terrain.hasTile(p)) return;
+  for (int level : {1, 0}) {
+    auto& entry = grid[level][index(p)];
+    if (entry != slot) continue;
+    entry = -1;
+    if (!clearsBothLevels) return;
+  }
+}
+
+namespace {
+
+Point recordTile(const liveRecord& r) { return {r[recX], r[recY]}; }
+
+}  // namespace
+
+base::Result<std::shared_ptr<Walk>> Scenario::EnterMap(const kelmo::Map& terrain) {
+  if (Tile.X < 0 || Tile.X > 159 || Tile.Y < 0 || Tile.Y > 159) {
+    return base::Error::New(
+        fmt::format("saved player position {} is outside map {}", FormatPoint(Tile), Map));
+  }
+  if (Facing < North || Facing > West) {
+    return base::Error::New(fmt::format("invalid initial facing {}", static_cast<int>(Facing)));
+  }
+  BASE_RETURN_IF_ERROR(ensureField(terrain));
+  placePlayer();
+  return walk;
+}
+
+base::Status Scenario::ensureField(const kelmo::Map& terrain) {
+  if (field && field->terrain.sameMap(terrain)) {
+    if (walk && !walk->Stepping() && walk->tile != Tile) placePlayer();
+    return base::Ok();
+  }
+  BASE_ASSIGN_OR_RETURN(base::Bytes properties, loadTileProperties(assets.get(), terrain.Tileset));
+  auto f = std::make_unique<fieldState>();
+  f->terrain = terrain;
+  f->properties = std::move(properties);
+  f->clearsBothLevels = quirks.clearsBothLevels;
+  const size_t cells = static_cast<size_t>(terrain.Size) * terrain.Size;
+  f->grid[0].assign(cells, -1);
+  f->grid[1].assign(cells, -1);
+  for (const MapEvent& e : terrain.Events) {
+    if (e.Slot < 0 || e.Slot >= eventSlots) continue;
+    if (e.Offset < 0 || static_cast<size_t>(e.Offset) + liveRecordBytes > terrain.EventData.size()) continue;
+    liveRecord& r = f->records[e.Slot];
+    std::memcpy(r.data(), terrain.EventData.data() + e.Offset, liveRecordBytes);
+    if (terrain.hasTile(e.Position)) {
+      r[recLevel] = (f->properties[terrain.tileAt(e.Position)] & attrGround) != 0 ? levelGround : levelRaised;
+    }
+    r[recDelay] = static_cast<std::uint8_t>(random(40) + 10);
+    f->hasRecord[e.Slot] = true;
+    f->events[e.Slot] = e;
+  }
+  field = std::move(f);
+  if (hasMapState()) restoreRecords();
+  walk = std::make_shared<Walk>();
+  walk->terrain = terrain;
+  walk->properties = field->properties;
+  walk->scenario = this;
+  placePlayer();
+  refreshActors();
+  return base::Ok();
+}
+
+bool Scenario::hasMapState() const {
+  return savedMapLive && hasSave() && field && field->terrain.Revision == get16(saved, savedRevision);
+}
+
+void Scenario::restoreRecords() {
+  if (!field || !hasSave()) return;
+  for (int slot = 0; slot < eventSlots; slot++) {
+    if (!field->hasRecord[slot]) continue;
+    liveRecord& r = field->records[slot];
+    std::memcpy(r.data(), saved.data() + savedEvents + savedEventSize * slot, savedEventSize);
+    if (r[recPage] != 0 && r[recPage] != pageErased) field->occupy(slot, recordTile(r));
+  }
+}
+
+void Scenario::placePlayer() {
+  if (!walk) return;
+  walk->tile = Tile;
+  walk->next = Tile;
+  walk->phase = 0;
+  walk->facing = Facing;
+  updateLevel(Tile);
+}
+
+void Scenario::updateLevel(Point position) {
+  if (!field || !field->terrain.hasTile(position)) return;
+  std::uint8_t bits = field->properties[field->terrain.tileAt(position)] & attrLevel;
+  if (bits != attrBridge) level = bits;
+}
+
+std::span<std::uint8_t> Scenario::record(int slot) {
+  if (!field || slot < 0 || slot >= eventSlots || !field->hasRecord[slot]) return {};
+  return field->records[slot];
+}
+
+std::span<const std::uint8_t> Scenario::record(int slot) const {
+  return const_cast<Scenario*>(this)->record(slot);
+}
+
+std::optional<eventPage> Scenario::actorPage(int slot) const {
+  if (record(slot).empty()) return std::nullopt;
+  auto p = field->terrain.page(field->events[slot], *this);
+  if (!p.has_value() || p->index < 0) return std::nullopt;
+  return *p;
+}
+
+std::optional<eventPage> Scenario::shownPage(int slot) const {
+  auto r = record(slot);
+  if (r.empty() || r[recPage] == 0 || r[recPage] == pageErased) return std::nullopt;
+  auto p = field->terrain.pageAt(field->events[slot], r[recPage] - 1);
+  if (!p.has_value() || p->index < 0) return std::nullopt;
+  return *p;
+}
+
+void Scenario::refreshActors() {
+  if (!field) return;
+  for (int slot = 0; slot < eventSlots; slot++) {
+    if (!field->hasRecord[slot]) continue;
+    liveRecord& r = field->records[slot];
+    if (r[recPage] == pageErased) continue;
+    auto page = actorPage(slot);
+    int selected = page ? page->index + 1 : 0;
+    if (selected == r[recPage]) continue;
+    if (r[recPage] != 0) r[recFacing] = 0;
+    r[recPage] = static_cast<std::uint8_t>(selected);
+    r[recRedraw] = 2;
+    field->vacate(slot, recordTile(r));
+    if (!page) {
+      r[recActive] = 0;
+      continue;
+    }
+    field->occupy(slot, recordTile(r));
+    if (page->sprite == 0) {
+      r[recAnimate] = 2;
+    } else if (page->movement != 0 || r[recStep] != 0) {
+      r[recAnimate] = 0;
+    } else {
+      r[recAnimate] = page->animation == 1 ? 2 : 1;
+    }
+    if (r[recStep] == 32 || r[recFacing] == 0) {
+      std::memset(r.data() + recSlide, 0, 4);
+      r[recStep] = 0;
+    }
+    if (r[recStep] == 0 && r[recFacing] == 0) {
+      static constexpr std::uint8_t codes[] = {8, 6, 2, 4};
+      r[recFacing] = codes[(page->sprite >> 3) & 3];
+    }
+    r[recActive] = 1;
+  }
+}
+
+void Scenario::eraseActor(int slot) {
+  auto r = record(slot);
+  if (r.empty()) return;
+  field->vacate(slot, Point{r[recX], r[recY]});
+  r[recPage] = pageErased;
+  r[recActive] = 0;
+}
+
+void Scenario::withdrawActor(int slot) {
+  auto r = record(slot);
+  if (r.empty()) return;
+  field->vacate(slot, Point{r[recX], r[recY]});
+  r[recPage] = 0;
+}
+
+void Scenario::placeActor(int slot, Point destination) {
+  auto r = record(slot);
+  if (r.empty() || !field->terrain.hasTile(destination)) return;
+  withdrawActor(slot);
+  int there = field->occupant(1, destination);
+  if (there >= 0) withdrawActor(there);
+  r[recX] = static_cast<std::uint8_t>(destination.X);
+  r[recY] = static_cast<std::uint8_t>(destination.Y);
+  std::memset(r.data() + recSlide, 0, 4);
+  r[recStep] = 0;
+  r[recPage] = 0;
+  refreshActors();
+}
+
+void Scenario::swapActors(int first, int second) {
+  auto a = record(first);
+  auto b = record(second);
+  if (a.empty() || b.empty()) return;
+  withdrawActor(first);
+  withdrawActor(second);
+  std::swap(a[recX], b[recX]);
+  std::swap(a[recY], b[recY]);
+  for (auto r : {a, b}) {
+    std::memset(r.data() + recSlide, 0, 4);
+    r[recStep] = 0;
+    r[recPage] = 0;
+  }
+  refreshActors();
+}
+
+bool Scenario::blockingActor(Point position) const {
+  if (!field) return false;
+  std::uint8_t bits = field->attribute(position) & attrLevel;
+  bool ground = bits == attrGround || bits == attrStairs || (bits == attrBridge && level != levelRaised);
+  int slot = field->occupant(ground ? 1 : 0, position);
+  if (slot < 0) return false;
+  auto page = actorPage(slot);
+  return page && page->priority == 0;
+}
+
+std::pair<int, int> Scenario::actorsAt(Point position) const {
+  if (!field || !field->terrain.hasTile(position)) return {-1, -1};
+  bool stairs = (field->attribute(position) & attrLevel) == attrStairs;
+  int first = field->occupant(stairs || level != levelRaised ? 1 : 0, position);
+  int second = field->occupant(level == levelRaised ? 1 : 0, position);
+  if (shipAt(position)) return {-1, -1};
+  return {first, second};
+}
+
+bool Scenario::Blocks(const kelmo::Map& terrain, Point position) {
+  if (!ensureField(terrain).ok()) return false;
+  if (!field->terrain.hasTile(position)) return false;
+  return blockingActor(position);
+}
+
+}  // namespace kelmo
