@@ -1,0 +1,462 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "internal/classic/game.h"
+#include "internal/testkit/classic_work.h"
+#include "internal/testkit/testkit.h"
+
+namespace classic {
+namespace {
+
+// A play without a work behind it whose logic is body.
+std::unique_ptr<Game> playing(std::function<void(Game&)> body) {
+  auto g = std::make_unique<Game>();
+  Game* game = g.get();
+  g->start([game, body = std::move(body)] { body(*game); });
+  return g;
+}
+
+// Held controls: U R D L for the directions, C Confirm, X Cancel, S Shift, H History.
+Input held(std::string_view keys, bool pad = false) {
+  Input in;
+  for (char k : keys) {
+    switch (k) {
+      case 'U':
+        in.Up = true;
+        break;
+      case 'R':
+        in.Right = true;
+        break;
+      case 'D':
+        in.Down = true;
+        break;
+      case 'L':
+        in.Left = true;
+        break;
+      case 'C':
+        in.Confirm = true;
+        break;
+      case 'X':
+        in.Cancel = true;
+        break;
+      case 'S':
+        in.Shift = true;
+        break;
+      case 'H':
+        in.History = true;
+        break;
+      default:
+        ADD_FAILURE() << "unknown key " << k;
+    }
+  }
+  in.Controller = pad;
+  return in;
+}
+
+// Feeds one input per update (the last one again once they run out) until the logic ends; gives the
+// number of the update in which it ended, or 0 when it had not after a hundred.
+int updatesUntilEnd(Game& g, const std::vector<Input>& inputs) {
+  for (int n = 1; n <= 100; ++n) {
+    if (!g.Update(inputs[std::min<size_t>(static_cast<size_t>(n - 1), inputs.size() - 1)])) return n;
+  }
+  return 0;
+}
+
+std::vector<Input> sequence(std::initializer_list<std::string_view> steps, bool pad) {
+  std::vector<Input> out;
+  for (auto s : steps) out.push_back(held(s, pad));
+  return out;
+}
+
+TEST(LockStep, CloseBeforeTheFirstUpdateRunsNothing) {
+  bool ran = false;
+  auto g = playing([&](Game&) { ran = true; });
+  g->Close();
+  EXPECT_FALSE(ran);
+  EXPECT_FALSE(g->Update(Input{}));
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(g->Err().ok());
+  g->Close();
+}
+
+TEST(LockStep, HostAndLogicTakeTurns) {
+  std::vector<int> seen;
+  auto g = playing([&](Game& game) {
+    for (int i = 0; i < 3; ++i) {
+      seen.push_back(game.clock * 10 + (game.input.Confirm ? 1 : 0));
+      game.effect(i);
+      game.frame();
+    }
+  });
+  EXPECT_TRUE(g->Update(held("C")));
+  EXPECT_EQ(seen, (std::vector<int>{11}));
+  EXPECT_EQ(g->TakeSounds(), (std::vector<Sound>{{EffectSound, 0}}));
+  EXPECT_TRUE(g->TakeSounds().empty());
+  EXPECT_TRUE(g->Update(held("")));
+  EXPECT_TRUE(g->Update(held("C")));
+  EXPECT_EQ(seen, (std::vector<int>{11, 20, 31}));
+  // The step in which the logic ends reports the end and still hands out its sounds.
+  EXPECT_FALSE(g->Update(held("")));
+  EXPECT_EQ(g->TakeSounds(), (std::vector<Sound>{{EffectSound, 1}, {EffectSound, 2}}));
+  EXPECT_TRUE(g->Err().ok());
+  int clock = g->clock;
+  EXPECT_FALSE(g->Update(held("C")));
+  EXPECT_EQ(g->clock, clock);
+}
+
+TEST(LockStep, AFatalErrorDeepInsideEndsThePlay) {
+  std::vector<std::string> cleaned;
+  auto g = playing([&](Game& game) {
+    game.frame();
+    auto inner = [&] {
+      try {
+        game.fail(base::Error::New("map 1 event 2 command 0a: bad"));
+      } catch (...) {
+        cleaned.push_back("inner");
+        throw;
+      }
+    };
+    try {
+      inner();
+    } catch (...) {
+      cleaned.push_back("outer");
+      throw;
+    }
+    cleaned.push_back("unreached");
+  });
+  EXPECT_TRUE(g->Update(Input{}));
+  EXPECT_FALSE(g->Update(Input{}));
+  EXPECT_EQ(cleaned, (std::vector<std::string>{"inner", "outer"}));
+  EXPECT_EQ(g->Err().Message(), "map 1 event 2 command 0a: bad");
+}
+
+TEST(LockStep, OtherFaultsBecomeTheGamesError) {
+  auto g = playing([](Game& game) {
+    game.frame();
+    throw std::runtime_error("boom");
+  });
+  EXPECT_TRUE(g->Update(Input{}));
+  EXPECT_FALSE(g->Update(Input{}));
+  EXPECT_EQ(g->Err().Message(), "internal error: boom");
+}
+
+TEST(LockStep, CloseUnwindsNestedWaitsAndRunsTheirCleanUps) {
+  std::vector<std::string> cleaned;
+  bool cleanupFrameQuit = false;
+  auto g = playing([&](Game& game) {
+    try {
+      try {
+        game.waitPress();
+        cleaned.push_back("pressed");
+      } catch (...) {
+        cleaned.push_back("inner");
+        try {
+          game.frame();  // a clean-up that waits for a frame while the play is closing
+        } catch (const quit&) {
+          cleanupFrameQuit = true;
+          throw;
+        }
+      }
+    } catch (...) {
+      cleaned.push_back("outer");
+      throw;
+    }
+  });
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(g->Update(Input{}));
+  g->Close();
+  EXPECT_EQ(cleaned, (std::vector<std::string>{"inner", "outer"}));
+  EXPECT_TRUE(cleanupFrameQuit);
+  EXPECT_TRUE(g->Err().ok());
+  EXPECT_FALSE(g->Update(held("C")));
+}
+
+TEST(LockStep, DestroyingAPlayClosesIt) {
+  bool unwound = false;
+  {
+    auto g = playing([&](Game& game) {
+      try {
+        for (;;) game.frame();
+      } catch (const quit&) {
+        unwound = true;
+        throw;
+      }
+    });
+    EXPECT_TRUE(g->Update(Input{}));
+  }
+  EXPECT_TRUE(unwound);
+}
+
+TEST(LockStep, HistoryButtonIsAskedOncePerPress) {
+  struct Case {
+    bool keep;
+    std::vector<Input> inputs;
+    std::vector<int> asked;  // askedAt of each request the logic saw
+  } cases[] = {
+      {true, sequence({"H", "H", "H", "", "H"}, false), {1, 5}},
+      {true, sequence({"", "HC", "H", "HX", "", "H"}, true), {2, 6}},
+      {false, sequence({"H", "", "H"}, false), {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<int> asked;
+    auto g = playing([&](Game& game) {
+      for (;;) {
+        if (game.historyState.historyAsked) asked.push_back(game.historyState.askedAt);
+        game.historyState.historyAsked = false;
+        game.frame();
+      }
+    });
+    if (c.keep) g->KeepHistory();
+    for (const auto& in : c.inputs) ASSERT_TRUE(g->Update(in));
+    g->Close();
+    EXPECT_EQ(asked, c.asked);
+  }
+}
+
+TEST(Waits, MillisecondsCarryTheirRemainder) {
+  struct Case {
+    std::vector<int> ms;
+    std::vector<int> updates;
+    int debt;
+  } cases[] = {
+      {{124, 124, 124}, {7, 7, 8}, 320},
+      {{16, 16}, {0, 1}, 920},
+      {{16, 200}, {0, 12}, 960},
+  };
+  for (const auto& c : cases) {
+    Game g;
+    std::vector<int> updates;
+    for (int ms : c.ms) updates.push_back(g.delayUpdates(ms));
+    EXPECT_EQ(updates, c.updates);
+    EXPECT_EQ(g.debt, c.debt);
+  }
+}
+
+TEST(Waits, DelayWaitsWholeUpdates) {
+  struct Case {
+    int ms, debt, endsAt, debtAfter;
+  } cases[] = {{50, 0, 4, 0}, {0, 0, 1, 0}, {16, 960, 2, 920}, {1, 0, 1, 60}};
+  for (const auto& c : cases) {
+    auto g = playing([&](Game& game) { game.delay(c.ms); });
+    g->debt = c.debt;
+    EXPECT_EQ(updatesUntilEnd(*g, {Input{}}), c.endsAt) << c.ms;
+    EXPECT_EQ(g->debt, c.debtAfter) << c.ms;
+  }
+}
+
+struct waitCase {
+  const char* what;
+  bool pad;
+  std::vector<std::string_view> steps;
+  int endsAt;  // the update in which the wait returned
+  int key = 0;
+};
+
+void runWaits(const waitCase* cases, size_t n, std::function<int(Game&)> wait) {
+  for (size_t i = 0; i < n; ++i) {
+    const waitCase& c = cases[i];
+    std::vector<Input> inputs;
+    for (auto s : c.steps) inputs.push_back(held(s, c.pad));
+    int key = 99;
+    auto g = playing([&](Game& game) { key = wait(game); });
+    EXPECT_EQ(updatesUntilEnd(*g, inputs), c.endsAt) << c.what;
+    EXPECT_EQ(key, c.key) << c.what;
+  }
+}
+
+TEST(Waits, WaitRelease) {
+  const waitCase cases[] = {
+      {"nothing held", false, {""}, 1},
+      {"Shift does not hold it", false, {"UC", "C", "S"}, 3},
+      {"a direction holds it", true, {"L", "L", ""}, 3},
+  };
+  runWaits(cases, std::size(cases), [](Game& g) {
+    g.waitRelease();
+    return 0;
+  });
+}
+
+TEST(Waits, WaitReleaseAnswers) {
+  const waitCase cases[] = {
+      {"gamepad: a held direction does not hold it", true, {"U"}, 1},
+      {"gamepad: Confirm holds it", true, {"UC", "U"}, 2},
+      {"keyboard: the direction holds it too", false, {"U", "U", ""}, 3},
+      {"keyboard: Cancel, then only Shift", false, {"X", "S"}, 2},
+  };
+  runWaits(cases, std::size(cases), [](Game& g) {
+    g.waitReleaseAnswers();
+    return 0;
+  });
+}
+
+TEST(Waits, WaitPress) {
+  const waitCase cases[] = {
+      {"Shift held: two updates whatever is pressed", false, {"S", "", ""}, 3},
+      {"Shift held: even with Confirm", false, {"SC", "C", "C"}, 3},
+      {"waits for a press", false, {"", "", "D"}, 3},
+      {"a key already held counts", true, {"X"}, 1},
+      {"Shift pressed later is no press", false, {"", "S", "SR"}, 3},
+  };
+  runWaits(cases, std::size(cases), [](Game& g) {
+    g.waitPress();
+    return 0;
+  });
+}
+
+TEST(Waits, WaitReleaseOrPressImmediately) {
+  const waitCase cases[] = {
+      {"nothing held", false, {""}, 1, 0},
+      {"keyboard: only a full release ends it", false, {"C", "U", "UC", "U", ""}, 5, 0},
+      {"gamepad: Confirm pressed again under a direction", true, {"C", "U", "UC"}, 3, confirmKey},
+      {"gamepad: Confirm held from the start never counts", true, {"C", "UC", "C", ""}, 4, 0},
+      {"gamepad: a fresh Cancel", true, {"U", "UX"}, 2, cancelKey},
+      {"gamepad: Confirm before Cancel", true, {"U", "UCX"}, 2, confirmKey},
+      {"gamepad: no press while a key held at the start stays", true, {"X", "XC", "C", ""}, 4, 0},
+      {"gamepad: Cancel let go, then Confirm", true, {"X", "U", "UC"}, 3, confirmKey},
+  };
+  runWaits(cases, std::size(cases), [](Game& g) { return g.waitReleaseOrPress(true); });
+}
+
+TEST(Waits, WaitReleaseOrPressAfterTheDirection) {
+  const waitCase cases[] = {
+      {"gamepad: waits for the direction to go", true, {"C", "U", "UC", "UC", "C"}, 5, confirmKey},
+      {"gamepad: a caught press survives its release", true, {"U", "UC", "U", ""}, 4, confirmKey},
+      {"keyboard: presses are not caught", false, {"U", "UC", "C", ""}, 4, 0},
+  };
+  runWaits(cases, std::size(cases), [](Game& g) { return g.waitReleaseOrPress(false); });
+}
+
+TEST(MenuKeys, PendingKeyComesFirstAndOnce) {
+  struct Case {
+    const char* what;
+    bool pad;
+    std::vector<std::string_view> steps;
+    std::array<int, 3> keys;  // at opening, one frame later, after a move
+    int endsAt;
+  } cases[] = {
+      {"keyboard", false, {"C", "", "X", "X", ""}, {0, cancelKey, 0}, 5},
+      {"gamepad", true, {"C", "U", "UC", "U", "UX", "X"}, {confirmKey, 0, cancelKey}, 6},
+  };
+  for (const auto& c : cases) {
+    std::vector<Input> inputs;
+    for (auto s : c.steps) inputs.push_back(held(s, c.pad));
+    std::array<int, 3> keys{99, 99, 99};
+    auto g = playing([&](Game& game) {
+      menuKeys reader = game.openMenuKeys();
+      keys[0] = reader.next();
+      game.frame();
+      keys[1] = reader.next();
+      reader.moved();
+      keys[2] = reader.next();
+    });
+    EXPECT_EQ(updatesUntilEnd(*g, inputs), c.endsAt) << c.what;
+    EXPECT_EQ(keys, c.keys) << c.what;
+  }
+}
+
+TEST(Input, DirectionAndKey) {
+  EXPECT_EQ(held("LRD").direction(), East);
+  EXPECT_EQ(held("LU").direction(), North);
+  EXPECT_EQ(held("L").direction(), West);
+  EXPECT_FALSE(held("CS").direction().has_value());
+  EXPECT_EQ(held("CX").key(), confirmKey);
+  EXPECT_EQ(held("X").key(), cancelKey);
+  EXPECT_EQ(held("SH").key(), 0);
+  EXPECT_FALSE(held("SH").any());
+  EXPECT_TRUE(held("D").any());
+}
+
+TEST(Setters, ClampTheirValues) {
+  Game g;
+  struct Case {
+    int slots, extra;
+  } cases[] = {{2, 0}, {4, 0}, {6, 2}, {8, 4}, {12, 4}};
+  for (const auto& c : cases) {
+    g.SetSaveSlots(c.slots);
+    EXPECT_EQ(g.extraSlots, c.extra) << c.slots;
+  }
+  g.OverlayMenu(0.75);
+  EXPECT_EQ(g.menuOpacity, 0.75);
+  g.OverlayMenu(3);
+  EXPECT_EQ(g.menuOpacity, 1.0);
+  g.OverlayMenu(-1);
+  EXPECT_EQ(g.menuOpacity, 0.0);
+}
+
+TEST(NewGame, StartsAtTheStartPlaceWithTheWorksFiles) {
+  testkit::ClassicWork work;
+  work.startScreen = 300;  // bank 5, screen 12 in it
+  work.startCell = 7 + 20 * 4;
+  work.party = {3, 1, 255, 255};
+  work.members[3].figure = 6;
+  work.maps[5][240 * 12 + 5] = 44;
+  work.events[5] = {testkit::ClassicEvent::At(300, 1, 1)};
+  testkit::ScriptedRand draws({32767, 5});
+  auto made = New(work.View(), nullptr, draws.AsRand());
+  ASSERT_TRUE(made.has_value()) << made.error().Message();
+  Game& g = **made;
+  EXPECT_TRUE(g.titled);
+  EXPECT_TRUE(g.alive);
+  EXPECT_EQ(g.Map(), 5);
+  EXPECT_EQ(g.State.Screen, 300);
+  EXPECT_EQ(g.buffer[5], 44);
+  ASSERT_TRUE(g.level != nullptr);
+  EXPECT_EQ(g.level->events.size(), 1u);
+  EXPECT_EQ(g.objects[0].x, 7);
+  EXPECT_EQ(g.objects[0].y, 4);
+  EXPECT_EQ(g.objects[0].dir, South);
+  EXPECT_EQ(g.objects[0].figure, 6);
+  EXPECT_EQ(g.sprites.count("CHR06.DAT"), 1u);
+  for (int i = 1; i < objectCount; ++i) ASSERT_EQ(g.objects[static_cast<size_t>(i)].x, removed) << i;
+  EXPECT_EQ(g.random(), 32767);
+  EXPECT_EQ(g.random(), 5);
+  auto [trace, any] = g.TracedEvent();
+  EXPECT_FALSE(any);
+  g.Close();
+}
+
+TEST(NewGame, TheRunEndsWithAFadeAndStopsTheSong) {
+  testkit::ClassicWork work;
+  auto made = New(work.View(), nullptr);
+  ASSERT_TRUE(made.has_value()) << made.error().Message();
+  Game& g = **made;
+  EXPECT_EQ(updatesUntilEnd(g, {Input{}}), 33);
+  EXPECT_EQ(g.fade, 16);
+  EXPECT_EQ(g.TakeSounds(), (std::vector<Sound>{{StopSound, 0}}));
+  EXPECT_TRUE(g.Err().ok());
+}
+
+TEST(NewGame, ReturnsTheFirstErrorOfItsFiles) {
+  using Files = std::map<std::string, base::Bytes>;
+  struct Case {
+    std::function<void(testkit::ClassicWork&)> work;
+    std::function<void(Files&)> files;
+    const char* message;
+  } cases[] = {
+      {nullptr, [](auto& f) { f.erase("PLAYER.DAT"); }, "open PLAYER.DAT: file does not exist"},
+      {nullptr, [](auto& f) { f["PALET.DAT"].resize(47); }, "PALET.DAT: invalid length 47, want 48"},
+      {[](auto& w) { w.patterns[3][1] = 600; }, nullptr, "MAPPATN.DAT: tile 3 uses the missing chip 600"},
+      {[](auto& w) { w.startScreen = 9; }, [](auto& f) { f.erase("MAP01.DAT"); },
+       "open MAP01.DAT: file does not exist"},
+      {nullptr,
+       [](auto& f) {
+         f["IVENT00.DAT"] = {0xFF, 0xFF, 1};
+       },
+       "IVENT00.DAT: missing event table terminator"},
+      {nullptr, [](auto& f) { f["CHR00.DAT"] = testkit::SpriteSheet(7); }, "CHR00.DAT: want 8 frames, got 7"},
+      {nullptr, [](auto& f) { f["CHR00.DAT"].resize(100); }, "CHR00.DAT: invalid length 100"},
+      {nullptr, [](auto& f) { f.erase("CHR00.DAT"); }, "open CHR00.DAT: file does not exist"},
+  };
+  for (const auto& c : cases) {
+    testkit::ClassicWork work;
+    if (c.work) c.work(work);
+    Files files = work.Files();
+    if (c.files) c.files(files);
+    auto made = New(testkit::ClassicFilesView(files), nullptr);
+    ASSERT_FALSE(made.has_value()) << c.message;
+    EXPECT_EQ(made.error().Message(), c.message);
+  }
+}
+
+}  // namespace
+}  // namespace classic

@@ -1,0 +1,44 @@
+#include <fmt/format.h>
+
+#include "internal/classic/game.h"
+
+namespace classic {
+
+base::Result<sheetPtr> Game::sheet(std::string_view name) {
+  if (auto it = sprites.find(name); it != sprites.end() && it->second && !it->second->empty())
+    return it->second;
+  std::vector<base::Color> palette;
+  if (tiles && !tiles->chips.empty()) palette = tiles->chips.front().palette;
+  BASE_ASSIGN_OR_RETURN(auto pictures, LoadSprites(*data, name, palette));
+  auto loaded = std::make_shared<const std::vector<Picture>>(std::move(pictures));
+  sprites[std::string(name)] = loaded;
+  return sheetPtr(loaded);
+}
+
+base::Result<sheetPtr> Game::characterSet(std::uint8_t figure) {
+  std::string name = fmt::format("CHR{:02d}.DAT", figure);
+  BASE_ASSIGN_OR_RETURN(auto list, sheet(name));
+  if (list->size() < directionFrames)
+    return base::Error::New(fmt::format("{}: want {} frames, got {}", name, directionFrames, list->size()));
+  return list;
+}
+
+std::uint8_t Game::playerFigure() const {
+  if (State.Vehicle == OnBoat) return State.Boat.Figure;
+  if (State.Vehicle == OnAirship) return State.Airship.Figure;
+  const Member* m = State.member(0);
+  return m ? m->Figure() : 0;
+}
+
+base::Status Game::loadPlayer(std::uint8_t figure) {
+  objects[0].figure = figure;
+  auto set = characterSet(figure);
+  if (!set) return set.error();
+  return base::Ok();
+}
+
+void Game::setPlayer(std::uint8_t figure) {
+  if (auto status = loadPlayer(figure); !status.ok()) fail(status.error());
+}
+
+}  // namespace classic
