@@ -80,6 +80,13 @@ TEST(LockStep, CloseBeforeTheFirstUpdateRunsNothing) {
   g->Close();
 }
 
+TEST(LockStep, APlayWithoutATaskHasEnded) {
+  Game g;
+  EXPECT_FALSE(g.Update(held("C")));
+  EXPECT_TRUE(g.finished);
+  g.Close();
+}
+
 TEST(LockStep, HostAndLogicTakeTurns) {
   std::vector<int> seen;
   auto g = playing([&](Game& game) {

@@ -38,6 +38,7 @@ void baton::finish() {
 }
 
 bool baton::step() {
+  if (!thread_.joinable()) return false;
   {
     std::unique_lock lock(mu_);
     if (pausedClosed_ || wakeClosed_) return false;

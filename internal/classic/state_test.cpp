@@ -251,6 +251,11 @@ TEST(DecodeText, StopsAtTheFirstNul) {
   base::Bytes cut = {'A', 'B', 0, 'C'};
   EXPECT_EQ(decodeText(cut), "AB");
   EXPECT_EQ(decodeText(base::Bytes{}), "");
+  base::Bytes hero = {0x97, 0x45, 0x8E, 0xD2, 0xB1, 0, 0x97};
+  EXPECT_EQ(decodeText(hero), "勇者ｱ");
+  // A lead byte without its trail, or with an ASCII one, makes no name at all.
+  EXPECT_EQ(decodeText(base::Bytes{'A', 0x97}), "");
+  EXPECT_EQ(decodeText(base::Bytes{0x81, 0x20, 'B'}), "");
 }
 
 }  // namespace
