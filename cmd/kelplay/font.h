@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -12,6 +13,9 @@
 #include "internal/base/result.h"
 
 namespace kelplay {
+
+class frameSurface;
+struct drawnGlyphs;
 
 // Every glyph table, loaded or built in: 256 half-width glyphs of 16 bytes (one per pixel row, most
 // significant bit leftmost, a set bit is ink), then 94×94 full-width glyphs in JIS order of 32 bytes (two
@@ -53,11 +57,17 @@ struct messageFont {
   std::unordered_map<char32_t, base::RGBAImage> glyphs;  // made so far, kept for the font's life
   base::Bytes bitmap;                                    // the glyph table; empty means shinonome
   bool bold = false;
+  // The glyphs as images of the frame surface they were drawn into, made on first draw; the font must not
+  // outlive that surface.
+  std::shared_ptr<drawnGlyphs> drawn;
 
   // The character's glyph image, made on first use.
   const base::RGBAImage& glyph(char32_t c);
   // Pixels taken by one line of UTF-8 text.
   int width(std::string_view line) const;
+  // Draws one line (line breaks are not interpreted) with the top left corner of its first glyph at
+  // (x, y), the glyphs' white scaled by ink. Defined with the drawing code (kelplay_menu).
+  void draw(frameSurface& dst, std::string_view line, int x, int y, base::Color ink);
 };
 
 // The same measure as messageFont's width, which depends only on the characters.

@@ -13,6 +13,13 @@ namespace {
 // Offset of JIS row and cell, both counted from 1.
 int jisOffset(int row, int cell) { return fontHalfwidthSize + (94 * (row - 1) + cell - 1) * 32; }
 
+messageFont fontOf(base::Bytes table, bool bold = false) {
+  messageFont f;
+  f.bitmap = std::move(table);
+  f.bold = bold;
+  return f;
+}
+
 bool inkAt(messageFont& font, char32_t c, int x, int y) { return font.glyph(c).At(x, y).a == 255; }
 
 bool blank(base::ByteView table, int offset, int size) {
@@ -46,7 +53,7 @@ TEST(FontGlyphOffset, FindsGlyphsThroughShiftJIS) {
 
 TEST(TextWidth, AgreesWithTheFontsWidth) {
   messageFont font;
-  messageFont bold{{}, {}, true};
+  messageFont bold = fontOf({}, true);
   const std::string texts[] = {"", "A", "はい", "いいえ", "ｱｲｳ", "HP：12", "😀x", "\xff\x82\xa0\x82", "a\nb"};
   const int widths[] = {0, 8, 32, 48, 24, 48, 16, 32, 24};
   for (size_t i = 0; i < std::size(texts); ++i) {
@@ -120,7 +127,7 @@ TEST(MessageFont, CachesGlyphsAndSurvivesABadTable) {
   EXPECT_EQ(font.glyph(U'😀').width, 8);
   EXPECT_EQ(font.glyph(U'あ').width, 16);
 
-  messageFont shortTable{{}, base::Bytes(100, 0xFF), false};
+  messageFont shortTable = fontOf(base::Bytes(100, 0xFF));
   const base::RGBAImage& g = shortTable.glyph(U'あ');
   EXPECT_EQ(g.width, 16);
   EXPECT_TRUE(std::all_of(g.pixels.begin(), g.pixels.end(), [](auto b) { return b == 0; }));
@@ -143,7 +150,7 @@ TEST(DecodeFontROM, InterleavesCellHalvesAndKeepsTheLastRowsBuiltIn) {
   base::Result<base::Bytes> table = decodeFontROM(fontROM());
   ASSERT_TRUE(table.has_value()) << table.error().Message();
   ASSERT_EQ(table->size(), static_cast<size_t>(fontTableSize));
-  messageFont font{{}, *table, false};
+  messageFont font = fontOf(*table);
   EXPECT_TRUE(inkAt(font, U'A', 0, 2));
   EXPECT_TRUE(inkAt(font, U'A', 7, 2));
   EXPECT_FALSE(inkAt(font, U'A', 3, 7));  // the built-in "A" is gone
@@ -196,7 +203,7 @@ TEST(DecodeFontBitmap, ReadsGlyphsBottomUpWithZeroAsInk) {
   base::Result<base::Bytes> table = decodeFontBitmap(bmp);
   ASSERT_TRUE(table.has_value()) << table.error().Message();
   ASSERT_EQ(table->size(), static_cast<size_t>(fontTableSize));
-  messageFont font{{}, *table, false};
+  messageFont font = fontOf(*table);
   EXPECT_TRUE(inkAt(font, U'A', 3, 5));
   EXPECT_TRUE(inkAt(font, U'あ', 10, 7));
   EXPECT_EQ((*table)[jisOffset(94, 94) + 31], 0x01);
