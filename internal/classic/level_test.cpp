@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "internal/testkit/classic_work.h"
 #include "internal/testkit/testkit.h"
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 #include "internal/testkit/classic_work.h"
 
 namespace classic {

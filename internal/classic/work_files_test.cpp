@@ -1,7 +1,10 @@
 #include "internal/classic/work_files.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
+#include <functional>
+#include <map>
 
 #include "internal/testkit/classic_work.h"
 #include "internal/testkit/testkit.h"
