@@ -1,0 +1,431 @@
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <ctime>
+#include <limits>
+
+#include "internal/base/sjis.h"
+#include "internal/base/utf8.h"
+#include "internal/lzh/dynamic_huffman.h"
+#include "internal/lzh/headers.h"
+#include "internal/lzh/static_huffman.h"
+
+namespace lzh {
+
+namespace {
+
+constexpr std::array<std::uint16_t, 256> crc16Table = [] {
+  std::array<std::uint16_t, 256> t{};
+  for (unsigned k = 0; k < 256; ++k) {
+    unsigned c = k;
+    for (int i = 0; i < 8; ++i) c = (c & 1) ? (c >> 1) ^ 0xA001 : c >> 1;
+    t[k] = static_cast<std::uint16_t>(c);
+  }
+  return t;
+}();
+
+const base::Error errCutShort = base::Error::New("the header is cut short");
+const base::Error errExtCutShort = base::Error::New("an extended header is cut short");
+const base::Error errExtTooLarge = base::Error::New("the extended headers are larger than the entry");
+
+// Little-endian fields with bounds checks: a field past the end reads as zeros and leaves a sticky error.
+struct reader {
+  base::ByteView data;
+  bool short_ = false;
+
+  bool has(std::uint64_t at, std::uint64_t n) {
+    if (at <= data.size() && n <= data.size() - at) return true;
+    short_ = true;
+    return false;
+  }
+  std::uint64_t le(std::uint64_t at, int n) {
+    if (!has(at, static_cast<std::uint64_t>(n))) return 0;
+    std::uint64_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | data[static_cast<size_t>(at) + static_cast<size_t>(i)];
+    return v;
+  }
+  std::uint8_t u8(std::uint64_t at) { return static_cast<std::uint8_t>(le(at, 1)); }
+  std::uint16_t u16(std::uint64_t at) { return static_cast<std::uint16_t>(le(at, 2)); }
+  std::uint32_t u32(std::uint64_t at) { return static_cast<std::uint32_t>(le(at, 4)); }
+  base::Bytes bytes(std::uint64_t at, std::uint64_t n) {
+    if (!has(at, n)) return {};
+    auto b = data.begin() + static_cast<std::ptrdiff_t>(at);
+    return base::Bytes(b, b + static_cast<std::ptrdiff_t>(n));
+  }
+};
+
+base::Time unixTime(std::uint32_t seconds) { return base::Time(std::chrono::seconds(seconds)); }
+
+bool lowerLetter(std::uint8_t c) { return c >= 'a' && c <= 'z'; }
+
+}  // namespace
+
+base::Error NewUnsupportedError(std::string_view method) {
+  return base::Error::OfKind(UnsupportedError, fmt::format("lzh: method {} is not supported", method));
+}
+
+std::optional<std::string> UnsupportedMethod(const base::Error& err) {
+  base::Error u = base::As(err, UnsupportedError);
+  if (u.ok()) return std::nullopt;
+  constexpr std::string_view prefix = "lzh: method ", suffix = " is not supported";
+  const std::string& m = u.Message();
+  if (m.size() < prefix.size() + suffix.size()) return std::nullopt;
+  return m.substr(prefix.size(), m.size() - prefix.size() - suffix.size());
+}
+
+std::uint16_t crc16(base::ByteView data, std::uint16_t crc) {
+  for (auto b : data) crc = static_cast<std::uint16_t>(crc16Table[(crc ^ b) & 0xFF] ^ (crc >> 8));
+  return crc;
+}
+
+bool validMethod(base::ByteView id) {
+  return id.size() == 5 && id[0] == '-' && id[1] == 'l' && lowerLetter(id[2]) &&
+         (lowerLetter(id[3]) || (id[3] >= '0' && id[3] <= '9')) && id[4] == '-';
+}
+
+base::Time dosTime(std::uint16_t date, std::uint16_t time) {
+  int month = (date >> 5) & 0x0F, day = date & 0x1F;
+  if (month < 1 || month > 12 || day == 0) return {};
+  std::tm tm{};
+  tm.tm_year = 80 + (date >> 9);
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = time >> 11;
+  tm.tm_min = (time >> 5) & 0x3F;
+  tm.tm_sec = 2 * (time & 0x1F);
+  tm.tm_isdst = -1;
+  std::time_t t = std::mktime(&tm);
+  if (t == static_cast<std::time_t>(-1)) return {};
+  return base::Time(std::chrono::seconds(t));
+}
+
+base::Time fileTime(std::uint64_t ticks) {
+  constexpr std::uint64_t ticksTo1970 = 116444736000000000ULL;
+  if (ticks < ticksTo1970) return {};
+  std::uint64_t since = ticks - ticksTo1970;
+  if (since > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max() / 100)) return {};
+  return base::Time(std::chrono::nanoseconds(static_cast<std::int64_t>(since) * 100));
+}
+
+std::string decodeText(base::ByteView bytes) {
+  std::string_view s = base::AsChars(bytes);
+  if (base::ValidUTF8(s)) return std::string(s);
+  if (auto sj = base::DecodeShiftJISStrict(bytes)) return std::move(*sj);
+  std::string out;
+  bool inBad = false;
+  base::ForEachRune(s, [&](char32_t r, size_t at, size_t n) {
+    if (r == base::RuneError && n == 1) {
+      if (!inBad) out += '?';
+      inBad = true;
+      return;
+    }
+    inBad = false;
+    out.append(s.substr(at, n));
+  });
+  return out;
+}
+
+void header::applyExtended(std::uint8_t kind, base::ByteView body) {
+  switch (kind) {
+    case 0x01:
+      name.assign(body.begin(), body.end());
+      break;
+    case 0x02:
+      dir.assign(body.begin(), body.end());
+      hasDir = true;
+      break;
+    case 0x40:
+      if (body.size() >= 2) dosDir = (base::U16(body, 0) & 0x10) != 0;
+      break;
+    case 0x41:
+      if (body.size() >= 16)
+        modTime = fileTime(static_cast<std::uint64_t>(base::U32(body, 8)) |
+                           static_cast<std::uint64_t>(base::U32(body, 12)) << 32);
+      break;
+    case 0x42:
+      if (body.size() >= 16) {
+        packed = base::U32(body, 0) | static_cast<std::uint64_t>(base::U32(body, 4)) << 32;
+        size = base::U32(body, 8) | static_cast<std::uint64_t>(base::U32(body, 12)) << 32;
+        bigSizes = true;
+      }
+      break;
+    case 0x50:
+      if (body.size() >= 2) symlink = (base::U16(body, 0) & 0xF000) == 0xA000;
+      break;
+    case 0x54:
+      if (body.size() >= 4) modTime = unixTime(base::U32(body, 0));
+      break;
+    default:
+      break;
+  }
+}
+
+base::Result<std::uint64_t> header::extended(base::ByteView data, std::uint64_t at, std::uint64_t first,
+                                             int w, std::uint64_t limit) {
+  std::uint64_t total = 0;
+  std::uint64_t next = first;
+  const std::uint64_t width = static_cast<std::uint64_t>(w);
+  while (next != 0) {
+    std::uint64_t s = next;
+    if (s < width + 1 || at > limit || s > limit - at) return errExtCutShort;
+    auto ext = data.subspan(static_cast<size_t>(at), static_cast<size_t>(s));
+    applyExtended(ext[0], ext.subspan(1, static_cast<size_t>(s - 1 - width)));
+    next = w == 2 ? base::U16(ext, static_cast<size_t>(s - 2)) : base::U32(ext, static_cast<size_t>(s - 4));
+    total += s;
+    at += s;
+  }
+  return total;
+}
+
+bool looksLikeHeader(base::ByteView data, std::uint64_t pos) {
+  if (pos > data.size() || data.size() - pos < 21) return false;
+  return validMethod(data.subspan(static_cast<size_t>(pos) + 2, 5)) &&
+         data[static_cast<size_t>(pos) + 20] < 4;
+}
+
+base::Result<header> parseHeader(base::ByteView data, std::uint64_t pos) {
+  if (pos > data.size() || data.size() - pos < 21) return ErrFormat;
+  const size_t p = static_cast<size_t>(pos);
+  if (!validMethod(data.subspan(p + 2, 5))) return ErrFormat;
+  const std::uint64_t left = data.size() - pos;
+  reader rd{data};
+  header h;
+  h.level = data[p + 20];
+  h.method = std::string(base::AsChars(data.subspan(p + 2, 5)));
+  h.packed = rd.u32(pos + 7);
+  h.size = rd.u32(pos + 11);
+
+  switch (h.level) {
+    case 0:
+    case 1: {
+      std::uint64_t hs = data[p];
+      if (left < 2 + hs) return ErrFormat;
+      std::uint8_t sum = 0;
+      for (size_t i = 0; i < hs; ++i) sum = static_cast<std::uint8_t>(sum + data[p + 2 + i]);
+      if (sum != data[p + 1]) return ErrFormat;
+      std::uint64_t n = rd.u8(pos + 21);
+      if (hs < n + (h.level == 0 ? 22 : 25)) return ErrFormat;
+      h.modTime = dosTime(rd.u16(pos + 17), rd.u16(pos + 15));
+      h.name = rd.bytes(pos + 22, n);
+      h.crc = rd.u16(pos + 22 + n);
+      h.dataOffset = pos + 2 + hs;
+      if (h.level == 0) {
+        h.dosDir = (data[p + 19] & 0x10) != 0;
+        break;
+      }
+      h.os = rd.u8(pos + 24 + n);
+      auto t = h.extended(data, pos + 2 + hs, rd.u16(pos + 25 + n), 2, data.size());
+      if (!t) return t.error();
+      if (!h.bigSizes) {
+        if (*t > h.packed) return errExtTooLarge;
+        h.packed -= *t;
+      }
+      h.dataOffset += *t;
+      break;
+    }
+    case 2: {
+      std::uint64_t total = rd.u16(pos);
+      if (total < 26 || total > left) return ErrFormat;
+      h.modTime = unixTime(rd.u32(pos + 15));
+      h.crc = rd.u16(pos + 21);
+      h.os = rd.u8(pos + 23);
+      auto t = h.extended(data, pos + 26, rd.u16(pos + 24), 2, pos + total);
+      if (!t) return t.error();
+      h.dataOffset = pos + total;
+      break;
+    }
+    case 3: {
+      if (data[p] != 4 || data[p + 1] != 0 || left < 32) return ErrFormat;
+      std::uint64_t total = rd.u32(pos + 24);
+      if (total < 32 || total > left) return ErrFormat;
+      h.modTime = unixTime(rd.u32(pos + 15));
+      h.crc = rd.u16(pos + 21);
+      h.os = rd.u8(pos + 23);
+      auto t = h.extended(data, pos + 32, rd.u32(pos + 28), 4, pos + total);
+      if (!t) return t.error();
+      h.dataOffset = pos + total;
+      break;
+    }
+    default:
+      return ErrFormat;
+  }
+  if (rd.short_) return errCutShort;
+  return h;
+}
+
+std::optional<std::string> cleanName(const header& h) {
+  std::string text;
+  if (h.hasDir) {
+    size_t start = 0;
+    for (size_t i = 0; i <= h.dir.size(); ++i) {
+      if (i < h.dir.size() && h.dir[i] != 0xFF) continue;
+      text += decodeText(base::ByteView(h.dir).subspan(start, i - start));
+      text += '/';
+      start = i + 1;
+    }
+  }
+  text += decodeText(h.name);
+  for (char& c : text)
+    if (c == '\\') c = '/';
+  if (text.size() >= 2 && text[1] == ':' &&
+      ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z')))
+    text.erase(0, 2);
+
+  std::string name;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t slash = text.find('/', start);
+    if (slash == std::string::npos) slash = text.size();
+    std::string_view elem = std::string_view(text).substr(start, slash - start);
+    start = slash + 1;
+    if (elem.empty() || elem == ".") continue;
+    if (elem == "..") return std::nullopt;
+    if (!name.empty()) name += '/';
+    name += elem;
+  }
+  if (name.empty() || !base::ValidViewName(name)) return std::nullopt;
+  return name;
+}
+
+std::optional<Entry> header::entry() const {
+  if (symlink) return std::nullopt;
+  auto n = cleanName(*this);
+  if (!n) return std::nullopt;
+  Entry e;
+  e.Name = std::move(*n);
+  e.Dir = method == "-lhd-" || dosDir;
+  e.Size = static_cast<std::int64_t>(size);
+  e.ModTime = modTime;
+  e.Method = method;
+  e.Level = level;
+  e.OS = os;
+  e.offset = dataOffset;
+  e.packed = packed;
+  e.crc = crc;
+  e.hasCRC = !e.Dir;
+  return e;
+}
+
+base::Result<std::vector<Entry>> parseEntries(base::ByteView data, std::uint64_t start) {
+  std::vector<Entry> entries;
+  std::uint64_t pos = start;
+  while (pos < data.size()) {
+    if (data[static_cast<size_t>(pos)] == 0 && !looksLikeHeader(data, pos)) break;
+    auto h = parseHeader(data, pos);
+    if (!h) {
+      if (base::Is(h.error(), ErrFormat)) {
+        if (!entries.empty()) break;
+        return ErrFormat;
+      }
+      return base::WithMessage(
+          ErrCorrupt, fmt::format("{}: header at {}: {}", ErrCorrupt.Message(), pos, h.error().Message()));
+    }
+    if (h->packed > data.size() || h->dataOffset > data.size() - h->packed)
+      return base::WithMessage(ErrCorrupt, fmt::format("{}: data of the entry at {} runs past the end",
+                                                       ErrCorrupt.Message(), pos));
+    if (auto e = h->entry()) entries.push_back(std::move(*e));
+    pos = h->dataOffset + h->packed;
+  }
+  return entries;
+}
+
+base::Result<std::shared_ptr<const Archive>> Open(base::Bytes data) {
+  const base::ByteView d(data);
+  auto attempt = [&](std::uint64_t at) -> base::Result<std::shared_ptr<const Archive>> {
+    auto list = parseEntries(d, at);
+    if (!list) return list.error();
+    if (list->empty()) return ErrFormat;
+    return std::shared_ptr<const Archive>(
+        new Archive(std::move(data), std::move(*list), static_cast<std::int64_t>(at)));
+  };
+
+  if (d.size() < 6 || d[0] != 'M' || d[1] != 'Z') return attempt(0);
+
+  std::optional<std::uint64_t> tried;
+  std::uint64_t pages = base::U16(d, 4), last = base::U16(d, 2);
+  if (last == 0) last = 512;
+  if (pages != 0) {
+    std::uint64_t at = (pages - 1) * 512 + last;
+    auto a = attempt(at);
+    if (a || !base::Is(a.error(), ErrFormat)) return a;
+    tried = at;
+  }
+  static constexpr std::uint8_t dashL[] = {'-', 'l'};
+  auto it = d.begin();
+  while (d.end() - it >= 7) {
+    it = std::search(it, d.end(), std::begin(dashL), std::end(dashL));
+    if (it == d.end()) break;
+    std::uint64_t h = static_cast<std::uint64_t>(it - d.begin());
+    ++it;
+    if (h < 2 || h - 2 == tried || d.size() - h < 5 || !validMethod(d.subspan(static_cast<size_t>(h), 5)))
+      continue;
+    auto a = attempt(h - 2);
+    if (a || !base::Is(a.error(), ErrFormat)) return a;
+  }
+  return ErrFormat;
+}
+
+base::Result<base::Bytes> Archive::decode(const Entry& e) const {
+  if (e.Dir) return base::Bytes{};
+  if (e.offset > data.size() || e.packed > data.size() - e.offset)
+    return base::WithMessage(ErrCorrupt,
+                             fmt::format("{}: {} lies outside the archive", ErrCorrupt.Message(), e.Name));
+  base::ByteView packed =
+      base::ByteView(data).subspan(static_cast<size_t>(e.offset), static_cast<size_t>(e.packed));
+
+  enum { stored, adaptive, blocks } kind;
+  int dicBits = 0, positionBits = 0;
+  if (e.Method == "-lh0-")
+    kind = stored;
+  else if (e.Method == "-lh1-")
+    kind = adaptive;
+  else if (e.Method == "-lh4-")
+    kind = blocks, dicBits = 12, positionBits = 4;
+  else if (e.Method == "-lh5-")
+    kind = blocks, dicBits = 13, positionBits = 4;
+  else if (e.Method == "-lh6-")
+    kind = blocks, dicBits = 15, positionBits = 5;
+  else if (e.Method == "-lh7-")
+    kind = blocks, dicBits = 16, positionBits = 5;
+  else
+    return NewUnsupportedError(e.Method);
+  if (e.Size > maxMemberSize)
+    return base::WithMessage(ErrCorrupt, fmt::format("{}: {} declares {} bytes, more than the {} allowed",
+                                                     ErrCorrupt.Message(), e.Name, e.Size, maxMemberSize));
+
+  base::Result<base::Bytes> out = base::Bytes{};
+  if (kind == stored) {
+    if (e.Size < 0 || e.packed != static_cast<std::uint64_t>(e.Size))
+      return base::WithMessage(ErrCorrupt, fmt::format("{}: {} is stored with {} bytes, not {}",
+                                                       ErrCorrupt.Message(), e.Name, e.packed, e.Size));
+    out = base::Bytes(packed.begin(), packed.end());
+  } else {
+    out = kind == adaptive ? decodeDynamic(packed, e.Size) : decodeNew(packed, e.Size, dicBits, positionBits);
+    if (!out)
+      return base::WithMessage(
+          ErrCorrupt, fmt::format("{}: {}: {}", ErrCorrupt.Message(), e.Name, out.error().Message()));
+  }
+  if (static_cast<std::int64_t>(out->size()) != e.Size)
+    return base::WithMessage(ErrCorrupt, fmt::format("{}: {} has {} bytes, not {}", ErrCorrupt.Message(),
+                                                     e.Name, out->size(), e.Size));
+  if (e.hasCRC && crc16(*out) != e.crc)
+    return base::WithMessage(ErrChecksum, fmt::format("{}: {}", ErrChecksum.Message(), e.Name));
+  return out;
+}
+
+base::Result<std::shared_ptr<const base::Bytes>> Archive::read(const Entry& e) const {
+  Entry::decoded& st = *e.state;
+  std::call_once(st.once, [&] {
+    auto out = decode(e);
+    if (out)
+      st.data = std::make_shared<const base::Bytes>(std::move(*out));
+    else
+      st.err = out.error();
+  });
+  if (!st.err.ok()) return st.err;
+  return st.data;
+}
+
+}  // namespace lzh

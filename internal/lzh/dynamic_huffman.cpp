@@ -1,0 +1,189 @@
+#include "internal/lzh/dynamic_huffman.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace lzh {
+
+dynamic newDynamic() {
+  dynamic t;
+  for (int i = 0; i <= dynTreeSize; ++i) t.stock[static_cast<size_t>(i)] = i;
+  t.avail = 2;
+  for (int i = 0; i < dynChars; ++i) {
+    int p = dynTreeSize - 1 - i;
+    t.child[p] = ~i;
+    t.freq[p] = 1;
+    t.block[p] = 1;
+    t.node[i] = p;
+  }
+  t.edge[1] = dynChars - 1;
+  for (int j = dynChars - 2; j >= 0; --j) {
+    int c = 2 * j + 2;
+    t.child[j] = c;
+    t.freq[j] = t.freq[c] + t.freq[c - 1];
+    t.parent[c] = t.parent[c - 1] = j;
+    if (t.freq[j] == t.freq[j + 1]) {
+      t.block[j] = t.block[j + 1];
+    } else {
+      t.block[j] = t.stock[t.avail++];
+    }
+    t.edge[t.block[j]] = j;
+  }
+  return t;
+}
+
+int dynamic::literalOrLength(bitReader& r) {
+  int c = child[dynRoot];
+  int taken = 0;
+  while (c > 0) {
+    if (taken == 65 || c >= dynTreeSize) return -1;
+    ++taken;
+    c = child[c - static_cast<int>(r.read(1))];
+  }
+  int symbol = ~c;
+  if (symbol >= dynChars) return -1;
+  updateC(symbol);
+  return symbol;
+}
+
+void dynamic::updateC(int symbol) {
+  if (freq[dynRoot] == dynMaxFreq) reconst();
+  ++freq[dynRoot];
+  int q = node[symbol];
+  while (q != dynRoot) q = increment(q);
+}
+
+// The node now at position p holds what moved there: its children or its symbol must point back at it.
+void dynamic::relinkAt(int p) {
+  int c = child[p];
+  if (c < 0) {
+    node[~c] = p;
+  } else {
+    parent[c] = parent[c - 1] = p;
+  }
+}
+
+void dynamic::exchange(int p, int q) {
+  std::swap(child[p], child[q]);
+  relinkAt(p);
+  relinkAt(q);
+}
+
+int dynamic::increment(int p) {
+  int b = block[p];
+  int q = edge[b];
+  if (q != p) {
+    exchange(p, q);
+    p = q;
+  } else if (block[p + 1] != b) {
+    // p is alone in its block.
+    ++freq[p];
+    if (freq[p] == freq[p - 1]) {
+      stock[--avail] = b;
+      block[p] = block[p - 1];
+    }
+    return parent[p];
+  }
+  ++edge[b];
+  ++freq[p];
+  if (freq[p] == freq[p - 1]) {
+    block[p] = block[p - 1];
+  } else {
+    block[p] = stock[avail++];
+    edge[block[p]] = p;
+  }
+  return parent[p];
+}
+
+void dynamic::reconst() {
+  int j = 0;
+  for (int i = 0; i < dynTreeSize; ++i) {
+    if (edge[block[i]] == i) stock[--avail] = block[i];
+    if (child[i] < 0) {
+      freq[j] = (freq[i] + 1) / 2;
+      child[j] = child[i];
+      ++j;
+    }
+  }
+
+  j = dynChars - 1;
+  int i = dynTreeSize - 1;
+  int l = dynTreeSize - 2;
+  auto moveLeaf = [&] {
+    freq[i] = freq[j];
+    child[i] = child[j];
+    --i;
+    --j;
+  };
+  while (i >= 0) {
+    while (i >= l && j >= 0) moveLeaf();
+    int f = freq[l] + freq[l + 1];
+    // The leaves 0..j are in order of non-increasing frequency; the first one not above f and every
+    // one after it go below the new node.
+    int k = 0;
+    while (k <= j && freq[k] > f) ++k;
+    while (j >= k) moveLeaf();
+    freq[i] = f;
+    child[i] = l + 1;
+    --i;
+    l -= 2;
+  }
+
+  for (int p = 0; p < dynTreeSize; ++p) {
+    relinkAt(p);
+    if (p > 0 && freq[p] == freq[p - 1]) {
+      block[p] = block[p - 1];
+    } else {
+      block[p] = stock[avail++];
+      edge[block[p]] = p;
+    }
+  }
+}
+
+const huffman& dynDistances() {
+  static const huffman table = [] {
+    std::vector<std::uint8_t> lengths;
+    const int counts[][2] = {{3, 1}, {4, 3}, {5, 8}, {6, 12}, {7, 24}, {8, 16}};
+    for (auto [bits, n] : counts)
+      lengths.insert(lengths.end(), static_cast<size_t>(n), static_cast<std::uint8_t>(bits));
+    auto h = newHuffman(lengths);
+    if (!h) std::abort();
+    return std::move(*h);
+  }();
+  return table;
+}
+
+int fixedDistance(bitReader& r, const huffman& upper) {
+  int high = upper.decode(r);
+  if (high < 0) return -1;
+  return high * 64 + static_cast<int>(r.read(6));
+}
+
+base::Result<base::Bytes> decodeDynamicFrom(dynamic& tree, const huffman& upper, base::ByteView packed,
+                                            std::int64_t size) {
+  if (size < 0) return errNegativeSize;
+  window out(size);
+  bitReader r(packed);
+  while (out.produced() < size) {
+    int s = tree.literalOrLength(r);
+    if (s < 0) return errDynamic;
+    if (r.overrun()) return errEarlyEnd;
+    if (s < 256) {
+      out.literal(static_cast<std::uint8_t>(s));
+      continue;
+    }
+    int d = fixedDistance(r, upper);
+    if (d < 0) return errNoSuchCode;
+    if (d + 1 > dynWindow) return errBeyondWindow;
+    out.match(static_cast<std::uint64_t>(d), std::min<std::int64_t>(s - 253, size - out.produced()));
+  }
+  return out.take();
+}
+
+base::Result<base::Bytes> decodeDynamic(base::ByteView packed, std::int64_t size) {
+  dynamic tree = newDynamic();
+  return decodeDynamicFrom(tree, dynDistances(), packed, size);
+}
+
+}  // namespace lzh

@@ -1,0 +1,62 @@
+#pragma once
+
+// The adaptive-Huffman method -lh1-. The tree's update rule decides every later code, so the tree is kept
+// exactly as the format's reference encoder keeps it: another equally valid tree reads streams wrongly.
+
+#include <array>
+#include <cstdint>
+
+#include "internal/base/bytes.h"
+#include "internal/base/error.h"
+#include "internal/base/result.h"
+#include "internal/lzh/static_huffman.h"
+
+namespace lzh {
+
+inline constexpr int dynChars = 314;
+inline constexpr int dynTreeSize = 2 * dynChars - 1;
+inline constexpr int dynRoot = 0;
+inline constexpr int dynMaxFreq = 32768;
+inline constexpr int dynWindow = 4096;
+
+inline const base::Error errDynamic = base::Error::New("the tree is damaged");
+
+// Nodes 0 (the root) to 626, frequencies not increasing with the node number. A block is a run of
+// consecutive nodes of equal frequency; its leader is its lowest node.
+struct dynamic {
+  // For a leaf ~symbol; for an inner node c >= 2, whose children are c (bit 0) and c - 1 (bit 1).
+  std::array<int, dynTreeSize + 1> child{};
+  std::array<int, dynTreeSize + 1> parent{};
+  // Slot 626 + 1 is spare, with block 0, which no real block uses.
+  std::array<int, dynTreeSize + 1> block{};
+  std::array<int, dynTreeSize + 1> edge{};
+  // Pool of block ids: taken at avail, given back below it.
+  std::array<int, dynTreeSize + 1> stock{};
+  std::array<int, dynTreeSize + 1> freq{};
+  std::array<int, dynChars> node{};
+  int avail = 0;
+
+  // The next literal (0-255) or length symbol (256-313), or -1 for a damaged tree.
+  int literalOrLength(bitReader& r);
+  void updateC(int symbol);
+  int increment(int p);
+  void reconst();
+
+ private:
+  void exchange(int p, int q);
+  void relinkAt(int p);
+};
+
+dynamic newDynamic();
+
+// The fixed code of the upper six distance bits.
+const huffman& dynDistances();
+// 0 to 4,095 with the fixed code; -1 when the code has no symbol for the bits.
+int fixedDistance(bitReader& r, const huffman& upper = dynDistances());
+
+base::Result<base::Bytes> decodeDynamic(base::ByteView packed, std::int64_t size);
+// The same from a given tree and distance code, so that tests can damage either.
+base::Result<base::Bytes> decodeDynamicFrom(dynamic& tree, const huffman& upper, base::ByteView packed,
+                                            std::int64_t size);
+
+}  // namespace lzh

@@ -1,0 +1,173 @@
+#include "internal/lzh/static_huffman.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "internal/lzh/lzh.h"
+
+namespace lzh {
+
+int huffman::decode(bitReader& r) const {
+  if (single) return only;
+  std::uint32_t bits = r.peek(maxBits);
+  if (!lookup.empty()) {
+    std::uint32_t e = lookup[bits >> (maxBits - lookupBits)];
+    if (e != 0) {
+      r.skip(e & 31);
+      return static_cast<int>(e >> 5);
+    }
+  }
+  int code = 0, first = 0, index = 0;
+  for (int len = 1; len <= maxBits; ++len) {
+    code |= static_cast<int>((bits >> (maxBits - len)) & 1);
+    if (code - first < count[len]) {
+      r.skip(static_cast<unsigned>(len));
+      return symbols[static_cast<size_t>(index + code - first)];
+    }
+    index += count[len];
+    first = 2 * (first + count[len]);
+    code *= 2;
+  }
+  return -1;
+}
+
+base::Result<huffman> newHuffman(std::span<const std::uint8_t> lengths) {
+  huffman h;
+  for (auto len : lengths) {
+    if (len > maxBits) return errTooLong;
+    if (len > 0) ++h.count[len];
+  }
+  int left = 1;
+  for (int len = 1; len <= maxBits; ++len) {
+    left = 2 * left - h.count[len];
+    if (left < 0) return errOverSubscribed;
+  }
+  std::array<int, maxBits + 2> offsets{};
+  for (int len = 1; len <= maxBits; ++len) offsets[len + 1] = offsets[len] + h.count[len];
+  h.symbols.resize(static_cast<size_t>(offsets[maxBits + 1]));
+  for (size_t s = 0; s < lengths.size(); ++s)
+    if (lengths[s] > 0) h.symbols[static_cast<size_t>(offsets[lengths[s]]++)] = static_cast<std::uint16_t>(s);
+
+  // Canonical codes: number upwards from 0, shorter first; fill the look-up for the short ones.
+  h.lookup.assign(size_t{1} << huffman::lookupBits, 0);
+  std::uint32_t code = 0;
+  size_t index = 0;
+  for (unsigned len = 1; len <= maxBits; ++len) {
+    for (int k = 0; k < h.count[len]; ++k, ++code, ++index) {
+      if (len > huffman::lookupBits) continue;
+      unsigned spread = huffman::lookupBits - len;
+      std::uint32_t entry = static_cast<std::uint32_t>(h.symbols[index]) << 5 | len;
+      std::fill_n(h.lookup.begin() + (code << spread), size_t{1} << spread, entry);
+    }
+    code <<= 1;
+  }
+  return h;
+}
+
+base::Result<huffman> lengthTable(bitReader& r, int symbols, unsigned countBits, int special) {
+  int n = static_cast<int>(r.read(countBits));
+  if (n == 0) return huffman::Single(static_cast<int>(r.read(countBits)));
+  if (n > symbols) return errTooMany;
+  std::vector<std::uint8_t> lengths(static_cast<size_t>(symbols), 0);
+  int i = 0;
+  while (i < n) {
+    std::uint32_t c = r.peek(3);
+    if (c == 7) {
+      std::uint32_t bits = r.peek(16);
+      for (std::uint32_t mask = 1u << 12; bits & mask; mask >>= 1) {
+        if (c == maxBits) return errTooLong;
+        ++c;
+      }
+      r.skip(c - 3);
+    } else {
+      r.skip(3);
+    }
+    lengths[static_cast<size_t>(i++)] = static_cast<std::uint8_t>(c);
+    if (i == special) i = std::min(i + static_cast<int>(r.read(2)), symbols);
+  }
+  return newHuffman(lengths);
+}
+
+base::Result<huffman> codeLengthTable(bitReader& r, const huffman& pre) {
+  int n = static_cast<int>(r.read(codeBits));
+  if (n == 0) return huffman::Single(static_cast<int>(r.read(codeBits)));
+  if (n > codeCount) return errTooMany;
+  std::vector<std::uint8_t> lengths(codeCount, 0);
+  int i = 0;
+  while (i < n) {
+    int s = pre.decode(r);
+    if (s < 0) return errNoSuchCode;
+    if (s <= 2) {
+      i += s == 0 ? 1 : s == 1 ? static_cast<int>(r.read(4)) + 3 : static_cast<int>(r.read(9)) + 20;
+      if (i > codeCount) return errTooMany;
+    } else {
+      // A one-symbol pre-code can give up to 31, so this may exceed 16; newHuffman refuses it.
+      lengths[static_cast<size_t>(i++)] = static_cast<std::uint8_t>(s - 2);
+    }
+  }
+  return newHuffman(lengths);
+}
+
+window::window(std::int64_t size) : limit(size) {
+  out.resize(static_cast<size_t>(std::min(size, maxMemberSize)));
+}
+
+void window::grow(std::int64_t need) {
+  std::int64_t want = std::max<std::int64_t>(n + need, static_cast<std::int64_t>(out.size()) * 2);
+  out.resize(static_cast<size_t>(std::min(want, limit)));
+}
+
+void window::match(std::uint64_t distance, std::int64_t len) {
+  if (n + len > static_cast<std::int64_t>(out.size())) grow(len);
+  std::uint8_t* p = out.data();
+  std::uint64_t back = distance + 1;
+  std::int64_t k = 0;
+  for (; k < len && static_cast<std::uint64_t>(n) < back; ++k, ++n) p[n] = ' ';
+  if (back >= static_cast<std::uint64_t>(len - k) && k < len) {
+    std::memcpy(p + n, p + n - back, static_cast<size_t>(len - k));
+    n += len - k;
+    return;
+  }
+  for (; k < len; ++k, ++n) p[n] = p[n - static_cast<std::int64_t>(back)];
+}
+
+base::Result<base::Bytes> decodeNew(base::ByteView packed, std::int64_t size, int dicBits, int positionBits) {
+  if (size < 0) return errNegativeSize;
+  window out(size);
+  bitReader r(packed);
+  const std::uint64_t windowSize = std::uint64_t{1} << dicBits;
+  huffman codes, distances;
+  std::uint32_t left = 0;
+  while (out.produced() < size) {
+    if (left == 0) {
+      left = r.read(16);
+      if (left == 0) return errEmptyBlock;
+      auto pre = lengthTable(r, lengthSet, lengthBit, 3);
+      if (!pre) return base::Wrap(pre.error(), "lengths");
+      auto c = codeLengthTable(r, *pre);
+      if (!c) return base::Wrap(c.error(), "codes");
+      codes = std::move(*c);
+      auto d = lengthTable(r, dicBits + 1, static_cast<unsigned>(positionBits), -1);
+      if (!d) return base::Wrap(d.error(), "distances");
+      distances = std::move(*d);
+    }
+    int s = codes.decode(r);
+    if (s < 0) return errNoSuchCode;
+    if (r.overrun()) return errEarlyEnd;
+    if (s < 256) {
+      out.literal(static_cast<std::uint8_t>(s));
+    } else {
+      int d = distances.decode(r);
+      if (d < 0) return errNoSuchCode;
+      // A one-symbol position code may name up to 31, so the extra bits can reach 30.
+      std::uint64_t distance = d <= 1 ? static_cast<std::uint64_t>(d)
+                                      : (std::uint64_t{1} << (d - 1)) + r.read(static_cast<unsigned>(d - 1));
+      if (distance >= windowSize) return errBeyondWindow;
+      out.match(distance, std::min<std::int64_t>(s - 253, size - out.produced()));
+    }
+    --left;
+  }
+  return out.take();
+}
+
+}  // namespace lzh

@@ -1,0 +1,122 @@
+#pragma once
+
+// The block-coded static-Huffman methods -lh4- to -lh7-, and the bit reader and canonical codes that the
+// adaptive method shares.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "internal/base/bytes.h"
+#include "internal/base/error.h"
+#include "internal/base/result.h"
+
+namespace lzh {
+
+inline constexpr int threshold = 3;
+inline constexpr int codeCount = 510;
+inline constexpr int lengthSet = 19;
+inline constexpr int codeBits = 9;
+inline constexpr int lengthBit = 5;
+inline constexpr int maxBits = 16;
+
+inline const base::Error errNegativeSize = base::Error::New("negative size");
+inline const base::Error errEmptyBlock = base::Error::New("an empty block");
+inline const base::Error errTooMany = base::Error::New("too many code lengths");
+inline const base::Error errTooLong = base::Error::New("a code is too long");
+inline const base::Error errOverSubscribed = base::Error::New("the codes are over-subscribed");
+inline const base::Error errNoSuchCode = base::Error::New("no such code");
+inline const base::Error errEarlyEnd = base::Error::New("the data ends too early");
+inline const base::Error errBeyondWindow = base::Error::New("a distance is beyond the window");
+
+// Most-significant bit first. Bytes past the end read as zeros; overrun() tells when that happened.
+struct bitReader {
+  explicit bitReader(base::ByteView d) : data(d) {}
+
+  void fill(unsigned n) {
+    while (have < n) {
+      acc = (acc << 8) | (pos < data.size() ? data[pos] : 0u);
+      ++pos;
+      have += 8;
+    }
+  }
+  // n is at most 32.
+  std::uint32_t peek(unsigned n) {
+    if (n == 0) return 0;
+    fill(n);
+    return static_cast<std::uint32_t>((acc >> (have - n)) & ((std::uint64_t{1} << n) - 1));
+  }
+  void skip(unsigned n) {
+    have -= n;
+    consumed += n;
+  }
+  std::uint32_t read(unsigned n) {
+    std::uint32_t v = peek(n);
+    skip(n);
+    return v;
+  }
+  bool overrun() const { return consumed > 8 * static_cast<std::uint64_t>(data.size()); }
+
+  base::ByteView data;
+  size_t pos = 0;
+  std::uint64_t acc = 0;
+  unsigned have = 0;
+  std::uint64_t consumed = 0;
+};
+
+// A canonical prefix code.
+struct huffman {
+  int only = 0;
+  bool single = false;
+  std::array<int, maxBits + 1> count{};
+  std::vector<std::uint16_t> symbols;
+  // Codes of up to lookupBits bits resolved by one look-up: symbol << 5 | length, 0 for the rest.
+  std::vector<std::uint32_t> lookup;
+
+  static constexpr unsigned lookupBits = 10;
+
+  static huffman Single(int symbol) {
+    huffman h;
+    h.single = true;
+    h.only = symbol;
+    return h;
+  }
+
+  // The next symbol, or -1 when no code matches within 16 bits.
+  int decode(bitReader& r) const;
+};
+
+// lengths[symbol] is the code length (0: no code).
+base::Result<huffman> newHuffman(std::span<const std::uint8_t> lengths);
+base::Result<huffman> lengthTable(bitReader& r, int symbols, unsigned countBits, int special);
+base::Result<huffman> codeLengthTable(bitReader& r, const huffman& pre);
+
+// Exactly size bytes from packed data of -lh4- (12, 4), -lh5- (13, 4), -lh6- (15, 5) or -lh7- (16, 5).
+base::Result<base::Bytes> decodeNew(base::ByteView packed, std::int64_t size, int dicBits, int positionBits);
+
+// Output buffer that is also the LZ window; room grows as needed but starts at no more than 64 MiB.
+class window {
+ public:
+  explicit window(std::int64_t size);
+  std::int64_t produced() const { return n; }
+  void literal(std::uint8_t b) {
+    if (n == static_cast<std::int64_t>(out.size())) grow(1);
+    out[static_cast<size_t>(n++)] = b;
+  }
+  // Copies len bytes from distance + 1 back, one at a time; before the start there are spaces.
+  void match(std::uint64_t distance, std::int64_t len);
+  base::Bytes take() {
+    out.resize(static_cast<size_t>(n));
+    return std::move(out);
+  }
+
+ private:
+  void grow(std::int64_t need);
+
+  base::Bytes out;
+  std::int64_t n = 0;
+  std::int64_t limit;
+};
+
+}  // namespace lzh
