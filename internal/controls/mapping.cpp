@@ -1,6 +1,5 @@
 #include "internal/controls/mapping.h"
 
-#include <cmath>
 #include <optional>
 #include <string_view>
 
