@@ -1,0 +1,136 @@
+#include "internal/music/synth.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "internal/music/mml.h"
+
+namespace music {
+
+namespace {
+
+constexpr double effectTickPeriod = 983.1029185867895;
+constexpr int frameBytes = 8;
+// The soft clip approaches 1 but rounds to it in single precision for very loud input.
+const float loudest = std::nextafter(1.0f, 0.0f);
+
+void putFloat(std::uint8_t* out, float v) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+}
+
+// A gain that is not a number would stick in the limiter's peak for good.
+double usableGain(float g) { return std::isfinite(g) ? g : 0.0; }
+
+}  // namespace
+
+std::unique_ptr<Synth> NewSynth(int rate) { return std::unique_ptr<Synth>(new Synth(rate)); }
+
+Synth::Synth(int rate) : step(chipRate / std::max(rate, 1)), vsync(effectTickPeriod) {
+  chip.reset();
+  chip.extended = true;
+  chip.write(7, 0xBF);
+  chip.write(0x27, 0x7A);
+  effects.reset();
+}
+
+base::Status Synth::Play(base::ByteView mml) {
+  BASE_ASSIGN_OR_RETURN(song s, compileMML(mml));
+  if (std::all_of(s.tracks.begin(), s.tracks.end(), [](int t) { return t == 0; })) {
+    Stop();
+    return base::Ok();
+  }
+  std::lock_guard lock(mu);
+  chip.reset();
+  chip.extended = true;
+  int n = sequencer.init(chip, std::move(s), &effects);
+  tickPeriod = 32.0 * n;
+  tick = 16.0 * n;
+  playing = true;
+  return base::Ok();
+}
+
+void Synth::Stop() {
+  std::lock_guard lock(mu);
+  if (!playing) return;
+  playing = false;
+  sequencer.silence();
+}
+
+base::Status Synth::LoadEffects(base::ByteView file) {
+  BASE_ASSIGN_OR_RETURN(soundEffects e, parseEffects(file));
+  std::lock_guard lock(mu);
+  effects.reset();
+  effects.sounds = std::move(e);
+  return base::Ok();
+}
+
+void Synth::SetGain(float song, float effect) {
+  std::lock_guard lock(mu);
+  songGain = usableGain(song);
+  effectGain = usableGain(effect);
+}
+
+bool Synth::Effect(int number) {
+  std::lock_guard lock(mu);
+  return effects.request(number);
+}
+
+base::Result<std::size_t> Synth::Read(std::span<std::uint8_t> buffer) {
+  if (!buffer.empty() && buffer.size() < frameBytes) {
+    return base::Error::New(fmt::format("audio read buffer needs {} bytes", frameBytes));
+  }
+  std::size_t frames = buffer.size() / frameBytes;
+  std::lock_guard lock(mu);
+  std::uint8_t* out = buffer.data();
+  for (std::size_t i = 0; i < frames; ++i, out += frameBytes) {
+    float y = sample();
+    putFloat(out, y);
+    putFloat(out + 4, y);
+  }
+  return frames * frameBytes;
+}
+
+void Synth::stepChip() {
+  tick -= 1;
+  if (tick <= 0 && playing) {
+    tick += tickPeriod;
+    sequencer.tick();
+  }
+  vsync -= 1;
+  if (vsync <= 0) {
+    vsync += effectTickPeriod;
+    effects.tick();
+  }
+  double e = effects.chip.sample();
+  double s = chip.sample();
+  previous = current;
+  current = e * effectGain + s * songGain;
+}
+
+float Synth::sample() {
+  auto w = static_cast<std::int64_t>(position);
+  while (generated < w + 2) {
+    stepChip();
+    ++generated;
+  }
+  double x = (previous + (current - previous) * (position - static_cast<double>(w))) * 2.6;
+  peak = std::max(std::fabs(x), 0.9997 * peak);
+  double g = peak > 0.85 ? 0.85 / peak : 1.0;
+  limiter += (g < limiter ? 0.2 : 0.0015) * (g - limiter);
+  double y = limiter * x;
+  if (std::fabs(y) > 0.75) y = std::copysign(0.75 + 0.25 * std::tanh(4 * (std::fabs(y) - 0.75)), y);
+  position += step;
+  if (w > 1000000) {
+    position -= static_cast<double>(w);
+    generated -= w;
+  }
+  return std::clamp(static_cast<float>(y), -loudest, loudest);
+}
+
+}  // namespace music

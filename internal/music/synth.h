@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+
+#include "internal/base/bytes.h"
+#include "internal/base/result.h"
+#include "internal/music/driver.h"
+#include "internal/music/effects.h"
+#include "internal/music/opn.h"
+
+namespace music {
+
+// The sound synthesiser of one open work: a song chip with its sequencer and an effect chip with its
+// player, mixed and resampled to the output rate. The game loop calls Play, Stop, LoadEffects, SetGain and
+// Effect; the audio task calls Read. One lock serialises them.
+class Synth {
+ public:
+  Synth(const Synth&) = delete;
+  Synth& operator=(const Synth&) = delete;
+
+  // Compiles the song first; a text that fails leaves the playing song alone. A song without tracks stops
+  // the music.
+  base::Status Play(base::ByteView mml);
+  void Stop();
+  // Parses the file first; a file that fails leaves the loaded effects alone.
+  base::Status LoadEffects(base::ByteView file);
+  void SetGain(float song, float effect);
+  // Starts an effect at the next effect tick; false when no such effect is loaded.
+  bool Effect(int number);
+  // Fills whole frames of two little-endian 32-bit floats (left = right) and returns the bytes written.
+  base::Result<std::size_t> Read(std::span<std::uint8_t> buffer);
+
+ private:
+  friend std::unique_ptr<Synth> NewSynth(int rate);
+  explicit Synth(int rate);
+
+  void stepChip();
+  float sample();
+
+  std::mutex mu;
+  opn chip;
+  driver sequencer;
+  effectPlayer effects;
+  bool playing = false;
+  double step = 0, position = 0;
+  std::int64_t generated = 0;
+  double previous = 0, current = 0;
+  double tick = 0, tickPeriod = 0;
+  double vsync = 0;
+  double peak = 0, limiter = 1;
+  double songGain = 1, effectGain = 1;
+};
+
+// A synthesiser for an output of rate samples a second (at least 1).
+std::unique_ptr<Synth> NewSynth(int rate);
+
+}  // namespace music
