@@ -19,7 +19,7 @@ enum Direction : std::uint8_t { Still = 0, North = 1, East = 2, South = 3, West 
 
 struct Location {
   int Map = 0;
-  Point Tile;
+  Point Tile{};
   Direction Facing = Still;
   friend bool operator==(const Location&, const Location&) = default;
 };

@@ -45,7 +45,7 @@ inline constexpr std::uint8_t eventAuto = 4;
 
 struct MapEvent {
   int Slot = 0;
-  Point Position;
+  Point Position{};
   int Offset = 0;
 };
 

@@ -14,10 +14,12 @@
 #include "internal/base/file_view.h"
 #include "internal/base/rand.h"
 #include "internal/base/result.h"
+#include "internal/kelmo/actors.h"
 #include "internal/kelmo/builds.h"
 #include "internal/kelmo/field.h"
 #include "internal/kelmo/location.h"
 #include "internal/kelmo/map.h"
+#include "internal/kelmo/pictures.h"
 #include "internal/kelmo/save_image.h"
 #include "internal/kelmo/settings.h"
 #include "internal/kelmo/walk.h"
@@ -76,6 +78,15 @@ struct Scenario : Location {
   // Whether a figure stands in the way at position.
   bool Blocks(const kelmo::Map& terrain, Point position);
 
+  // What the field shows: the map's figures and parked vehicles, boxes of the shown events, and the
+  // cells of a figure that stay visible (relative to its corner).
+  std::vector<Actor> Actors(const kelmo::Map& terrain, std::vector<Actor> list);
+  std::vector<EventBox> EventBoxes(const kelmo::Map& terrain, std::vector<EventBox> list);
+  std::vector<Rect> Parts(const Actor& actor, std::vector<Rect> list) const;
+  CharacterSprite PlayerSprite() const;
+  // The scene's palette transition.
+  kelmo::Tint Tint() const;
+
   bool hasSave() const { return saved.size() == saveBytes; }
   // The 80-byte record of member n; empty without an image or for n outside 0 to 11.
   std::span<std::uint8_t> memberRecord(int n);
@@ -107,6 +118,24 @@ struct Scenario : Location {
   void swapActors(int first, int second);
   bool blockingActor(Point position) const;
   std::pair<int, int> actorsAt(Point position) const;
+
+  // Figures.
+  int animationPhase(int shift) const;
+  int actorFrame(std::span<const std::uint8_t> record, const eventPage& page) const;
+  Point actorPixels(std::span<const std::uint8_t> record) const;
+  std::vector<Actor> parkedVehicles(const kelmo::Map& terrain, std::vector<Actor> list) const;
+  void commandActor(int slot, std::uint8_t command);
+  void commandPlayer(std::uint8_t command);
+  void tickActor(int slot);
+  void wander(int slot, std::span<std::uint8_t> record, const eventPage& page);
+  bool moveActor(int slot, std::span<std::uint8_t> record, std::uint8_t facing, bool fast,
+                 const eventPage& page);
+  int actorCollision(std::span<std::uint8_t> record, Point from, Point target, std::uint8_t source,
+                     std::uint8_t destination, const eventPage& page);
+  // Where a figure meets the player: the tile of the player's step, else Tile.
+  Point playerPosition() const;
+  // Starts a fade of Brightness (in percent) with `speed` frames a step; false when it is already there.
+  bool fadeBrightness(int from, int to, int speed);
 
   // Vehicles.
   std::uint8_t vehicle() const;
@@ -143,6 +172,18 @@ struct Scenario : Location {
   bool eventStarted = false;
   std::unique_ptr<fieldState> field;
   std::shared_ptr<Walk> walk;
+  int clock = 0;
+  bool walkAt75Hz = false;
+  std::uint8_t contactKind = 0;
+  int contactSlot = 0;
+  std::uint8_t playerCommand = 0;
+  std::uint8_t playerLock = 0;
+  int turnCount = 0;
+  std::uint8_t tintFrom = 0;
+  std::uint8_t tintStep = 0;
+  int tintSpeed = 0;
+  int tintLeft = 0;
+  std::vector<double> flash;
 
  private:
   explicit Scenario(Location at);
