@@ -1,0 +1,1 @@
+kelplay_bench(lzh_bench SOURCES lzh_bench.cpp DEPS lzh testkit)

@@ -1,0 +1,401 @@
+// LZH decoding speed per method over a few MiB of mixed text and binary data, beside lhasa testing the
+// same members. The members are packed here by a plain greedy encoder (committed archives stay small);
+// each is checked to decode to its original before it is timed.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdlib>
+#include <map>
+#include <queue>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "internal/lzh/dynamic_huffman.h"
+#include "internal/lzh/lzh.h"
+#include "internal/lzh/static_huffman.h"
+#include "internal/testkit/lzh_writer.h"
+#include "internal/testkit/testkit.h"
+
+namespace {
+
+// Text, records, tile maps and some noise, as a work's data files mix them.
+base::Bytes mixedData(size_t size) {
+  std::mt19937 rng(1234);
+  static const char* words[] = {"the",  "hero", "castle", "sword", "of",    "light", "lake", "monster",
+                                "king", "gold", "door",   "key",   "opens", "north", "and",  "a"};
+  base::Bytes out;
+  while (out.size() < size) {
+    switch (rng() % 4) {
+      case 0:
+        for (int i = 0; i < 200; ++i) {
+          std::string w = words[rng() % 16];
+          out.insert(out.end(), w.begin(), w.end());
+          out.push_back(rng() % 9 == 0 ? '\n' : ' ');
+        }
+        break;
+      case 1:
+        for (int r = 0; r < 40; ++r) {
+          for (int f = 0; f < 12; ++f) out.push_back(static_cast<std::uint8_t>(rng() % (f < 4 ? 100 : 8)));
+          out.push_back(static_cast<std::uint8_t>(r));
+          out.push_back(0);
+        }
+        break;
+      case 2:
+        for (int t = 0; t < 300; ++t)
+          out.insert(out.end(), 1 + rng() % 12, static_cast<std::uint8_t>(rng() % 24));
+        break;
+      default:
+        for (int i = 0; i < 400; ++i) out.push_back(static_cast<std::uint8_t>(rng()));
+    }
+  }
+  out.resize(size);
+  return out;
+}
+
+struct token {
+  int symbol;  // literal, or length + 253
+  std::uint32_t distance;
+};
+
+// Greedy matching with hash chains.
+std::vector<token> parse(const base::Bytes& d, std::uint32_t window, int maxLen) {
+  std::vector<token> out;
+  std::vector<std::int64_t> head(1 << 15, -1), prev(d.size(), -1);
+  auto hash = [&](size_t i) { return ((d[i] << 10) ^ (d[i + 1] << 5) ^ d[i + 2]) & 0x7FFF; };
+  size_t i = 0;
+  auto insert = [&](size_t at) {
+    if (at + 2 >= d.size()) return;
+    auto h = hash(at);
+    prev[at] = head[h];
+    head[h] = static_cast<std::int64_t>(at);
+  };
+  while (i < d.size()) {
+    int best = 0;
+    size_t bestAt = 0;
+    if (i + 2 < d.size()) {
+      std::int64_t c = head[hash(i)];
+      for (int depth = 0; c >= 0 && depth < 32 && i - static_cast<size_t>(c) <= window;
+           ++depth, c = prev[c]) {
+        int len = 0;
+        while (len < maxLen && i + static_cast<size_t>(len) < d.size() && d[c + len] == d[i + len]) ++len;
+        if (len > best) best = len, bestAt = static_cast<size_t>(c);
+      }
+    }
+    if (best >= 3) {
+      out.push_back({best + 253, static_cast<std::uint32_t>(i - bestAt - 1)});
+      for (int k = 0; k < best; ++k) insert(i + static_cast<size_t>(k));
+      i += static_cast<size_t>(best);
+    } else {
+      out.push_back({d[i], 0});
+      insert(i);
+      ++i;
+    }
+  }
+  return out;
+}
+
+class bitSink {
+ public:
+  void put(std::uint32_t v, unsigned n) {
+    for (unsigned i = n; i-- > 0;) {
+      if (bits_ % 8 == 0) out_.push_back(0);
+      if ((v >> i) & 1) out_.back() |= static_cast<std::uint8_t>(0x80 >> (bits_ % 8));
+      ++bits_;
+    }
+  }
+  base::Bytes take() { return std::move(out_); }
+
+ private:
+  base::Bytes out_;
+  std::uint64_t bits_ = 0;
+};
+
+// Huffman code lengths of at most 16 bits (frequencies halved until they fit).
+std::vector<std::uint8_t> lengthsFor(std::vector<std::uint32_t> freq) {
+  const size_t n = freq.size();
+  for (;;) {
+    std::vector<std::uint8_t> len(n, 0);
+    using item = std::pair<std::uint64_t, int>;
+    std::priority_queue<item, std::vector<item>, std::greater<>> q;
+    std::vector<int> parent;
+    for (size_t s = 0; s < n; ++s)
+      if (freq[s]) q.push({freq[s], static_cast<int>(s)});
+    parent.assign(n, -1);
+    while (q.size() > 1) {
+      auto [fa, a] = q.top();
+      q.pop();
+      auto [fb, b] = q.top();
+      q.pop();
+      int id = static_cast<int>(parent.size());
+      parent.push_back(-1);
+      parent[static_cast<size_t>(a)] = parent[static_cast<size_t>(b)] = id;
+      q.push({fa + fb, id});
+    }
+    bool fits = true;
+    for (size_t s = 0; s < n; ++s) {
+      if (!freq[s]) continue;
+      int depth = 0;
+      for (int p = parent[s]; p >= 0; p = parent[static_cast<size_t>(p)]) ++depth;
+      len[s] = static_cast<std::uint8_t>(std::max(depth, 1));
+      if (depth > 16) fits = false;
+    }
+    if (fits) return len;
+    for (auto& f : freq)
+      if (f) f = (f + 1) / 2;
+  }
+}
+
+std::vector<std::uint32_t> codesFor(const std::vector<std::uint8_t>& len) {
+  std::array<std::uint32_t, 18> count{}, next{};
+  for (auto l : len) ++count[l];
+  count[0] = 0;
+  std::uint32_t code = 0;
+  for (int l = 1; l <= 16; ++l) next[l] = code = (code + count[l - 1]) << 1;
+  std::vector<std::uint32_t> out(len.size());
+  for (size_t s = 0; s < len.size(); ++s)
+    if (len[s]) out[s] = next[len[s]]++;
+  return out;
+}
+
+int used(const std::vector<std::uint8_t>& len) {
+  return static_cast<int>(std::count_if(len.begin(), len.end(), [](auto l) { return l != 0; }));
+}
+
+int firstUsed(const std::vector<std::uint8_t>& len) {
+  return static_cast<int>(std::find_if(len.begin(), len.end(), [](auto l) { return l != 0; }) - len.begin());
+}
+
+void putLength(bitSink& w, unsigned c) {
+  if (c < 7) return w.put(c, 3);
+  w.put(7, 3);
+  for (unsigned k = 7; k < c; ++k) w.put(1, 1);
+  w.put(0, 1);
+}
+
+// A pre-code or position code; special is the place of the 2-bit zero run (3 or none).
+void putLengthTable(bitSink& w, const std::vector<std::uint8_t>& len, unsigned countBits, int special) {
+  if (used(len) <= 1) {
+    w.put(0, countBits);
+    w.put(static_cast<std::uint32_t>(used(len) ? firstUsed(len) : 0), countBits);
+    return;
+  }
+  int n = static_cast<int>(len.size());
+  while (len[static_cast<size_t>(n - 1)] == 0) --n;
+  w.put(static_cast<std::uint32_t>(n), countBits);
+  for (int i = 0; i < n;) {
+    putLength(w, len[static_cast<size_t>(i++)]);
+    if (i == special) {
+      int z = 0;
+      while (z < 3 && i + z < n && len[static_cast<size_t>(i + z)] == 0) ++z;
+      w.put(static_cast<std::uint32_t>(z), 2);
+      i += z;
+    }
+  }
+}
+
+base::Bytes encodeStatic(const base::Bytes& data, int dicBits, unsigned positionBits) {
+  auto tokens = parse(data, (1u << dicBits) - 1, 256);
+  bitSink w;
+  const int positions = dicBits + 1;
+  auto positionOf = [](std::uint32_t d) { return d <= 1 ? static_cast<int>(d) : std::bit_width(d); };
+  for (size_t start = 0; start < tokens.size(); start += 16384) {
+    size_t end = std::min(tokens.size(), start + 16384);
+    std::vector<std::uint32_t> lf(lzh::codeCount), pf(static_cast<size_t>(positions));
+    for (size_t i = start; i < end; ++i) {
+      ++lf[static_cast<size_t>(tokens[i].symbol)];
+      if (tokens[i].symbol >= 256) ++pf[static_cast<size_t>(positionOf(tokens[i].distance))];
+    }
+    auto ll = lengthsFor(lf), pl = lengthsFor(pf);
+    auto lc = codesFor(ll), pc = codesFor(pl);
+    w.put(static_cast<std::uint32_t>(end - start), 16);
+
+    // Literal-and-length lengths as pre-code symbols: 0, runs of zeros (1: 3-18, 2: 20-531), L + 2.
+    std::vector<std::pair<int, int>> pre;  // symbol, extra value
+    if (used(ll) > 1) {
+      int n = lzh::codeCount;
+      while (ll[static_cast<size_t>(n - 1)] == 0) --n;
+      for (int i = 0; i < n;) {
+        if (ll[static_cast<size_t>(i)]) {
+          pre.push_back({ll[static_cast<size_t>(i)] + 2, 0});
+          ++i;
+          continue;
+        }
+        int run = 0;
+        while (i + run < n && ll[static_cast<size_t>(i + run)] == 0) ++run;
+        i += run;
+        while (run > 0) {
+          if (run >= 20) {
+            int r = std::min(run, 531);
+            pre.push_back({2, r - 20});
+            run -= r;
+          } else if (run >= 3) {
+            int r = std::min(run, 18);
+            pre.push_back({1, r - 3});
+            run -= r;
+          } else {
+            pre.push_back({0, 0});
+            --run;
+          }
+        }
+      }
+    }
+    std::vector<std::uint32_t> prf(lzh::lengthSet);
+    for (auto [s, x] : pre) ++prf[static_cast<size_t>(s)];
+    auto prl = lengthsFor(prf);
+    auto prc = codesFor(prl);
+    putLengthTable(w, prl, lzh::lengthBit, 3);
+    if (used(ll) <= 1) {
+      w.put(0, lzh::codeBits);
+      w.put(static_cast<std::uint32_t>(firstUsed(ll)), lzh::codeBits);
+    } else {
+      int n = lzh::codeCount;
+      while (ll[static_cast<size_t>(n - 1)] == 0) --n;
+      w.put(static_cast<std::uint32_t>(n), lzh::codeBits);
+      for (auto [s, x] : pre) {
+        if (used(prl) > 1) w.put(prc[static_cast<size_t>(s)], prl[static_cast<size_t>(s)]);
+        if (s == 1) w.put(static_cast<std::uint32_t>(x), 4);
+        if (s == 2) w.put(static_cast<std::uint32_t>(x), 9);
+      }
+    }
+    putLengthTable(w, pl, positionBits, -1);
+
+    bool oneLiteral = used(ll) <= 1, onePosition = used(pl) <= 1;
+    for (size_t i = start; i < end; ++i) {
+      const token& t = tokens[i];
+      if (!oneLiteral) w.put(lc[static_cast<size_t>(t.symbol)], ll[static_cast<size_t>(t.symbol)]);
+      if (t.symbol < 256) continue;
+      int p = positionOf(t.distance);
+      if (!onePosition) w.put(pc[static_cast<size_t>(p)], pl[static_cast<size_t>(p)]);
+      if (p > 1) w.put(t.distance - (1u << (p - 1)), static_cast<unsigned>(p - 1));
+    }
+  }
+  return w.take();
+}
+
+base::Bytes encodeDynamic(const base::Bytes& data) {
+  auto tokens = parse(data, lzh::dynWindow - 1, 60);
+  lzh::dynamic tree = lzh::newDynamic();
+  std::vector<std::uint8_t> dl;
+  for (auto [bits, n] : {std::pair{3, 1}, {4, 3}, {5, 8}, {6, 12}, {7, 24}, {8, 16}})
+    dl.insert(dl.end(), n, bits);
+  auto dc = codesFor(dl);
+  bitSink w;
+  std::vector<int> path;
+  for (const token& t : tokens) {
+    path.clear();
+    for (int n = tree.node[static_cast<size_t>(t.symbol)]; n != lzh::dynRoot;
+         n = tree.parent[static_cast<size_t>(n)])
+      path.push_back(tree.child[static_cast<size_t>(tree.parent[static_cast<size_t>(n)])] == n ? 0 : 1);
+    for (auto it = path.rbegin(); it != path.rend(); ++it) w.put(static_cast<std::uint32_t>(*it), 1);
+    tree.updateC(t.symbol);
+    if (t.symbol >= 256) {
+      std::uint32_t upper = t.distance >> 6;
+      w.put(dc[upper], dl[upper]);
+      w.put(t.distance & 63, 6);
+    }
+  }
+  return w.take();
+}
+
+struct method {
+  const char* id;
+  int dicBits;
+  unsigned positionBits;
+};
+constexpr method methods[] = {
+    {"-lh1-", 0, 0}, {"-lh4-", 12, 4}, {"-lh5-", 13, 4}, {"-lh6-", 15, 5}, {"-lh7-", 16, 5}};
+
+struct member {
+  base::Bytes packed;
+  std::string archive;  // the same member in an archive file, for lhasa
+};
+
+const base::Bytes& original() {
+  static const base::Bytes data = mixedData(3 << 20);
+  return data;
+}
+
+testkit::TempDir& folder() {
+  static testkit::TempDir dir;
+  return dir;
+}
+
+// Packed once, and checked to decode to the original.
+const member& packedAs(const method& m) {
+  static std::map<std::string, member> cache;
+  auto& slot = cache[m.id];
+  if (!slot.packed.empty()) return slot;
+  slot.packed =
+      m.dicBits == 0 ? encodeDynamic(original()) : encodeStatic(original(), m.dicBits, m.positionBits);
+  auto size = static_cast<std::int64_t>(original().size());
+  auto back = m.dicBits == 0 ? lzh::decodeDynamic(slot.packed, size)
+                             : lzh::decodeNew(slot.packed, size, m.dicBits, static_cast<int>(m.positionBits));
+  if (!back || *back != original()) std::abort();
+  testkit::LzhMember lm;
+  lm.method = m.id;
+  lm.name = "MIXED.DAT";
+  lm.packed = slot.packed;
+  lm.size = original().size();
+  lm.crc = testkit::LzhCRC16(original());
+  base::Bytes file = testkit::LzhMemberBytes(lm);
+  file.push_back(0);
+  std::string name = std::string("mixed") + m.id + ".lzh";
+  testkit::WriteFile(folder().path(), name, file);
+  slot.archive = folder().Path(name);
+  return slot;
+}
+
+void BM_Decode(benchmark::State& state) {
+  const method& m = methods[state.range(0)];
+  const member& p = packedAs(m);
+  auto size = static_cast<std::int64_t>(original().size());
+  for (auto _ : state) {
+    auto out = m.dicBits == 0 ? lzh::decodeDynamic(p.packed, size)
+                              : lzh::decodeNew(p.packed, size, m.dicBits, static_cast<int>(m.positionBits));
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(state.iterations() * size);
+  state.SetLabel(std::string(m.id) + " packed " + std::to_string(p.packed.size() * 100 / original().size()) +
+                 "%");
+}
+
+// The same member through lhasa's CRC test (a process per run, so a little start-up time included).
+void BM_Lhasa(benchmark::State& state) {
+  const method& m = methods[state.range(0)];
+  const member& p = packedAs(m);
+  if (std::system("command -v lhasa >/dev/null 2>&1") != 0) {
+    state.SkipWithError("lhasa is not installed");
+    return;
+  }
+  std::string cmd = "lhasa tq '" + p.archive + "' >/dev/null 2>&1";
+  for (auto _ : state)
+    if (std::system(cmd.c_str()) != 0) {
+      state.SkipWithError("lhasa failed");
+      break;
+    }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(original().size()));
+  state.SetLabel(m.id);
+}
+
+// Whole members through the archive: header listing, decoding and the CRC check.
+void BM_ArchiveRead(benchmark::State& state) {
+  const method& m = methods[state.range(0)];
+  base::Bytes file = testkit::ReadFile(packedAs(m).archive);
+  for (auto _ : state) {
+    auto a = lzh::Open(file);
+    auto bytes = (*a)->read((*a)->Entries()[0]);
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(original().size()));
+  state.SetLabel(m.id);
+}
+
+BENCHMARK(BM_Decode)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lhasa)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ArchiveRead)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+}  // namespace
