@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "cmd/kelplay/tools.h"
+#include "internal/testkit/lzh_writer.h"
 #include "internal/testkit/testkit.h"
 #include "internal/testkit/zip_writer.h"
 
@@ -38,7 +39,11 @@ TEST(HashTool, PrintsTheSameHashForAFolderAndItsArchive) {
   testkit::WriteFile(dir.path(), "quest.zip",
                      testkit::MakeZip({{"quest/RPG.EXE", base::ToBytes("MZ")},
                                        {"quest/chr-a.dat", base::ToBytes("sheet A")}}));
-  for (const char* source : {"quest", "quest/"}) {
+  testkit::WriteFile(
+      dir.path(), "quest.lzh",
+      testkit::PackLzh(
+          {{"quest/RPG.EXE", base::ToBytes("MZ")}, {"quest/CHR-A.DAT", base::ToBytes("sheet A")}}, 1));
+  for (const char* source : {"quest", "quest/", "quest.zip", "quest.lzh"}) {
     Process p = runKelplay(dir, "--hash '" + dir.Path(source) + "'");
     EXPECT_EQ(p.status, 0) << source << ": " << p.err;
     EXPECT_EQ(p.out, "eb509fe76a28c909  quest\n") << source;
@@ -49,7 +54,8 @@ TEST(HashTool, PrintsTheSameHashForAFolderAndItsArchive) {
 TEST(HashTool, FailuresGoToStandardErrorWithStatusOne) {
   testkit::TempDir dir;
   testkit::WriteFile(dir.path(), "other/RPG.EXE", "MZ");
-  Process p = runKelplay(dir, "--hash --dump-script '" + dir.Path("dump.txt") + "' '" + dir.Path("other") + "'");
+  Process p =
+      runKelplay(dir, "--hash --dump-script '" + dir.Path("dump.txt") + "' '" + dir.Path("other") + "'");
   EXPECT_EQ(p.status, 1);
   EXPECT_EQ(p.out, "");
   EXPECT_EQ(p.err, dir.Path("other") + ": no CHR-A.DAT (only the first Kelmora works have a hash)\n");

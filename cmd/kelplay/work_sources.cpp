@@ -75,7 +75,7 @@ base::Result<GameFiles> openGameFiles(const std::string& source) {
   if (!isRegularFile(source)) return GameFiles{NewDosFiles(base::NewDirView(source)), source};
   auto bytes = base::ReadWholeFile(source, kMaxArchiveSize);
   if (!bytes) return bytes.error();
-  auto archive = openArchive(std::make_shared<const base::Bytes>(std::move(*bytes)));
+  auto archive = openArchive(std::move(*bytes));
   if (!archive) return archive.error();
   auto root = gameRoot(*archive);
   if (!root) return root.error();
