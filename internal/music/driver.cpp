@@ -64,7 +64,10 @@ void driver::tick() {
     for (int i = 0; i < partCount; ++i) tickPart(i);
     if (done != (1 << partCount) - 1) return;
     done = 0;
-    for (part& p : parts) ++p.address;
+    // Absent parts never read their address; left alone it would only count up for as long as a song plays.
+    for (part& p : parts) {
+      if (p.start != 0) ++p.address;
+    }
   }
 }
 

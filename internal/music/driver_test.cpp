@@ -196,10 +196,12 @@ TEST(Driver, StrayLengthIndicesTakeTheDefaultLength) {
 
 TEST(Driver, EndlessCodeDoesNotHangATick) {
   for (const char* mml : {"1: {0 }", "STR: a $a$\n1: $a$", "1: {0 {0 {0 } } }", "STR: a }\n1: {0 $a$",
-                          "STR: a $a$ c64\n1: $a$", "D: {0 }\n4: {0 }", "1: w w w"}) {
+                          "STR: a $a$ c64\n1: $a$", "D: {0 }\n4: {0 }", "1: w w w", "1:", "1:\n1:\n2: c64"}) {
     rig r(mml);
     for (int t = 0; t < 100; ++t) r.d.tick();
     for (const part& p : r.d.parts) {
+      EXPECT_GE(p.address, 0) << mml;
+      EXPECT_LE(p.address, static_cast<int>(r.d.song.data.size())) << mml;
       EXPECT_LE(p.returnCount, stackDepth);
       EXPECT_LE(p.loopCount, stackDepth);
     }
