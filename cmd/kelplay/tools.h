@@ -3,12 +3,11 @@
 #include <ostream>
 #include <string>
 
+#include "cmd/kelplay/shell.h"  // run, which the entry reaches through this header
 #include "internal/base/error.h"
 
 namespace kelplay {
 
-// The player: opens the window with the named work (or the launcher) and runs the game loop.
-base::Error run(const std::string& source, const std::string& saveDir, int mapID);
 // "HASH  NAME" of a first-generation work.
 base::Error printWorkHash(std::ostream& out, const std::string& source);
 // The work's event scripts written to a new UTF-8 file.

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+#include "internal/base/error.h"
+
+namespace kelplay {
+
+// What the fixed-step loop drives: a clock, the event queue, the game's update and the displayed frame.
+class loopDriver {
+ public:
+  virtual ~loopDriver() = default;
+  // The high-resolution counter and its ticks per second.
+  virtual std::uint64_t counter() = 0;
+  virtual std::uint64_t frequency() = 0;
+  // Sleeps about this many counter ticks.
+  virtual void delay(std::uint64_t ticks) = 0;
+  // Handles the waiting events; false once the user asked to quit.
+  virtual bool events() = 0;
+  virtual base::Error update() = 0;
+  // Draws and shows one frame; with vsync this waits for the display.
+  virtual void draw() = 0;
+  // Whether showing a frame waits for the display, so that the loop need not sleep.
+  virtual bool vsync() = 0;
+};
+
+inline constexpr int updatesPerSecond = 60;
+// A stall longer than this many updates (a suspended machine, a dragged window) is skipped rather than
+// caught up on.
+inline constexpr std::int64_t maxCatchUp = 8;
+
+// Runs update exactly 60 times a second of the counter, and draw once per pass. Ends with no error when
+// the user quits or update returns the termination value; any other error of update ends it with that error.
+base::Error runLoop(loopDriver& driver);
+
+}  // namespace kelplay

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "internal/base/result.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Window;
+
+namespace kelplay {
+
+class frameSurface;
+
+struct point {
+  int x = 0, y = 0;
+  friend bool operator==(const point&, const point&) = default;
+};
+
+// The window operations that the shell's update uses.
+class shellWindow {
+ public:
+  virtual ~shellWindow() = default;
+  virtual bool Focused() const = 0;
+  virtual bool Fullscreen() const = 0;
+  virtual void SetFullscreen(bool on) = 0;
+  virtual bool CursorShown() const = 0;
+  virtual void ShowCursor(bool on) = 0;
+  // The mouse position in logical screen pixels.
+  virtual point CursorPosition() const = 0;
+  virtual void SetTitle(const std::string& title) = 0;
+};
+
+// A monitor in device-independent units, with its device pixels per unit.
+struct monitorInfo {
+  double width = 0, height = 0;
+  double scale = 0;
+};
+
+// The window's first size in device-independent units: the logical screen doubled in device pixels when
+// the monitor has room for that beside 80 units of desktop furniture, else the logical screen as it is.
+std::pair<int, int> initialWindowSize(std::optional<monitorInfo> monitor);
+
+// The program's window: made hidden, sized for its monitor, then shown when the loop starts. Its renderer
+// only uploads the finished frame and scales it to the window (nearest neighbour, letterboxed).
+class gameWindow final : public shellWindow {
+ public:
+  static base::Result<std::unique_ptr<gameWindow>> New();
+  ~gameWindow() override;
+  gameWindow(const gameWindow&) = delete;
+  gameWindow& operator=(const gameWindow&) = delete;
+
+  bool Focused() const override;
+  bool Fullscreen() const override;
+  void SetFullscreen(bool on) override;
+  bool CursorShown() const override;
+  void ShowCursor(bool on) override;
+  point CursorPosition() const override;
+  void SetTitle(const std::string& title) override;
+
+  void Show();
+  // Whether presenting waits for the display (and the window can be seen at all).
+  bool VSync() const;
+  void Present(frameSurface& frame);
+
+  SDL_Window* Handle() const { return window_; }
+  SDL_Renderer* Renderer() const { return renderer_; }
+
+ private:
+  gameWindow() = default;
+  void fitToMonitor();
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  bool vsync_ = false;
+};
+
+}  // namespace kelplay
