@@ -225,25 +225,35 @@ base::Result<base::ViewPtr> openArchive(base::Bytes data) {
 
 base::Result<std::string> gameRoot(const base::ViewPtr& view) {
   std::vector<std::string> found;
-  // Depth first, a folder's contents right after it, entries in byte order.
-  base::Error failure;
-  auto walk = [&](auto& self, const std::string& dir) -> bool {
-    auto list = view->ReadDir(dir);
-    if (!list) {
-      failure = list.error();
-      return false;
-    }
-    for (const auto& e : *list) {
-      std::string full = base::JoinViewName(dir, e.name);
-      if (e.IsDir()) {
-        if (!self(self, full)) return false;
-      } else if (base::EqualFold(e.name, "RPG.EXE")) {
-        found.push_back(dir);
-      }
-    }
-    return true;
+  // Depth first, a folder's contents right after it, entries in byte order. Archives can nest folders
+  // thousands deep, so the walk keeps its own stack.
+  struct level {
+    std::string dir;
+    std::vector<base::DirEntry> entries;
+    size_t next = 0;
   };
-  if (!walk(walk, ".")) return failure;
+  std::vector<level> stack;
+  auto open = [&](const std::string& dir) -> base::Status {
+    auto list = view->ReadDir(dir);
+    if (!list) return list.error();
+    stack.push_back(level{dir, std::move(*list), 0});
+    return base::Ok();
+  };
+  BASE_RETURN_IF_ERROR(open("."));
+  while (!stack.empty()) {
+    level& top = stack.back();
+    if (top.next == top.entries.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const base::DirEntry& e = top.entries[top.next++];
+    std::string full = base::JoinViewName(top.dir, e.name);
+    if (e.IsDir()) {
+      BASE_RETURN_IF_ERROR(open(full));
+    } else if (base::EqualFold(e.name, "RPG.EXE")) {
+      found.push_back(top.dir);
+    }
+  }
   if (found.empty()) return errNoGame;
   auto depth = [](const std::string& d) {
     return d == "." ? 0 : 1 + static_cast<int>(std::count(d.begin(), d.end(), '/'));

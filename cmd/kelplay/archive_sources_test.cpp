@@ -52,6 +52,17 @@ TEST(GameRoot, ShallowestFolderHoldingTheProgram) {
   }
 }
 
+TEST(GameRoot, DeepFoldersDoNotExhaustTheStack) {
+  auto mem = std::make_shared<base::MemoryView>();
+  std::string deep;
+  for (int i = 0; i < 5000; ++i) deep += "d/";
+  mem->Add(deep + "RPG.EXE", "x");
+  mem->Add("b/c/RPG.EXE", "x");
+  auto root = gameRoot(mem);
+  ASSERT_TRUE(root.has_value());
+  EXPECT_EQ(*root, "b/c");
+}
+
 TEST(ArchiveSources, ZipArchivesOpenAsViews) {
   base::Bytes zip = MakeZip({
       {"GAME/", {}, false, false, true},
