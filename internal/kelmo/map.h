@@ -88,6 +88,8 @@ struct Map {
   base::Result<base::ByteView> eventHeaders(const MapEvent& event) const;
   base::Result<base::ByteView> eventScript(const MapEvent& event, int page, base::ByteView header) const;
   base::Result<eventPage> pageAt(const MapEvent& event, int i) const;
+  // The enemy groups of the encounter region at position whose conditions hold.
+  std::vector<std::uint8_t> encounterGroups(Point position, const Scenario& scenario) const;
   // The page whose condition holds now, tested from page 3 down.
   base::Result<eventPage> page(const MapEvent& event, const Scenario& scenario) const;
 };

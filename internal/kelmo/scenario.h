@@ -16,6 +16,7 @@
 #include "internal/base/result.h"
 #include "internal/kelmo/actors.h"
 #include "internal/kelmo/builds.h"
+#include "internal/kelmo/encounter.h"
 #include "internal/kelmo/field.h"
 #include "internal/kelmo/location.h"
 #include "internal/kelmo/map.h"
@@ -78,6 +79,24 @@ struct Scenario : Location {
   // Whether a figure stands in the way at position.
   bool Blocks(const kelmo::Map& terrain, Point position);
 
+  // One frame of the walking field; a random battle to start when one comes.
+  base::Result<std::optional<Encounter>> UpdateField(const kelmo::Map& terrain, FieldInput input);
+  // Switches the 75 Hz walking cadence; refused while part of a step is covered.
+  bool SetWalkAt75Hz(bool on);
+  base::Result<bool> StartAutomatic(const kelmo::Map& terrain);
+  base::Result<bool> StartConfirm(const kelmo::Map& terrain, Point position);
+  // The event battle a script asked for, its background resolved on the walk's ground.
+  std::optional<Encounter> ScriptedEncounter(const Walk& on) const;
+  bool CanEscapeBattle() const;
+  bool CanContinueAfterDefeat() const;
+  // The player character's figure and whether it is shown.
+  std::pair<Actor, bool> PlayerActor() const;
+  // The sprite sheets the scene needs.
+  std::vector<std::uint16_t> Sheets(const kelmo::Map& terrain) const;
+  bool PoisonFlash() const;
+  // How far the airship is drawn from its stored altitude while it climbs or lands.
+  Point FlightOffset() const;
+
   // What the field shows: the map's figures and parked vehicles, boxes of the shown events, and the
   // cells of a figure that stay visible (relative to its corner).
   std::vector<Actor> Actors(const kelmo::Map& terrain, std::vector<Actor> list);
@@ -137,11 +156,32 @@ struct Scenario : Location {
   // Starts a fade of Brightness (in percent) with `speed` frames a step; false when it is already there.
   bool fadeBrightness(int from, int to, int speed);
 
+  // Field update.
+  bool playerWalkTick() const;
+  void tickActors();
+  bool startEvent(int slot, std::uint8_t kind);
+  void confirm();
+  std::optional<Encounter> arrive();
+  void walkInPoison();
+  void restoreAfterScript();
+  void continueAfterEncounter(BattleResult result);
+
   // Vehicles.
   std::uint8_t vehicle() const;
+  void setVehicle(std::uint8_t state);
+  void park(int place, Point position, int map);
+  void boardShip();
+  void takeOff();
+  void land();
+  bool updateFlight();
+  void touchDown();
+  void startClimb(int by);
+  void rideMusic(int offset);
+  void restoreWalkMusic(int offset);
   bool shipAt(Point position) const;
   bool airshipAt(Point position) const;
   bool canBoard(Direction direction);
+  // Also sets the level the player will land on.
   bool canLeaveShip(Direction direction);
   void leaveShip();
   // A step into a figure at position (it may start the figure's touch event).
@@ -184,6 +224,22 @@ struct Scenario : Location {
   int tintSpeed = 0;
   int tintLeft = 0;
   std::vector<double> flash;
+  bool turned = false;
+  std::uint8_t savedFacing = 0;
+  bool movedSelf = false;
+  bool ending = false;
+  int autoNext = 0;
+  bool autoStarted = false;
+  std::array<std::uint8_t, 256> answers{};
+  std::array<base::Bytes, 256> labels{};
+  std::vector<std::string> lastMessage;
+  std::vector<std::vector<std::string>> history;
+  std::optional<eventEncounter> encounter;
+  std::optional<std::string> eventBattleMusic;
+  int altitude = 0;
+  int climb = 0;
+  int climbFrom = 0;
+  bool refused = false;
 
  private:
   explicit Scenario(Location at);

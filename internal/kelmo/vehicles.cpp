@@ -1,4 +1,7 @@
+#include <algorithm>
+
 #include "internal/kelmo/scenario.h"
+#include "internal/kelmo/text.h"
 
 namespace kelmo {
 
@@ -9,6 +12,21 @@ bool parkedAt(const Scenario& s, int place, Point p) {
   return get16(s.saved, place) == s.Map && s.saved[place + 2] == p.X && s.saved[place + 3] == p.Y;
 }
 
+int facingRow(std::uint8_t code) {
+  switch (code) {
+    case 2:
+      return 16;
+    case 4:
+      return 24;
+    case 6:
+      return 8;
+    default:
+      return 0;
+  }
+}
+
+int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
 }  // namespace
 
 std::uint8_t Scenario::vehicle() const {
@@ -16,16 +34,171 @@ std::uint8_t Scenario::vehicle() const {
   return saved[savedVehicle];
 }
 
+void Scenario::setVehicle(std::uint8_t state) {
+  if (!hasSave()) return;
+  saved[savedVehicle] = state;
+  saved[savedVehicleLift] = static_cast<std::uint8_t>(8 * state);
+}
+
+void Scenario::park(int place, Point position, int map) {
+  if (!hasSave()) return;
+  put16(saved, place, static_cast<std::uint32_t>(map));
+  if (map == nowhere) return;
+  saved[place + 2] = static_cast<std::uint8_t>(position.X);
+  saved[place + 3] = static_cast<std::uint8_t>(position.Y);
+}
+
 bool Scenario::shipAt(Point position) const { return parkedAt(*this, savedShip, position); }
 
 bool Scenario::airshipAt(Point position) const { return parkedAt(*this, savedAirship, position); }
 
-bool Scenario::canBoard(Direction) { return false; }
+void Scenario::boardShip() {
+  if (!hasSave()) return;
+  setVehicle(sailing);
+  park(savedShip, {}, nowhere);
+  walkMusic = Music;
+  rideMusic(savedShipMusic);
+}
 
-bool Scenario::canLeaveShip(Direction) { return false; }
+void Scenario::leaveShip() {
+  setVehicle(onFoot);
+  park(savedShip, Tile, Map);
+  steps = 0;
+}
 
-void Scenario::leaveShip() {}
+bool Scenario::canBoard(Direction direction) {
+  if (!field) return false;
+  const Point ahead = field->terrain.Wraps ? field->terrain.wrap(Tile + directionOffset(direction))
+                                           : Tile + directionOffset(direction);
+  return edgeOpen(field->attribute(Tile), 0, direction) && !blockingActor(ahead);
+}
 
-void Scenario::bump(Point) {}
+bool Scenario::canLeaveShip(Direction direction) {
+  if (!field) return false;
+  const Point ahead = field->terrain.Wraps ? field->terrain.wrap(Tile + directionOffset(direction))
+                                           : Tile + directionOffset(direction);
+  const std::uint8_t attr = field->attribute(ahead);
+  level = (attr & attrLevel) == attrUpper ? levelRaised : levelGround;
+  return edgeOpen(0, attr, direction) && !blockingActor(ahead);
+}
+
+void Scenario::takeOff() {
+  PlayerVisible = true;
+  setVehicle(aboard);
+  park(savedAirship, {}, nowhere);
+  Facing = East;
+  if (walk) walk->facing = East;
+  altitude = 0;
+  startClimb(4);
+  rideMusic(savedAirMusic);
+}
+
+void Scenario::land() {
+  steps = 0;
+  PlayerVisible = true;
+  refused = false;
+  if (field) {
+    const std::uint8_t attr = field->attribute(Tile);
+    refused = (attr & 0x0F) == 0x0F || (attr & attrOverlay) != 0 || shipAt(Tile) ||
+              field->occupant(0, Tile) >= 0 || field->occupant(1, Tile) >= 0;
+  }
+  altitude = 32;
+  startClimb(-4);
+}
+
+void Scenario::startClimb(int by) {
+  climb = by;
+  climbFrom = clock;
+}
+
+bool Scenario::updateFlight() {
+  if (climb == 0) return false;
+  if (clock % 3 != 0) return true;
+  const int a = altitude + climb;
+  altitude = std::clamp(a, 0, 32);
+  if (climb > 0 && a >= 32) {
+    climb = 0;
+  } else if (climb < 0 && a <= 0) {
+    if (refused) {
+      refused = false;
+      startClimb(4);
+      Facing = East;
+      if (walk) walk->facing = East;
+    } else {
+      climb = 0;
+      touchDown();
+    }
+  }
+  return true;
+}
+
+void Scenario::touchDown() {
+  setVehicle(onFoot);
+  park(savedAirship, Tile, Map);
+  steps = 0;
+  Facing = South;
+  if (walk) walk->facing = South;
+  level = field && (field->attribute(Tile) & attrGround) != 0 ? levelGround : levelRaised;
+  restoreWalkMusic(savedAirMusic);
+}
+
+void Scenario::rideMusic(int offset) {
+  walkMusic = Music;
+  std::string song = hasSave() ? fixedString(base::ByteView(saved).subspan(offset, songNameBytes)) : "";
+  if (!song.empty()) Music = song;
+}
+
+void Scenario::restoreWalkMusic(int offset) {
+  if (walkMusic.empty() || walkMusic == Music) return;
+  Music = walkMusic;
+  walkMusic = hasSave() ? fixedString(base::ByteView(saved).subspan(offset, songNameBytes)) : "";
+}
+
+Point Scenario::FlightOffset() const {
+  if (climb == 0) return {0, 0};
+  const int r = climbFrom % 3;
+  const int t = 2 * floorDiv(32 * (clock - climbFrom) - r + 24, 48 - 2 * r);
+  return {0, climb > 0 ? altitude - t : altitude - (32 - t)};
+}
+
+std::pair<Actor, bool> Scenario::PlayerActor() const {
+  if (!PlayerVisible || !walk) return {Actor{}, false};
+  const std::uint8_t state = vehicle();
+  Actor a;
+  a.cover = state == aboard        ? 0
+            : level == levelGround ? coveredByOverlay | coveredByBridge
+                                   : coveredByOverlay;
+  const CharacterSprite leader = PlayerSprite();
+  int sheet = leader.Sheet, base = leader.Frame, shift = 4;
+  if (state != onFoot) {
+    const int look = state == sailing ? savedShipLook : savedAirshipLook;
+    const std::uint8_t anim = saved[state == sailing ? savedShipAnim : savedAirshipAnim];
+    sheet = get16(saved, look);
+    base = saved[look + 2];
+    shift = anim == 0 ? 4 : anim == 1 ? 2 : -1;
+  }
+  const std::uint8_t shown = playerLock != 0 ? playerLock : directionCode(walk->facing);
+  a.Sheet = static_cast<std::uint16_t>(sheet);
+  a.Frame = base + facingRow(shown) + (shift >= 0 ? animationPhase(shift) : 0);
+  a.Pixels = walk->Pixels();
+  if (state == aboard) a.Pixels.Y -= climb != 0 ? altitude : 32;
+  a.Above = state == aboard;
+  return {a, true};
+}
+
+std::vector<std::uint16_t> Scenario::Sheets(const kelmo::Map& terrain) const {
+  std::vector<std::uint16_t> sheets(terrain.Characters.begin(), terrain.Characters.end());
+  sheets.push_back(PlayerSprite().Sheet);
+  if (hasSave()) {
+    sheets.push_back(get16(saved, savedShipLook));
+    sheets.push_back(get16(saved, savedAirshipLook));
+  }
+  return sheets;
+}
+
+bool Scenario::PoisonFlash() const {
+  return !Busy() && hasSave() && vehicle() == onFoot && saved[savedPoisonWalk] != 0 && walk &&
+         walk->phase != 0 && walk->phase == walk->total;
+}
 
 }  // namespace kelmo

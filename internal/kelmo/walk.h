@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "internal/base/bytes.h"
+#include "internal/kelmo/encounter.h"
 #include "internal/kelmo/location.h"
 #include "internal/kelmo/map.h"
 
@@ -39,6 +42,10 @@ struct Walk {
   Point Pixels() const;
   Point FullTileStep() const;
   Point Ahead() const;
+
+  // A random battle after a step on foot, when one comes; its two draws use the process's source.
+  std::optional<Encounter> EncounterAfterStep(const Scenario& s, int steps) const;
+  std::uint16_t battleBackground() const;
 
  private:
   std::uint8_t attributeAt(Point p) const;

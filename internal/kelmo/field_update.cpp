@@ -1,0 +1,211 @@
+#include <cstring>
+
+#include "internal/kelmo/scenario.h"
+
+namespace kelmo {
+
+namespace {
+
+bool startsFor(std::uint8_t trigger, std::uint8_t kind) {
+  if (trigger == eventConfirmTile) return kind == eventConfirm || kind == eventConfirmTile;
+  return trigger == kind;
+}
+
+}  // namespace
+
+bool Scenario::playerWalkTick() const {
+  if (walkAt75Hz) {
+    const int m = clock % 16;
+    return m == 0 || m == 4 || m == 7 || m == 10 || m == 13;
+  }
+  return clock % 3 == 0;
+}
+
+void Scenario::tickActors() {
+  if (!field) return;
+  field->processed.fill(false);
+  for (int slot = 0; slot < eventSlots; slot++) tickActor(slot);
+}
+
+base::Result<std::optional<Encounter>> Scenario::UpdateField(const kelmo::Map& terrain, FieldInput input) {
+  if (Busy()) return std::optional<Encounter>();
+  BASE_RETURN_IF_ERROR(ensureField(terrain));
+  clock++;
+  if (updateFlight()) return std::optional<Encounter>();
+  if (playerWalkTick() && walk->advance()) {
+    Tile = walk->tile;
+    Facing = walk->facing;
+    std::optional<Encounter> battle = arrive();
+    if (battle || Busy()) return battle;
+  }
+  if (clock % 3 == 0) {
+    refreshActors();
+    tickActors();
+  }
+  if (!walk->Stepping()) {
+    if (vehicle() == onFoot && shipAt(Tile)) boardShip();
+    if (contactKind != 0) {
+      const std::uint8_t kind = contactKind;
+      contactKind = 0;
+      if (startEvent(contactSlot, kind)) return std::optional<Encounter>();
+    }
+    BASE_ASSIGN_OR_RETURN(bool started, StartAutomatic(terrain));
+    if (started) return std::optional<Encounter>();
+    if (input.Confirm) {
+      confirm();
+    } else if (input.Direction >= North && input.Direction <= West) {
+      int rate = vehicle() == aboard ? walkFast : walkNormal;
+      if (input.Dash) rate *= 2;
+      walk->start(input.Direction, rate, false);
+    }
+  }
+  return std::optional<Encounter>();
+}
+
+bool Scenario::SetWalkAt75Hz(bool on) {
+  if (walk && walk->walked() != 0) return false;
+  walkAt75Hz = on;
+  return true;
+}
+
+std::optional<Encounter> Scenario::arrive() {
+  if (vehicle() == onFoot) {
+    steps++;
+    walkInPoison();
+  }
+  auto [first, second] = actorsAt(Tile);
+  if (startEvent(first, eventContact) || startEvent(second, eventContact) || vehicle() != onFoot) {
+    return std::nullopt;
+  }
+  if (shipAt(Tile)) return std::nullopt;
+  std::optional<Encounter> battle = walk->EncounterAfterStep(*this, steps);
+  if (battle) steps = 0;
+  return battle;
+}
+
+void Scenario::walkInPoison() {
+  if (!hasSave() || saved[savedPoisonWalk] == 0) return;
+  for (std::uint8_t m : Party) {
+    auto r = memberRecord(m);
+    if (r.empty() || r[recordPoison] == 0) continue;
+    const int hp = get16(r, recordHP);
+    if (hp > 1) put16(r, recordHP, static_cast<std::uint32_t>(hp - 1));
+  }
+}
+
+void Scenario::confirm() {
+  {
+    auto [first, second] = actorsAt(Tile);
+    if (startEvent(first, eventUnderfoot) || startEvent(second, eventUnderfoot)) return;
+  }
+  const Point ahead = walk->Ahead();
+  const Direction facing = walk->facing;
+  const std::uint8_t state = vehicle();
+  if (state == onFoot && airshipAt(Tile)) {
+    if (field && (field->attribute(Tile) & attrLevel) == attrBridge && level != levelRaised) return;
+    takeOff();
+    return;
+  }
+  if (state == sailing && canLeaveShip(facing)) {
+    leaveShip();
+    restoreWalkMusic(savedShipMusic);
+    walk->start(facing, walkNormal, true);
+    return;
+  }
+  if (state == aboard) {
+    land();
+    return;
+  }
+  if (shipAt(ahead) && canBoard(facing)) {
+    walk->start(facing, walkNormal, true);
+    return;
+  }
+  auto [first, second] = actorsAt(ahead);
+  if (!startEvent(first, eventConfirm)) startEvent(second, eventConfirm);
+}
+
+void Scenario::bump(Point position) {
+  const int first = actorsAt(position).first;
+  if (first >= 0) startEvent(first, eventConfirmTile);
+}
+
+bool Scenario::startEvent(int slot, std::uint8_t kind) {
+  if (Busy() || vehicle() == aboard) return false;
+  auto r = record(slot);
+  if (r.empty() || r[recStep] != 0 || r[recActive] == 0) return false;
+  if (kind == eventConfirmTile && r[recDelay] < 24) r[recDelay]++;
+  auto page = actorPage(slot);
+  if (!page || !startsFor(page->trigger, kind)) return false;
+  const Point at{r[recX], r[recY]};
+  if (vehicle() == onFoot && (kind == eventConfirm || kind == eventConfirmTile) &&
+      field->terrain.hasTile(at) && (field->attribute(at) & attrLevel) != attrStairs) {
+    if ((r[recLevel] == 0 && level == levelGround) || (r[recLevel] == levelGround && level == levelRaised)) {
+      return false;
+    }
+  }
+  if (page->script.empty() || page->script[0] == 0) return false;
+  script.assign(page->script.begin(), page->script.end());
+  scriptStart = script;
+  this->slot = slot;
+  originMap = Map;
+  eventStarted = true;
+  if (hasSave()) saved[savedEventSlot] = static_cast<std::uint8_t>(slot);
+  answers.fill(0);
+  for (auto& l : labels) l.clear();
+  lastMessage.clear();
+  history.clear();
+  turned = false;
+  movedSelf = false;
+  if (page->sprite != 0 && (kind == eventConfirm || kind == eventConfirmTile) && page->turn == 0 &&
+      (page->movement < 5 || contactKind == 0)) {
+    turned = true;
+    savedFacing = r[recFacing];
+    r[recFacing] = static_cast<std::uint8_t>(10 - directionCode(Facing));
+  }
+  r[recAnimate] = 0;
+  return true;
+}
+
+base::Result<bool> Scenario::StartAutomatic(const kelmo::Map& terrain) {
+  BASE_RETURN_IF_ERROR(ensureField(terrain));
+  refreshActors();
+  for (int pass = 0; pass < 2; pass++) {
+    for (const MapEvent& e : field->terrain.Events) {
+      if (e.Slot < autoNext || failedEvents.count(e.Slot) != 0) continue;
+      if (startEvent(e.Slot, eventAuto)) {
+        autoNext = e.Slot + 1;
+        autoStarted = true;
+        return true;
+      }
+    }
+    const bool had = autoStarted;
+    autoNext = 0;
+    autoStarted = false;
+    if (!had) return false;
+  }
+  return false;
+}
+
+base::Result<bool> Scenario::StartConfirm(const kelmo::Map& terrain, Point position) {
+  BASE_RETURN_IF_ERROR(ensureField(terrain));
+  refreshActors();
+  auto [first, second] = actorsAt(position);
+  return startEvent(first, eventConfirm) || startEvent(second, eventConfirm);
+}
+
+void Scenario::restoreAfterScript() {
+  auto r = record(slot);
+  if (turned && originMap == Map && !movedSelf && !r.empty()) r[recFacing] = savedFacing;
+  turned = false;
+  playerCommand = 0;
+  if (field) {
+    for (int s = 0; s < eventSlots; s++) {
+      if (!field->hasRecord[s]) continue;
+      field->records[s][recCommand] = 0;
+      field->records[s][recLock] = 0;
+    }
+  }
+  refreshActors();
+}
+
+}  // namespace kelmo
