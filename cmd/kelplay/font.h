@@ -66,7 +66,7 @@ struct messageFont {
   // Pixels taken by one line of UTF-8 text.
   int width(std::string_view line) const;
   // Draws one line (line breaks are not interpreted) with the top left corner of its first glyph at
-  // (x, y), the glyphs' white scaled by ink. Defined with the drawing code (kelplay_menu).
+  // (x, y), the glyphs' white scaled by ink. Defined beside the frame surface (kelplay_app).
   void draw(frameSurface& dst, std::string_view line, int x, int y, base::Color ink);
 };
 
