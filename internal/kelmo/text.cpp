@@ -21,9 +21,6 @@ std::string fixedString(base::ByteView field) {
   return s;
 }
 
-std::string textField(base::ByteView field) {
-  auto decoded = base::DecodeShiftJISStrict(cutAtNul(field));
-  return decoded.has_value() ? std::move(decoded).value() : std::string();
-}
+std::string textField(base::ByteView field) { return base::DecodeShiftJIS(cutAtNul(field)); }
 
 }  // namespace kelmo

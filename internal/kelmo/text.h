@@ -8,7 +8,7 @@ namespace kelmo {
 
 // A song-name field: the bytes before the first NUL, trailing ASCII blanks removed, not decoded.
 std::string fixedString(base::ByteView field);
-// A Shift_JIS text field cut at the first NUL; bytes that do not decode give the empty text.
+// A Shift_JIS text field cut at the first NUL; a byte sequence that is no character becomes U+FFFD.
 std::string textField(base::ByteView field);
 
 }  // namespace kelmo
