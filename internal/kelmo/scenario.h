@@ -23,6 +23,7 @@
 #include "internal/kelmo/pictures.h"
 #include "internal/kelmo/save_image.h"
 #include "internal/kelmo/settings.h"
+#include "internal/kelmo/travel.h"
 #include "internal/kelmo/walk.h"
 
 namespace kelmo {
@@ -78,6 +79,22 @@ struct Scenario : Location {
   base::Result<std::shared_ptr<Walk>> EnterMap(const kelmo::Map& terrain);
   // Whether a figure stands in the way at position.
   bool Blocks(const kelmo::Map& terrain, Point position);
+
+  // A finished copy of the save image with the current place, state and events of terrain written in.
+  base::Result<base::Bytes> MarshalSave(const kelmo::Map& terrain);
+  base::Status saveMapState(base::Bytes& bytes, const kelmo::Map& terrain);
+
+  // Travel by magic: the registered teleport places (named from "DAT_RPG/MAPNAME.DAT"), the cave exit,
+  // and the arrival, after which the player loads and enters the destination's map.
+  std::vector<FieldDestination> TeleportDestinations(const base::FileView& files) const;
+  bool CanTeleport() const;
+  std::pair<FieldDestination, bool> ExitDestination() const;
+  void Arrive(const FieldDestination& destination);
+  // Leaves the current map's field state behind.
+  void resetMapEvents();
+  void setTeleportDestination(base::ByteView place);
+  void removeTeleportDestination(base::ByteView place);
+  void recordFieldDestination(int entry, base::ByteView place);
 
   // One frame of the walking field; a random battle to start when one comes.
   base::Result<std::optional<Encounter>> UpdateField(const kelmo::Map& terrain, FieldInput input);

@@ -1,0 +1,321 @@
+#include "internal/kelmo/saves.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "internal/base/files.h"
+#include "internal/base/quote.h"
+#include "internal/kelmo/play_fixture.h"
+#include "internal/testkit/testkit.h"
+
+namespace kelmo {
+namespace {
+
+using testkit::KelmoEvent;
+using testkit::KelmoMap;
+using testkit::KelmoPage;
+using testkit::KelmoTileProperties;
+
+KelmoTileProperties ground() {
+  KelmoTileProperties p;
+  p.attributes[0] = attrGround;
+  return p;
+}
+
+std::string marshalError(Scenario& s, const Map& m) {
+  auto r = s.MarshalSave(m);
+  return r.has_value() ? "" : r.error().Message();
+}
+
+TEST(MarshalSave, WritesThePlayersState) {
+  KelmoMap map;
+  map.revision = 0x0304;
+  map.events = {
+      KelmoEvent{.slot = 3, .x = 4, .y = 4, .pages = {KelmoPage{.sprite = 1}}},
+      KelmoEvent{.slot = 130, .x = 6, .y = 7, .header = {{17, 0x5A}}, .pages = {KelmoPage{.sprite = 1}}}};
+  testkit::KelmoSave save = saveOn(2, 5, 5);
+  save.flags = {{10, 2}, {11, 255}};
+  save.place.party = {0, 1, 2, 3};
+  save.place.raw[1059] = 0x77;  // beyond the party: kept
+  Play p = enterPlay(save, map, ground());
+  ASSERT_TRUE(p.entered.ok());
+  Scenario& s = *p.s;
+  s.Tile = Point{9, 8};
+  s.Facing = West;
+  s.level = levelStairs;
+  s.steps = 70000;
+  s.Music = "";
+  s.walkMusic = "ABCDE";
+  s.PlayerVisible = false;
+  s.Palette = 7;
+  s.Party = {2, 1};
+  s.Money = 123456;
+  s.Encounters = false;
+  s.teleportLocked = true;
+  s.exitLocked = true;
+  s.reducedMenu = true;
+  s.Flags[999] = true;
+  s.Variables[0] = -2;
+  s.Variables[99] = 300;
+  const base::Bytes before = s.saved;
+
+  auto made = s.MarshalSave(p.map);
+  ASSERT_TRUE(made.has_value()) << made.error().Message();
+  const base::Bytes& b = *made;
+  ASSERT_EQ(b.size(), 8112u);
+  EXPECT_EQ(s.saved, before);  // the play's own image is left alone
+  EXPECT_EQ(base::U16(b, 961), 2);
+  EXPECT_EQ(base::U16(b, 963), 2);
+  EXPECT_EQ(b[965], 9);
+  EXPECT_EQ(b[966], 8);
+  EXPECT_EQ(b[967], 96);
+  EXPECT_EQ(b[968], 4);
+  EXPECT_EQ(base::U16(b, 981), 65535);
+  EXPECT_EQ(base::Bytes(b.begin() + 1045, b.begin() + 1053), base::ToBytes(std::string("ABCDE\0\0\0", 8)));
+  EXPECT_EQ(base::Bytes(b.begin() + 1036, b.begin() + 1044), base::ToBytes(std::string("(OFF)\0\0\0", 8)));
+  EXPECT_EQ(b[983], 1);
+  EXPECT_EQ(b[998], 7);
+  EXPECT_EQ(b[1054], 2);
+  EXPECT_EQ(b[1055], 2);
+  EXPECT_EQ(b[1056], 1);
+  EXPECT_EQ(b[1057], 2);  // empty places keep their old bytes
+  EXPECT_EQ(b[1059], 0x77);
+  EXPECT_EQ(base::U32(b, 1060), 123456u);
+  EXPECT_EQ(b[1070], 1);
+  EXPECT_EQ(b[1086], 1);
+  EXPECT_EQ(b[1071], 1);
+  EXPECT_EQ(b[1605], 1);
+  EXPECT_EQ(b[2160 + 10], 1);
+  EXPECT_EQ(b[2160 + 11], 1);
+  EXPECT_EQ(b[2160 + 12], 0);
+  EXPECT_EQ(b[2160 + 999], 1);
+  EXPECT_EQ(base::S16(b, 3160), -2);
+  EXPECT_EQ(base::S16(b, 3160 + 198), 300);
+  EXPECT_EQ(base::U16(b, 3360), 0x0304);
+
+  // Live records: slot 3 with an offset entry, slot 130 at byte 5952 without one.
+  EXPECT_EQ(base::U16(b, 3362 + 6), static_cast<std::uint16_t>(p.map.Events[0].Offset));
+  for (int i = 3362; i < 3612; i++) {
+    if (i != 3368 && i != 3369) {
+      ASSERT_EQ(b[i], 255) << i;
+    }
+  }
+  EXPECT_EQ(b[3612 + 18 * 3], 4);
+  EXPECT_EQ(b[5952], 6);
+  EXPECT_EQ(b[5953], 7);
+  EXPECT_EQ(b[5952 + 17], 0x5A);
+  EXPECT_EQ(b[5952 + recPage], 1);
+
+  s.Music = "FIELD";
+  made = s.MarshalSave(p.map);
+  EXPECT_EQ(base::Bytes(made->begin() + 1036, made->begin() + 1044),
+            base::ToBytes(std::string("FIELD\0\0\0", 8)));
+}
+
+TEST(MarshalSave, Refusals) {
+  KelmoMap map;
+  map.events = {KelmoEvent{.slot = 0, .x = 1, .y = 1}};
+  KelmoMap big;
+  big.size = 200;
+  KelmoMap shortEvent;
+  shortEvent.extraEventData = base::Bytes(10, 0);
+  shortEvent.index[7] = 2;  // 8 bytes from its offset to the end of the data
+
+  struct Case {
+    const char* name;
+    std::function<void(Play&)> change;
+    std::string want;
+  } cases[] = {
+      {"a script runs",
+       [](Play& p) {
+         p.s->script = {1, 0, 0};
+       },
+       "cannot save the current field state"},
+      {"no image", [](Play& p) { p.s->saved.pop_back(); }, "cannot save the current field state"},
+      {"map 1000", [](Play& p) { p.s->Map = 1000; }, "cannot save the current field state"},
+      {"outside the map",
+       [](Play& p) {
+         p.s->Tile = Point{20, 0};
+       },
+       "cannot save the current field state"},
+      {"no facing", [](Play& p) { p.s->Facing = Still; }, "invalid player state"},
+      {"six members", [](Play& p) { p.s->Party = {0, 1, 2, 3, 4, 5}; }, "invalid player state"},
+  };
+  for (const auto& c : cases) {
+    Play p = enterPlay(saveOn(4, 5, 5), map, ground());
+    c.change(p);
+    EXPECT_EQ(marshalError(*p.s, p.map), c.want) << c.name;
+  }
+
+  // A tile past 159 could never be entered again, even on a map that large.
+  Play wide = enterPlay(saveOn(4, 150, 5), big, ground());
+  wide.s->Tile = Point{170, 5};
+  EXPECT_EQ(marshalError(*wide.s, wide.map), "cannot save the current field state");
+
+  // Saving against another map than the field's would drop the field's records.
+  Play p = enterPlay(saveOn(4, 5, 5), map, ground());
+  auto other = LoadMap(*p.work, 4);
+  ASSERT_TRUE(other.has_value());
+  p.s->record(0)[recX] = 9;
+  EXPECT_EQ(marshalError(*p.s, *other), "cannot save the current field state");
+  EXPECT_EQ(p.s->record(0)[recX], 9);
+  EXPECT_EQ(marshalError(*p.s, p.map), "");
+
+  Play cut = enterPlay(saveOn(4, 5, 5), shortEvent, ground());
+  EXPECT_EQ(marshalError(*cut.s, cut.map), "invalid event 7 in map 4");
+}
+
+TEST(MarshalSave, SavedRecordsStayOnlyOnTheirOwnMap) {
+  KelmoMap map;
+  map.revision = 9;
+  map.events = {KelmoEvent{.slot = 1, .x = 1, .y = 1, .pages = {KelmoPage{.sprite = 1}}}};
+  for (bool sameRevision : {true, false}) {
+    testkit::KelmoSave save = saveOn(4, 5, 5);
+    save.place.raw[3360] = sameRevision ? 9 : 8;
+    save.place.raw[3361] = 0;
+    save.place.raw[3612 + 18 * 200] = 0x66;  // a slot the map has no event in
+    save.place.raw[3612 + 18 * 1 + recPage] = 1;
+    Play p = enterPlay(save, map, ground());
+    auto b = p.s->MarshalSave(p.map);
+    ASSERT_TRUE(b.has_value());
+    EXPECT_EQ((*b)[3612 + 18 * 200], sameRevision ? 0x66 : 0);
+    EXPECT_EQ((*b)[3612 + 18 * 1], sameRevision ? 0 : 1);  // the restored record's X, or the map's own
+  }
+}
+
+TEST(MarshalSave, RoundTrip) {
+  testkit::KelmoPlayerFile file;
+  file.place.map = 5;
+  file.place.x = 3;
+  file.place.y = 3;
+  file.place.facing = 6;
+  file.place.music = "TOWN";
+  file.place.party = {0, 2};
+  file.place.money = 50;
+  KelmoMap map;
+  map.revision = 77;
+  map.events = {KelmoEvent{.slot = 4, .x = 8, .y = 8, .pages = {KelmoPage{.sprite = 1, .movement = 1}}},
+                KelmoEvent{.slot = 140, .x = 2, .y = 9, .pages = {KelmoPage{.sprite = 1}}}};
+  testkit::KelmoWork work;
+  work.Add("DAT_RPG/PLAYER.DAT", file.Bytes()).AddMap(5, map).AddProperties(0, ground());
+  auto view = work.View();
+  auto s = std::move(LoadNewScenario(view)).value();
+  s->SetAssets(view);
+  std::uint32_t seed = 7;
+  s->roll = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
+  };
+  Map m = *LoadMap(*view, 5);
+  auto walk = std::move(s->EnterMap(m)).value();
+  for (int f = 0; f < 200; f++) {
+    ASSERT_TRUE(s->UpdateField(m, FieldInput{.Direction = f < 100 ? South : East}).has_value());
+  }
+  while (walk->Stepping()) ASSERT_TRUE(s->UpdateField(m, FieldInput{}).has_value());
+  s->Flags[17] = true;
+  s->Variables[3] = -9;
+  s->eraseActor(140);
+
+  testkit::TempDir dir;
+  auto bytes = s->MarshalSave(m);
+  ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+  ASSERT_TRUE(WriteSave(dir.Path("saves"), "SAVE1.DAT", *bytes).ok());
+  auto loaded = LoadScenario(*base::NewDirView(dir.Path("saves")), "SAVE1.DAT");
+  ASSERT_TRUE(loaded.has_value()) << loaded.error().Message();
+  Scenario& t = **loaded;
+  t.SetAssets(view);
+  auto back = t.EnterMap(m);
+  ASSERT_TRUE(back.has_value()) << back.error().Message();
+  EXPECT_EQ(static_cast<const Location&>(t), static_cast<const Location&>(*s));
+  EXPECT_EQ((*back)->Tile(), walk->Tile());
+  EXPECT_EQ(t.Music, "TOWN");
+  EXPECT_EQ(t.Party, s->Party);
+  EXPECT_EQ(t.Money, 50u);
+  EXPECT_EQ(t.steps, s->steps);
+  EXPECT_TRUE(t.Flags[17]);
+  EXPECT_EQ(t.Variables[3], -9);
+  for (int slot : {4, 140}) {
+    auto a = s->record(slot), b = t.record(slot);
+    EXPECT_TRUE(std::equal(a.begin(), a.begin() + 18, b.begin())) << slot;
+  }
+  EXPECT_EQ(t.record(140)[recPage], pageErased);
+  EXPECT_EQ(t.field->occupant(t.record(4)[recLevel] ? 1 : 0, Point{t.record(4)[recX], t.record(4)[recY]}), 4);
+}
+
+TEST(WriteSave, LengthAndNames) {
+  testkit::TempDir dir;
+  base::Status st = WriteSave(dir.path(), "SAVE1.DAT", base::Bytes(8111));
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.error().Message(), "invalid save length 8111");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("SAVE1.DAT")));
+  for (std::string name : std::vector<std::string>{"sub/x", "", ".", "..", std::string("a\0b", 3)}) {
+    base::Status bad = WriteSave(dir.path(), name, base::Bytes(8112));
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(bad.error().Message(), "invalid file name " + base::Quote(name));
+  }
+  EXPECT_EQ(WriteSave(dir.path(), "sub/x", base::Bytes(8112)).error().Message(),
+            "invalid file name \"sub/x\"");
+  ASSERT_TRUE(ReplaceFile(dir.Path("a/b"), "SAVE2.DAT", base::ToBytes("hello")).ok());
+  EXPECT_EQ(testkit::ReadFile(dir.Path("a/b/SAVE2.DAT")), base::ToBytes("hello"));
+}
+
+// Fails one step of a write.
+class FailingOps : public base::FileOps {
+ public:
+  explicit FailingOps(std::string step) : step_(std::move(step)) {}
+  base::Result<std::pair<int, std::string>> CreateTemp(const std::string& dir,
+                                                       const std::string& prefix) override {
+    if (step_ == "create") return fail();
+    return base::FileOps::CreateTemp(dir, prefix);
+  }
+  base::Status Write(int fd, base::ByteView data) override {
+    if (step_ == "write") return fail();
+    return base::FileOps::Write(fd, data);
+  }
+  base::Status Sync(int fd) override {
+    if (step_ == "flush") return fail();
+    return base::FileOps::Sync(fd);
+  }
+  base::Status Close(int fd) override {
+    base::Status real = base::FileOps::Close(fd);
+    if (step_ == "close") return fail();
+    return real;
+  }
+  base::Status Rename(const std::string& from, const std::string& to) override {
+    if (step_ == "rename") return fail();
+    return base::FileOps::Rename(from, to);
+  }
+
+ private:
+  base::Error fail() const { return base::Error::New("injected " + step_ + " failure"); }
+  std::string step_;
+};
+
+TEST(ReplaceFile, FailuresLeaveTheOldFileAndNoTemporary) {
+  for (const char* step : {"create", "write", "flush", "close", "rename"}) {
+    SCOPED_TRACE(step);
+    testkit::TempDir dir;
+    testkit::WriteFile(dir.path(), "SAVE3.DAT", "old");
+    FailingOps ops(step);
+    base::ScopedFileOps scoped(&ops);
+    base::Status st = WriteSave(dir.path(), "SAVE3.DAT", base::Bytes(8112, 1));
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(st.error().Message(), std::string("injected ") + step + " failure");
+    EXPECT_EQ(testkit::ReadFile(dir.Path("SAVE3.DAT")), base::ToBytes("old"));
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      (void)e;
+      files++;
+    }
+    EXPECT_EQ(files, 1);
+  }
+  testkit::TempDir dir;
+  ASSERT_TRUE(WriteSave(dir.path(), "SAVE3.DAT", base::Bytes(8112, 1)).ok());
+  EXPECT_EQ(testkit::ReadFile(dir.Path("SAVE3.DAT")), base::Bytes(8112, 1));
+  EXPECT_EQ((std::filesystem::status(dir.Path("SAVE3.DAT")).permissions() & std::filesystem::perms::all),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+}  // namespace
+}  // namespace kelmo
