@@ -4,9 +4,9 @@
 #include <vector>
 
 #include <SDL.h>
+#include <fmt/format.h>
 
 #include "cmd/kelplay/frame.h"
-#include "cmd/kelplay/menu_grid.h"
 #include "cmd/kelplay/text_draw.h"
 
 namespace kelplay {
@@ -128,6 +128,22 @@ void drawGridArrows(frameSurface& screen, screenRect in, int first, int length, 
     if (length > first + stockPageSize) rows.push_back({in.x1 - 12, in.x1 - 11 + 2 * a, y});
   }
   if (!rows.empty()) fillSpans(screen, rows, colors.text);
+}
+
+void drawStockEntry(frameSurface& screen, std::optional<messageFont>& font, screenRect in, int place,
+                    std::string_view name, int quantity, const menuColors& colors) {
+  const int x = in.x0 + 192 * (place / stockRows), y = in.y0 + menuLineHeight * (place % stockRows) + 12;
+  drawText(font, screen, name, x + 36, y, colors.text);
+  drawText(font, screen, fmt::format("：{:2d}", quantity), x + 164, y, colors.text);
+}
+
+void drawStockCursor(frameSurface& screen, screenRect in, const menuGrid& grid, bool active, int menuTicks,
+                     const menuColors& colors) {
+  const int place =
+      active ? menuCursor(menuTicks, grid.selected - grid.first()) : grid.selected - grid.first();
+  if (place < 0 || place >= stockPageSize) return;
+  drawMenuCursor(screen, in.x0 + 192 * (place / stockRows) + 21,
+                 in.y0 + menuLineHeight * (place % stockRows) + 13, colors.text);
 }
 
 }  // namespace kelplay

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "cmd/kelplay/font.h"
+#include "cmd/kelplay/menu_grid.h"
 #include "internal/base/image.h"
 
 namespace kelplay {
@@ -63,5 +66,34 @@ void drawChoice(frameSurface& screen, std::optional<messageFont>& font, std::spa
 // The page arrows of a grid window: left while earlier columns exist, right while entries lie beyond the
 // shown page.
 void drawGridArrows(frameSurface& screen, screenRect inside, int first, int length, const menuColors& colors);
+
+// One entry of a grid window at its place on the shown page (0 to 9): its name and "：%2d" of its
+// quantity.
+void drawStockEntry(frameSurface& screen, std::optional<messageFont>& font, screenRect inside, int place,
+                    std::string_view name, int quantity, const menuColors& colors);
+// The cursor of a grid window at the grid's selected cell; it blinks only while the window is active.
+void drawStockCursor(frameSurface& screen, screenRect inside, const menuGrid& grid, bool active,
+                     int menuTicks, const menuColors& colors);
+
+// The grid window of a list of stock entries (the engine's StockItem: ID, Quantity) named from the item
+// catalog (its Item: Name): the shown page's entries, the cursor and the page arrows. An entry with the id
+// 255 leaves its cell empty.
+template <typename Entries, typename Catalog>
+void drawStock(frameSurface& screen, std::optional<messageFont>& font, screenRect inside,
+               const Entries& entries, const Catalog& catalog, const menuGrid& grid, bool active,
+               int menuTicks, const menuColors& colors) {
+  colors.frame(screen, inside);
+  const int length = static_cast<int>(std::size(entries));
+  const int first = grid.first();
+  for (int i = std::max(first, 0); i < std::min(length, first + stockPageSize); ++i) {
+    const auto& entry = entries[i];
+    if (entry.ID == 255) continue;
+    const std::string_view name =
+        static_cast<size_t>(entry.ID) < std::size(catalog) ? std::string_view(catalog[entry.ID].Name) : "";
+    drawStockEntry(screen, font, inside, i - first, name, entry.Quantity, colors);
+  }
+  drawStockCursor(screen, inside, grid, active, menuTicks, colors);
+  drawGridArrows(screen, inside, first, length, colors);
+}
 
 }  // namespace kelplay

@@ -282,6 +282,56 @@ TEST(GridArrows, ShowWhereMoreEntriesLie) {
   }
 }
 
+// The shapes of the engine's inventory entry and item definition that a grid window reads.
+struct stockEntry {
+  std::uint8_t ID = 0, Quantity = 0;
+};
+struct catalogItem {
+  std::string Name;
+};
+
+TEST(Stock, DrawsTheShownPageWithCursorAndArrows) {
+  std::vector<catalogItem> catalog(256);
+  for (int id = 0; id < 256; ++id) catalog[id].Name = "品" + std::to_string(id);
+  std::vector<stockEntry> entries;
+  for (int i = 0; i < 17; ++i)
+    entries.push_back({static_cast<std::uint8_t>(i + 100), static_cast<std::uint8_t>(i)});
+  entries[7].ID = 255;
+  const screenRect inside{188, 44, 596, 180};
+  struct Case {
+    bool active;
+    int ticks;
+    bool cursor;
+  } cases[] = {{true, 0, true}, {true, 25, false}, {false, 25, true}};
+  for (const Case& c : cases) {
+    auto screen = newScreen();
+    std::optional<messageFont> font;
+    const menuGrid grid{13, 1};  // the page shows entries 5 to 14; the cursor on entry 13
+    drawStock(*screen, font, inside, entries, catalog, grid, c.active, c.ticks, colors);
+    messageFont reference = boldFont();
+    // Entry 5: column 0, row 0; entry 12: column 1, row 2.
+    expectText(*screen, reference, "品105", 224, 56);
+    expectText(*screen, reference, "： 5", 352, 56);
+    expectText(*screen, reference, "品112", 416, 104);
+    expectText(*screen, reference, "：12", 544, 104);
+    // Entry 7, with the id 255, is an empty cell.
+    for (int x = 188; x < 380; ++x) ASSERT_EQ(letterAt(*screen, x, 104 + 4), 'I') << x;
+    // The cursor on entry 13 (column 1, row 3) at (401, 129): its tip row is 135.
+    EXPECT_EQ(letterAt(*screen, 401, 135), c.cursor ? 'T' : 'I') << c.active << c.ticks;
+    EXPECT_EQ(letterAt(*screen, 209, 135), 'I');
+    // Earlier columns exist; entries 15 and 16 lie beyond the page.
+    EXPECT_EQ(letterAt(*screen, 192, 167), 'T');
+    EXPECT_EQ(letterAt(*screen, 590, 167), 'T');
+  }
+  // A cursor on an empty cell past the list still shows there; a grid far outside the list draws no entry.
+  auto screen = newScreen();
+  std::optional<messageFont> font;
+  drawStock(*screen, font, inside, entries, catalog, menuGrid{19, 3}, false, 0, colors);
+  EXPECT_EQ(letterAt(*screen, 209, 159), 'T');  // entry 19: the page from 15, column 0, row 4
+  drawStock(*screen, font, inside, entries, catalog, menuGrid{40, 8}, false, 0, colors);
+  EXPECT_EQ(letterAt(*screen, 224 + 4, 56 + 8), 'I');
+}
+
 TEST(MessageFontDraw, ScalesByTheInkAndAdvancesByGlyph) {
   // The surfaces outlive the font, whose glyph images they own.
   auto screen = newScreen();
