@@ -1,0 +1,374 @@
+#include "internal/classic/script_dump.h"
+
+#include <array>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "internal/base/quote.h"
+#include "internal/base/utf8.h"
+#include "internal/classic/enemies.h"
+#include "internal/classic/game.h"
+#include "internal/classic/script_length.h"
+#include "internal/classic/state.h"
+#include "internal/classic/work_files.h"
+
+namespace classic {
+
+namespace {
+
+constexpr int itemFileBytes = itemCount * itemBytes;
+constexpr int lastBank = MapCount - 1;
+
+constexpr std::array<std::string_view, 8> movementWords = {
+    "",         "ランダム", "横方向に往復する", "縦方向に往復する", "主人公に近寄る", "主人公から逃げる",
+    "未解析 6", "未解析 7"};
+constexpr std::array<std::string_view, 10> effectWords = {
+    "画面をフラッシュ",     "画面を明るくする", "画面を暗くする", "画面を赤くする", "画面を青くする",
+    "画面をモノクロにする", "画面を通常に戻す", "画面を揺らす",   "１秒待つ",       "イベントを一時消去"};
+constexpr std::array<std::string_view, 4> directionWords = {"上", "右", "下", "左"};
+
+bool isSpaceSeparator(char32_t r) {
+  return r == 0x20 || r == 0xA0 || r == 0x1680 || (r >= 0x2000 && r <= 0x200A) || r == 0x202F ||
+         r == 0x205F || r == 0x3000;
+}
+
+bool isSpace(char32_t r) {
+  return (r >= U'\t' && r <= U'\r') || r == 0x85 || r == 0x2028 || r == 0x2029 || isSpaceSeparator(r);
+}
+
+std::string_view trimSpace(std::string_view s) {
+  size_t begin = 0, end = 0;
+  bool found = false;
+  base::ForEachRune(s, [&](char32_t r, size_t at, size_t size) {
+    if (isSpace(r)) return;
+    if (!found) begin = at;
+    found = true;
+    end = at + size;
+  });
+  return s.substr(begin, end - begin);
+}
+
+std::string hexBytes(base::ByteView bytes) {
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i++) {
+    if (i > 0) out += ' ';
+    out += fmt::format("{:02X}", bytes[i]);
+  }
+  return out;
+}
+
+std::string rawForm(std::uint8_t code, base::ByteView operands) {
+  return fmt::format("未解析の命令 {:02X}h [引数 {}]", code, hexBytes(operands));
+}
+
+template <typename Keep>
+void appendEscaped(std::string& out, char32_t r, char quote, Keep keep) {
+  static const char hex[] = "0123456789abcdef";
+  if (r == static_cast<char32_t>(quote) || r == U'\\') {
+    out += '\\';
+    out += static_cast<char>(r);
+    return;
+  }
+  if (keep(r)) {
+    base::AppendRune(out, r);
+    return;
+  }
+  switch (r) {
+    case U'\a':
+      out += "\\a";
+      return;
+    case U'\b':
+      out += "\\b";
+      return;
+    case U'\f':
+      out += "\\f";
+      return;
+    case U'\n':
+      out += "\\n";
+      return;
+    case U'\r':
+      out += "\\r";
+      return;
+    case U'\t':
+      out += "\\t";
+      return;
+    case U'\v':
+      out += "\\v";
+      return;
+    default:
+      break;
+  }
+  if (r < U' ' || r == 0x7F) {
+    out += "\\x";
+    out += hex[(r >> 4) & 15];
+    out += hex[r & 15];
+  } else if (r < 0x10000) {
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += hex[(r >> shift) & 15];
+  } else {
+    out += "\\U";
+    for (int shift = 28; shift >= 0; shift -= 4) out += hex[(r >> shift) & 15];
+  }
+}
+
+}  // namespace
+
+std::string quoteText(std::string_view text) {
+  std::string out = "\"";
+  size_t at = 0;
+  while (at < text.size()) {
+    base::DecodedRune d = base::DecodeRune(text.substr(at));
+    if (d.rune == base::RuneError && d.size == 1) {
+      out += fmt::format("\\x{:02x}", static_cast<unsigned char>(text[at]));
+    } else {
+      appendEscaped(out, d.rune, '"', [](char32_t r) { return base::IsPrint(r) || isSpaceSeparator(r); });
+    }
+    at += d.size;
+  }
+  return out + "\"";
+}
+
+std::string quoteCode(std::uint8_t code) {
+  std::string out = "'";
+  appendEscaped(out, code, '\'', [](char32_t r) { return base::IsPrint(r); });
+  return out + "'";
+}
+
+base::Status scriptBuffer::Write(std::string_view text) {
+  while (text.size() > capacity - buffer_.size() && err_.ok()) {
+    if (buffer_.empty()) {
+      // Larger than the whole buffer: straight to the sink.
+      if (base::Status st = sink_(base::AsBytes(text)); !st.ok()) err_ = st.error();
+      text = {};
+    } else {
+      size_t room = capacity - buffer_.size();
+      buffer_.append(text.substr(0, room));
+      text.remove_prefix(room);
+      (void)Flush();
+    }
+  }
+  if (!err_.ok()) return err_;
+  buffer_.append(text);
+  return base::Ok();
+}
+
+base::Status scriptBuffer::Flush() {
+  if (!err_.ok()) return err_;
+  if (buffer_.empty()) return base::Ok();
+  if (base::Status st = sink_(base::AsBytes(buffer_)); !st.ok()) {
+    err_ = st.error();
+    return err_;
+  }
+  buffer_.clear();
+  return base::Ok();
+}
+
+std::string recordName(base::ByteView record) {
+  return std::string(trimSpace(decodeText(record.first(std::min<size_t>(record.size(), nameBytes)))));
+}
+
+std::string scriptPlace(int screen, int cell) {
+  return fmt::format("MAP {:02d} SCREEN {:02d} (画面 {}) 座標 ({}, {})", bankOf(screen), screenInMap(screen),
+                     screen, cell % ScreenColumns, cell / ScreenColumns);
+}
+
+std::string scriptTrigger(int flags) {
+  std::vector<std::string_view> kinds;
+  if (flags & 16) kinds.push_back("自動的に処理を開始する");
+  if (flags & 8) kinds.push_back("主人公キャラと接触したとき");
+  if (kinds.empty()) kinds.push_back("話す・調べるを実行したとき");
+  std::string out = fmt::format("{}", fmt::join(kinds, "・"));
+  if (flags % 8 != 0) out += fmt::format("  移動 {}", movementWords[static_cast<size_t>(flags % 8)]);
+  return out;
+}
+
+std::string scriptFigure(int figure) {
+  if (figure < 64) return fmt::format("人物 {}", figure);
+  if (figure < 99) return fmt::format("地形の部品 {}", figure);
+  if (figure == 99) return "なし";
+  return fmt::format("未解析の画像 {}", figure);
+}
+
+std::string scriptNames::item(int id) const {
+  if (id < 0 || id >= itemCount) return "道具なし";
+  return fmt::format(
+      "道具 {}({})", id,
+      recordName(base::ByteView(items).subspan(static_cast<size_t>(id) * itemBytes, itemBytes)));
+}
+
+std::string scriptNames::member(int id) const {
+  if (id < 0 || id >= memberCount) return fmt::format("仲間 {}", id);
+  return fmt::format("仲間 {}({})", id,
+                     recordName(base::ByteView(players).subspan(static_cast<size_t>(id) * playerRecordBytes,
+                                                                playerRecordBytes)));
+}
+
+std::string scriptNames::enemies(int group) const {
+  std::string out = fmt::format("敵の組 {}", group);
+  if (group >= enemyGroups || data == nullptr) return out;
+  auto loaded = loadEnemies(*data, group);
+  if (!loaded) return out;
+  std::vector<std::string> names;
+  for (const enemy& e : *loaded) {
+    if (e.hp != 0) names.emplace_back(trimSpace(e.name));
+  }
+  return out + fmt::format("({})", fmt::join(names, "、"));
+}
+
+std::string scriptNames::condition(const pageHeader& h) const {
+  std::vector<std::string> parts;
+  if (static_cast<std::int8_t>(h[0]) >= 0) parts.push_back(item(h[0]) + " を所持");
+  if (h[1] != 0) {
+    std::vector<std::string> members;
+    for (int bit = 0; bit < memberCount; bit++) {
+      if (h[1] & (1 << bit)) members.push_back(member(bit));
+    }
+    parts.push_back(fmt::format("{} が同行", fmt::join(members, "、")));
+  }
+  if (h[2] < flagCount) parts.push_back(fmt::format("フラグ {} が ON", h[2]));
+  if (int money = base::S16(h, 3); money < 10000) parts.push_back(fmt::format("所持金が {} 以上", money));
+  return fmt::format("{}", fmt::join(parts, " かつ "));
+}
+
+std::string scriptNames::command(std::uint8_t code, base::ByteView operands) const {
+  auto b = [&](size_t k) -> int { return k < operands.size() ? operands[k] : 0; };
+  const int b0 = b(0);
+  const int word = b(0) | (b(1) << 8);
+  const int v = word & 0x7FFF;
+  const bool minus = (word & 0x8000) != 0;
+  switch (code) {
+    case '*':
+      return "文章を書く " + quoteText(decodeText(operands.subspan(std::min<size_t>(1, operands.size()))));
+    case ':':
+      return "‥‥＜いいえ＞の場合‥‥";
+    case '?':
+      return "はい／いいえの選択(「はい」の場合は次の行から)";
+    case 'b':
+      return b0 < 100 ? fmt::format("ＢＧＭを変更する {}番", b0)
+                      : fmt::format("効果音を鳴らす {}番", b0 - 90);
+    case 'c':
+      return (minus ? "主人公キャラをはずす " : "主人公キャラを加える ") + member(v);
+    case 'd':
+      return "主人公キャラを毒化";
+    case 'e':
+      if (b0 >= '0' && b0 <= '9') return std::string(effectWords[static_cast<size_t>(b0 - '0')]);
+      return rawForm(code, operands);
+    case 'f':
+      return fmt::format("{} {}番", minus ? "ゲーム進行スイッチオフ" : "ゲーム進行スイッチオン", v);
+    case 'g':
+      return fmt::format("{} {}", minus ? "お金が減る" : "お金が増える", v);
+    case 'h':
+      return fmt::format("{} {}", minus ? "主人公キャラのＨＰ－" : "主人公キャラのＨＰ＋", v);
+    case 'i':
+      return (minus ? "アイテムが減る " : "アイテムが増える ") + item(v);
+    case 'j':
+      return "場所を移動する " + scriptPlace(word, b(2));
+    case 'm':
+      return fmt::format("{} {}", minus ? "主人公キャラのＭＰ－" : "主人公キャラのＭＰ＋", v);
+    case 'n':
+      return fmt::format("宿屋の処理を実行 宿泊費用 {}", v);
+    case 'p':
+      return "主人公キャラを麻痺";
+    case 'q':
+      return "ゲームを終了する";
+    case 's': {
+      std::vector<std::string> stock;
+      for (std::uint8_t id : operands) stock.push_back(item(id));
+      return "お店の処理を実行 " + fmt::format("{}", fmt::join(stock, "、"));
+    }
+    case 't':
+      return "テレポートの場所を設定 " + scriptPlace(word, b(2));
+    case 'v':
+    case 'w':
+      if (b0 >= '0' && b0 <= '7') {
+        return fmt::format("{}{}{}", code == 'v' ? "イベント" : "主人公キャラ",
+                           directionWords[static_cast<size_t>((b0 - '0') % 4)],
+                           b0 <= '3' ? "を向く" : "に移動");
+      }
+      return rawForm(code, operands);
+    case 'x':
+      return fmt::format("{} {}", minus ? "経験値が減る" : "経験値が増える", v);
+    case 'y':
+      return "敵と遭遇する " + enemies(b0);
+    default:
+      return rawForm(code, operands);
+  }
+}
+
+base::Status scriptNames::writeCommands(scriptBuffer& out, base::ByteView commands) const {
+  if (commands.empty()) {
+    (void)out.Write("      (命令なし)\n");
+    return base::Ok();
+  }
+  int depth = 0;
+  size_t at = 0;
+  while (at < commands.size()) {
+    const std::uint8_t code = commands[at];
+    const size_t length = static_cast<size_t>(Length(commands.subspan(at)));
+    const size_t remain = commands.size() - at;
+    if (length > remain) {
+      return base::Error::New(fmt::format("offset {:04X}h: command {} needs {} bytes, {} remain", at,
+                                          quoteCode(code), length, remain));
+    }
+    std::string label =
+        code >= 0x20 && code <= 0x7E ? std::string(1, static_cast<char>(code)) : fmt::format("{:02X}", code);
+    const int level = code == ':' ? std::max(depth - 1, 0) : depth;
+    (void)out.Write(fmt::format("      {:04X}  {:<2}  {}{}\n", at, label,
+                                std::string(2 * static_cast<size_t>(level), ' '),
+                                command(code, commands.subspan(at + 1, length - 1))));
+    at += length;
+    if (code == '?') depth++;
+  }
+  return base::Ok();
+}
+
+base::Status scriptNames::writeEvent(scriptBuffer& out, const level& lv, std::size_t index) const {
+  const event& ev = lv.events[index];
+  const std::array<pageHeader, pageCount> headers = lv.headers(index);
+  (void)out.Write(
+      fmt::format("  EVENT {:03d}  {}\n", index, scriptPlace(base::U16(headers[0], 0), headers[0][2])));
+  for (int page = 0; page < pageCount; page++) {
+    const pageHeader& h = headers[static_cast<size_t>(page)];
+    std::string when = page == 0 ? "なし" : condition(h);
+    if (when.empty()) continue;
+    (void)out.Write(fmt::format("    PAGE {}  条件 {}  起動 {}  表示 {}\n", page, when,
+                                scriptTrigger((h[6] + 8 * h[7]) % 256), scriptFigure(h[5])));
+    const size_t from = ev.pages[static_cast<size_t>(page)] + eventPageSize;
+    const size_t to = page + 1 < pageCount ? ev.pages[static_cast<size_t>(page) + 1] : ev.end;
+    if (base::Status st = writeCommands(out, base::ByteView(lv.data).subspan(from, to - from)); !st.ok()) {
+      return base::Wrap(st.error(), fmt::format("page {}", page));
+    }
+  }
+  return base::Ok();
+}
+
+base::Status WriteEventScripts(const ScriptSink& output, const base::FileView& data, int mapID) {
+  if (mapID < -1 || mapID > lastBank) {
+    return base::Error::New(fmt::format("map {} is outside 0..{}", mapID, lastBank));
+  }
+  scriptNames names;
+  names.data = &data;
+  BASE_ASSIGN_OR_RETURN(names.players, read(data, "PLAYER.DAT", playerBytes));
+  BASE_ASSIGN_OR_RETURN(names.items, read(data, "ITEM.DAT", itemFileBytes));
+  scriptBuffer out(output);
+  const int first = mapID == -1 ? 0 : mapID, last = mapID == -1 ? lastBank : mapID;
+  for (int bank = first; bank <= last; bank++) {
+    auto lv = loadLevel(data, bank);
+    if (!lv) {
+      if (mapID == -1 && base::Is(lv.error(), base::ErrNotExist)) continue;
+      return lv.error();
+    }
+    // A failed line does not end the dump: the buffer keeps the error for the flush.
+    (void)out.Write(fmt::format("MAP {:02d}\n", bank));
+    for (size_t i = 0; i < lv->events.size(); i++) {
+      if (base::Status st = names.writeEvent(out, *lv, i); !st.ok()) {
+        return base::Wrap(st.error(), fmt::format("map {:02d}: event {}", bank, i));
+      }
+    }
+    (void)out.Write("\n");
+  }
+  return out.Flush();
+}
+
+}  // namespace classic

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/base/bytes.h"
+
+namespace kelmo {
+
+// The construction tool's name of an opcode and its exact operand count; an empty name has no wording.
+struct scriptCommand {
+  std::string_view name;
+  int length = 0;
+};
+
+// The length of the opcodes whose operands are a Shift_JIS text of any length.
+inline constexpr int textOperands = -1;
+
+extern const std::array<scriptCommand, 256> scriptCommands;
+extern const std::array<std::string_view, 5> scriptEquipment;
+extern const std::array<std::string_view, 12> scriptColors;
+
+// The work's names that the wordings use; an empty entry falls back to the number.
+struct scriptNames {
+  std::vector<std::string> items;    // 256
+  std::vector<std::string> magic;    // 256
+  std::vector<std::string> members;  // 12
+  std::vector<std::string> groups;   // 256
+
+  std::string item(long n) const;
+  std::string spell(long n) const;
+  std::string member(long n) const;
+  std::string group(long n) const;
+  // A member selector: 12 any party member, 13 the whole party.
+  std::string person(long n) const;
+};
+
+// "name(n)", or "n番" when the list has no name for n.
+std::string named(const std::vector<std::string>& list, long n);
+// An event selector: 255 is the event whose script runs.
+std::string scriptActor(long n);
+std::string scriptFacing(long code);
+std::string scriptMotion(long code);
+std::string scriptCoordinate(long kind, long value);
+// The condition of opcode 5Ah from its five operand bytes.
+std::string scriptCondition(base::ByteView operands, const scriptNames& names);
+
+// Words of a page heading, from the page's 19-byte header and its trigger byte.
+std::string scriptPageCondition(base::ByteView header, const scriptNames& names);
+std::string scriptTrigger(std::uint8_t trigger);
+
+// The wording of one command.
+std::string scriptCommandText(std::uint8_t opcode, base::ByteView operands, const scriptNames& names);
+
+// Bytes as upper-case hexadecimal pairs separated by blanks.
+std::string hexBytes(base::ByteView bytes);
+// s without leading and trailing white space, Unicode spaces included.
+std::string_view trimSpace(std::string_view s);
+
+}  // namespace kelmo
