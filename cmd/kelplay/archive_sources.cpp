@@ -226,32 +226,36 @@ base::Result<base::ViewPtr> openArchive(base::Bytes data) {
 base::Result<std::string> gameRoot(const base::ViewPtr& view) {
   std::vector<std::string> found;
   // Depth first, a folder's contents right after it, entries in byte order. Archives can nest folders
-  // thousands deep, so the walk keeps its own stack.
+  // thousands deep, so the walk keeps its own stack and one path that grows and shrinks with it.
   struct level {
-    std::string dir;
     std::vector<base::DirEntry> entries;
     size_t next = 0;
+    size_t pathLength = 0;  // of the folder's own name in path
   };
+  std::string path;  // empty for the top
+  auto here = [&] { return path.empty() ? std::string(".") : path; };
   std::vector<level> stack;
-  auto open = [&](const std::string& dir) -> base::Status {
-    auto list = view->ReadDir(dir);
+  auto open = [&]() -> base::Status {
+    auto list = view->ReadDir(here());
     if (!list) return list.error();
-    stack.push_back(level{dir, std::move(*list), 0});
+    stack.push_back(level{std::move(*list), 0, path.size()});
     return base::Ok();
   };
-  BASE_RETURN_IF_ERROR(open("."));
+  BASE_RETURN_IF_ERROR(open());
   while (!stack.empty()) {
     level& top = stack.back();
+    path.resize(top.pathLength);
     if (top.next == top.entries.size()) {
       stack.pop_back();
       continue;
     }
     const base::DirEntry& e = top.entries[top.next++];
-    std::string full = base::JoinViewName(top.dir, e.name);
     if (e.IsDir()) {
-      BASE_RETURN_IF_ERROR(open(full));
+      if (!path.empty()) path += '/';
+      path += e.name;
+      BASE_RETURN_IF_ERROR(open());
     } else if (base::EqualFold(e.name, "RPG.EXE")) {
-      found.push_back(top.dir);
+      found.push_back(here());
     }
   }
   if (found.empty()) return errNoGame;

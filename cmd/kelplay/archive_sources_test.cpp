@@ -52,15 +52,30 @@ TEST(GameRoot, ShallowestFolderHoldingTheProgram) {
   }
 }
 
+// A chain of folders "d/d/d/..." as deep as an archive's names can nest, with the program at the bottom.
+class deepView final : public base::FileView {
+ public:
+  explicit deepView(int depth) : depth_(depth) {}
+  base::Result<base::Bytes> ReadFile(std::string_view name) const override {
+    return base::PathError("open", name, base::ErrNotExist);
+  }
+  base::Result<base::FileInfo> Stat(std::string_view name) const override {
+    return base::PathError("stat", name, base::ErrNotExist);
+  }
+  base::Result<std::vector<base::DirEntry>> ReadDir(std::string_view name) const override {
+    int depth = name == "." ? 0 : static_cast<int>(name.size() + 1) / 2;
+    if (depth < depth_) return std::vector<base::DirEntry>{{"d", {"d", 0, 0555, base::FileType::Dir, {}}}};
+    return std::vector<base::DirEntry>{{"RPG.EXE", {"RPG.EXE", 2, 0444, base::FileType::Regular, {}}}};
+  }
+
+ private:
+  int depth_;
+};
+
 TEST(GameRoot, DeepFoldersDoNotExhaustTheStack) {
-  auto mem = std::make_shared<base::MemoryView>();
-  std::string deep;
-  for (int i = 0; i < 5000; ++i) deep += "d/";
-  mem->Add(deep + "RPG.EXE", "x");
-  mem->Add("b/c/RPG.EXE", "x");
-  auto root = gameRoot(mem);
+  auto root = gameRoot(std::make_shared<deepView>(20000));
   ASSERT_TRUE(root.has_value());
-  EXPECT_EQ(*root, "b/c");
+  EXPECT_EQ(root->size(), 2 * 20000 - 1);
 }
 
 TEST(ArchiveSources, ZipArchivesOpenAsViews) {

@@ -20,8 +20,8 @@ bool ValidViewName(std::string_view name) {
   size_t start = 0;
   for (;;) {
     size_t slash = name.find('/', start);
-    std::string_view elem = name.substr(start, slash == std::string_view::npos ? std::string_view::npos
-                                                                               : slash - start);
+    std::string_view elem =
+        name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     if (elem.empty() || elem == "." || elem == "..") return false;
     if (slash == std::string_view::npos) return true;
     start = slash + 1;
@@ -239,21 +239,30 @@ Result<std::vector<DirEntry>> MemoryView::ReadDir(std::string_view name) const {
     return PathError("open", name, ErrNotExist);
   }
   std::vector<DirEntry> out;
-  auto childOf = [&](const std::string& full) { return ViewDir(full) == name; };
-  for (const auto& [full, t] : dirs_) {
-    if (!childOf(full)) continue;
-    DirEntry e;
-    e.name = ViewBase(full);
-    e.info = FileInfo{e.name, 0, 0555, FileType::Dir, t};
-    out.push_back(std::move(e));
-  }
-  for (const auto& [full, f] : files_) {
-    if (!childOf(full)) continue;
-    DirEntry e;
-    e.name = ViewBase(full);
-    e.info = FileInfo{e.name, static_cast<std::int64_t>(f.data.size()), 0444, FileType::Regular, f.modTime};
-    out.push_back(std::move(e));
-  }
+  const std::string prefix = name == "." ? std::string() : std::string(name) + "/";
+  // The children of a folder are the keys that begin with its name and a slash; deeper names are skipped
+  // a subtree at a time, so deep trees list in time proportional to their children.
+  auto children = [&](const auto& map, auto&& add) {
+    for (auto it = map.lower_bound(prefix);
+         it != map.end() && it->first.compare(0, prefix.size(), prefix) == 0;) {
+      std::string_view rest = std::string_view(it->first).substr(prefix.size());
+      size_t slash = rest.find('/');
+      if (slash == std::string_view::npos) {
+        add(rest, it->second);
+        ++it;
+      } else {
+        it = map.lower_bound(prefix + std::string(rest.substr(0, slash)) + "0");  // '0' follows '/'
+      }
+    }
+  };
+  children(dirs_, [&](std::string_view base, const Time& t) {
+    out.push_back(DirEntry{std::string(base), FileInfo{std::string(base), 0, 0555, FileType::Dir, t}});
+  });
+  children(files_, [&](std::string_view base, const File& f) {
+    out.push_back(
+        DirEntry{std::string(base), FileInfo{std::string(base), static_cast<std::int64_t>(f.data.size()),
+                                             0444, FileType::Regular, f.modTime}});
+  });
   std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
   return out;
 }
