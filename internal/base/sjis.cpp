@@ -75,6 +75,11 @@ Result<std::string> DecodeShiftJISStrict(ByteView bytes) {
 std::optional<std::string> EncodeShiftJIS(char32_t c) {
   if (c <= 0x80) return std::string(1, static_cast<char>(c));
   if (c >= 0xFF61 && c <= 0xFF9F) return std::string(1, static_cast<char>(0xA1 + (c - 0xFF61)));
+  // The standard encoder's one-way forms: the yen sign and overline sit where JIS X 0201 has them, and
+  // the minus sign is written as the full-width hyphen-minus.
+  if (c == 0xA5) return std::string("\x5c", 1);
+  if (c == 0x203E) return std::string("\x7e", 1);
+  if (c == 0x2212) c = 0xFF0D;
   const SjisCode* end = std::end(kRuneCode);
   const SjisCode* it = std::lower_bound(std::begin(kRuneCode), end, c,
                                         [](const SjisCode& e, char32_t r) { return e.rune < r; });
