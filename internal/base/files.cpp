@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <random>
 
 #include <fmt/format.h>
@@ -51,6 +53,29 @@ std::string randomSuffix() {
   return fmt::format("{}", engine() % 10000000000ULL);
 }
 
+// The path each open descriptor was made for, so that write, flush and close failures name the file.
+std::mutex g_pathsMu;
+std::map<int, std::string> g_paths;
+
+int remember(int fd, const std::string& path) {
+  if (fd >= 0) {
+    std::lock_guard<std::mutex> lock(g_pathsMu);
+    g_paths[fd] = path;
+  }
+  return fd;
+}
+
+std::string pathOf(int fd) {
+  std::lock_guard<std::mutex> lock(g_pathsMu);
+  auto it = g_paths.find(fd);
+  return it != g_paths.end() ? it->second : fmt::format("fd {}", fd);
+}
+
+void forget(int fd) {
+  std::lock_guard<std::mutex> lock(g_pathsMu);
+  g_paths.erase(fd);
+}
+
 FileOps& realOps() {
   static FileOps ops;
   return ops;
@@ -72,14 +97,14 @@ bool isBareName(const std::string& name) {
 Result<int> FileOps::CreateExclusive(const std::string& path, unsigned mode) {
   int fd = openFile(path, O_WRONLY | O_CREAT | O_EXCL, mode);
   if (fd < 0) return PathError("open", path, errnoError(errno));
-  return fd;
+  return remember(fd, path);
 }
 
 Result<std::pair<int, std::string>> FileOps::CreateTemp(const std::string& dir, const std::string& prefix) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string path = JoinPath(dir, prefix + randomSuffix());
     int fd = openFile(path, O_RDWR | O_CREAT | O_EXCL, 0600);
-    if (fd >= 0) return std::make_pair(fd, path);
+    if (fd >= 0) return std::make_pair(remember(fd, path), path);
     if (errno != EEXIST) return PathError("open", path, errnoError(errno));
   }
   return PathError("createtemp", JoinPath(dir, prefix + "*"), ErrExist);
@@ -88,7 +113,7 @@ Result<std::pair<int, std::string>> FileOps::CreateTemp(const std::string& dir, 
 Result<int> FileOps::CreateTruncate(const std::string& path, unsigned mode) {
   int fd = openFile(path, O_WRONLY | O_CREAT | O_TRUNC, mode);
   if (fd < 0) return PathError("open", path, errnoError(errno));
-  return fd;
+  return remember(fd, path);
 }
 
 Status FileOps::Write(int fd, ByteView data) {
@@ -97,7 +122,7 @@ Status FileOps::Write(int fd, ByteView data) {
     auto n = writeFd(fd, data.data() + done, data.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return PathError("write", fmt::format("fd {}", fd), errnoError(errno));
+      return PathError("write", pathOf(fd), errnoError(errno));
     }
     done += static_cast<size_t>(n);
   }
@@ -105,12 +130,14 @@ Status FileOps::Write(int fd, ByteView data) {
 }
 
 Status FileOps::Sync(int fd) {
-  if (syncFd(fd) != 0) return PathError("sync", fmt::format("fd {}", fd), errnoError(errno));
+  if (syncFd(fd) != 0) return PathError("sync", pathOf(fd), errnoError(errno));
   return Ok();
 }
 
 Status FileOps::Close(int fd) {
-  if (closeFd(fd) != 0) return PathError("close", fmt::format("fd {}", fd), errnoError(errno));
+  std::string path = pathOf(fd);
+  forget(fd);
+  if (closeFd(fd) != 0) return PathError("close", path, errnoError(errno));
   return Ok();
 }
 
@@ -123,8 +150,7 @@ Status FileOps::Rename(const std::string& from, const std::string& to) {
 
 Status FileOps::Remove(const std::string& path) {
   std::error_code ec;
-  if (!std::filesystem::remove(PathFromUTF8(path), ec) && !ec)
-    return PathError("remove", path, ErrNotExist);
+  if (!std::filesystem::remove(PathFromUTF8(path), ec) && !ec) return PathError("remove", path, ErrNotExist);
   if (ec) return PathError("remove", path, Error::New(ec.message()));
   return Ok();
 }

@@ -120,6 +120,19 @@ TEST(WriteNewFile, NeverOverwritesAndRemovesAFailedBeginning) {
   EXPECT_FALSE(fs::exists(dir.Path("other.txt")));
 }
 
+TEST(FileOps, FailuresNameTheFile) {
+  FileOps ops;
+#ifndef _WIN32
+  // A full device: writes to /dev/full fail with the device's path in the message.
+  auto full = ops.CreateTruncate("/dev/full", 0644);
+  ASSERT_TRUE(full.has_value());
+  Status st = ops.Write(*full, AsBytes("x"));
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.error().Message().rfind("write /dev/full: ", 0), 0u) << st.error().Message();
+  (void)ops.Close(*full);
+#endif
+}
+
 TEST(ReadWholeFile, RefusesOversizedFiles) {
   testkit::TempDir dir;
   testkit::WriteFile(dir.path(), "big", std::string(100, 'x'));
