@@ -6,11 +6,13 @@
 
 #include <SDL.h>
 
+#include "cmd/kelplay/classic_host.h"
 #include "cmd/kelplay/entry.h"
 #include "cmd/kelplay/frame.h"
 #include "cmd/kelplay/icons.h"
 #include "cmd/kelplay/loop.h"
 #include "cmd/kelplay/pads.h"
+#include "cmd/kelplay/play_session.h"
 #include "cmd/kelplay/shell_game.h"
 
 namespace kelplay {
@@ -39,14 +41,31 @@ base::Error game::Update() {
   awake.update(clock(), working(), active);
 
   if (launcher) return updateLauncher(pressed);
+  if (play) return leavingWork(updatePlay(held, pressed));
+  if (classic) {
+    classic->controller = controller;
+    return leavingWork(classic->update(held, pressed));
+  }
   // Otherwise the map inspection view, which Cancel ends.
   if (pressed & controls::Cancel) return errTerminated;
   return {};
 }
 
 void game::Draw(frameSurface& screen) {
-  if (launcher) launcher->draw(screen);
+  if (launcher) {
+    launcher->draw(screen);
+    return;
+  }
+  if (classic) {
+    classic->draw(screen);
+    return;
+  }
+  // The field and the inspection view draw the terrain; neither is drawn yet.
+  if (terrain) return;
+  if (play && title && play->start == startSplash) screen.DrawImage(*title, 0, 0);
 }
+
+bool game::working() const { return play != nullptr || classic != nullptr; }
 
 namespace {
 
@@ -148,6 +167,8 @@ base::Error runWith(const std::string& source, const std::string& saveDir, int m
   g.dualSense = dualSense.get();
   g.padMapping = controls::DefaultMapping();
   g.recentFile = recent;
+  g.frame = frame->get();
+  g.errors = &errors;
   g.offerFirstRun(userDir, programDir);
   g.awake.inhibitor = hooks.newInhibitor ? hooks.newInhibitor() : newInhibitor();
   // The keep-awake worker stops first, so that its request is withdrawn; the reader's task is waited for

@@ -1,5 +1,8 @@
 #include "cmd/kelplay/shell_pending.h"
 
+#include "cmd/kelplay/audio.h"
+#include "cmd/kelplay/classic_host.h"
+#include "cmd/kelplay/play_session.h"
 #include "cmd/kelplay/shell_game.h"
 
 namespace kelplay {
@@ -18,11 +21,8 @@ std::vector<std::string> settingsDirectories(const std::string& home) {
   return {userSettingsDir(), home, executableDir()};
 }
 
-base::Error game::openSource(const std::string&, const std::string&, int) {
-  return base::Error::New("opening a work is not available yet");
-}
-
-void game::releaseWork() {}
+// With no recent-list path there is nothing to record.
+void game::rememberWork(const std::string&) {}
 
 void game::applySettingsFor(const std::string& work, const std::vector<std::string>& directories) {
   settingsWork = work;
@@ -36,6 +36,20 @@ void game::offerFirstRun(const std::string&, const std::string&) {}
 
 base::Error game::updateLauncher(controls::Buttons) { return {}; }
 
-bool game::working() const { return false; }
+// The start pages and the field: a frame does nothing yet.
+base::Error game::updatePlay(controls::Buttons, controls::Buttons) { return {}; }
+
+// Saves are written from the field menu, which does not exist yet, so none can be pending.
+void playSession::waitForSave(std::ostream&) {}
+
+// The title screen, the map viewer and the running game: a frame does nothing and draws nothing yet.
+base::Error classicGame::update(controls::Buttons, controls::Buttons) { return {}; }
+void classicGame::draw(frameSurface&) {}
+
+base::Result<std::unique_ptr<gameAudio>> openAudio(base::ViewPtr, const std::string&) {
+  return base::Error::New("audio output is not available yet");
+}
+
+void gameAudio::close() {}
 
 }  // namespace kelplay

@@ -74,7 +74,7 @@ TEST(Run, NamedWorkThatCannotOpenEndsWithStatusOneAfterTheWorkersStop) {
   observed seen;
   std::string err;
   EXPECT_EQ(runProgram({"some/work"}, seen, err), 1);
-  EXPECT_EQ(err, "opening a work is not available yet\n");
+  EXPECT_EQ(err, "game data at \"some/work\": open .: file does not exist\n");
   EXPECT_EQ(seen.updates, 0) << "the loop never started";
   EXPECT_EQ(seen.inhibitor, std::vector<std::string>{"close"});
 }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "internal/base/error.h"
+
+namespace kelplay {
+
+// What a screen returns to leave the open work; recognised through any wrapping.
+inline const base::Error errLeaveWork = base::Error::New("leave the work");
+
+// The window title's label of each kind of open work.
+inline constexpr char classicLabel[] = "初代 Kelmora";
+inline constexpr char kelmoLabel[] = "移植版";
+std::string inspectionLabel(int mapID);
+
+// The window title with a work open: the source's last path element, then the label.
+std::string workTitle(const std::string& source, const std::string& label);
+
+// Every failure to open a work reads "game data at "<source>": <cause>".
+base::Error openFailure(const std::string& source, const base::Error& cause);
+
+}  // namespace kelplay

@@ -1,0 +1,78 @@
+#pragma once
+
+// Small whole works for the player's tests and benchmarks, as file maps.
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "internal/base/bytes.h"
+#include "internal/testkit/classic_work.h"
+#include "internal/testkit/kelmo_map.h"
+#include "internal/testkit/kelmo_party.h"
+#include "internal/testkit/kelmo_pictures.h"
+#include "internal/testkit/lzh_writer.h"
+#include "internal/testkit/testkit.h"
+#include "internal/testkit/zip_writer.h"
+
+namespace kelplay::testworks {
+
+using files = std::map<std::string, base::Bytes>;
+
+// The title picture's colours: 14 the start pages' background, 0 their interior, 15 their text; the
+// whole picture is colour 3.
+inline testkit::KelmoPalette titlePalette() {
+  testkit::KelmoPalette p{};
+  p[0] = {4, 5, 6};
+  p[3] = {15, 0, 0};
+  p[14] = {1, 2, 3};
+  p[15] = {7, 8, 9};
+  return p;
+}
+
+// The map that the inspection view is tested with: 40 tiles square, all tile 0 but tile 7 at (30, 20).
+inline constexpr int inspectedMap = 5;
+
+// A second-generation work: title picture, party file and one map with its tile set.
+inline files kelmo() {
+  testkit::KelmoWork w;
+  testkit::KelmoPicture title;
+  title.pixels.assign(640 * 400, 3);
+  title.palette = titlePalette();
+  w.Add("DAT_RPG/TITLE.DAT", title.Bytes());
+  w.Add("DAT_RPG/PLAYER.DAT", testkit::KelmoPlayerFile{}.Bytes());
+  testkit::KelmoMap map;
+  map.size = 40;
+  map.tileAt[{30, 20}] = 7;
+  w.AddMap(inspectedMap, map);
+  w.Add("ECD_MCP/MCP000.ECD", testkit::KelmoCells{}.Bytes());
+  w.Add("RPG.EXE", base::Bytes{'M', 'Z'});
+  return w.files;
+}
+
+// A first-generation work that loads and starts.
+inline files classic() {
+  files f = testkit::ClassicWork().Files();
+  f["RPG.EXE"] = base::Bytes{'M', 'Z'};
+  return f;
+}
+
+inline void write(const std::string& dir, const files& f) {
+  for (const auto& [name, data] : f) testkit::WriteFile(dir, name, data);
+}
+
+// The work inside a folder "WORK" of a ZIP archive, or of an LZH archive.
+inline base::Bytes zip(const files& f) {
+  std::vector<testkit::ZipMember> members;
+  for (const auto& [name, data] : f) members.push_back({"WORK/" + name, data});
+  return testkit::MakeZip(members);
+}
+
+inline base::Bytes lzh(const files& f) {
+  std::vector<std::pair<std::string, base::Bytes>> members;
+  for (const auto& [name, data] : f) members.emplace_back("WORK/" + name, data);
+  return testkit::PackLzh(members, 2);
+}
+
+}  // namespace kelplay::testworks
