@@ -1,5 +1,7 @@
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "internal/kelmo/scenario.h"
 
 namespace kelmo {
@@ -53,6 +55,98 @@ bool Scenario::memberCondition(int kind, int selector, int value) const {
   }
   auto r = memberRecord(selector);
   return !r.empty() && memberHolds(r, kind, value);
+}
+
+}  // namespace kelmo
+
+namespace kelmo {
+
+namespace {
+
+// Kinds 7 and 8: codes 0 to 2 the X axis, 3 to 5 the Y axis; equal, at least, at most.
+bool compareTile(Point p, int code, int value) {
+  if (code > 5) return false;
+  const int v = code < 3 ? p.X : p.Y;
+  switch (code % 3) {
+    case 0:
+      return v == value;
+    case 1:
+      return v >= value;
+    default:
+      return v <= value;
+  }
+}
+
+std::uint8_t facingTest(std::uint8_t code) { return static_cast<std::uint8_t>(2 * code + 2); }
+
+}  // namespace
+
+base::Result<bool> Scenario::eventCondition(base::ByteView d) const {
+  if (d.size() < 5) return false;
+  const int kind = d[0];
+  const int value16 = base::U16(d, 2);
+  switch (kind) {
+    case 0:
+    case 1: {
+      const int flag = base::U16(d, 1);
+      const bool on = flag < flagCount && Flags[flag];
+      return kind == 0 ? on : !on;
+    }
+    case 2:
+    case 3:
+    case 4: {
+      if (d[1] >= variableCount) {
+        return base::Error::New(fmt::format("invalid event condition operands {:02x}{:02x}{:02x}{:02x}{:02x}",
+                                            d[0], d[1], d[2], d[3], d[4]));
+      }
+      const int v = Variables[d[1]], value = d[2];
+      return kind == 2 ? v == value : kind == 3 ? v >= value : v <= value;
+    }
+    case 5:
+      return directionCode(Facing) == facingTest(d[1]);
+    case 6: {
+      auto r = record(d[1] == 255 ? slot : d[1]);
+      return !r.empty() && r[recFacing] == facingTest(d[2]);
+    }
+    case 7:
+      return compareTile(Tile, d[1], d[2]);
+    case 8: {
+      auto r = record(d[1] == 255 ? slot : d[1]);
+      return !r.empty() && compareTile(Point{r[recX], r[recY]}, d[2], d[3]);
+    }
+    case 9:
+      return hasItem(d[1]);
+    case 10:
+      return Money >= base::U32(d, 1);
+    case 11:
+    case 12:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+      return memberCondition(kind, d[1], value16);
+    case 13:
+      return Party.size() == d[1];
+    case 14:
+      return std::find(Party.begin(), Party.end(), d[1]) != Party.end();
+    case 23:
+      return hasSave() && saved[savedTransaction] != 0;
+    default:
+      return false;
+  }
+}
+
+base::Status Scenario::skipBranch(std::uint8_t op, std::uint8_t end, std::uint8_t group) {
+  for (;;) {
+    if (script.size() < 3 || script[0] == 0) return base::Error::New("missing choice terminator");
+    BASE_ASSIGN_OR_RETURN(command next, takeCommand(script.view()));
+    if (next.group == group && (next.op == op + 1 || next.op == end)) return base::Ok();
+    script.advance(next.length);
+  }
 }
 
 }  // namespace kelmo

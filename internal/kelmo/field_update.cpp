@@ -144,14 +144,14 @@ bool Scenario::startEvent(int slot, std::uint8_t kind) {
     }
   }
   if (page->script.empty() || page->script[0] == 0) return false;
-  script.assign(page->script.begin(), page->script.end());
+  script = base::Bytes(page->script.begin(), page->script.end());
   scriptStart = script;
   this->slot = slot;
   originMap = Map;
   eventStarted = true;
   if (hasSave()) saved[savedEventSlot] = static_cast<std::uint8_t>(slot);
   answers.fill(0);
-  for (auto& l : labels) l.clear();
+  for (auto& l : labels) l.reset();
   lastMessage.clear();
   history.clear();
   turned = false;

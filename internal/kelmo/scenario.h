@@ -17,11 +17,13 @@
 #include "internal/kelmo/actors.h"
 #include "internal/kelmo/builds.h"
 #include "internal/kelmo/encounter.h"
+#include "internal/kelmo/events.h"
 #include "internal/kelmo/field.h"
 #include "internal/kelmo/location.h"
 #include "internal/kelmo/map.h"
 #include "internal/kelmo/pictures.h"
 #include "internal/kelmo/save_image.h"
+#include "internal/kelmo/script.h"
 #include "internal/kelmo/settings.h"
 #include "internal/kelmo/travel.h"
 #include "internal/kelmo/walk.h"
@@ -57,6 +59,7 @@ struct Scenario : Location {
   std::vector<std::string> Options;
   int CancelOption = 0;
   std::string MoneyWindow;
+  std::optional<ShopRequest> Shop;
   std::uint8_t Palette = 0;
   double Brightness = 1.0;
   int Picture = -1;
@@ -210,13 +213,60 @@ struct Scenario : Location {
   bool equipmentOfMember(int id) const;
   bool memberCondition(int kind, int selector, int value) const;
 
+  // The event machine, once a frame while a script runs: messages, waits, then commands until one yields.
+  base::Status AdvanceWithInput(const kelmo::Map& terrain, bool confirm, bool fastText);
+  base::Status Advance(const kelmo::Map& terrain, bool confirm);
+  // Answers the pending choice (0 = yes, or the first option).
+  void Answer(int selected);
+  // Ends the running script at once, after an error.
+  void Abort();
+  int ShakeOffset() const;
+  bool InnBalanceVisible() const { return innBalance; }
+  bool WaitingForDialogueInput() const;
+  std::vector<std::vector<std::string>> MessageHistory() const;
+
+  base::Result<bool> execute(const kelmo::Map& terrain, std::uint8_t op, std::uint8_t group,
+                             base::ByteView data);
+  base::Result<bool> eventCondition(base::ByteView data) const;
+  base::Status skipBranch(std::uint8_t op, std::uint8_t end, std::uint8_t group);
+  bool mustWaitForStep() const;
+  void updateEvent();
+  void runPlayerCommand();
+  void runAfterWait();
+  void rest(std::uint32_t cost);
+  void finishRest();
+  void changePictureAfterBlackFrame(int picture);
+  void finishScript();
+  void endEvent();
+  void cancelMotions();
+  int selectEvent(std::uint8_t selector) const;
+  base::Status beginDialogue(const std::vector<base::Bytes>& lines);
+  void showDialogue(bool fastText);
+  std::string moneyText() const;
+
+  // Choices, shops, inns, transfers and movement commands of scripts.
+  base::Result<bool> eventChoice(std::uint8_t op, std::uint8_t group);
+  base::Result<bool> eventShop(std::uint8_t op);
+  base::Result<bool> eventInn(std::uint8_t group, base::ByteView data);
+  base::Result<bool> eventTransfer(std::uint8_t op, base::ByteView data);
+  base::Result<bool> eventPlayerCommand(std::uint8_t op, std::uint8_t command);
+  base::Result<bool> eventActorCommand(base::ByteView data);
+
+  // Party rules that scripts reach.
+  bool changeItem(int id, bool add);
+  base::Status takeEventItem(int id);
+  base::Status equipmentCommand(std::uint8_t op, base::ByteView data);
+  base::Status spellCommand(std::uint8_t op, base::ByteView data);
+  base::Status memberCommand(std::uint8_t op, base::ByteView data);
+  void restoreMembers(int selector);
+
   bool teleportLocked = false;
   bool exitLocked = false;
   bool reducedMenu = false;
   base::ViewPtr assets;
   base::Bytes saved;
   bool savedMapLive = false;
-  base::Bytes script, scriptStart;
+  scriptBytes script, scriptStart;
   int slot = 0;
   int originMap = 0;
   std::uint8_t level = levelGround;
@@ -248,11 +298,28 @@ struct Scenario : Location {
   int autoNext = 0;
   bool autoStarted = false;
   std::array<std::uint8_t, 256> answers{};
-  std::array<base::Bytes, 256> labels{};
+  std::array<std::optional<scriptBytes>, 256> labels{};
   std::vector<std::string> lastMessage;
   std::vector<std::vector<std::string>> history;
   std::optional<eventEncounter> encounter;
   std::optional<std::string> eventBattleMusic;
+  int wait = 0;
+  afterWait_ afterWait;
+  bool keyWait = false;
+  int pause = 0;
+  int shake = 0;
+  std::vector<dialogueStep> dialogueSteps;
+  int messageDelay = 0;
+  bool glyphDelay = false;
+  bool messageKey = false;
+  bool autoMessage = false;
+  bool innBalance = false;
+  std::uint32_t restCost = 0;
+  bool resting = false;
+  std::string restMusic;
+  double restLight = 1.0;
+  std::uint8_t choiceGroup = 0;
+  std::optional<int> afterPictureBlack;
   int altitude = 0;
   int climb = 0;
   int climbFrom = 0;

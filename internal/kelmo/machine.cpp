@@ -1,0 +1,298 @@
+#include <fmt/format.h>
+
+#include "internal/kelmo/scenario.h"
+#include "internal/kelmo/wording.h"
+
+namespace kelmo {
+
+base::Status Scenario::Advance(const kelmo::Map& terrain, bool confirm) {
+  return AdvanceWithInput(terrain, confirm, false);
+}
+
+base::Status Scenario::AdvanceWithInput(const kelmo::Map& terrain, bool confirm, bool fastText) {
+  if (!Busy() || Choice || Shop || encounter) return base::Ok();
+  BASE_RETURN_IF_ERROR(ensureField(terrain));
+
+  if (!Message.empty()) {
+    if (messageDelay > 0) {
+      if (fastText && glyphDelay) {
+        messageDelay = 0;
+      } else {
+        messageDelay -= 1000;
+      }
+      if (messageDelay < 1) showDialogue(fastText);
+      return base::Ok();
+    }
+    if (messageKey) {
+      if (confirm) {
+        messageKey = false;
+        showDialogue(fastText);
+      }
+      return base::Ok();
+    }
+    if (!confirm && !autoMessage) return base::Ok();
+    Message.clear();
+    autoMessage = false;
+    innBalance = false;
+  }
+  if (afterPictureBlack) {
+    Picture = *afterPictureBlack;
+    Brightness = 1.0;
+    afterPictureBlack.reset();
+    if (Picture >= 0) return base::Ok();
+  }
+  if (Picture >= 0) {
+    if (confirm) changePictureAfterBlackFrame(-1);
+    return base::Ok();
+  }
+  if (!flash.empty()) {
+    Brightness = flash.front();
+    flash.erase(flash.begin());
+    return base::Ok();
+  }
+  if (shake > 0) {
+    shake--;
+    if (shake > 0) return base::Ok();
+  }
+  if (tintLeft != 0) {
+    tintLeft--;
+    if (tintLeft != 0) {
+      tintStep = static_cast<std::uint8_t>((7 * tintSpeed - tintLeft) / tintSpeed);
+      return base::Ok();
+    }
+    tintStep = 0;
+  }
+  if (pause > 0) {
+    pause--;
+    return base::Ok();
+  }
+  if (wait > 0) {
+    wait--;
+    updateEvent();
+    return base::Ok();
+  }
+  if (resting) finishRest();
+  if (afterWait) runAfterWait();
+  if (keyWait) {
+    if (!confirm) {
+      clock++;
+      return base::Ok();
+    }
+    keyWait = false;
+  }
+
+  for (int count = 0;; count++) {
+    if (script.empty() || script[0] == 0) {
+      const bool automatic = autoStarted;
+      finishScript();
+      if (automatic && !Busy() && !Completed && Map == originMap) {
+        BASE_RETURN_IF_ERROR(StartAutomatic(terrain));
+      }
+      return base::Ok();
+    }
+    if (count == commandBudget || mustWaitForStep()) {
+      updateEvent();
+      return base::Ok();
+    }
+    auto cmd = takeCommand(script.view());
+    if (!cmd.has_value()) return base::Wrap(cmd.error(), fmt::format("map {} event {}", originMap, slot));
+    script.advance(cmd->length);
+    auto yielded = execute(terrain, cmd->op, cmd->group, cmd->operands);
+    if (!yielded.has_value()) {
+      return base::Wrap(yielded.error(),
+                        fmt::format("map {} event {} command {:02x}", originMap, slot, cmd->op));
+    }
+    if (!*yielded) continue;
+    if (wait > 0) {
+      wait--;
+      updateEvent();
+    }
+    return base::Ok();
+  }
+}
+
+bool Scenario::mustWaitForStep() const {
+  if (script.empty()) return false;
+  const bool stepping = walk && walk->Stepping();
+  switch (script[0]) {
+    case 0x01:
+    case 0x08:
+    case 0x09:
+    case 0x0E:
+    case 0x10:
+    case 0x3A:
+    case 0x3C:
+    case 0x3D:
+    case 0x3E:
+    case 0x3F:
+    case 0x42:
+    case 0x43:
+    case 0x44:
+    case 0x4A:
+    case 0x50:
+    case 0x51:
+      return stepping;
+    case 0x11:
+      return hasSave() && saved[savedVehicle] == sailing && stepping;
+    case 0x4B: {
+      if (script.size() >= 4 && script[1] >= 1) {
+        const int selected = script[3] == 255 ? slot : script[3];
+        auto r = record(selected);
+        if (!r.empty() && r[recStep] != 0 && (quirks.waitsFullStep || r[recStep] < 32)) return true;
+      }
+      return stepping;
+    }
+    default:
+      return false;
+  }
+}
+
+void Scenario::updateEvent() {
+  clock++;
+  if (playerWalkTick() && walk) {
+    if (!walk->Stepping() && hasSave() && saved[savedVehicle] == onFoot && shipAt(Tile)) {
+      // Boarding in a script keeps the song: only the walking song is noted.
+      setVehicle(sailing);
+      park(savedShip, {}, nowhere);
+      walkMusic = Music;
+    }
+    runPlayerCommand();
+    if (walk->advance()) {
+      Tile = walk->tile;
+      Facing = walk->facing;
+    }
+  }
+  if (clock % 3 == 0 && field) tickActors();
+}
+
+void Scenario::runPlayerCommand() {
+  if (!walk || walk->Stepping() || playerCommand <= 2) return;
+  if (playerCommand <= 14) {
+    const Direction d = directionFromCode(static_cast<std::uint8_t>(2 * (playerCommand / 3)));
+    if (playerCommand % 3 == 0) {
+      Facing = d;
+      walk->facing = d;
+    } else {
+      walk->start(d, playerCommand % 3 == 1 ? walkNormal : walkFast, false);
+    }
+    return;
+  }
+  if (playerCommand > 17) return;
+  turnCount = (turnCount + 1) % (playerCommand == 17 ? 2 : 3);
+  const std::uint8_t code = directionCode(Facing);
+  if (turnCount != 1 || code == 0) return;
+  // By Direction: clockwise south to west, west to north, north to east, east to south.
+  static constexpr Direction clockwise[] = {Still, East, South, West, North};
+  static constexpr Direction counter[] = {Still, West, North, East, South};
+  const Direction next = playerCommand == 16 ? counter[Facing] : clockwise[Facing];
+  Facing = next;
+  walk->facing = next;
+}
+
+void Scenario::Answer(int selected) {
+  if (!Choice) return;
+  Message.clear();
+  innBalance = false;
+  if (restCost != 0 && selected == 0) {
+    if (Money < restCost) {
+      Message = {LoadShopWords(assets.get()).Poor};
+      innBalance = true;
+    } else {
+      rest(restCost);
+    }
+  }
+  restCost = 0;
+  answers[choiceGroup] = static_cast<std::uint8_t>(selected);
+  Choice = false;
+  Options.clear();
+}
+
+void Scenario::rest(std::uint32_t cost) {
+  if (hasSave()) saved[savedTransaction] = 1;
+  Money = Money >= cost ? Money - cost : 0;
+  restoreMembers(13);
+  refreshPoison();
+  restMusic = Music;
+  restLight = Brightness;
+  resting = true;
+  Music = "INN";
+  Brightness = 0;
+  wait = restFrames;
+}
+
+void Scenario::finishRest() {
+  Music = restMusic;
+  Brightness = restLight;
+  resting = false;
+}
+
+void Scenario::runAfterWait() {
+  const afterWait_ w = afterWait;
+  afterWait = {};
+  if (w.kind == afterWaitKind::releasePlayer) commandPlayer(0);
+  if (w.kind == afterWaitKind::releaseActor) commandActor(w.slot, 0);
+}
+
+void Scenario::changePictureAfterBlackFrame(int picture) {
+  Picture = -1;
+  Brightness = 0;
+  afterPictureBlack = picture;
+}
+
+void Scenario::finishScript() {
+  if (!ending) {
+    ending = true;
+    restoreAfterScript();
+  }
+  if (walk && walk->Stepping()) {
+    // Stays installed until the step is done, so the end is seen again on a later frame.
+    if (script.empty()) script = base::Bytes{0};
+    updateEvent();
+    return;
+  }
+  endEvent();
+}
+
+void Scenario::endEvent() {
+  script.clear();
+  scriptStart.clear();
+  ending = false;
+  eventBattleMusic.reset();
+}
+
+void Scenario::Abort() {
+  if (originMap == Map) failedEvents.insert(slot);
+  Message.clear();
+  dialogueSteps.clear();
+  messageDelay = 0;
+  messageKey = false;
+  autoMessage = false;
+  MoneyWindow.clear();
+  Choice = false;
+  Options.clear();
+  restCost = 0;
+  innBalance = false;
+  if (resting) finishRest();
+  Shop.reset();
+  wait = 0;
+  pause = 0;
+  tintStep = 0;
+  tintLeft = 0;
+  afterWait = {};
+  keyWait = false;
+  flash.clear();
+  shake = 0;
+  afterPictureBlack.reset();
+  Picture = -1;
+  encounter.reset();
+  Brightness = 1.0;
+  if (!ending) restoreAfterScript();
+  endEvent();
+}
+
+int Scenario::ShakeOffset() const {
+  if (shake <= 0) return 0;
+  return ((shake - 1) & 2) != 0 ? 0 : 16;
+}
+
+}  // namespace kelmo
