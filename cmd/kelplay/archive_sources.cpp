@@ -184,11 +184,14 @@ base::Result<base::ViewPtr> openZip(base::Bytes bytes) {
   std::map<std::string, ZipView::Member> files;
   std::map<std::string, base::Time> dirs;
   struct archive_entry* entry = nullptr;
+  // An encrypted entry anywhere refuses the archive as such, so the other refusals wait for the end.
+  base::Error refused;
   for (size_t index = 0;; ++index) {
     int rc = archive_read_next_header(a.get(), &entry);
     if (rc == ARCHIVE_EOF) break;
     if (rc != ARCHIVE_OK) return zipError(a.get(), "cannot read entry");
     if (archive_entry_is_encrypted(entry)) return errEncryptedZip;
+    if (!refused.ok()) continue;
     const char* raw = archive_entry_pathname(entry);
     if (raw == nullptr) continue;
     // The reader marks names that are not UTF-8 by leaving them undecoded; decide from the bytes.
@@ -200,14 +203,17 @@ base::Result<base::ViewPtr> openZip(base::Bytes bytes) {
       continue;
     }
     std::int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
-    if (size < 0 || size > kMaxMemberSize)
-      return base::Error::New(fmt::format("zip: {}: unsupported size {}", *name, size));
+    if (size < 0 || size > kMaxMemberSize) {
+      refused = base::Error::New(fmt::format("zip: {}: unsupported size {}", *name, size));
+      continue;
+    }
     if (dirs.count(*name)) continue;
     std::string parent = base::ViewDir(*name);
     if (parent != "." && files.count(parent)) continue;
     addDirs(dirs, files, parent, t);
     files[*name] = ZipView::Member{index, size, t};
   }
+  if (!refused.ok()) return refused;
   return base::ViewPtr(std::make_shared<ZipView>(std::move(data), std::move(files), std::move(dirs)));
 }
 

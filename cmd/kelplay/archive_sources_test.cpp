@@ -121,6 +121,22 @@ TEST(ArchiveSources, RefusalsAndTheirTexts) {
   ASSERT_FALSE(enc.has_value());
   EXPECT_TRUE(base::Is(enc.error(), errEncryptedZip));
 
+  // An encrypted entry wins over an earlier member that is refused for its declared size.
+  for (bool withEncrypted : {false, true}) {
+    std::vector<ZipMember> members = {{"HUGE.DAT", bytesOf("h")}, {"RPG.EXE", bytesOf("MZ")}};
+    if (withEncrypted) members.push_back({"secret.txt", bytesOf("s"), true});
+    base::Bytes zip = MakeZip(members);
+    // The first member's uncompressed size, in both of its headers: 80 MiB.
+    bool local = false, central = false;
+    for (size_t i = 0; i + 4 <= zip.size(); ++i) {
+      if (!local && base::U32(zip, i) == 0x04034B50) zip[i + 22 + 3] = 0x05, local = true;
+      if (!central && base::U32(zip, i) == 0x02014B50) zip[i + 24 + 3] = 0x05, central = true;
+    }
+    auto got = openArchive(zip);
+    ASSERT_FALSE(got.has_value()) << withEncrypted;
+    EXPECT_EQ(base::Is(got.error(), errEncryptedZip), withEncrypted) << got.error().Message();
+  }
+
   // A ZIP signature in front of damaged data gives the ZIP reader's own error.
   base::Bytes damaged = {0x50, 0x4B, 0x03, 0x04};
   damaged.resize(40, 0xFF);
