@@ -470,7 +470,7 @@ TEST(Machine, WaitsOnAnEventsStep) {
     r.s().quirks.waitsFullStep = full;
     r.s().record(4)[recStep] = 32;
     ASSERT_EQ(r.error(), "");
-    EXPECT_EQ(r.s().Money, full ? 0u : 1u);
+    EXPECT_EQ(r.s().wait > 0, !full);  // the command ran, and waits its ticks
     r.s().script = KelmoScript({op(0x4B, {4, 3})});
     r.s().record(4)[recStep] = 8;
     EXPECT_TRUE(r.s().mustWaitForStep());

@@ -30,6 +30,9 @@
 
 namespace kelmo {
 
+// Movement ticks (of 3 frames) that a timed movement command of scripts lasts, by command.
+extern const std::array<int, 18> commandTicks;
+
 // The player's level: on the upper level, on the ground, on stairs.
 inline constexpr std::uint8_t levelRaised = 0;
 inline constexpr std::uint8_t levelGround = 32;

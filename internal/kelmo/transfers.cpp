@@ -1,0 +1,61 @@
+#include "internal/kelmo/scenario.h"
+
+namespace kelmo {
+
+const std::array<int, 18> commandTicks = {0, 0, 0, 4, 4, 2, 4, 4, 2, 4, 4, 2, 4, 4, 2, 12, 12, 8};
+
+base::Result<bool> Scenario::eventTransfer(std::uint8_t op, base::ByteView data) {
+  const int map = base::U16(data, 0);
+  const Point at{data[2], data[3]};
+  const bool sailingNow = hasSave() && saved[savedVehicle] == sailing;
+  if (op == 0x12 || (op == 0x11 && !sailingNow)) {
+    park(op == 0x12 ? savedAirship : savedShip, at, map);
+    return false;
+  }
+  if (map != Map) resetMapEvents();
+  Map = map;
+  Tile = at;
+  steps = 0;
+  return true;
+}
+
+base::Result<bool> Scenario::eventPlayerCommand(std::uint8_t op, std::uint8_t code) {
+  if (op == 0x55) {
+    commandPlayer(code);
+    return false;
+  }
+  cancelMotions();
+  commandPlayer(code);
+  refreshActors();
+  const int ticks = commandTicks[code];
+  if (ticks == 0) {
+    commandPlayer(0);
+    return false;
+  }
+  wait = 3 * ticks;
+  afterWait = {afterWaitKind::releasePlayer, 0};
+  return true;
+}
+
+base::Result<bool> Scenario::eventActorCommand(base::ByteView data) {
+  if (Map != originMap) return false;
+  const int target = selectEvent(data[0]);
+  const std::uint8_t code = data[1];
+  if (target == slot) movedSelf = true;
+  auto r = record(target);
+  const bool unlocked = !r.empty() && r[recLock] == 1;
+  cancelMotions();
+  if (unlocked) r[recLock] = 1;
+  commandActor(target, code);
+  refreshActors();
+  const int ticks = commandTicks[code];
+  if (ticks == 0) {
+    commandActor(target, 0);
+    return false;
+  }
+  wait = 3 * ticks;
+  afterWait = {afterWaitKind::releaseActor, target};
+  return true;
+}
+
+}  // namespace kelmo
