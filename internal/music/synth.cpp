@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "internal/music/mml.h"
@@ -24,8 +25,13 @@ void putFloat(std::uint8_t* out, float v) {
   for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
 
-// A gain that is not a number would stick in the limiter's peak for good.
-double usableGain(float g) { return std::isfinite(g) ? g : 0.0; }
+// A gain that is not a number would stick in the limiter's peak for good, and so would an infinite mix
+// from a gain too large for it.
+double usableGain(double g) {
+  if (!std::isfinite(g)) return 0.0;
+  constexpr double largest = std::numeric_limits<float>::max();
+  return std::clamp(g, -largest, largest);
+}
 
 }  // namespace
 
@@ -70,7 +76,7 @@ base::Status Synth::LoadEffects(base::ByteView file) {
   return base::Ok();
 }
 
-void Synth::SetGain(float song, float effect) {
+void Synth::SetGain(double song, double effect) {
   std::lock_guard lock(mu);
   songGain = usableGain(song);
   effectGain = usableGain(effect);

@@ -28,7 +28,7 @@ class Synth {
   void Stop();
   // Parses the file first; a file that fails leaves the loaded effects alone.
   base::Status LoadEffects(base::ByteView file);
-  void SetGain(float song, float effect);
+  void SetGain(double song, double effect);
   // Starts an effect at the next effect tick; false when no such effect is loaded.
   bool Effect(int number);
   // Fills whole frames of two little-endian 32-bit floats (left = right) and returns the bytes written.

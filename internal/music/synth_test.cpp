@@ -45,7 +45,10 @@ std::unique_ptr<Synth> playing(const std::string& mml, int outputRate = rate) {
 
 double maxMagnitude(std::span<const double> v) {
   double m = 0;
-  for (double x : v) m = std::max(m, std::fabs(x));
+  for (double x : v) {
+    if (std::isnan(x)) return x;
+    m = std::max(m, std::fabs(x));
+  }
   return m;
 }
 
@@ -163,7 +166,7 @@ TEST(SynthGain, ZeroGainSilencesSongAndEffects) {
 TEST(SynthGain, NoSampleReachesFullScale) {
   std::string dense = testkit::LoudToneMML(0) + "1: @0 v16 o4 c\n2: @0 v16 o4 e\n3: @0 v16 o4 g\n" +
                       "4: v15 o3 c\n5: v15 o3 e\n6: v15 o3 g";
-  for (float gain : {1.0f, 4.0f, 50.0f}) {
+  for (double gain : {1.0, 4.0, 50.0, 1.7e308}) {
     auto s = playing(dense);
     ASSERT_TRUE(s->LoadEffects(base::AsBytes(twoEffects)).ok());
     s->Effect(1);
@@ -172,6 +175,15 @@ TEST(SynthGain, NoSampleReachesFullScale) {
     EXPECT_LT(maxMagnitude(out), 1.0) << gain;
     EXPECT_GT(maxMagnitude(out), 0.6) << gain;
   }
+}
+
+TEST(SynthGain, GainsKeepTheirFullPrecision) {
+  // The player passes (volume / 100)^2 computed in double; 0.49 is not a single-precision number.
+  const std::string song = testkit::SineToneMML(0) + "1: @0 v16 o4 a1";
+  auto exact = playing(song), narrowed = playing(song);
+  exact->SetGain(0.49, 0.49);
+  narrowed->SetGain(static_cast<float>(0.49), static_cast<float>(0.49));
+  EXPECT_NE(render(*exact, rate / 4), render(*narrowed, rate / 4));
 }
 
 TEST(SynthGain, LimiterPullsALoudNoteDownToAboutPointEightFive) {
