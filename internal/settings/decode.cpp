@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -183,7 +182,7 @@ class walker {
           if (key == "seVolume") return integer(v, path, r.seVolume);
           if (key == "preventScreenLock") return boolean(v, path, r.preventScreenLock);
           if (key == "fullscreen") return boolean(v, path, r.fullscreen);
-          if (key == "extensions") return extensionsSection(v, path, r.extensions);
+          if (key == "extensions") return extensionsSection(v, path, r.extensions, r.saveSlots);
           return unknown(k, path);
         });
   }
@@ -203,13 +202,14 @@ class walker {
         });
   }
 
-  base::Status extensionsSection(std::size_t v, const std::string& path, Extensions& ext) {
+  base::Status extensionsSection(std::size_t v, const std::string& path, Extensions& ext,
+                                 std::int64_t& saveSlots) {
     if (nodes_[v].k == kind::null) return base::Ok();
     return entries(
         v, path,
         [&](std::string_view key, const node& k, std::size_t item, const std::string& full) -> base::Status {
           if (auto field = findSwitch(key)) return boolean(item, full, ext.*field);
-          if (key == "saveSlots") return integer(item, full, ext.SaveSlots);
+          if (key == "saveSlots") return integer(item, full, saveSlots);
           if (key == "except") return exceptSection(item, full, ext.Except);
           if (key == "bugs") return bugsSection(item, full, ext.Bugs);
           return unknown(k, full);
@@ -303,18 +303,17 @@ class walker {
     return errorAt(n.line, n.column, fmt::format("{} must be true or false, not {}", path, describe(n)));
   }
 
-  base::Status integer(std::size_t v, const std::string& path, int& out) {
+  base::Status integer(std::size_t v, const std::string& path, std::int64_t& out) {
     const node& n = nodes_[v];
     if (n.k == kind::null) return base::Ok();
     if (n.k == kind::scalar && (n.tag == tagKind::plain || n.tag == tagKind::integer) && isDecimal(n.value)) {
       std::string_view digits = n.value;
       if (digits.front() == '+') digits.remove_prefix(1);
-      long long value = 0;
+      std::int64_t value = 0;
       auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-      if (ec != std::errc() || end != digits.data() + digits.size() ||
-          value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+      if (ec != std::errc() || end != digits.data() + digits.size())
         return errorAt(n.line, n.column, fmt::format("{} is out of range: {}", path, n.value));
-      out = static_cast<int>(value);
+      out = value;
       return base::Ok();
     }
     return errorAt(n.line, n.column, fmt::format("{} must be a decimal integer, not {}", path, describe(n)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -10,15 +11,17 @@
 
 namespace settings {
 
-// What one file says, filled before reading with the values that absent keys keep.
+// What one file says, filled before reading with the values that absent keys keep. Numbers are read
+// at full width, so that a range error names the value as written.
 struct fileRecord {
   controls::Names controls;
   bool debugMode = false;
-  int bgmVolume = DefaultBGMVolume;
-  int seVolume = DefaultSEVolume;
+  std::int64_t bgmVolume = DefaultBGMVolume;
+  std::int64_t seVolume = DefaultSEVolume;
   bool preventScreenLock = true;
   bool fullscreen = false;
-  Extensions extensions;
+  Extensions extensions;  // its SaveSlots is taken from saveSlots once that is in range
+  std::int64_t saveSlots = OriginalSaveSlots;
 };
 
 // Reads the one YAML document of data into target; keys that target lacks, duplicate keys and values

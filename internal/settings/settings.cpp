@@ -33,12 +33,13 @@ base::Result<Settings> Settings::Over(base::ByteView data) const {
       .preventScreenLock = PreventScreenLock,
       .fullscreen = Fullscreen,
       .extensions = Extensions,
+      .saveSlots = Extensions.SaveSlots,
   };
   BASE_RETURN_IF_ERROR(decode(data, doc));
 
   const auto& ext = doc.extensions;
-  if (ext.SaveSlots < OriginalSaveSlots || ext.SaveSlots > MaxSaveSlots)
-    return base::Error::New(fmt::format("extensions.saveSlots is {}, want {} to {}", ext.SaveSlots,
+  if (doc.saveSlots < OriginalSaveSlots || doc.saveSlots > MaxSaveSlots)
+    return base::Error::New(fmt::format("extensions.saveSlots is {}, want {} to {}", doc.saveSlots,
                                         OriginalSaveSlots, MaxSaveSlots));
   for (auto [name, volume] : {std::pair{"bgmVolume", doc.bgmVolume}, std::pair{"seVolume", doc.seVolume}})
     if (volume < 0 || volume > 100)
@@ -51,11 +52,12 @@ base::Result<Settings> Settings::Over(base::ByteView data) const {
   Settings out = *this;
   out.Mapping = mapping;
   out.DebugMode = doc.debugMode;
-  out.BGMVolume = doc.bgmVolume;
-  out.SEVolume = doc.seVolume;
+  out.BGMVolume = static_cast<int>(doc.bgmVolume);
+  out.SEVolume = static_cast<int>(doc.seVolume);
   out.PreventScreenLock = doc.preventScreenLock;
   out.Fullscreen = doc.fullscreen;
   out.Extensions = std::move(doc.extensions);
+  out.Extensions.SaveSlots = static_cast<int>(doc.saveSlots);
   return out;
 }
 
