@@ -123,6 +123,9 @@ void effectPlayer::start(int s) {
   }
   noise = {segment.noise.initial, segment.noise.length};
   chip.write(7, (chip.ssg.registers[7] | 0x1B) & segment.mask);
+  // A segment without ticks never reaches its end, so it ends here; else the effect it replaced or
+  // continued would sound on.
+  if (remaining < 1) silence();
 }
 
 namespace {
@@ -160,6 +163,10 @@ void effectPlayer::tick() {
     start(static_cast<int>(next));
     return;
   }
+  silence();
+}
+
+void effectPlayer::silence() {
   chip.write(7, chip.ssg.registers[7] | 0x1B);
   chip.write(8, 0);
   chip.write(9, 0);

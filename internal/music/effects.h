@@ -63,6 +63,10 @@ struct effectPlayer {
   int pending = -1;
   std::array<sweepState, 2> tone, volume;
   sweepState noise;
+
+ private:
+  // Ends the effect: tones and noises of A and B off, both volumes 0.
+  void silence();
 };
 
 }  // namespace music

@@ -193,6 +193,32 @@ TEST(EffectPlayer, RequestsReplaceEachOtherAtTheNextTick) {
   EXPECT_EQ(p.remaining, 29);
 }
 
+TEST(EffectPlayer, ASegmentWithoutTicksLeavesNothingSounding) {
+  struct Case {
+    const char* text;
+    int requests[2];
+    int ticks;
+  };
+  const Case cases[] = {
+      // It cuts off a playing effect.
+      {"SOUND: @0 30\nTONE1: 100 0 1 1\nVOL1: 15 0 1 1\nSOUND: @1 -5\n", {0, 1}, 3},
+      // It continues one.
+      {"SOUND: @0 2\nTONE1: 100 0 1 1\nVOL1: 15 0 1 1\nSOUND: -5\n", {0, -1}, 4},
+  };
+  for (const Case& c : cases) {
+    effectPlayer p = loaded(c.text);
+    ASSERT_TRUE(p.request(c.requests[0])) << c.text;
+    p.tick();
+    ASSERT_EQ(reg(p, 8), 15) << c.text;
+    if (c.requests[1] >= 0) {
+      ASSERT_TRUE(p.request(c.requests[1])) << c.text;
+    }
+    for (int t = 1; t < c.ticks; ++t) p.tick();
+    EXPECT_EQ(reg(p, 8), 0) << c.text;
+    EXPECT_EQ(reg(p, 7), 0xBF) << c.text;
+  }
+}
+
 TEST(EffectPlayer, UndefinedRequestsAreRefused) {
   effectPlayer none;
   EXPECT_FALSE(none.request(0));
