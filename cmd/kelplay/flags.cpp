@@ -68,7 +68,8 @@ FlagSet::Outcome FlagSet::Parse(const std::vector<std::string>& args, std::ostre
     Flag& flag = it->second;
     if (flag.kind == Kind::Bool) {
       bool v = true;
-      if (hasValue && !parseBool(value, &v)) return fail(err, fmt::format("invalid boolean flag {}: parse error", name));
+      if (hasValue && !parseBool(value, &v))
+        return fail(err, fmt::format("invalid boolean flag {}: parse error", name));
       *static_cast<bool*>(flag.target) = v;
       continue;
     }
@@ -98,8 +99,9 @@ void FlagSet::PrintDefaults(std::ostream& out) const {
     line += line.size() <= 4 ? "\t" : "\n    \t";
     line += flag.usage;
     bool zero = flag.defaultText.empty() || flag.defaultText == "false" || flag.defaultText == "0";
-    if (!zero) line += fmt::format(" (default {})", flag.kind == Kind::String ? base::Quote(flag.defaultText)
-                                                                              : flag.defaultText);
+    if (!zero)
+      line += fmt::format(" (default {})",
+                          flag.kind == Kind::String ? base::Quote(flag.defaultText) : flag.defaultText);
     out << line << '\n';
   }
 }
@@ -183,11 +185,13 @@ std::string parseInt(const std::string& text, std::int64_t* out) {
     if (d >= base) return "parse error";
     if (n > (std::numeric_limits<std::uint64_t>::max() - d) / base) return "value out of range";
     n = n * base + d;
-    if (n > limit) return "value out of range";
   }
   if (underscores && !underscoreOK(text)) return "parse error";
   // A bare prefix ("0x") has no digits.
   if (s.empty() || s.find_first_not_of('_') == std::string_view::npos) return "parse error";
+  // The sign's range is checked once the text has read as a number: "9223372036854775808x" is a
+  // syntax error, not an overflow.
+  if (n > limit) return "value out of range";
   *out = neg ? static_cast<std::int64_t>(0 - n) : static_cast<std::int64_t>(n);
   return "";
 }
