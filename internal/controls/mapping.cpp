@@ -4,9 +4,10 @@
 #include <string_view>
 
 #include <fmt/format.h>
+#include <utf8proc.h>
 
-#include "internal/base/fold.h"
 #include "internal/base/quote.h"
+#include "internal/base/utf8.h"
 
 namespace controls {
 
@@ -22,9 +23,20 @@ constexpr namedButton padNames[] = {
     {"l1", PadL1},       {"r1", PadR1},         {"options", PadOptions},
 };
 
+// Each character by its simple lower-case mapping: "CİRCLE" reads as circle, while "croſſ", whose long s is
+// already lower case, stays unknown.
+std::string lowered(std::string_view name) {
+  std::string out;
+  base::ForEachRune(name, [&](char32_t r, size_t, size_t) {
+    base::AppendRune(out, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(r))));
+  });
+  return out;
+}
+
 std::optional<PadButtons> lookUp(std::string_view name) {
+  const std::string lower = lowered(name);
   for (const auto& n : padNames)
-    if (base::EqualFold(name, n.name)) return n.button;
+    if (lower == n.name) return n.button;
   return std::nullopt;
 }
 
