@@ -129,11 +129,11 @@ base::Result<bool> Scenario::execute(const kelmo::Map& terrain, std::uint8_t op,
     }
     case 0x18:
     case 0x19:
-      BASE_RETURN_IF_ERROR(equipmentCommand(op, data));
+      BASE_RETURN_IF_ERROR(equipmentCommand(op, data[0], data[1]));
       return false;
     case 0x1A:
     case 0x1B:
-      BASE_RETURN_IF_ERROR(spellCommand(op, data));
+      BASE_RETURN_IF_ERROR(spellCommand(op, data[0], data[1]));
       return false;
     case 0x1C:
       if (Party.size() < maxParty && std::find(Party.begin(), Party.end(), data[0]) == Party.end()) {

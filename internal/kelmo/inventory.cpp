@@ -4,12 +4,6 @@
 
 namespace kelmo {
 
-namespace {
-
-constexpr int noItem = 255;
-
-}  // namespace
-
 int Scenario::itemQuantity(int id) const {
   if (!hasSave() || id < 0 || id >= noItem) return 0;
   for (int i = 0; i < inventorySize; i++) {
@@ -17,6 +11,94 @@ int Scenario::itemQuantity(int id) const {
     if (e[0] == id && e[1] > 0) return e[1];
   }
   return 0;
+}
+
+std::vector<StockItem> Scenario::Inventory() const {
+  std::vector<StockItem> list;
+  if (!hasSave()) return list;
+  for (int i = 0; i < inventorySize; i++) {
+    const std::uint8_t* e = saved.data() + savedInventory + 2 * i;
+    if (e[0] != noItem && e[1] > 0) list.push_back(StockItem{e[0], e[1]});
+  }
+  return list;
+}
+
+bool Scenario::changeItem(int id, bool add) {
+  if (!hasSave() || id < 0 || id >= noItem) return false;
+  std::uint8_t* entries = saved.data() + savedInventory;
+  int firstFree = -1;
+  for (int i = 0; i < inventorySize; i++) {
+    std::uint8_t* e = entries + 2 * i;
+    if (e[1] == 0) {
+      if (firstFree < 0) firstFree = i;
+      continue;
+    }
+    if (e[0] != id) continue;
+    if (add) {
+      if (e[1] >= stackLimit) return false;
+      e[1]++;
+    } else if (--e[1] == 0) {
+      compactInventory();
+    }
+    return true;
+  }
+  if (!add || firstFree < 0) return false;
+  entries[2 * firstFree] = static_cast<std::uint8_t>(id);
+  entries[2 * firstFree + 1] = 1;
+  return true;
+}
+
+void Scenario::compactInventory() {
+  if (!hasSave()) return;
+  std::uint8_t* entries = saved.data() + savedInventory;
+  int kept = 0;
+  for (int i = 0; i < inventorySize; i++) {
+    if (entries[2 * i + 1] == 0) continue;
+    entries[2 * kept] = entries[2 * i];
+    entries[2 * kept + 1] = entries[2 * i + 1];
+    kept++;
+  }
+  for (int i = kept; i < inventorySize; i++) {
+    entries[2 * i] = noItem;
+    entries[2 * i + 1] = 0;
+  }
+}
+
+void Scenario::DiscardItem(int id) {
+  while (changeItem(id, false)) {
+  }
+}
+
+void Scenario::MoveItemToEnd(int id) {
+  if (!hasSave() || id < 0 || id >= noItem || itemQuantity(id) == 0) return;
+  compactInventory();
+  std::uint8_t* entries = saved.data() + savedInventory;
+  int held = 0;
+  while (held < inventorySize && entries[2 * held + 1] > 0) held++;
+  int at = -1;
+  for (int i = 0; i < held; i++) {
+    if (entries[2 * i] == id) at = i;
+  }
+  if (at < 0) return;
+  const std::uint8_t quantity = entries[2 * at + 1];
+  std::copy(entries + 2 * (at + 1), entries + 2 * held, entries + 2 * at);
+  entries[2 * (held - 1)] = static_cast<std::uint8_t>(id);
+  entries[2 * (held - 1) + 1] = quantity;
+}
+
+bool Scenario::BuyItem(int id, std::uint32_t price) {
+  if (Money < price || !changeItem(id, true)) return false;
+  Money -= price;
+  saved[savedTransaction] = 1;
+  return true;
+}
+
+bool Scenario::SellItem(int id, std::uint32_t price) {
+  if (price == 0 || !changeItem(id, false)) return false;
+  const std::uint64_t paid = price > 3 ? price / 2 : 1;
+  Money = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{Money} + paid, moneyLimit));
+  saved[savedTransaction] = 1;
+  return true;
 }
 
 bool Scenario::hasItem(int id) const {

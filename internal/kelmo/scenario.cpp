@@ -134,6 +134,4 @@ void Scenario::refreshPoison() {
   saved[savedPoisonWalk] = poisoned ? 1 : 0;
 }
 
-void Scenario::recomputeMembers() {}
-
 }  // namespace kelmo

@@ -19,6 +19,8 @@
 #include "internal/kelmo/encounter.h"
 #include "internal/kelmo/events.h"
 #include "internal/kelmo/field.h"
+#include "internal/kelmo/fighter.h"
+#include "internal/kelmo/items.h"
 #include "internal/kelmo/location.h"
 #include "internal/kelmo/map.h"
 #include "internal/kelmo/pictures.h"
@@ -255,13 +257,38 @@ struct Scenario : Location {
   base::Result<bool> eventPlayerCommand(std::uint8_t op, std::uint8_t command);
   base::Result<bool> eventActorCommand(base::ByteView data);
 
-  // Party rules that scripts reach.
+  // ---- Party, inventory, magic and battle outcome ----
+  // The held inventory entries in order.
+  std::vector<StockItem> Inventory() const;
+  // Adds or removes one piece; false when the stack is full, no entry is free or nothing is held.
   bool changeItem(int id, bool add);
-  base::Status takeEventItem(int id);
-  base::Status equipmentCommand(std::uint8_t op, base::ByteView data);
-  base::Status spellCommand(std::uint8_t op, base::ByteView data);
+  void compactInventory();
+  void DiscardItem(int id);
+  // The arrange action of the item menu: the item's stack goes behind every other held stack.
+  void MoveItemToEnd(int id);
+  bool BuyItem(int id, std::uint32_t price);
+  bool SellItem(int id, std::uint32_t price);
+
+  // Experience rises through here so that the level-up heal applies.
+  void raiseExperience(std::span<std::uint8_t> record, base::ByteView definition, std::span<const Item> items,
+                       std::uint32_t xp);
+  // Full recovery of one member record, or of every party member for 13.
+  void restoreMembers(int member);
+  base::Result<std::vector<Fighter>> loadParty(base::ByteView player) const;
+  base::Result<std::vector<Fighter>> LoadParty(const base::FileView& files) const;
+  // Writes a fighter's HP, MP, life and conditions into its member record.
+  void storeFighter(const Fighter& fighter);
+  void storeAfterBattle(const Fighter& fighter);
+  kelmo::PartyMemberDetails PartyMemberDetails(int index) const;
+  // How the stats with equipment of party member index would change with item id in slot.
+  std::array<int, statCount> EquipmentChange(int index, int slot, int id, std::span<const Item> items) const;
+
+  // Event commands on members: 0x1E to 0x2B, 0x18 and 0x19, 0x1A and 0x1B, 0x15.
   base::Status memberCommand(std::uint8_t op, base::ByteView data);
-  void restoreMembers(int selector);
+  base::Status equipmentCommand(std::uint8_t op, int member, int value);
+  base::Status spellCommand(std::uint8_t op, int member, int spell);
+  base::Status takeEventItem(int item);
+  // ---- end of party, inventory, magic and battle outcome ----
 
   bool teleportLocked = false;
   bool exitLocked = false;

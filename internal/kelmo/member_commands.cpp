@@ -1,0 +1,179 @@
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "internal/kelmo/members.h"
+#include "internal/kelmo/party_file.h"
+#include "internal/kelmo/scenario.h"
+
+namespace kelmo {
+
+namespace {
+
+constexpr int allPartySelector = 13;
+
+size_t memberOperandLength(std::uint8_t op) {
+  if (op == 0x1E || op == 0x1F) return 5;
+  if (op == 0x20 || op == 0x21) return 2;
+  if (op >= 0x22 && op <= 0x25) return 3;
+  return 1;
+}
+
+std::uint32_t cappedXP(std::int64_t xp) {
+  return static_cast<std::uint32_t>(std::clamp<std::int64_t>(xp, 0, experienceLimit));
+}
+
+}  // namespace
+
+base::Status Scenario::memberCommand(std::uint8_t op, base::ByteView data) {
+  if (op < 0x1E || op > 0x2B) return base::Error::New(fmt::format("unsupported member command {:02x}", op));
+  if (data.size() != memberOperandLength(op)) {
+    return base::Error::New(fmt::format("unsupported member command operand length {}", data.size()));
+  }
+  if (!assets || !hasSave()) return base::Error::New("party definitions unavailable");
+  BASE_ASSIGN_OR_RETURN(base::Bytes player, loadPlayerData(*assets));
+  BASE_ASSIGN_OR_RETURN(std::vector<Item> items, LoadItems(*assets));
+
+  auto apply = [&](int member) {
+    auto r = memberRecord(member);
+    base::ByteView def = memberDefinition(player, member);
+    if (r.empty() || def.empty()) return;
+    const std::int64_t xp = get32(r, recordXP);
+    const std::int64_t hp = get16(r, recordHP);
+    const std::int64_t mp = get16(r, recordMP);
+    switch (op) {
+      case 0x1E:
+        raiseExperience(r, def, items, cappedXP(xp + get32(data, 1)));
+        break;
+      case 0x1F:
+        lowerExperience(r, def, items,
+                        static_cast<std::uint32_t>(std::max<std::int64_t>(xp - get32(data, 1), 0)), quirks);
+        break;
+      case 0x20: {
+        const int level = std::min<int>(r[recordLevel] + data[1], def[defMaxLevel]);
+        // The experience becomes exactly the threshold, also when it was higher.
+        raiseExperience(r, def, items, level >= 2 ? experienceThreshold(def, level) : 0);
+        break;
+      }
+      case 0x21: {
+        const int level = r[recordLevel] - data[1];
+        lowerExperience(r, def, items, level >= 2 ? experienceThreshold(def, level) : 0, quirks);
+        break;
+      }
+      case 0x22:
+        put16(r, recordHP,
+              static_cast<std::uint32_t>(std::min<std::int64_t>(hp + get16(data, 1), get16(r, recordMaxHP))));
+        break;
+      case 0x23: {
+        // Damage by script never knocks a member out.
+        const std::int64_t amount = get16(data, 1);
+        if (amount < hp) {
+          put16(r, recordHP, static_cast<std::uint32_t>(hp - amount));
+        } else if (hp != 0) {
+          put16(r, recordHP, 1);
+        }
+        break;
+      }
+      case 0x24:
+        put16(r, recordMP,
+              static_cast<std::uint32_t>(std::min<std::int64_t>(mp + get16(data, 1), get16(r, recordMaxMP))));
+        break;
+      case 0x25:
+        put16(r, recordMP, static_cast<std::uint32_t>(std::max<std::int64_t>(mp - get16(data, 1), 0)));
+        break;
+      case 0x26:
+      case 0x27:
+        r[recordPoison] = op == 0x26 ? 1 : 0;
+        break;
+      case 0x28:
+      case 0x29:
+        r[recordStone] = op == 0x28 ? 1 : 0;
+        break;
+      case 0x2A:
+        put16(r, recordHP, 0);
+        r[recordAlive] = 0;
+        std::fill_n(r.begin() + recordPoison, conditionCount, std::uint8_t{0});
+        break;
+      case 0x2B:
+        if (hp == 0) {
+          put16(r, recordHP, 1);
+          r[recordAlive] = 1;
+        }
+        break;
+      default:
+        break;
+    }
+  };
+
+  if (data[0] == allPartySelector) {
+    const std::vector<std::uint8_t> party = Party;
+    for (std::uint8_t m : party) apply(m);
+  } else {
+    apply(data[0]);
+  }
+  if (op == 0x26 || op == 0x27 || op == 0x2A) refreshPoison();
+  return base::Ok();
+}
+
+base::Status Scenario::equipmentCommand(std::uint8_t op, int member, int value) {
+  if (!assets || !hasSave()) return base::Error::New("item definitions unavailable");
+  auto r = memberRecord(member);
+  if (r.empty()) return base::Ok();
+  BASE_ASSIGN_OR_RETURN(std::vector<Item> items, LoadItems(*assets));
+  if (op == 0x18) {
+    const int slot = itemDefinition(items, value).EquipmentSlot();
+    if (slot < 0) return base::Ok();
+    // The runtime puts the piece on from nowhere and drops the one it replaces: scripts rely on both.
+    r[recordEquip + slot] = static_cast<std::uint8_t>(value);
+  } else if (op == 0x19) {
+    if (value < 0 || value >= equipSlots) return base::Ok();
+    // The piece goes back into the inventory when there is room; without room it is lost, as in the runtime.
+    const std::uint8_t piece = r[recordEquip + value];
+    if (piece != noItem) changeItem(piece, true);
+    r[recordEquip + value] = noItem;
+  } else {
+    return base::Ok();
+  }
+  updateEquipmentStats(r, items);
+  return base::Ok();
+}
+
+base::Status Scenario::spellCommand(std::uint8_t op, int member, int spell) {
+  if (!assets || !hasSave()) return base::Error::New("party definitions unavailable");
+  auto r = memberRecord(member);
+  if (r.empty()) return base::Ok();
+  if (op == 0x1B) {
+    for (int i = 0; i < spellSlots; i++) {
+      if (r[recordSpells + i] == spell) r[recordSpells + i] = noItem;
+    }
+  } else if (op == 0x1A) {
+    BASE_ASSIGN_OR_RETURN(base::Bytes player, loadPlayerData(*assets));
+    base::ByteView def = memberDefinition(player, member);
+    for (int i = 0; i < spellSlots; i++) {
+      if (def[defLearnSpells + i] == spell) {
+        r[recordSpells + i] = static_cast<std::uint8_t>(spell);
+        break;
+      }
+    }
+  }
+  return base::Ok();
+}
+
+base::Status Scenario::takeEventItem(int item) {
+  if (item < 0 || item >= noItem || !hasSave()) return base::Ok();
+  if (changeItem(item, false)) return base::Ok();
+  for (std::uint8_t m : Party) {
+    auto r = memberRecord(m);
+    if (r.empty()) continue;
+    auto worn = std::find(r.begin() + recordEquip, r.begin() + recordEquip + equipSlots, item);
+    if (worn == r.begin() + recordEquip + equipSlots) continue;
+    if (!assets) return base::Error::New("item definitions unavailable");
+    BASE_ASSIGN_OR_RETURN(std::vector<Item> items, LoadItems(*assets));
+    *worn = noItem;
+    updateEquipmentStats(r, items);
+    return base::Ok();
+  }
+  return base::Ok();
+}
+
+}  // namespace kelmo
