@@ -6,8 +6,10 @@
 
 #include <memory>
 
+#include "internal/kelmo/dice.h"
 #include "internal/kelmo/scenario.h"
 #include "internal/testkit/kelmo_battle.h"
+#include "internal/testkit/kelmo_dice.h"
 #include "internal/testkit/kelmo_party.h"
 
 namespace kelmo {
@@ -41,5 +43,15 @@ inline std::vector<std::pair<int, int>> entries(const Scenario& s, int n) {
     out.emplace_back(s.saved[savedInventory + 2 * i], s.saved[savedInventory + 2 * i + 1]);
   return out;
 }
+
+// Scripts the draws of dice for its lifetime, as (bound, value) pairs, and checks at the end that every draw
+// was asked for with its bound and none more.
+struct ScriptedDice {
+  testkit::KelmoDice draws;
+  ScopedDice scope;
+  explicit ScriptedDice(std::vector<std::pair<int, int>> script = {})
+      : draws(std::move(script)), scope(draws.AsRand()) {}
+  ~ScriptedDice() { EXPECT_EQ(draws.Problems(), std::vector<std::string>{}); }
+};
 
 }  // namespace kelmo

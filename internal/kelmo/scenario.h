@@ -27,6 +27,7 @@
 #include "internal/kelmo/save_image.h"
 #include "internal/kelmo/script.h"
 #include "internal/kelmo/settings.h"
+#include "internal/kelmo/spells.h"
 #include "internal/kelmo/travel.h"
 #include "internal/kelmo/walk.h"
 
@@ -288,6 +289,33 @@ struct Scenario : Location {
   base::Status equipmentCommand(std::uint8_t op, int member, int value);
   base::Status spellCommand(std::uint8_t op, int member, int spell);
   base::Status takeEventItem(int item);
+
+  // The spells the member at a party position knows, in slot order.
+  base::Result<std::vector<FieldSpell>> LoadFieldSpells(const base::FileView& files, int position) const;
+  std::vector<FieldSpell> learnedSpells(int position, std::span<const FieldSpell> spells) const;
+  // Field magic on the party as the menus show it (changed in place and written into the records). A caster
+  // or a single target outside party changes nothing.
+  std::vector<FieldSpellRecovery> CastFieldSpell(const FieldSpell& spell, std::span<Fighter> party,
+                                                 int caster, int target);
+  std::pair<std::vector<FieldSpellRecovery>, bool> applyFieldSpell(const FieldSpell& spell,
+                                                                   std::span<Fighter> party, int caster,
+                                                                   int target);
+
+  // Equipping and using items outside battle; targets are party positions.
+  bool CanEquipItem(const Item& item, int target) const;
+  bool EquipItem(int id, std::span<const Item> items, int target);
+  bool RemoveEquipment(int target, int slot, std::span<const Item> items);
+  void SpendItem(int id, const Item& item);
+  std::pair<std::vector<FieldSpellRecovery>, bool> UseFieldRecovery(int id, const Item& item,
+                                                                    std::span<Fighter> party, int target);
+  std::pair<std::vector<FieldSpellRecovery>, bool> UseSpellItem(int id, const Item& item,
+                                                                const FieldSpell& spell,
+                                                                std::span<Fighter> party, int target);
+  std::pair<LearnResult, base::Status> LearnFromItem(const base::FileView& files, int id, const Item& item,
+                                                     int index);
+  bool SetSwitchFromItem(int id, const Item& item);
+  // The record of the member at a party position; empty when there is none.
+  std::span<std::uint8_t> partyRecord(int index);
   // ---- end of party, inventory, magic and battle outcome ----
 
   bool teleportLocked = false;

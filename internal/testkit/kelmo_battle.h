@@ -19,7 +19,7 @@ base::Bytes KelmoShiftJIS(std::string_view utf8);
 // (kinds 1 to 5) writes wearers, element, bonuses and the weapon fields; recovery (6, 7) writes consumable,
 // HP, MP and cure bits; every other kind consumable, spell and flag.
 struct KelmoItem {
-  std::string name;  // UTF-8, stored as Shift_JIS cut or NUL-padded to 17 bytes
+  std::string name{};  // UTF-8, stored as Shift_JIS cut or NUL-padded to 17 bytes
   std::uint8_t kind = 0;
   std::uint32_t price = 0;
   bool consumable = true;
@@ -42,7 +42,7 @@ struct KelmoItemFile {
 
 // One 80-byte record of "DAT_RPG/MAGIC.DAT".
 struct KelmoSpell {
-  std::string name;  // UTF-8, 17 bytes stored
+  std::string name{};  // UTF-8, 17 bytes stored
   std::uint8_t target = 0;
   std::uint16_t flag = 0;
   std::array<std::uint8_t, 3> attributes{};  // bytes 20 to 22, the first bit of each byte the highest
@@ -52,7 +52,7 @@ struct KelmoSpell {
   std::array<std::uint8_t, 3> flash{};
   std::uint8_t failure = 0;
   std::uint8_t sound = 0;
-  std::string message;  // UTF-8, 32 bytes stored
+  std::string message{};  // UTF-8, 32 bytes stored
 
   // Sets attribute bit n (0 to 23).
   KelmoSpell& With(int bit);
@@ -66,7 +66,7 @@ struct KelmoSpellFile {
 
 // One 80-byte enemy record of "DAT_RPG/ENEMY.DAT".
 struct KelmoEnemy {
-  std::string name;  // UTF-8, 16 bytes stored
+  std::string name{};  // UTF-8, 16 bytes stored
   std::uint8_t graphic = 0;
   std::uint32_t experience = 0, money = 0;
   std::uint32_t hp = 10;
