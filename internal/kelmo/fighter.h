@@ -2,12 +2,20 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelmo {
 
 struct Item;
+struct FieldSpell;
+struct BattleTurn;
+struct BattleImpact;
+
+// Why a spell cannot be cast.
+enum CastBlock : int { CastFree = 0, CastNoPoints = 1, CastSilenced = 2 };
 
 // Condition indices; a knocked-out fighter (HP 0) has deathCondition, which is never stored.
 inline constexpr int poison = 0;
@@ -54,6 +62,26 @@ struct Fighter {
   bool CanUseSpells() const { return HP > 0 && conditions[paralysis] == 0; }
   // The conditions held in earlier and no longer, in increasing order.
   std::vector<int> CuredSince(const Fighter& earlier) const;
+
+  // Battle rules of one fighter; every draw comes from dice in the order the rules give.
+  // HP 0, no conditions, no charge, stats back to their start.
+  void defeat();
+  // The condition that costs this action (-1: it may act) and whether the fighter woke.
+  std::pair<int, bool> skipTurn();
+  // Silence, then darkness, wearing off at the first action of a round.
+  std::vector<int> shakeOff();
+  void applyPoison();
+  // A physical action of behaviour (an enemy action kind, 0 for members) at targets[target].
+  void strike(BattleTurn& turn, std::span<Fighter> targets, int target, int behaviour);
+  // One blow: the target's impact and whether it was critical.
+  std::pair<BattleImpact, bool> melee(Fighter& target);
+  void weaponEffects(Fighter& target, BattleImpact& impact);
+  CastBlock castBlock(const FieldSpell& spell) const;
+  // Whether condition (6: knocked out) takes hold at strength (64 plain).
+  bool afflict(int condition, int strength);
+  // Attack, Defense, Spirit, Speed by index.
+  std::int64_t& stat(int k);
+  std::int64_t stat(int k) const { return const_cast<Fighter*>(this)->stat(k); }
 
   friend bool operator==(const Fighter&, const Fighter&) = default;
 };

@@ -13,6 +13,8 @@
 
 namespace kelmo {
 
+struct BattleImpact;
+
 inline constexpr const char* spellFile = "DAT_RPG/MAGIC.DAT";
 inline constexpr int spellCount = 256;
 inline constexpr int spellRecordBytes = 80;
@@ -75,6 +77,14 @@ struct FieldSpell {
   int amount(const Fighter& caster) const;
   // Heals, revives and cures target; the HP asked for.
   int recover(Fighter& target, const Fighter& caster) const;
+
+  // Battle: a spell on one fighter of the caster's side, or of the other side; whether anything applied.
+  bool support(const Fighter& caster, Fighter& target, BattleImpact& impact) const;
+  bool assault(Fighter& caster, Fighter& target, BattleImpact& impact) const;
+  std::int64_t damage(const Fighter& caster, const Fighter& target, int strength) const;
+  // How much an enemy wants to cast this on one fighter of its own side, or on a party member.
+  int allyWeight(const Fighter& target) const;
+  int opponentWeight(const Fighter& target) const;
 
   friend bool operator==(const FieldSpell&, const FieldSpell&) = default;
 };

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "internal/base/bytes.h"
+#include "internal/base/file_view.h"
+#include "internal/base/result.h"
+#include "internal/kelmo/encounter.h"
+#include "internal/kelmo/enemies.h"
+#include "internal/kelmo/fighter.h"
+#include "internal/kelmo/items.h"
+#include "internal/kelmo/spells.h"
+
+namespace kelmo {
+
+struct Scenario;
+
+inline constexpr std::uint8_t noDrop = 255;
+inline constexpr std::int64_t endlessMP = 9999;
+
+// The effect of one action on one fighter.
+struct BattleImpact {
+  int Index = 0;
+  bool Enemy = false;
+  std::int64_t BeforeHP = 0;
+  std::int64_t BeforeMP = 0;
+  std::int64_t Damage = 0;
+  bool Miss = false;
+  std::int64_t Healed = 0;
+  bool Revived = false;
+  bool Absorbed = false;
+  std::int64_t MindLost = 0;
+  std::array<std::int64_t, statCount> Raised{};
+  std::array<std::int64_t, statCount> Lowered{};
+  std::uint8_t Afflicted = 0;
+  std::uint8_t Already = 0;
+  std::uint8_t Cured = 0;
+  bool Woke = false;
+  std::string Former;
+  friend bool operator==(const BattleImpact&, const BattleImpact&) = default;
+};
+
+// What one action did, for the battle view.
+struct BattleTurn {
+  std::string Attacker;
+  std::string Target;
+  std::int64_t Damage = 0;
+  bool Miss = false;
+  bool Guard = false;
+  bool Charge = false;
+  bool Fled = false;
+  bool Critical = false;
+  int Skipped = -1;
+  std::string Item;
+  bool Applied = false;
+  bool Quiet = false;
+  CastBlock Blocked = CastFree;
+  bool Revived = false;
+  bool Sobered = false;
+  bool Woke = false;
+  std::vector<int> Freed;
+  int Actor = 0;
+  bool Enemy = false;
+  std::optional<FieldSpell> Magic;
+  std::vector<BattleImpact> Impacts;
+  friend bool operator==(const BattleTurn&, const BattleTurn&) = default;
+};
+
+// The index of a living fighter (-1 when none lives); weighted, the first two living are favoured.
+int battleTarget(std::span<const Fighter> fighters, bool weighted);
+
+// One battle, made only by StartBattle at a stable address.
+struct Battle {
+  Battle(const Battle&) = delete;
+  Battle& operator=(const Battle&) = delete;
+
+  std::vector<Fighter> Party;
+  std::vector<Fighter> Opponents;
+  std::vector<kelmo::Enemy> Enemies;
+  BattleResult Result = BattleActive;
+  std::uint32_t Experience = 0;
+  std::uint32_t Money = 0;
+  std::uint8_t Drop = noDrop;
+
+  // Applies the worn weapon and armour to a party fighter.
+  void equip(Fighter& fighter);
+  // The action an enemy chooses.
+  enemyAction chooseEnemyAction(int enemy);
+
+  // A spell of caster (at casterIndex of its own side) on own or other; target is the chosen fighter of
+  // the side the spell works on. Whether the spell took effect comes with the impacts.
+  std::pair<std::vector<BattleImpact>, bool> castSpell(const FieldSpell& spell, Fighter& caster,
+                                                       int casterIndex, std::vector<Fighter>& own,
+                                                       std::vector<Fighter>& other, int target, bool party);
+  std::pair<std::vector<BattleImpact>, bool> applySpell(const FieldSpell& spell, Fighter& caster,
+                                                        int casterIndex, std::vector<Fighter>& own,
+                                                        std::vector<Fighter>& other, int target, bool party);
+  // How much enemy wants the spell, and on whom (-1 for group spells or no one).
+  std::pair<int, int> aim(int enemy, const FieldSpell& spell) const;
+
+  Scenario* scenario = nullptr;
+  base::Bytes player;
+  std::vector<kelmo::Item> items;
+  std::vector<FieldSpell> spells;
+  std::vector<bool> fled;
+  std::vector<int> downTurns;
+  bool inRound = false;
+  // Every enemy loaded with the group, forms included, by id.
+  enemyTable forms;
+
+  const FieldSpell& spell(int id) const;
+
+ private:
+  Battle() = default;
+  friend base::Result<std::unique_ptr<Battle>> StartBattle(const base::FileView& files, Scenario& scenario,
+                                                           const Encounter& encounter);
+};
+
+// A battle against the encounter's group with the scenario's party.
+base::Result<std::unique_ptr<Battle>> StartBattle(const base::FileView& files, Scenario& scenario,
+                                                  const Encounter& encounter);
+
+}  // namespace kelmo

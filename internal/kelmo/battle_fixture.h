@@ -1,0 +1,57 @@
+#pragma once
+
+// Test helpers: a battle started from kit-built work files and a kit-built save.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "internal/kelmo/battle.h"
+#include "internal/kelmo/party_fixture.h"
+
+namespace kelmo {
+
+struct BattleWork {
+  testkit::KelmoPlayerFile player;
+  testkit::KelmoItemFile items;
+  testkit::KelmoSpellFile spells;
+  testkit::KelmoEnemyFile enemies;
+  testkit::KelmoSave save;
+
+  // A living party of one (member 0) against group 0 of one plain enemy.
+  BattleWork() {
+    save.place.party = {0};
+    save.members[0].hp = save.members[0].maxHP = 50;
+    enemies.enemies[1] = testkit::KelmoEnemy{.name = "スライム", .hp = 20};
+    enemies.groups[0] = {1, 255, 255, 255, 255};
+  }
+
+  std::shared_ptr<base::MemoryView> View() const {
+    auto view = workOf(player.Bytes(), items.Bytes(), spells.Bytes());
+    view->Add(enemyFile, enemies.Bytes());
+    return view;
+  }
+};
+
+struct BattlePlay {
+  std::shared_ptr<base::MemoryView> work;
+  std::unique_ptr<Scenario> s;
+  std::unique_ptr<Battle> b;
+  base::Error err;
+};
+
+inline BattlePlay startBattle(const BattleWork& w, std::uint8_t group = 0) {
+  BattlePlay p;
+  p.work = w.View();
+  p.s = loadSave(w.save, p.work);
+  if (!p.s) return p;
+  auto b = StartBattle(*p.work, *p.s, Encounter{group, 0, ""});
+  if (b.has_value()) {
+    p.b = std::move(b).value();
+  } else {
+    p.err = b.error();
+  }
+  return p;
+}
+
+}  // namespace kelmo
