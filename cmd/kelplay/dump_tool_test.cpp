@@ -207,7 +207,7 @@ TEST(DumpTool, AsAProcess) {
       {"no source", "--dump-script '" + dir.Path("new.txt") + "'",
        "--dump-script requires a game directory\n", dir.Path("new.txt")},
       {"existing file", "--dump-script '" + dir.Path("old.txt") + "' '" + dir.Path("second") + "'",
-       "open " + dir.Path("old.txt") + ": file already exists\n", ""},
+       "open " + dir.Path("old.txt") + ": file exists\n", ""},
       {"bank 20", "--map 20 --dump-script '" + dir.Path("new.txt") + "' '" + dir.Path("first") + "'",
        "map 20 is outside 0..15\n", dir.Path("new.txt")},
   };

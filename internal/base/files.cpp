@@ -25,10 +25,16 @@ namespace base {
 
 namespace {
 
+// The system's own text, as its other tools print it ("file exists", "no such file or directory"),
+// keeping the named identity where there is one.
 Error errnoError(int e) {
-  if (e == ENOENT) return ErrNotExist;
-  if (e == EEXIST) return ErrExist;
-  return Error::New(std::strerror(e));
+  std::string text = std::strerror(e);
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' &&
+      (text.size() < 2 || !(text[1] >= 'A' && text[1] <= 'Z')))
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  if (e == ENOENT) return WithMessage(ErrNotExist, text);
+  if (e == EEXIST) return WithMessage(ErrExist, text);
+  return Error::New(text);
 }
 
 #ifdef _WIN32

@@ -112,6 +112,7 @@ TEST(WriteNewFile, NeverOverwritesAndRemovesAFailedBeginning) {
   Status again = WriteNewFile(path, AsBytes("second"), 0644);
   ASSERT_FALSE(again.ok());
   EXPECT_TRUE(Is(again.error(), ErrExist));
+  EXPECT_EQ(again.error().Message(), "open " + path + ": file exists");
   EXPECT_EQ(AsChars(testkit::ReadFile(path)), "first");
 
   FailingOps ops("write");

@@ -4,7 +4,7 @@ namespace kelmo {
 
 base::Result<command> takeCommand(base::ByteView script) {
   if (script.size() < 3 || script.size() < 3 + static_cast<size_t>(script[1])) {
-    return base::Error::New("truncated event command");
+    return errTruncatedCommand;
   }
   command c;
   c.op = script[0];

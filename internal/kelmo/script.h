@@ -37,6 +37,8 @@ class scriptBytes {
   size_t pos_ = 0;
 };
 
+inline const base::Error errTruncatedCommand = base::Error::New("truncated event command");
+
 struct command {
   std::uint8_t op = 0;
   std::uint8_t group = 0;

@@ -1,6 +1,3 @@
-# The event command reader belongs to the engine itself; the event machine reads scripts with it too.
-target_sources(kelmo PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/script_command.cpp)
-
 kelplay_library(kelmo_dump
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/script_dump.cpp ${CMAKE_CURRENT_SOURCE_DIR}/script_words.cpp
   DEPS kelmo base fmt::fmt)

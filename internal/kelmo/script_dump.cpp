@@ -6,7 +6,7 @@
 
 #include "internal/base/sjis.h"
 #include "internal/kelmo/party_file.h"
-#include "internal/kelmo/script_command.h"
+#include "internal/kelmo/script.h"
 #include "internal/kelmo/text.h"
 
 namespace kelmo {
@@ -139,10 +139,10 @@ base::Status writeScriptCommands(scriptBuffer& out, base::ByteView script, const
     if (script[at] == 0) return out.Write(fmt::format("      {:04X}  00  ページ末尾\n", at));
     auto command = takeCommand(script.subspan(at));
     if (!command) return base::Wrap(command.error(), fmt::format("offset {:04X}h", at));
-    const int depth = script[at + 2] + (opensLevel(command->opcode) ? 1 : 0);
-    BASE_RETURN_IF_ERROR(out.Write(fmt::format(
-        "      {:04X}  {:02X}  {}{}\n", at, command->opcode, std::string(2 * static_cast<size_t>(depth), ' '),
-        scriptCommandText(command->opcode, command->operands, names))));
+    const int depth = script[at + 2] + (opensLevel(command->op) ? 1 : 0);
+    BASE_RETURN_IF_ERROR(out.Write(fmt::format("      {:04X}  {:02X}  {}{}\n", at, command->op,
+                                               std::string(2 * static_cast<size_t>(depth), ' '),
+                                               scriptCommandText(command->op, command->operands, names))));
     at = script.size() - command->rest.size();
   }
   return base::Ok();
