@@ -230,6 +230,46 @@ TEST_F(Opening, ASecondGenerationWorkStartsOnItsTitlePictureOrElseOnTheStartMenu
   EXPECT_EQ(g.play->titleColors.text, noTitleColors.text);
 }
 
+// The font and the audio of a second-generation work only give notices; the work opens.
+TEST_F(Opening, FontAndAudioFailuresAreNotices) {
+  tw::files badFont = tw::kelmo();
+  badFont["FONT.ROM"] = base::Bytes(100, 0);
+  tw::files silent = tw::kelmo();
+  silent.erase("SOUND.DAT");
+  tw::files both = silent;
+  both["FONT.ROM"] = base::Bytes(100, 0);
+  const std::string fontLine = "FONT.ROM: expected a 288768-byte PC-98 font ROM\n";
+  const std::string audioLine = "open SOUND.DAT: file does not exist\n";
+  struct noticeCase {
+    std::string name;
+    tw::files files;
+    std::string notice;
+    std::string lines;
+    bool font, audio;
+  };
+  const noticeCase cases[] = {
+      {"Fine", tw::kelmo(), "", "", false, true},
+      {"BadFont", badFont, "フォントを読み込めません", fontLine, false, true},
+      {"Silent", silent, "Audio output unavailable", audioLine, false, false},
+      {"Both", both, "Audio output unavailable", fontLine + audioLine, false, false},
+  };
+  for (const auto& c : cases) {
+    errors.str("");
+    ASSERT_TRUE(g.openSource(work(c.files, c.name), "", -1).ok()) << c.name;
+    ASSERT_TRUE(g.play);
+    EXPECT_EQ(g.play->notice, c.notice) << c.name;
+    EXPECT_EQ(errors.str(), c.lines) << c.name;
+    EXPECT_EQ(g.play->font.has_value(), c.font) << c.name;
+    EXPECT_EQ(g.play->audio != nullptr, c.audio) << c.name;
+    g.releaseWork();
+  }
+  tw::files withFont = tw::kelmo();
+  withFont["FONT.ROM"] = base::Bytes(288768, 0);
+  ASSERT_TRUE(g.openSource(work(withFont, "WithFont"), "", -1).ok());
+  EXPECT_TRUE(g.play->font.has_value()) << "the session keeps the work's font";
+  EXPECT_FALSE(g.play->font->bitmap.empty());
+}
+
 TEST_F(Opening, TheInspectionViewStartsOnTheMapsFirstDistinctTile) {
   ASSERT_TRUE(g.openSource(work(tw::kelmo(), "Inspected"), "", tw::inspectedMap).ok());
   EXPECT_EQ(held(g), "terrain tiles");

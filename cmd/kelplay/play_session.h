@@ -13,6 +13,7 @@
 #include "cmd/kelplay/menu_window.h"
 #include "internal/base/file_view.h"
 #include "internal/base/image.h"
+#include "internal/controls/buttons.h"
 #include "internal/kelmo/scenario.h"
 #include "internal/kelmo/settings.h"
 
@@ -45,6 +46,17 @@ struct playSession {
   void showMenu();
   // Waits for a save still being written; its failure is printed.
   void waitForSave(std::ostream& errors);
+
+  // The effect that this frame's presses make (-1 for none), judged on the screen as it was before them.
+  int keySound(controls::Buttons pressed) const;
+  bool cancels(controls::Buttons pressed) const;
+  // After a frame that went well: keeps the stream going, follows the scenario's music and starts one
+  // effect, the engine's in place of the key's.
+  void updateAudio(int effect, std::ostream& errors);
+
+ private:
+  // A message without a choice waits for its key.
+  bool blocked() const;
 };
 
 // count 32×32 images cut from an atlas 16 tiles wide, tile i at TileRect(i).

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include "cmd/kelplay/audio.h"
 #include "cmd/kelplay/classic_host.h"
 #include "cmd/kelplay/entry.h"
 #include "cmd/kelplay/frame.h"
@@ -147,6 +148,10 @@ base::Error runWith(const std::string& source, const std::string& saveDir, int m
   prepareSDL();
   sdlSession sdl;
   if (!sdl.ok()) return base::Error::New(std::string("SDL: ") + SDL_GetError());
+  // The audio output, opened by the first work with sound, closes before SDL does.
+  struct audioShutdown {
+    ~audioShutdown() { closeAudioOutput(); }
+  } audioGuard;
 
   auto window = gameWindow::New();
   if (!window) return window.error();

@@ -1,6 +1,5 @@
 #include "cmd/kelplay/shell_pending.h"
 
-#include "cmd/kelplay/audio.h"
 #include "cmd/kelplay/classic_host.h"
 #include "cmd/kelplay/play_session.h"
 #include "cmd/kelplay/shell_game.h"
@@ -36,8 +35,12 @@ void game::offerFirstRun(const std::string&, const std::string&) {}
 
 base::Error game::updateLauncher(controls::Buttons) { return {}; }
 
-// The start pages and the field: a frame does nothing yet.
-base::Error game::updatePlay(controls::Buttons, controls::Buttons) { return {}; }
+// The start pages and the field are not written yet: a frame only makes its sounds.
+base::Error game::updatePlay(controls::Buttons, controls::Buttons pressed) {
+  int effect = play->keySound(pressed);
+  play->updateAudio(effect, *errors);
+  return {};
+}
 
 // Saves are written from the field menu, which does not exist yet, so none can be pending.
 void playSession::waitForSave(std::ostream&) {}
@@ -45,11 +48,5 @@ void playSession::waitForSave(std::ostream&) {}
 // The title screen, the map viewer and the running game: a frame does nothing and draws nothing yet.
 base::Error classicGame::update(controls::Buttons, controls::Buttons) { return {}; }
 void classicGame::draw(frameSurface&) {}
-
-base::Result<std::unique_ptr<gameAudio>> openAudio(base::ViewPtr, const std::string&) {
-  return base::Error::New("audio output is not available yet");
-}
-
-void gameAudio::close() {}
 
 }  // namespace kelplay

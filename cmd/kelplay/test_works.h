@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "internal/testkit/kelmo_party.h"
 #include "internal/testkit/kelmo_pictures.h"
 #include "internal/testkit/lzh_writer.h"
+#include "internal/testkit/music_text.h"
 #include "internal/testkit/testkit.h"
 #include "internal/testkit/zip_writer.h"
 
@@ -34,7 +36,18 @@ inline testkit::KelmoPalette titlePalette() {
 // The map that the inspection view is tested with: 40 tiles square, all tile 0 but tile 7 at (30, 20).
 inline constexpr int inspectedMap = 5;
 
-// A second-generation work: title picture, party file and one map with its tile set.
+// Two sound effects of different pitches: 12 (the confirm key's) and 20.
+inline constexpr char soundEffects[] =
+    "SOUND: @12 40\nTONE1: 300 0 1 1\nVOL1: 15 0 1 1\n"
+    "SOUND: @20 40\nTONE1: 120 0 1 1\nVOL1: 15 0 1 1\n";
+
+// One part playing A (440 Hz) for over a second and a half.
+inline std::string song() { return testkit::SineToneMML(0) + "1: @0 v16 o4 a1\n"; }
+
+inline base::Bytes bytes(std::string_view text) { return base::Bytes(text.begin(), text.end()); }
+
+// A second-generation work: title picture, party file, one map with its tile set, sound effects and the
+// song "SONG".
 inline files kelmo() {
   testkit::KelmoWork w;
   testkit::KelmoPicture title;
@@ -47,6 +60,8 @@ inline files kelmo() {
   map.tileAt[{30, 20}] = 7;
   w.AddMap(inspectedMap, map);
   w.Add("ECD_MCP/MCP000.ECD", testkit::KelmoCells{}.Bytes());
+  w.Add("SOUND.DAT", bytes(soundEffects));
+  w.Add("DAT_BGM/SONG.MML", bytes(song()));
   w.Add("RPG.EXE", base::Bytes{'M', 'Z'});
   return w.files;
 }
