@@ -257,6 +257,27 @@ TEST(Transfers, Vehicles) {
   EXPECT_TRUE(bare->saved.empty());
 }
 
+TEST(Transfers, WaitForTheStep) {
+  struct Case {
+    std::uint8_t op;
+    bool sailing;
+    bool waits;
+  } cases[] = {{0x01, false, true},  {0x08, false, true},  {0x09, false, true}, {0x0E, false, true},
+               {0x10, false, true},  {0x11, false, false}, {0x11, true, true},  {0x3A, false, true},
+               {0x3C, false, true},  {0x3F, false, true},  {0x42, false, true}, {0x44, false, true},
+               {0x4A, false, true},  {0x50, false, true},  {0x51, false, true}, {0x16, false, false},
+               {0x12, false, false}, {0x4B, false, true},  {0x55, false, false}};
+  for (auto c : cases) {
+    Runner r = runner(KelmoScript({op(0x0E)}));
+    r.s().saved[savedVehicle] = c.sailing ? sailing : onFoot;
+    r.s().script = KelmoScript(
+        {op(c.op, c.op == 0x4B ? std::vector<std::uint8_t>{200, 3} : std::vector<std::uint8_t>{})});
+    EXPECT_FALSE(r.s().mustWaitForStep()) << int(c.op);
+    r.p.walk->start(East, walkNormal, true);
+    EXPECT_EQ(r.s().mustWaitForStep(), c.waits) << int(c.op);
+  }
+}
+
 TEST(PlayerCommands, Ticks) {
   EXPECT_EQ(commandTicks, (std::array<int, 18>{0, 0, 0, 4, 4, 2, 4, 4, 2, 4, 4, 2, 4, 4, 2, 12, 12, 8}));
 }

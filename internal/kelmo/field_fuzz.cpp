@@ -1,0 +1,112 @@
+// Plays a made-up map, tile set and save for some frames: the field, the figures, the event
+// scripts, saving. Input: u16 map length, the map file, 1024 bytes of tile properties, a count and that
+// many (offset u16, value) changes to a plain save, then one byte of input per frame.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "internal/base/file_view.h"
+#include "internal/kelmo/random.h"
+#include "internal/kelmo/saves.h"
+#include "internal/kelmo/scenario.h"
+
+namespace {
+
+struct Reader {
+  const std::uint8_t* p;
+  size_t n;
+  size_t take(size_t want) {
+    size_t got = want < n ? want : n;
+    p += got;
+    n -= got;
+    return got;
+  }
+  int byte() { return n == 0 ? 0 : (n--, *p++); }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  Reader in{data, size};
+  const size_t mapLen = static_cast<size_t>(in.byte()) | static_cast<size_t>(in.byte()) << 8;
+  const std::uint8_t* mapAt = in.p;
+  base::Bytes mapBytes(mapAt, mapAt + in.take(mapLen));
+  base::Bytes props(1024, 0);
+  const std::uint8_t* propsAt = in.p;
+  const size_t got = in.take(1024);
+  std::copy(propsAt, propsAt + got, props.begin());
+
+  auto m = kelmo::decodeMap(mapBytes);
+  if (!m.has_value()) return 0;
+
+  base::Bytes save(kelmo::saveBytes, 0);
+  save[kelmo::savedFacing] = 2;
+  save[kelmo::savedX] = 1;
+  save[kelmo::savedY] = 1;
+  save[kelmo::savedParty] = 2;
+  save[kelmo::savedParty + 2] = 1;
+  for (int i = 0; i < 16; i++) save[kelmo::savedInventory + 2 * i] = 255;
+  const int changes = in.byte() % 32;
+  for (int i = 0; i < changes; i++) {
+    const int at = (in.byte() | in.byte() << 8) % kelmo::saveBytes;
+    save[at] = static_cast<std::uint8_t>(in.byte());
+  }
+  save[kelmo::savedMap] = 0;
+  save[kelmo::savedMap + 1] = 0;
+  if (save[kelmo::savedFacing] == 0 || save[kelmo::savedFacing] % 2 != 0 || save[kelmo::savedFacing] > 8) {
+    save[kelmo::savedFacing] = 2;
+  }
+
+  auto work = std::make_shared<base::MemoryView>();
+  work->Add("DAT_MAP/MAP000.DAT", mapBytes);
+  work->Add(fmt::format("DAT_MCP/MCP{:03d}.DAT", m->Tileset), props);
+  base::MemoryView saves;
+  saves.Add("SAVE1.DAT", save);
+  auto loaded = kelmo::LoadScenario(saves, "SAVE1.DAT");
+  if (!loaded.has_value()) return 0;
+  kelmo::Scenario& s = **loaded;
+  std::uint32_t seed = 1;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return n <= 0 ? 0 : static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
+  };
+  kelmo::ScopedProcessRand seam(next);
+  s.roll = next;
+  s.SetAssets(work);
+  if (!s.EnterMap(*m).has_value()) return 0;
+
+  for (int frame = 0; frame < 160; frame++) {
+    const int b = in.byte();
+    kelmo::FieldInput input{static_cast<kelmo::Direction>((b & 7) % 5), (b & 8) != 0, (b & 16) != 0};
+    if (s.Completed || s.ExitRequested) break;
+    if (s.Map != 0 || !s.walk) {
+      s.Map = 0;
+      s.Tile = kelmo::Point{s.Tile.X % 160, s.Tile.Y % 160};
+      if (!s.EnterMap(*m).has_value()) break;
+    }
+    if (s.Choice) {
+      s.Answer(b % 4);
+    } else if (s.Shop) {
+      s.Shop.reset();
+    } else if (s.encounter) {
+      s.continueAfterEncounter(static_cast<kelmo::BattleResult>(1 + b % 3));
+    } else if (s.Busy()) {
+      if (!s.AdvanceWithInput(*m, (b & 8) != 0, (b & 32) != 0).ok()) s.Abort();
+    } else {
+      auto r = s.UpdateField(*m, input);
+      if (r.has_value() && *r) s.walk->battleBackground();
+      if (s.Busy() && !s.AdvanceWithInput(*m, false, false).ok()) s.Abort();
+    }
+    if (frame % 8 == 0) {
+      for (const kelmo::Actor& a : s.Actors(*m, {})) s.Parts(a, {});
+      s.EventBoxes(*m, {});
+      s.PlayerActor();
+      s.Sheets(*m);
+      s.MessageHistory();
+    }
+    if ((b & 0xC0) == 0xC0) (void)s.MarshalSave(*m);
+  }
+  return 0;
+}
