@@ -242,7 +242,7 @@ gameAudio::~gameAudio() { close(); }
 
 void gameAudio::setVolume(int musicVolume, int effectVolume) {
   auto gain = [](int v) {
-    float f = static_cast<float>(v) / 100.0f;
+    double f = v / 100.0;
     return f * f;
   };
   synth->SetGain(gain(musicVolume), gain(effectVolume));

@@ -252,6 +252,24 @@ TEST(GameAudio, VolumesSetSquaredGains) {
   EXPECT_EQ(loudness(0, 100, true), 0.0);
 }
 
+TEST(GameAudio, VolumeGainsKeepFullPrecision) {
+  // Volumes whose squared hundredths single precision would round.
+  for (int volume : {33, 70, 99}) {
+    auto rendered = [volume](bool throughVolume) {
+      fakeAudio a;
+      double g = volume / 100.0;
+      if (throughVolume)
+        a.audio->setVolume(volume, volume);
+      else
+        a.audio->synth->SetGain(g * g, g * g);
+      EXPECT_TRUE(a.audio->play("SONG").ok());
+      a.audio->synth->Effect(12);
+      return render(*a.audio->synth, audioRate / 5);
+    };
+    EXPECT_EQ(rendered(true), rendered(false)) << "volume " << volume;
+  }
+}
+
 std::unique_ptr<kelmo::Scenario> newScenario() {
   auto s = kelmo::LoadNewScenario(memoryWork(tw::kelmo()));
   EXPECT_TRUE(s.has_value()) << s.error().Message();
