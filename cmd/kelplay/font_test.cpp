@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <string>
 
 #include "internal/base/utf8.h"
@@ -33,6 +34,10 @@ TEST(FontGlyphOffset, FindsGlyphsThroughShiftJIS) {
   } cases[] = {
       {U'A', 1040, 8},
       {U'~', 16 * 0x7E, 8},
+      {U'\\', 16 * 0x5C, 8},
+      {U'¥', 16 * 0x5C, 8},           // JIS X 0201 has the yen sign where ASCII has the backslash
+      {U'‾', 16 * 0x7E, 8},           // and the overline where ASCII has the tilde
+      {U'−', jisOffset(1, 61), 16},   // the minus sign takes the full-width hyphen-minus, 0x817C
       {U'ｱ', 2832, 8},                // half-width katakana 0xB1
       {U'あ', 13152, 16},             // 0x82A0, trail byte from 0x9F: JIS row 4 cell 2
       {U'ア', jisOffset(5, 2), 16},   // 0x8341, trail byte below 0x7F
@@ -80,6 +85,14 @@ TEST(Shinonome, CoversOnlyTheKeptRanges) {
       EXPECT_TRUE(blank(table, jisOffset(row, 1), 94 * 32)) << "row " << row;
     }
   }
+  // JIS X 0201, not ASCII: 0x5C is the yen sign (a row with a long bar, which a backslash lacks) and 0x7E
+  // the overline (ink on the top row only, where a tilde sits in the middle).
+  auto inkInRow = [&](int code, int row) { return std::popcount(shinonome[16 * code + row]); };
+  int longestBar = 0;
+  for (int row = 0; row < 16; ++row) longestBar = std::max(longestBar, inkInRow(0x5C, row));
+  EXPECT_GE(longestBar, 5);
+  EXPECT_GT(inkInRow(0x7E, 0), 0);
+  for (int row = 1; row < 16; ++row) EXPECT_EQ(inkInRow(0x7E, row), 0) << "overline row " << row;
   EXPECT_FALSE(blank(table, jisOffset(4, 2), 32));   // あ
   EXPECT_FALSE(blank(table, jisOffset(16, 1), 32));  // 亜
   EXPECT_FALSE(blank(table, jisOffset(84, 6), 32));  // the last of row 84's six
