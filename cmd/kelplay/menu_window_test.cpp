@@ -240,6 +240,21 @@ TEST(Choice, ShowsYesAndNoWithoutOptions) {
   EXPECT_EQ(letterAt(*screen, 433, 175), 'T');
 }
 
+TEST(Choice, AWideLabelRunsPastTheWindow) {
+  std::optional<messageFont> solid(messageFont{});
+  solid->bitmap.assign(fontTableSize, 0xFF);
+  const std::vector<std::string> options = {std::string(38, 'x'), "y"};  // 304 pixels
+  auto screen = newScreen();
+  drawChoice(*screen, solid, options, 0, 0, colors);
+  // The inside starts at 260, so the label starts at 288 and ends at 592, past the frame at 560.
+  EXPECT_EQ(letterAt(*screen, 256, 100), 'B');
+  EXPECT_EQ(letterAt(*screen, 287, 100), 'I');
+  EXPECT_EQ(letterAt(*screen, 288, 100), 'T');
+  EXPECT_EQ(letterAt(*screen, 575, 100), 'T');
+  EXPECT_EQ(letterAt(*screen, 591, 100), 'T');
+  EXPECT_EQ(letterAt(*screen, 592, 100), 'S');
+}
+
 TEST(GridArrows, ShowWhereMoreEntriesLie) {
   const screenRect inside{188, 44, 596, 180};
   const std::vector<std::string> left = {
