@@ -1,5 +1,5 @@
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include "cmd/kelplay/args.h"
 #include "cmd/kelplay/utf16.h"

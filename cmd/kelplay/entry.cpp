@@ -2,6 +2,7 @@
 
 #include "cmd/kelplay/flags.h"
 #include "cmd/kelplay/paths.h"
+#include "cmd/kelplay/shell.h"
 #include "cmd/kelplay/tools.h"
 #include "cmd/kelplay/version.h"
 
@@ -33,9 +34,10 @@ int entryMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
   FlagSet flags;
   flags.String("source", &source, "game data directory, or an LZH or ZIP or self-extracting archive");
-  flags.String("save-dir", &saveDir,
-               "directory for game save files (defaults to the game data directory, or for an archive a folder "
-               "of its name beside it)");
+  flags.String(
+      "save-dir", &saveDir,
+      "directory for game save files (defaults to the game data directory, or for an archive a folder "
+      "of its name beside it)");
   flags.Int("map", &mapID, "inspect a map background, or limit --dump-script to one map");
   flags.String("dump-script", &dumpScript, "write the work's event scripts to a new UTF-8 file");
   flags.Bool("hash", &hash, "print the hash that names the work, from its pictures of characters, and quit");

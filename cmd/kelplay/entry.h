@@ -14,7 +14,8 @@ namespace kelplay {
 struct EntryPoints {
   std::function<base::Error(const std::string& source, const std::string& saveDir, int mapID)> run;
   std::function<base::Error(std::ostream& out, const std::string& source)> printWorkHash;
-  std::function<base::Error(const std::string& source, const std::string& output, int mapID)> dumpEventScripts;
+  std::function<base::Error(const std::string& source, const std::string& output, int mapID)>
+      dumpEventScripts;
   std::function<std::string()> version;
 };
 

@@ -11,8 +11,8 @@ base::Error printWorkHash(std::ostream& out, const std::string& source) {
   if (!files) return files.error();
   auto hash = classic::WorkHash(files->files.get());
   if (!hash)
-    return base::WithMessage(hash.error(), fmt::format("{}: {} (only the first Kelmora works have a hash)", source,
-                                                       hash.error().Message()));
+    return base::WithMessage(hash.error(), fmt::format("{}: {} (only the first Kelmora works have a hash)",
+                                                       source, hash.error().Message()));
   out << *hash << "  " << workName(source) << '\n';
   out.flush();
   if (!out) return base::Error::New("write: cannot write the hash line");

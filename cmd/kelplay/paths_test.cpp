@@ -9,9 +9,9 @@ TEST(Paths, CleanPosix) {
   struct Case {
     std::string in, want;
   } cases[] = {
-      {"a//b/./c", "a/b/c"}, {"a/../b", "b"},     {"work/", "work"},   {"", "."},
-      {"./", "."},           {"../a", "../a"},    {"a/../../b", "../b"}, {"/../a", "/a"},
-      {"/", "/"},            {"//x//", "/x"},     {"a/b/..", "a"},     {"a\\b", "a\\b"},
+      {"a//b/./c", "a/b/c"}, {"a/../b", "b"},       {"work/", "work"}, {"", "."},  {"./", "."},
+      {"../a", "../a"},      {"a/../../b", "../b"}, {"/../a", "/a"},   {"/", "/"}, {"//x//", "/x"},
+      {"a/b/..", "a"},       {"a\\b", "a\\b"},
   };
   for (const auto& c : cases) EXPECT_EQ(cleanPath(c.in, PathStyle::Posix), c.want) << c.in;
 }
@@ -20,12 +20,8 @@ TEST(Paths, CleanWindows) {
   struct Case {
     std::string in, want;
   } cases[] = {
-      {"a//b/./c", "a\\b\\c"},
-      {"C:/games//Quest\\..\\Other", "C:\\games\\Other"},
-      {"C:", "C:."},
-      {"C:\\", "C:\\"},
-      {"\\\\host\\share\\x\\..", "\\\\host\\share\\"},
-      {"work/", "work"},
+      {"a//b/./c", "a\\b\\c"}, {"C:/games//Quest\\..\\Other", "C:\\games\\Other"}, {"C:", "C:."},
+      {"C:\\", "C:\\"},        {"\\\\host\\share\\x\\..", "\\\\host\\share\\"},    {"work/", "work"},
   };
   for (const auto& c : cases) EXPECT_EQ(cleanPath(c.in, PathStyle::Windows), c.want) << c.in;
 }

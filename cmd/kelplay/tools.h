@@ -3,7 +3,6 @@
 #include <ostream>
 #include <string>
 
-#include "cmd/kelplay/shell.h"  // run, which the entry reaches through this header
 #include "internal/base/error.h"
 
 namespace kelplay {

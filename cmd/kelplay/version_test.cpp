@@ -16,12 +16,16 @@ TEST(Version, BuildLineTable) {
     int zone;
     std::string want;
   } cases[] = {
-      {{rev40, "2024-05-01T04:45:00Z", "true"}, 9 * 3600,
+      {{rev40, "2024-05-01T04:45:00Z", "true"},
+       9 * 3600,
        "Kelplay commit 0123456, 2024-05-01 13:45 +0900, with uncommitted changes"},
       {{rev40, "2024-05-01T04:45:00Z", "false"}, 0, "Kelplay commit 0123456, 2024-05-01 04:45 +0000"},
-      {{rev40, "2024-05-01T13:45:00+09:00", std::nullopt}, -(5 * 3600 + 30 * 60),
+      {{rev40, "2024-05-01T13:45:00+09:00", std::nullopt},
+       -(5 * 3600 + 30 * 60),
        "Kelplay commit 0123456, 2024-04-30 23:15 -0530"},
-      {{rev40, "2024-02-29T23:59:59.123456789Z", "TRUE"}, 60, "Kelplay commit 0123456, 2024-03-01 00:00 +0001"},
+      {{rev40, "2024-02-29T23:59:59.123456789Z", "TRUE"},
+       60,
+       "Kelplay commit 0123456, 2024-03-01 00:00 +0001"},
       {{"abcdefg", std::nullopt, std::nullopt}, 0, "Kelplay commit abcdefg"},
       {{"abcdefgh", "not a time", "true"}, 0, "Kelplay commit abcdefg, with uncommitted changes"},
       {{"abc", "2023-02-29T00:00:00Z", std::nullopt}, 0, "Kelplay commit abc"},

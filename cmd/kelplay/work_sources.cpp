@@ -15,7 +15,6 @@ namespace {
 // Archives of whole works are small; this only keeps a wrong file from exhausting memory.
 constexpr std::int64_t kMaxArchiveSize = std::int64_t{1} << 30;
 
-
 }  // namespace
 
 base::Result<std::string> dosFiles::resolve(std::string_view name) const {
@@ -23,8 +22,8 @@ base::Result<std::string> dosFiles::resolve(std::string_view name) const {
   size_t start = 0;
   while (start <= name.size()) {
     size_t slash = name.find('/', start);
-    std::string_view elem = name.substr(start, slash == std::string_view::npos ? name.size() - start
-                                                                               : slash - start);
+    std::string_view elem =
+        name.substr(start, slash == std::string_view::npos ? name.size() - start : slash - start);
     auto list = FS->ReadDir(current);
     if (!list) return list.error();
     const base::DirEntry* match = nullptr;

@@ -13,11 +13,11 @@ TEST(ViewName, Validity) {
     std::string name;
     bool valid;
   } cases[] = {
-      {".", true},        {"a", true},          {"a/b/c.txt", true}, {"\u30c7\u30fc\u30bf/x", true},
-      {"", false},        {"/a", false},        {"a/", false},       {"a//b", false},
-      {"./a", false},     {"a/./b", false},     {"..", false},       {"a/../b", false},
-      {"a\\b", false},    {"C:/x", false},      {"c:", false},       {std::string("a\0b", 3), false},
-      {"a/\xff", false},  {"...", true},        {"a:b", false}, {"ab:c", true},
+      {".", true},       {"a", true},      {"a/b/c.txt", true}, {"\u30c7\u30fc\u30bf/x", true},
+      {"", false},       {"/a", false},    {"a/", false},       {"a//b", false},
+      {"./a", false},    {"a/./b", false}, {"..", false},       {"a/../b", false},
+      {"a\\b", false},   {"C:/x", false},  {"c:", false},       {std::string("a\0b", 3), false},
+      {"a/\xff", false}, {"...", true},    {"a:b", false},      {"ab:c", true},
   };
   for (const auto& c : cases) EXPECT_EQ(ValidViewName(c.name), c.valid) << Quote(c.name);
 }

@@ -14,14 +14,13 @@ namespace base {
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  Result(const T& value) : v_(std::in_place_index<0>, value) {}  // NOLINT: implicit by design
+  Result(const T& value) : v_(std::in_place_index<0>, value) {}        // NOLINT: implicit by design
   Result(T&& value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT
-  template <typename U, typename = std::enable_if_t<std::is_constructible_v<T, U&&> &&
-                                                    !std::is_same_v<std::decay_t<U>, Result> &&
-                                                    !std::is_same_v<std::decay_t<U>, Error> &&
-                                                    !std::is_same_v<std::decay_t<U>, T>>>
+  template <typename U, typename = std::enable_if_t<
+                            std::is_constructible_v<T, U&&> && !std::is_same_v<std::decay_t<U>, Result> &&
+                            !std::is_same_v<std::decay_t<U>, Error> && !std::is_same_v<std::decay_t<U>, T>>>
   Result(U&& value) : v_(std::in_place_index<0>, std::forward<U>(value)) {}  // NOLINT
-  Result(Error error) : v_(std::in_place_index<1>, std::move(error)) {  // NOLINT
+  Result(Error error) : v_(std::in_place_index<1>, std::move(error)) {       // NOLINT
     assert(!std::get<1>(v_).ok() && "a Result holding an error needs a real error");
   }
 
@@ -70,9 +69,9 @@ inline Status Ok() { return Status(); }
 #define BASE_CONCAT(a, b) BASE_CONCAT_INNER(a, b)
 
 // Returns the error of a Status or Result expression from the enclosing function.
-#define BASE_RETURN_IF_ERROR(expr)                        \
-  do {                                                    \
-    auto&& base_status_ = (expr);                         \
+#define BASE_RETURN_IF_ERROR(expr)                              \
+  do {                                                          \
+    auto&& base_status_ = (expr);                               \
     if (!base_status_.has_value()) return base_status_.error(); \
   } while (0)
 

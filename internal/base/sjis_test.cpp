@@ -217,8 +217,8 @@ TEST(ShiftJIS, EncodesSingleCharacters) {
       {0x2160, "\x87\x54"},  // also at FA 4A (IBM)
       {0x2170, "\xfa\x40"},  // also at EE EF (NEC-selected IBM)
       {0xFFE2, "\x81\xca"},  // also at EE F9 and FA 54
-      {0xA5, "\x5c"},       // yen sign, one way
-      {0x203E, "\x7e"},     // overline, one way
+      {0xA5, "\x5c"},        // yen sign, one way
+      {0x203E, "\x7e"},      // overline, one way
       {0x2212, "\x81\x7c"},  // minus sign as the full-width hyphen-minus
       {0xE758, std::nullopt},
       {0xA0, std::nullopt},

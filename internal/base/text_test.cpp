@@ -20,13 +20,13 @@ TEST(Quote, MatchesGoQuoting) {
       {"\x7f", R"("\x7f")"},
       {"\x80", R"("\x80")"},
       {"ab\xff", R"("ab\xff")"},
-      {"\xe3\x81", R"("\xe3\x81")"},                 // cut multi-byte sequence
-      {"\xed\xa0\x80", R"("\xed\xa0\x80")"},         // encoded surrogate
-      {"\u00a0", R"("\u00a0")"},                     // no-break space is not printable
-      {"\u200b", R"("\u200b")"},                     // format character
-      {"\U000e0001", R"("\U000e0001")"},             // tag character
+      {"\xe3\x81", R"("\xe3\x81")"},          // cut multi-byte sequence
+      {"\xed\xa0\x80", R"("\xed\xa0\x80")"},  // encoded surrogate
+      {"\u00a0", R"("\u00a0")"},              // no-break space is not printable
+      {"\u200b", R"("\u200b")"},              // format character
+      {"\U000e0001", R"("\U000e0001")"},      // tag character
       {"\u3042\u30a2\u6f22\u5b57", "\"\u3042\u30a2\u6f22\u5b57\""},
-      {"\u3000", R"("\u3000")"},                     // ideographic space is a separator
+      {"\u3000", R"("\u3000")"},  // ideographic space is a separator
       {"C:\\games\\Quest.lzh", R"("C:\\games\\Quest.lzh")"},
       {"\U0001F600", "\"\U0001F600\""},
   };
@@ -53,16 +53,12 @@ TEST(EqualFold, SimpleCaseFolding) {
     std::string a, b;
     bool equal;
   } cases[] = {
-      {"DAT_RPG", "dat_rpg", true},
-      {"Player.dat", "PLAYER.DAT", true},
-      {"map.dat", "map.da", false},
-      {"\u212a", "k", true},            // Kelvin sign folds to k
-      {"\u017f", "S", true},            // long s folds to s
-      {"\u03c3", "\u03a3", true},
-      {"stra\u00dfe", "STRASSE", false},  // full folding only
-      {"\uff21", "\uff41", true},         // full-width letters
-      {"\u0130", "i", false},
-      {"\xff", "\xfe", true},             // invalid bytes both read as U+FFFD
+      {"DAT_RPG", "dat_rpg", true}, {"Player.dat", "PLAYER.DAT", true},
+      {"map.dat", "map.da", false}, {"\u212a", "k", true},              // Kelvin sign folds to k
+      {"\u017f", "S", true},                                            // long s folds to s
+      {"\u03c3", "\u03a3", true},   {"stra\u00dfe", "STRASSE", false},  // full folding only
+      {"\uff21", "\uff41", true},                                       // full-width letters
+      {"\u0130", "i", false},       {"\xff", "\xfe", true},             // invalid bytes both read as U+FFFD
   };
   for (const auto& c : cases) EXPECT_EQ(EqualFold(c.a, c.b), c.equal) << Quote(c.a) << " " << Quote(c.b);
 }

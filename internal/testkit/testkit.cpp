@@ -85,8 +85,9 @@ base::Rand ScriptedRand::AsRand() {
   return [this](int n) -> int {
     if (next_ >= draws_.size()) return 0;
     int v = draws_[next_++];
-    if (v < 0 || v >= n) throw std::logic_error("scripted draw " + std::to_string(v) + " outside [0, " +
-                                                std::to_string(n) + ")");
+    if (v < 0 || v >= n)
+      throw std::logic_error("scripted draw " + std::to_string(v) + " outside [0, " + std::to_string(n) +
+                             ")");
     return v;
   };
 }
@@ -117,8 +118,14 @@ TempHome::TempHome() {
 }
 
 TempHome::~TempHome() {
-  if (hadHome_) setEnv("HOME", oldHome_); else unsetEnv("HOME");
-  if (hadConfig_) setEnv("XDG_CONFIG_HOME", oldConfig_); else unsetEnv("XDG_CONFIG_HOME");
+  if (hadHome_)
+    setEnv("HOME", oldHome_);
+  else
+    unsetEnv("HOME");
+  if (hadConfig_)
+    setEnv("XDG_CONFIG_HOME", oldConfig_);
+  else
+    unsetEnv("XDG_CONFIG_HOME");
 }
 
 }  // namespace testkit
