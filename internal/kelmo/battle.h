@@ -43,14 +43,14 @@ struct BattleImpact {
   std::uint8_t Already = 0;
   std::uint8_t Cured = 0;
   bool Woke = false;
-  std::string Former;
+  std::string Former{};
   friend bool operator==(const BattleImpact&, const BattleImpact&) = default;
 };
 
 // What one action did, for the battle view.
 struct BattleTurn {
-  std::string Attacker;
-  std::string Target;
+  std::string Attacker{};
+  std::string Target{};
   std::int64_t Damage = 0;
   bool Miss = false;
   bool Guard = false;
@@ -58,19 +58,50 @@ struct BattleTurn {
   bool Fled = false;
   bool Critical = false;
   int Skipped = -1;
-  std::string Item;
+  std::string Item{};
   bool Applied = false;
   bool Quiet = false;
   CastBlock Blocked = CastFree;
   bool Revived = false;
   bool Sobered = false;
   bool Woke = false;
-  std::vector<int> Freed;
+  std::vector<int> Freed{};
   int Actor = 0;
   bool Enemy = false;
-  std::optional<FieldSpell> Magic;
-  std::vector<BattleImpact> Impacts;
+  std::optional<FieldSpell> Magic{};
+  std::vector<BattleImpact> Impacts{};
   friend bool operator==(const BattleTurn&, const BattleTurn&) = default;
+};
+
+// One party member's order for a round. A spell goes before an item, an item before guarding and
+// attacking; a Target of -1 or out of range leaves the choice to the battle.
+struct BattleMove {
+  int Target = -1;
+  bool Guard = false;
+  std::uint8_t Item = noItem;
+  bool UseItem = false;
+  std::optional<FieldSpell> Magic{};
+  friend bool operator==(const BattleMove&, const BattleMove&) = default;
+};
+
+// One queued action of a round.
+struct battleAction {
+  bool player = false;
+  int index = 0;
+  BattleMove move{};
+  std::int64_t speed = 0;
+  bool choose = false;  // the enemy picks its action when its turn comes
+  bool answer = false;  // a reaction queued by react
+  int repeat = 0;       // an enemy's first action of the round is 0, its further ones 1, 2
+  bool guard = false;   // the enemy guards with this action, decided when the round was queued
+  bool down = false;    // the enemy was knocked out when the round was queued
+};
+
+// A level that a party member reaches with the battle's experience.
+struct BattlePromotion {
+  std::string Name{};
+  int Level = 0;
+  friend bool operator==(const BattlePromotion&, const BattlePromotion&) = default;
 };
 
 // The index of a living fighter (-1 when none lives); weighted, the first two living are favoured.
@@ -105,6 +136,33 @@ struct Battle {
   // How much enemy wants the spell, and on whom (-1 for group spells or no one).
   std::pair<int, int> aim(int enemy, const FieldSpell& spell) const;
 
+  // A round: one move per party member in party order (missing ones attack at Target -1), or after a failed
+  // escape one in which only the enemies act. Nothing while a round runs or once the battle is decided.
+  void BeginRound(const std::vector<BattleMove>& moves);
+  void BeginPursuit();
+  void beginRound(const std::vector<BattleMove>& moves, bool pursuit);
+  // Plays the next action; false once the round is over or the battle decided.
+  std::pair<BattleTurn, bool> NextTurn();
+  void settle(BattleTurn& turn);
+  void restartTurn(int enemy, bool acting);
+  void react(int attacker, const std::optional<FieldSpell>& magic, const std::vector<BattleImpact>& impacts);
+  void confusedTurn(BattleTurn& turn, std::vector<Fighter>& own, std::vector<Fighter>& other,
+                    const battleAction& action);
+
+  // The battle menus: the inventory, the battle's item definitions and what an item is aimed at (a member,
+  // an enemy), a member's spells.
+  std::vector<StockItem> Items() const;
+  const kelmo::Item& Item(int id) const;
+  std::pair<bool, bool> ItemAim(int id) const;
+  std::vector<FieldSpell> Spells(int position) const;
+  bool useItem(BattleTurn& turn, Fighter& user, std::vector<Fighter>& own, std::vector<Fighter>& other,
+               const battleAction& action);
+  void checkResult();
+  bool TryEscape();
+  // The levels the party reaches with the battle's experience; changes nothing.
+  std::vector<BattlePromotion> Promotions() const;
+  std::string DropName() const;
+
   Scenario* scenario = nullptr;
   base::Bytes player;
   std::vector<kelmo::Item> items;
@@ -112,6 +170,7 @@ struct Battle {
   std::vector<bool> fled;
   std::vector<int> downTurns;
   bool inRound = false;
+  std::vector<battleAction> actions;
   // Every enemy loaded with the group, forms included, by id.
   enemyTable forms;
 

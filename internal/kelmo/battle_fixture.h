@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
 
 #include "internal/kelmo/battle.h"
 #include "internal/kelmo/party_fixture.h"
@@ -22,13 +24,21 @@ struct BattleWork {
   BattleWork() {
     save.place.party = {0};
     save.members[0].hp = save.members[0].maxHP = 50;
+    player.members[0].breakLevel = 99;
+    player.members[0].base[0] = 50;
     enemies.enemies[1] = testkit::KelmoEnemy{.name = "スライム", .hp = 20};
     enemies.groups[0] = {1, 255, 255, 255, 255};
   }
 
+  std::map<std::string, base::Bytes> Files() const {
+    return {{"DAT_RPG/PLAYER.DAT", player.Bytes()},
+            {"DAT_RPG/ITEM.DAT", items.Bytes()},
+            {"DAT_RPG/MAGIC.DAT", spells.Bytes()},
+            {enemyFile, enemies.Bytes()}};
+  }
   std::shared_ptr<base::MemoryView> View() const {
-    auto view = workOf(player.Bytes(), items.Bytes(), spells.Bytes());
-    view->Add(enemyFile, enemies.Bytes());
+    auto view = std::make_shared<base::MemoryView>();
+    for (const auto& [name, bytes] : Files()) view->Add(name, bytes);
     return view;
   }
 };

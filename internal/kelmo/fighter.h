@@ -107,7 +107,7 @@ struct FieldSpellRecovery {
   int Healed = 0;
   int Restored = 0;
   bool Revived = false;
-  std::vector<int> Cured;
+  std::vector<int> Cured{};
   friend bool operator==(const FieldSpellRecovery&, const FieldSpellRecovery&) = default;
 };
 

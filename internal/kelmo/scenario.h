@@ -33,6 +33,8 @@
 
 namespace kelmo {
 
+struct Battle;
+
 // Movement ticks (of 3 frames) that a timed movement command of scripts lasts, by command.
 extern const std::array<int, 18> commandTicks;
 
@@ -316,6 +318,8 @@ struct Scenario : Location {
   bool SetSwitchFromItem(int id, const Item& item);
   // The record of the member at a party position; empty when there is none.
   std::span<std::uint8_t> partyRecord(int index);
+  // Hands a decided battle's outcome to the play: rewards, the party's state, an event battle's branches.
+  void FinishBattle(const Battle& battle);
   // ---- end of party, inventory, magic and battle outcome ----
 
   bool teleportLocked = false;
