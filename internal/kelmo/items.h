@@ -9,8 +9,11 @@
 
 #include "internal/base/file_view.h"
 #include "internal/base/result.h"
+#include "internal/kelmo/wording.h"
 
 namespace kelmo {
+
+struct FieldSpell;
 
 inline constexpr const char* itemFile = "DAT_RPG/ITEM.DAT";
 inline constexpr int itemCount = 256;
@@ -57,6 +60,12 @@ struct Item {
   std::pair<std::uint8_t, bool> CastsSpell() const { return {spell, kind == itemCasts}; }
   std::pair<std::uint8_t, bool> TeachesSpell() const { return {spell, kind == itemTeaches}; }
   bool SetsSwitch() const { return kind == itemSwitches; }
+
+  // The help-window lines, in the work's menu words; spells are the 256 definitions in id order.
+  std::vector<std::string> Effect(std::span<const FieldSpell> spells, const MenuWords& words) const;
+  std::vector<std::string> equipmentEffect(const MenuWords& words) const;
+  std::vector<std::string> recoveryEffect(const MenuWords& words) const;
+  std::string spellEffect(std::span<const FieldSpell> spells, std::string_view verb) const;
 
   friend bool operator==(const Item&, const Item&) = default;
 };

@@ -70,6 +70,9 @@ struct FieldSpell {
   int Sound() const { return sound; }
   // Alpha 0: the spell has no flash.
   ::base::Color Flash() const { return flash; }
+  // The help-window lines, in the work's menu words, and the wording of the spell's targets.
+  std::vector<std::string> Effect(const MenuWords& words) const;
+  std::string aim() const;
   // The line shown when a field spell did nothing; empty for spells without one.
   std::string FailureMessage(const BattleWords& words) const;
 
@@ -92,6 +95,11 @@ struct FieldSpell {
 // The 256 definitions of "DAT_RPG/MAGIC.DAT" in id order.
 base::Result<std::vector<FieldSpell>> loadSpells(const base::FileView& files);
 base::Result<std::vector<FieldSpell>> LoadSpells(const base::FileView& files);
+
+// The full-width letters of element bits 0 to 5 ("Ａ" to "Ｆ"), joined with "・".
+std::string elementLetterList(std::uint8_t bits);
+// "属性" and the letters of the spell's elements; empty without any.
+std::string spellElements(const FieldSpell& spell);
 
 // base (1 below 2) varied by spread twelfths at most, from 1 to 30000.
 int spellRecoveryAmount(std::int64_t base, int spread);
