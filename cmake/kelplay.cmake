@@ -9,6 +9,12 @@ if(KELPLAY_SANITIZE)
   add_link_options(-fsanitize=${KELPLAY_SANITIZE})
 endif()
 
+# In the fuzz build every library carries coverage and the sanitizers, so the fuzzers see into the
+# readers they feed, not only into their own entry points.
+if(KELPLAY_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
@@ -50,8 +56,8 @@ function(kelplay_fuzz name)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${KELPLAY_WARNINGS} -fsanitize=fuzzer,address,undefined)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_compile_options(${name} PRIVATE ${KELPLAY_WARNINGS} -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   set_property(GLOBAL APPEND PROPERTY KELPLAY_FUZZ_TARGETS ${name})
 endfunction()
