@@ -10,3 +10,5 @@ kelplay_test(kelmo_battle_test
   SOURCES battle_events_test.cpp battle_rounds_test.cpp battle_rules_test.cpp battle_spells_test.cpp enemies_test.cpp equipment_test.cpp inventory_test.cpp member_commands_test.cpp members_test.cpp spells_test.cpp
     help_texts_test.cpp wording_test.cpp
   DEPS kelmo testkit_kelmo_battle)
+
+kelplay_fuzz(kelmo_battle_fuzz SOURCES battle_fuzz.cpp DEPS kelmo)
