@@ -4,7 +4,7 @@
 
 #include "cmd/kelplay/classic_host.h"
 #include "cmd/kelplay/entry.h"
-#include "cmd/kelplay/inspect_view.h"
+#include "cmd/kelplay/map_view.h"
 #include "cmd/kelplay/paths.h"
 #include "cmd/kelplay/play_session.h"
 #include "cmd/kelplay/shell_game.h"

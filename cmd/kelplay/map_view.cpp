@@ -1,4 +1,4 @@
-#include "cmd/kelplay/inspect_view.h"
+#include "cmd/kelplay/map_view.h"
 
 #include <algorithm>
 #include <cstddef>
