@@ -1,5 +1,7 @@
-#include <shellapi.h>
 #include <windows.h>
+
+// Needs the declarations of windows.h before it.
+#include <shellapi.h>
 
 #include "cmd/kelplay/args.h"
 #include "cmd/kelplay/utf16.h"
