@@ -135,35 +135,6 @@ std::string quoteCode(std::uint8_t code) {
   return out + "'";
 }
 
-base::Status scriptBuffer::Write(std::string_view text) {
-  while (text.size() > capacity - buffer_.size() && err_.ok()) {
-    if (buffer_.empty()) {
-      // Larger than the whole buffer: straight to the sink.
-      if (base::Status st = sink_(base::AsBytes(text)); !st.ok()) err_ = st.error();
-      text = {};
-    } else {
-      size_t room = capacity - buffer_.size();
-      buffer_.append(text.substr(0, room));
-      text.remove_prefix(room);
-      (void)Flush();
-    }
-  }
-  if (!err_.ok()) return err_;
-  buffer_.append(text);
-  return base::Ok();
-}
-
-base::Status scriptBuffer::Flush() {
-  if (!err_.ok()) return err_;
-  if (buffer_.empty()) return base::Ok();
-  if (base::Status st = sink_(base::AsBytes(buffer_)); !st.ok()) {
-    err_ = st.error();
-    return err_;
-  }
-  buffer_.clear();
-  return base::Ok();
-}
-
 std::string recordName(base::ByteView record) {
   return std::string(trimSpace(decodeText(record.first(std::min<size_t>(record.size(), nameBytes)))));
 }

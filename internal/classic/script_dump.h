@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "internal/base/buffered_sink.h"
 #include "internal/base/bytes.h"
 #include "internal/base/file_view.h"
 #include "internal/base/result.h"
@@ -13,27 +14,14 @@
 
 namespace classic {
 
-// Where a dump's bytes go.
-using ScriptSink = std::function<base::Status(base::ByteView)>;
+// Where a dump's bytes go; the first error ends the dump.
+using ScriptSink = base::ByteSink;
 
 // Writes the event scripts of every map bank of the work (mapID -1) or of bank mapID (0 to 15) as UTF-8
 // text. On an error the sink may hold part of the dump.
 base::Status WriteEventScripts(const ScriptSink& output, const base::FileView& data, int mapID);
 
-// Collects lines in a buffer of 4096 bytes in front of the sink; the sink's first error sticks and is
-// what Flush reports.
-class scriptBuffer {
- public:
-  explicit scriptBuffer(const ScriptSink& sink) : sink_(sink) {}
-  base::Status Write(std::string_view text);
-  base::Status Flush();
-
- private:
-  static constexpr size_t capacity = 4096;
-  const ScriptSink& sink_;
-  std::string buffer_;
-  base::Error err_;
-};
+using scriptBuffer = base::BufferedSink;
 
 // The names of the work that the wordings use.
 struct scriptNames {
