@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 #include "internal/base/files.h"
 #include "internal/base/quote.h"
@@ -241,6 +242,71 @@ TEST(MarshalSave, RoundTrip) {
   }
   EXPECT_EQ(t.record(140)[recPage], pageErased);
   EXPECT_EQ(t.field->occupant(t.record(4)[recLevel] ? 1 : 0, Point{t.record(4)[recX], t.record(4)[recY]}), 4);
+}
+
+// Loading a save and writing it again must not drift its bytes: only the bytes some rule writes may change.
+TEST(MarshalSave, LoadedAndWrittenAgainKeepsTheImage) {
+  KelmoMap map;
+  map.revision = 0x0102;
+  map.events = {KelmoEvent{.slot = 2, .x = 3, .y = 3, .pages = {KelmoPage{.sprite = 1}}},
+                KelmoEvent{.slot = 140, .x = 8, .y = 9, .pages = {KelmoPage{.sprite = 1}}}};
+  testkit::KelmoWork work;
+  work.AddMap(4, map).AddProperties(map.tileset, ground());
+  auto view = work.View();
+  auto terrain = LoadMap(*view, 4);
+  ASSERT_TRUE(terrain.has_value());
+
+  std::mt19937 random(20261216);
+  base::Bytes image(saveBytes);
+  for (auto& b : image) b = static_cast<std::uint8_t>(random());
+  put16(image, savedMap, 4);
+  image[savedX] = 5;
+  image[savedY] = 6;
+  image[savedFacing] = 6;
+  const std::uint8_t party[] = {3, 0, 7, 11};
+  std::copy(std::begin(party), std::end(party), image.begin() + savedParty);
+  // Song names without a NUL, so that cutting them leaves nothing to clear.
+  for (int at : {savedMusic, savedWalkMusic}) {
+    std::fill_n(image.begin() + at, songNameBytes, static_cast<std::uint8_t>('S'));
+  }
+  put16(image, savedRevision, map.revision);  // the saved records are this map's
+  base::MemoryView saves;
+  saves.Add("SAVE1.DAT", image);
+
+  auto liveRecord = [&](int i) {
+    for (const MapEvent& e : terrain->Events) {
+      const int at = savedEvents + savedEventSize * e.Slot;
+      if (i >= at && i < at + savedEventSize) return true;
+    }
+    return false;
+  };
+  // Switches stored as 0 or 1, the map's copy of its number, the offset table and the map's live records.
+  auto rewritten = [&](int i, bool entered) {
+    return i == savedPlayerHidden || i == savedEncountersOff || i == savedExitLock ||
+           i == savedTeleportLock || i == savedReducedMenu || i == savedMapCopy || i == savedMapCopy + 1 ||
+           (i >= savedFlags && i < savedFlags + flagCount) || (i >= savedOffsets && i < savedEvents) ||
+           liveRecord(i) || (entered && i == savedLevel);  // entering takes the level from the ground
+  };
+  for (bool enter : {false, true}) {
+    SCOPED_TRACE(enter ? "after entering the map" : "at once");
+    auto s = LoadScenario(saves, "SAVE1.DAT");
+    ASSERT_TRUE(s.has_value()) << s.error().Message();
+    if (enter) {
+      ASSERT_TRUE((*s)->EnterMap(*terrain).has_value());
+    }
+    auto made = (*s)->MarshalSave(*terrain);
+    ASSERT_TRUE(made.has_value()) << made.error().Message();
+    const base::Bytes& b = *made;
+    ASSERT_EQ(b.size(), image.size());
+    for (int i = 0; i < saveBytes; i++) {
+      if (!rewritten(i, enter)) {
+        ASSERT_EQ(b[i], image[i]) << "byte " << i;
+      }
+    }
+    EXPECT_TRUE(std::equal(b.begin() + 1606, b.begin() + 1640, image.begin() + 1606));
+    EXPECT_EQ(base::U16(b, savedMapCopy), 4);
+    EXPECT_EQ(b[savedTeleportLock], image[savedTeleportLock] != 0 ? 1 : 0);
+  }
 }
 
 TEST(WriteSave, LengthAndNames) {
