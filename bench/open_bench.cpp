@@ -7,10 +7,10 @@
 #include <ostream>
 #include <string>
 
-#include "cmd/kelplay/frame.h"
-#include "cmd/kelplay/pads.h"
-#include "cmd/kelplay/shell_game.h"
-#include "cmd/kelplay/test_works.h"
+#include "cmd/kelplay/input/pads.h"
+#include "cmd/kelplay/shell/frame.h"
+#include "cmd/kelplay/shell/shell_game.h"
+#include "cmd/kelplay/shell/test_works.h"
 #include "internal/testkit/testkit.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes cmd/kelplay/shinonome_table.inc, the player's built-in glyph table, from the 16-dot Shinonome fonts.
+"""Writes cmd/kelplay/text/shinonome_table.inc, the player's built-in glyph table, from the 16-dot Shinonome fonts.
 
 Reads the PCF files of Debian's xfonts-shinonome (needed only to regenerate the table, never to build):
 shnm8x16r (JIS X 0201, 8x16) for the 256 half-width glyphs and shnmk16 (JIS X 0208, 16x16 gothic) for the
@@ -187,7 +187,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--half", default=os.path.join(FONT_DIR, "shnm8x16r.pcf.gz"))
     parser.add_argument("--full", default=os.path.join(FONT_DIR, "shnmk16.pcf.gz"))
-    parser.add_argument("output", nargs="?", default=os.path.join(here, "..", "cmd", "kelplay", "shinonome_table.inc"))
+    parser.add_argument("output", nargs="?", default=os.path.join(here, "..", "cmd", "kelplay", "text", "shinonome_table.inc"))
     args = parser.parse_args()
     half, full = PCF(args.half), PCF(args.full)
     names = [os.path.basename(p).split(".")[0] for p in (args.half, args.full)]

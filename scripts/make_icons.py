@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the window icons into cmd/kelplay/icons/: a kelp frond with bubbles on a dark teal tile.
+"""Draws the window icons into cmd/kelplay/shell/icons/: a kelp frond with bubbles on a dark teal tile.
 
 Run again after changing the picture; the PNGs are committed. Needs only the standard library.
 """
@@ -8,7 +8,7 @@ import os
 import struct
 import zlib
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmd", "kelplay", "icons")
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmd", "kelplay", "shell", "icons")
 SIZES = [("icon16.png", 16), ("icon32.png", 32), ("icon48.png", 48), ("icon.png", 256)]
 
 TOP = (36, 78, 92)

@@ -1,8 +1,8 @@
 #include <iostream>
 
-#include "cmd/kelplay/args.h"
-#include "cmd/kelplay/console.h"
-#include "cmd/kelplay/entry.h"
+#include "cmd/kelplay/shell/args.h"
+#include "cmd/kelplay/shell/console.h"
+#include "cmd/kelplay/shell/entry.h"
 
 int main(int argc, char** argv) {
   kelplay::detachOwnConsole();

@@ -1,0 +1,65 @@
+#include "cmd/kelplay/classic/classic_saves.h"
+
+#include <gtest/gtest.h>
+
+#include "internal/testkit/testkit.h"
+
+namespace kelplay {
+namespace {
+
+std::string text(const base::Bytes& b) { return std::string(b.begin(), b.end()); }
+
+TEST(ClassicSaves, WritesUnderTheExistingNameOrTheAskedOne) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> existing;
+    const char* name;
+    const char* written;  // the file that holds the new bytes
+  } cases[] = {
+      {"existing lower-case save keeps its name", {"savedata.1"}, "SAVEDATA.1", "savedata.1"},
+      {"first match in name order", {"SaveData.1", "savedata.1"}, "SAVEDATA.1", "SaveData.1"},
+      {"no match: the asked name", {"SAVEDATA.2"}, "SAVEDATA.1", "SAVEDATA.1"},
+      {"empty folder", {}, "SAVEDATA.3", "SAVEDATA.3"},
+  };
+  for (const auto& c : cases) {
+    testkit::TempDir dir;
+    for (const char* e : c.existing) testkit::WriteFile(dir.path(), e, "old");
+    classicSaves store(dir.path());
+    ASSERT_TRUE(store.WriteSave(c.name, base::AsBytes("new")).ok()) << c.what;
+    EXPECT_EQ(text(testkit::ReadFile(dir.Path(c.written))), "new") << c.what;
+    for (const char* e : c.existing) {
+      if (std::string(e) != c.written) {
+        EXPECT_EQ(text(testkit::ReadFile(dir.Path(e))), "old") << c.what;
+      }
+    }
+  }
+}
+
+TEST(ClassicSaves, MissingFolderListsAsEmptyAndIsMade) {
+  testkit::TempDir dir;
+  classicSaves store(dir.Path("saves/Quest"));
+  EXPECT_TRUE(base::Is(store.ReadSave("SAVEDATA.1").error(), base::ErrNotExist));
+  ASSERT_TRUE(store.WriteSave("SAVEDATA.1", base::AsBytes("270")).ok());
+  EXPECT_EQ(text(*store.ReadSave("savedata.1")), "270");
+  EXPECT_TRUE(store.SaveTime("SaveData.1").has_value());
+  EXPECT_TRUE(base::Is(store.SaveTime("SAVEDATA.2").error(), base::ErrNotExist));
+}
+
+TEST(ClassicSaves, WithoutAFolderNothingIsWritten) {
+  classicSaves store("");
+  base::Status st = store.WriteSave("SAVEDATA.1", base::AsBytes("x"));
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.error().Message(), "no folder for saves");
+}
+
+TEST(ClassicSaves, AListingFailureOtherThanMissingIsReturned) {
+  testkit::TempDir dir;
+  testkit::WriteFile(dir.path(), "notafolder", "x");
+  classicSaves store(dir.Path("notafolder"));
+  base::Status st = store.WriteSave("SAVEDATA.1", base::AsBytes("x"));
+  EXPECT_FALSE(st.ok());
+  EXPECT_EQ(text(testkit::ReadFile(dir.Path("notafolder"))), "x");
+}
+
+}  // namespace
+}  // namespace kelplay

@@ -1,7 +1,0 @@
-#include "cmd/kelplay/console.h"
-
-namespace kelplay {
-
-void detachOwnConsole() {}
-
-}  // namespace kelplay

@@ -1,0 +1,75 @@
+#include "cmd/kelplay/debug/map_view.h"
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/shell/draw.h"
+#include "cmd/kelplay/shell/frame.h"
+#include "internal/testkit/kelmo_map.h"
+
+namespace kelplay {
+namespace {
+
+kelmo::Map decoded(const testkit::KelmoMap& m) {
+  auto map = kelmo::decodeMap(m.Bytes());
+  EXPECT_TRUE(map.has_value()) << map.error().Message();
+  return map.value_or(kelmo::Map{});
+}
+
+TEST(InspectionCamera, CentresTheFirstDistinctMapTileWithinTheEdges) {
+  struct cameraCase {
+    std::string name;
+    int size;
+    std::map<std::pair<int, int>, std::uint8_t> tiles;
+    point camera;
+  };
+  const cameraCase cases[] = {
+      {"one code: the middle", 40, {}, {640 - 320, 640 - 200}},
+      {"codes of 160 and above do not count", 40, {{{30, 20}, 160}, {{31, 20}, 255}}, {320, 440}},
+      {"first distinct in storage order", 40, {{{2, 30}, 9}, {{30, 20}, 7}}, {640, 440}},
+      {"stopped by the top left edges", 40, {{{1, 1}, 7}}, {0, 0}},
+      {"stopped by the bottom right edges", 40, {{{39, 39}, 7}}, {640, 880}},
+      {"640 pixels wide: only vertical room", 20, {{{19, 19}, 7}}, {0, 240}},
+      {"smaller than the screen: no room", 12, {{{11, 11}, 7}}, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    testkit::KelmoMap m;
+    m.size = c.size;
+    m.tileAt = c.tiles;
+    EXPECT_EQ(inspectionCamera(decoded(m)), c.camera) << c.name;
+  }
+  // The first tile itself is what the others are compared with.
+  testkit::KelmoMap m;
+  m.size = 40;
+  m.tiles.assign(40 * 40, 7);
+  m.tileAt[{0, 0}] = 3;
+  EXPECT_EQ(inspectionCamera(decoded(m)), (point{0, 0})) << "tile 1 differs from tile 0";
+}
+
+TEST(ImagesFromAtlas, EachImageIsItsTileOfTheAtlas) {
+  auto frame = frameSurface::New();
+  ASSERT_TRUE(frame.has_value());
+  base::PalettedImage atlas(512, 480);
+  for (int i = 0; i < 16; i++)
+    atlas.palette.push_back(base::Color{static_cast<std::uint8_t>(16 * i), 0, 0, 255});
+  // Tile 17 (column 1, row 1) is colour 5 with its top left pixel colour 9.
+  for (int y = 32; y < 64; y++)
+    for (int x = 32; x < 64; x++) atlas.Set(x, y, 5);
+  atlas.Set(32, 32, 9);
+  auto images = imagesFromAtlas(**frame, atlas, 240);
+  ASSERT_TRUE(images.has_value());
+  ASSERT_EQ(images->size(), 240u);
+  (*frame)->Fill(base::Color{0, 0, 255, 255});
+  (*frame)->DrawImage((*images)[17], 100, 100);
+  EXPECT_EQ((*frame)->At(100, 100), (base::Color{144, 0, 0, 255}));
+  EXPECT_EQ((*frame)->At(131, 131), (base::Color{80, 0, 0, 255}));
+  EXPECT_EQ((*frame)->At(132, 132), (base::Color{0, 0, 255, 255})) << "32 pixels square";
+  (*frame)->DrawImage((*images)[16], 200, 200);
+  EXPECT_EQ((*frame)->At(200, 200), (base::Color{0, 0, 0, 255})) << "tile 16 is colour 0";
+}
+
+}  // namespace
+}  // namespace kelplay

@@ -1,0 +1,228 @@
+#include "cmd/kelplay/input/input.h"
+
+#include <algorithm>
+
+#include <SDL.h>
+
+#include "cmd/kelplay/input/pads.h"
+#include "cmd/kelplay/shell/shell_game.h"
+#include "cmd/kelplay/sources/paths.h"
+#include "internal/controls/mapping.h"
+
+namespace kelplay {
+
+using controls::Buttons;
+using controls::PadButtons;
+
+namespace {
+
+struct keyBinding {
+  SDL_Scancode key;
+  Buttons button;
+};
+
+// Every held key adds its button; Enter only without Alt (Alt+Enter is the full-screen key).
+constexpr keyBinding bindings[] = {
+    {SDL_SCANCODE_UP, controls::Up},          {SDL_SCANCODE_RIGHT, controls::Right},
+    {SDL_SCANCODE_DOWN, controls::Down},      {SDL_SCANCODE_LEFT, controls::Left},
+    {SDL_SCANCODE_RETURN, controls::Confirm}, {SDL_SCANCODE_SPACE, controls::Confirm},
+    {SDL_SCANCODE_ESCAPE, controls::Cancel},  {SDL_SCANCODE_TAB, controls::Menu},
+    {SDL_SCANCODE_LSHIFT, controls::Shift},   {SDL_SCANCODE_RSHIFT, controls::Shift},
+    {SDL_SCANCODE_H, controls::History},
+};
+
+struct padBinding {
+  int standardButton;
+  PadButtons bit;
+};
+
+constexpr padBinding padBindings[] = {
+    {12, controls::PadUp},   {15, controls::PadRight}, {13, controls::PadDown},   {14, controls::PadLeft},
+    {0, controls::PadCross}, {1, controls::PadCircle}, {2, controls::PadSquare},  {3, controls::PadTriangle},
+    {4, controls::PadL1},    {5, controls::PadR1},     {9, controls::PadOptions},
+};
+
+constexpr auto doubleTapTime = std::chrono::milliseconds(400);
+constexpr int doubleTapDistance = 32;
+
+}  // namespace
+
+void inputDevice::observe(Buttons nowKeys, Buttons nowPad) {
+  bool freshKeys = (nowKeys & ~keys) != 0;
+  bool freshPad = (nowPad & ~pad) != 0;
+  if (freshKeys != freshPad) controller = freshPad;
+  keys = nowKeys;
+  pad = nowPad;
+}
+
+bool doubleTap::press(moment t, int px, int py) {
+  int dx = px - x, dy = py - y;
+  if (pressed && t - at <= doubleTapTime && dx * dx + dy * dy <= doubleTapDistance * doubleTapDistance) {
+    pressed = false;
+    return true;
+  }
+  at = t;
+  x = px;
+  y = py;
+  pressed = true;
+  return false;
+}
+
+base::Result<std::pair<std::string, std::string>> droppedFiles::locate(std::string_view op,
+                                                                       std::string_view name) const {
+  if (!base::ValidViewName(name)) return base::PathError(op, name, base::ErrInvalid);
+  auto slash = name.find('/');
+  std::string_view top = name.substr(0, slash);
+  std::string rest = slash == std::string_view::npos ? "." : std::string(name.substr(slash + 1));
+  for (const auto& p : paths_)
+    if (baseName(p) == top) return std::pair{p, rest};
+  return base::PathError(op, name, base::ErrNotExist);
+}
+
+base::Result<base::Bytes> droppedFiles::ReadFile(std::string_view name) const {
+  if (name == ".") return base::PathError("read", name, base::Error::New("is a directory"));
+  BASE_ASSIGN_OR_RETURN(auto at, locate("open", name));
+  if (at.second == ".") return base::NewDirView(dirName(at.first))->ReadFile(baseName(at.first));
+  return base::NewDirView(at.first)->ReadFile(at.second);
+}
+
+base::Result<base::FileInfo> droppedFiles::Stat(std::string_view name) const {
+  if (name == ".") {
+    base::FileInfo top;
+    top.name = ".";
+    top.type = base::FileType::Dir;
+    top.perm = 0555;
+    return top;
+  }
+  BASE_ASSIGN_OR_RETURN(auto at, locate("stat", name));
+  if (at.second == ".") return base::NewDirView(dirName(at.first))->Stat(baseName(at.first));
+  return base::NewDirView(at.first)->Stat(at.second);
+}
+
+base::Result<std::vector<base::DirEntry>> droppedFiles::ReadDir(std::string_view name) const {
+  if (name != ".") {
+    BASE_ASSIGN_OR_RETURN(auto at, locate("open", name));
+    return base::NewDirView(at.first)->ReadDir(at.second);
+  }
+  std::vector<base::DirEntry> entries;
+  for (const auto& p : paths_) {
+    std::string item = baseName(p);
+    BASE_ASSIGN_OR_RETURN(auto info, base::NewDirView(dirName(p))->Stat(item));
+    entries.push_back(base::DirEntry{item, std::move(info)});
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const base::DirEntry& a, const base::DirEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+base::Result<std::string> droppedFiles::AbsolutePath(std::string_view name) const {
+  BASE_ASSIGN_OR_RETURN(auto at, locate("abs", name));
+  if (at.second != ".") return base::PathError("abs", name, base::ErrInvalid);
+  return at.first;
+}
+
+void devices::handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_KEYDOWN:
+      if (valid(e.key.keysym.scancode)) {
+        if (!e.key.repeat && !held_[e.key.keysym.scancode]) pressed_[e.key.keysym.scancode] = true;
+        held_[e.key.keysym.scancode] = true;
+      }
+      break;
+    case SDL_KEYUP:
+      if (valid(e.key.keysym.scancode)) held_[e.key.keysym.scancode] = false;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      mouseHeld_ |= SDL_BUTTON(e.button.button);
+      mousePressed_ |= SDL_BUTTON(e.button.button);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      mouseHeld_ &= ~SDL_BUTTON(e.button.button);
+      break;
+    case SDL_MOUSEWHEEL:
+      wheelX_ += e.wheel.preciseX;
+      wheelY_ += e.wheel.preciseY;
+      break;
+    case SDL_DROPBEGIN:
+      dropping_ = true;
+      break;
+    case SDL_DROPFILE:
+      if (e.drop.file != nullptr) {
+        droppingItems_.emplace_back(e.drop.file);
+        SDL_free(e.drop.file);
+      }
+      // Without a begin event the drop is this one item.
+      if (!dropping_) {
+        dropped_ = std::make_shared<droppedFiles>(std::move(droppingItems_));
+        droppingItems_.clear();
+      }
+      break;
+    case SDL_DROPCOMPLETE:
+      dropping_ = false;
+      if (!droppingItems_.empty()) {
+        dropped_ = std::make_shared<droppedFiles>(std::move(droppingItems_));
+        droppingItems_.clear();
+      }
+      break;
+    case SDL_DROPTEXT:
+      SDL_free(e.drop.file);
+      break;
+    default:
+      break;
+  }
+}
+
+void devices::endUpdate() {
+  pressed_.reset();
+  mousePressed_ = 0;
+  wheelX_ = wheelY_ = 0;
+  dropped_.reset();
+}
+
+bool devices::AltHeld() const { return KeyHeld(SDL_SCANCODE_LALT) || KeyHeld(SDL_SCANCODE_RALT); }
+
+bool devices::MouseHeld(int button) const { return (mouseHeld_ & SDL_BUTTON(button)) != 0; }
+
+bool devices::MouseJustPressed(int button) const { return (mousePressed_ & SDL_BUTTON(button)) != 0; }
+
+std::pair<Buttons, Buttons> game::inputs() {
+  if (!window.Focused()) return {};
+  // The DualSense word comes without its reports-arriving mark.
+  PadButtons word = dualSense != nullptr ? dualSense->Current().first : PadButtons{};
+
+  Buttons keys{};
+  for (const auto& b : bindings)
+    if (input.KeyHeld(b.key) && !(b.key == SDL_SCANCODE_RETURN && input.AltHeld())) keys |= b.button;
+
+  pads.IDs(gamepadIDs);
+  for (int id : gamepadIDs) {
+    if (!pads.Standard(id)) continue;
+    for (const auto& b : padBindings)
+      if (pads.StandardButton(id, b.standardButton)) word |= b.bit;
+    word |= controls::StickDirections(pads.StandardAxis(id, 0), pads.StandardAxis(id, 1));
+  }
+  return {keys, padMapping.Apply(word)};
+}
+
+bool game::userActive(Buttons held) {
+  point now = window.CursorPosition();
+  bool moved = now != pointer;
+  pointer = now;
+  auto [wx, wy] = input.Wheel();
+  // A wheel offset that is not a number is not zero either.
+  return held != 0 || moved || wx != 0 || wy != 0 || input.AnyKeyHeld() || input.MouseHeld(SDL_BUTTON_LEFT) ||
+         input.MouseHeld(SDL_BUTTON_RIGHT) || input.MouseHeld(SDL_BUTTON_MIDDLE);
+}
+
+void game::toggleFullscreen() {
+  if (!window.Focused()) return;
+  bool toggle = input.KeyJustPressed(SDL_SCANCODE_F11) ||
+                (input.KeyJustPressed(SDL_SCANCODE_RETURN) && input.AltHeld());
+  if (input.MouseJustPressed(SDL_BUTTON_LEFT)) {
+    point at = window.CursorPosition();
+    if (tap.press(clock(), at.x, at.y)) toggle = true;
+  }
+  if (toggle) window.SetFullscreen(!window.Fullscreen());
+}
+
+}  // namespace kelplay

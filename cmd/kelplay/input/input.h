@@ -1,0 +1,88 @@
+#pragma once
+
+#include <bitset>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cmd/kelplay/screen_lock/keep_awake.h"
+#include "internal/base/file_view.h"
+#include "internal/controls/buttons.h"
+
+union SDL_Event;
+
+namespace kelplay {
+
+// The last keyboard and pad button sets, and whether the last fresh press came from a pad.
+struct inputDevice {
+  controls::Buttons keys{};
+  controls::Buttons pad{};
+  bool controller = false;
+
+  // A frame with fresh presses on both keeps the earlier answer.
+  void observe(controls::Buttons keys, controls::Buttons pad);
+};
+
+// Tells a double click from two single ones.
+struct doubleTap {
+  moment at{};
+  int x = 0, y = 0;
+  bool pressed = false;
+
+  // True when this click completes a double click: at most 400 ms and 32 pixels after the first.
+  bool press(moment t, int x, int y);
+};
+
+// The items dropped on the window at once, as a view whose top lists them by their last path element.
+class droppedFiles final : public base::FileView {
+ public:
+  explicit droppedFiles(std::vector<std::string> paths) : paths_(std::move(paths)) {}
+
+  base::Result<base::Bytes> ReadFile(std::string_view name) const override;
+  base::Result<base::FileInfo> Stat(std::string_view name) const override;
+  base::Result<std::vector<base::DirEntry>> ReadDir(std::string_view name) const override;
+  // The path of a top entry as the system gave it.
+  base::Result<std::string> AbsolutePath(std::string_view name) const;
+
+ private:
+  // The dropped item the name starts with, and the rest of the name inside it ("." for the item).
+  base::Result<std::pair<std::string, std::string>> locate(std::string_view op, std::string_view name) const;
+
+  std::vector<std::string> paths_;
+};
+
+// Keys, mouse buttons, wheel and dropped files as SDL's events report them, collected between two updates.
+// "Just pressed" means pressed since the previous update.
+class devices {
+ public:
+  void handle(const SDL_Event& event);
+  // Called after each update: what was new is no longer new.
+  void endUpdate();
+
+  bool KeyHeld(int scancode) const { return valid(scancode) && held_[scancode]; }
+  bool KeyJustPressed(int scancode) const { return valid(scancode) && pressed_[scancode]; }
+  bool AnyKeyHeld() const { return held_.any(); }
+  bool AltHeld() const;
+  // Buttons by SDL's numbers (1 left, 2 middle, 3 right).
+  bool MouseHeld(int button) const;
+  bool MouseJustPressed(int button) const;
+  // The wheel turned since the previous update, horizontally and vertically.
+  std::pair<double, double> Wheel() const { return {wheelX_, wheelY_}; }
+  // The items dropped since the previous update, or none.
+  std::shared_ptr<const droppedFiles> Dropped() const { return dropped_; }
+
+ private:
+  static constexpr int keyCount = 512;
+  static bool valid(int scancode) { return scancode >= 0 && scancode < keyCount; }
+
+  std::bitset<keyCount> held_, pressed_;
+  unsigned mouseHeld_ = 0, mousePressed_ = 0;
+  double wheelX_ = 0, wheelY_ = 0;
+  bool dropping_ = false;
+  std::vector<std::string> droppingItems_;
+  std::shared_ptr<const droppedFiles> dropped_;
+};
+
+}  // namespace kelplay

@@ -1,0 +1,85 @@
+#include "cmd/kelplay/play/play_session.h"
+
+#include "internal/kelmo/pictures.h"
+
+namespace kelplay {
+
+using namespace controls;
+
+namespace {
+
+constexpr int cursorEffect = 11;
+constexpr int confirmEffect = 12;
+constexpr int cancelEffect = 13;
+
+}  // namespace
+
+void playSession::showMenu() {
+  start = startActions;
+  selection = 0;
+  notice = settingsNotice;
+}
+
+bool playSession::blocked() const { return scenario && !scenario->Message.empty() && !scenario->Choice; }
+
+int playSession::keySound(Buttons pressed) const {
+  // The walking field is silent; keys sound on the start pages and in the scenario's windows.
+  if (scenario && scenario->Message.empty() && !scenario->Choice) return -1;
+  if ((pressed & Confirm) && !blocked()) return confirmEffect;
+  if (cancels(pressed)) return cancelEffect;
+  if ((pressed & (Up | Down)) && !blocked()) return cursorEffect;
+  return -1;
+}
+
+bool playSession::cancels(Buttons pressed) const {
+  if (!(pressed & (Cancel | Menu))) return false;
+  if (!scenario) return start == startContinue;
+  if (blocked()) return false;
+  return scenario->Choice && scenario->CancelOption >= 0 && (pressed & Cancel);
+}
+
+void playSession::updateAudio(int effect, std::ostream& errors) {
+  if (!audio) return;
+  if (base::Error err = audio->startOutput(); !err.ok()) {
+    audio.reset();
+    notice = "Audio output unavailable";
+    errors << err.Message() << '\n';
+    return;
+  }
+  std::string song;
+  if (scenario) {
+    song = scenario->Music;
+    if (scenario->Effect >= 0) {
+      effect = scenario->Effect;
+      scenario->Effect = -1;
+    }
+  }
+  if (base::Error err = audio->play(song); !err.ok()) {
+    notice = "Could not play " + song;
+    errors << err.Message() << '\n';
+  }
+  if (effect >= 0) audio->synth->Effect(effect);
+}
+
+base::Result<std::vector<image>> imagesFromAtlas(frameSurface& target, const base::PalettedImage& atlas,
+                                                 int count) {
+  std::vector<image> images;
+  images.reserve(count);
+  base::PalettedImage cell(32, 32);
+  cell.palette = atlas.palette;
+  for (int i = 0; i < count; i++) {
+    kelmo::Rect r = kelmo::TileRect(i);
+    for (int y = 0; y < 32; y++)
+      for (int x = 0; x < 32; x++) {
+        int ax = r.Min.X + x, ay = r.Min.Y + y;
+        bool inside = ax < atlas.width && ay < atlas.height;
+        cell.Set(x, y, inside ? atlas.At(ax, ay) : 0);
+      }
+    auto img = image::FromPaletted(target, cell);
+    if (!img) return img.error();
+    images.push_back(std::move(*img));
+  }
+  return images;
+}
+
+}  // namespace kelplay

@@ -1,0 +1,7 @@
+#include "cmd/kelplay/shell/console.h"
+
+namespace kelplay {
+
+void detachOwnConsole() {}
+
+}  // namespace kelplay

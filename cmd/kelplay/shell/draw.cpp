@@ -1,0 +1,56 @@
+#include "cmd/kelplay/shell/draw.h"
+
+#include <string>
+
+#include <SDL.h>
+
+namespace kelplay {
+
+namespace {
+
+base::Error upload(frameSurface& target, const base::RGBAImage& src, SDL_Texture** texture) {
+  *texture = SDL_CreateTexture(target.Renderer(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, src.width,
+                               src.height);
+  if (*texture == nullptr) return base::Error::New(std::string("image: ") + SDL_GetError());
+  SDL_SetTextureBlendMode(*texture, SDL_BLENDMODE_BLEND);
+  SDL_UpdateTexture(*texture, nullptr, src.pixels.data(), src.width * 4);
+  return {};
+}
+
+}  // namespace
+
+image::~image() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+}
+
+image& image::operator=(image&& other) noexcept {
+  if (this != &other) {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    texture_ = other.texture_;
+    width_ = other.width_;
+    height_ = other.height_;
+    other.texture_ = nullptr;
+  }
+  return *this;
+}
+
+base::Result<image> image::FromRGBA(frameSurface& target, const base::RGBAImage& src) {
+  image img;
+  img.width_ = src.width;
+  img.height_ = src.height;
+  if (src.width <= 0 || src.height <= 0) return img;
+  if (base::Error err = upload(target, src, &img.texture_); !err.ok()) return err;
+  return img;
+}
+
+base::Result<image> image::FromPaletted(frameSurface& target, const base::PalettedImage& src) {
+  base::RGBAImage rgba(src.width, src.height);
+  for (int y = 0; y < src.height; y++)
+    for (int x = 0; x < src.width; x++) {
+      std::uint8_t i = src.At(x, y);
+      rgba.Set(x, y, i < src.palette.size() ? src.palette[i] : base::Color{0, 0, 0, 0});
+    }
+  return FromRGBA(target, rgba);
+}
+
+}  // namespace kelplay

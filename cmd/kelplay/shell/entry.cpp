@@ -1,0 +1,95 @@
+#include "cmd/kelplay/shell/entry.h"
+
+#include "cmd/kelplay/shell/flags.h"
+#include "cmd/kelplay/shell/shell.h"
+#include "cmd/kelplay/shell/version.h"
+#include "cmd/kelplay/sources/paths.h"
+#include "cmd/kelplay/tools/tools.h"
+
+namespace kelplay {
+
+namespace {
+
+void printUsage(const FlagSet& flags, std::ostream& out) {
+  out << "Usage: Kelplay [options] [game directory or archive]\n";
+  flags.PrintDefaults(out);
+}
+
+}  // namespace
+
+EntryPoints defaultEntryPoints() {
+  EntryPoints e;
+  e.run = run;
+  e.printWorkHash = printWorkHash;
+  e.dumpEventScripts = dumpEventScripts;
+  e.version = version;
+  return e;
+}
+
+int entryMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+              const EntryPoints& entry) {
+  std::string source, saveDir, dumpScript;
+  std::int64_t mapID = -1;
+  bool hash = false, showVersion = false;
+
+  FlagSet flags;
+  flags.String("source", &source, "game data directory, or an LZH or ZIP or self-extracting archive");
+  flags.String(
+      "save-dir", &saveDir,
+      "directory for game save files (defaults to the game data directory, or for an archive a folder "
+      "of its name beside it)");
+  flags.Int("map", &mapID, "inspect a map background, or limit --dump-script to one map");
+  flags.String("dump-script", &dumpScript, "write the work's event scripts to a new UTF-8 file");
+  flags.Bool("hash", &hash, "print the hash that names the work, from its pictures of characters, and quit");
+  flags.Bool("v", &showVersion, "print the commit this program was built from");
+  flags.SetUsage(printUsage);
+
+  switch (flags.Parse(args, err)) {
+    case FlagSet::Outcome::Failed:
+      return 2;
+    case FlagSet::Outcome::Help:
+      return 0;
+    case FlagSet::Outcome::Parsed:
+      break;
+  }
+
+  if (showVersion) {
+    out << entry.version() << '\n';
+    return 0;
+  }
+  const auto& rest = flags.Args();
+  if (rest.size() >= 2 || (rest.size() == 1 && !source.empty())) {
+    printUsage(flags, err);
+    return 2;
+  }
+  if (rest.size() == 1) source = rest[0];
+  if (!source.empty()) source = cleanPath(source);
+
+  // Map numbers beyond int cannot name a map; clamp so they stay out of range rather than wrap.
+  int map = mapID > INT32_MAX ? INT32_MAX : mapID < INT32_MIN ? INT32_MIN : static_cast<int>(mapID);
+
+  if (hash) {
+    if (source.empty()) {
+      printUsage(flags, err);
+      return 2;
+    }
+    if (base::Error e = entry.printWorkHash(out, source); !e.ok()) {
+      err << e.Message() << '\n';
+      return 1;
+    }
+    return 0;
+  }
+  if (!dumpScript.empty()) {
+    if (base::Error e = entry.dumpEventScripts(source, dumpScript, map); !e.ok()) {
+      err << e.Message() << '\n';
+      return 1;
+    }
+    return 0;
+  }
+  base::Error e = entry.run(source, saveDir, map);
+  if (e.ok() || base::Is(e, errTerminated)) return 0;
+  err << e.Message() << '\n';
+  return 1;
+}
+
+}  // namespace kelplay

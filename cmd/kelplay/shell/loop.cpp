@@ -1,0 +1,43 @@
+#include "cmd/kelplay/shell/loop.h"
+
+#include "cmd/kelplay/shell/entry.h"
+
+namespace kelplay {
+
+namespace {
+
+// The counter reading at which update number n (from 0) falls due.
+std::uint64_t dueAt(std::uint64_t start, std::int64_t n, std::uint64_t freq) {
+  return start + (static_cast<std::uint64_t>(n) * freq + updatesPerSecond - 1) / updatesPerSecond;
+}
+
+}  // namespace
+
+base::Error runLoop(loopDriver& driver) {
+  const std::uint64_t freq = driver.frequency();
+  std::uint64_t start = driver.counter();
+  std::int64_t done = 0;
+  for (;;) {
+    if (!driver.events()) return {};
+    std::uint64_t now = driver.counter();
+    // Updates due by now, the first at the start itself.
+    auto due = static_cast<std::int64_t>((now - start) * updatesPerSecond / freq) + 1;
+    if (due - done > maxCatchUp) {
+      start = now;
+      done = 0;
+      due = 1;
+    }
+    for (; done < due; ++done) {
+      base::Error err = driver.update();
+      if (!err.ok()) return base::Is(err, errTerminated) ? base::Error() : err;
+    }
+    driver.draw();
+    if (!driver.vsync()) {
+      std::uint64_t next = dueAt(start, done, freq);
+      now = driver.counter();
+      if (now < next) driver.delay(next - now);
+    }
+  }
+}
+
+}  // namespace kelplay

@@ -1,0 +1,106 @@
+#include "cmd/kelplay/shell/loop.h"
+
+#include <gtest/gtest.h>
+
+#include "cmd/kelplay/shell/entry.h"
+
+namespace kelplay {
+namespace {
+
+// Divisible by every display rate below, so that frames fall on exact ticks.
+constexpr std::uint64_t second = 720'000;
+
+// Simulated time: sleeping and showing a frame move the clock, nothing else does.
+struct fakeDriver final : loopDriver {
+  std::uint64_t now = 5 * second;
+  std::uint64_t start = now;
+  int displayHz = 0;  // 0: no vsync
+  std::uint64_t stallAt = 0, stallFor = 0;
+  std::uint64_t stopAt = ~std::uint64_t{0};
+  int stopAfter = -1;  // ends at this update, noting the time
+  std::uint64_t endedAt = 0;
+  int updates = 0, draws = 0, passes = 0;
+  int quitAfterPasses = -1;
+  base::Error failure;
+
+  std::uint64_t counter() override { return now; }
+  std::uint64_t frequency() override { return second; }
+  void delay(std::uint64_t ticks) override { now += ticks; }
+  bool events() override { return passes++ != quitAfterPasses; }
+  base::Error update() override {
+    if (now >= stopAt || updates == stopAfter) {
+      endedAt = now;
+      return errTerminated;
+    }
+    updates++;
+    if (!failure.ok()) return failure;
+    return {};
+  }
+  void draw() override {
+    draws++;
+    if (displayHz > 0) now += second / displayHz;
+    if (stallFor > 0 && now >= stallAt) {
+      now += stallFor;
+      stallFor = 0;
+    }
+  }
+  bool vsync() override { return displayHz > 0; }
+};
+
+TEST(Loop, SixtyUpdatesASecondWhateverTheDisplay) {
+  struct displayCase {
+    int hz;  // 0: no vsync, the loop sleeps
+    int draws;
+  };
+  for (displayCase c : {displayCase{0, 60}, {30, 30}, {60, 60}, {144, 144}}) {
+    fakeDriver d;
+    d.displayHz = c.hz;
+    d.stopAfter = 60;  // the 61st update is due one second after the first
+    EXPECT_TRUE(runLoop(d).ok());
+    EXPECT_EQ(d.updates, 60) << c.hz << " Hz";
+    EXPECT_EQ(d.endedAt - d.start, second) << c.hz << " Hz";
+    EXPECT_EQ(d.draws, c.draws) << c.hz << " Hz";
+  }
+}
+
+TEST(Loop, LongStallIsSkippedNotCaughtUp) {
+  fakeDriver d;
+  d.displayHz = 60;
+  d.stallAt = d.start + second / 2;
+  d.stallFor = 10 * second;
+  d.stopAt = d.start + 11 * second;
+  EXPECT_TRUE(runLoop(d).ok());
+  // Half a second before the stall, and the half second after it.
+  EXPECT_NEAR(d.updates, 60, 2);
+}
+
+TEST(Loop, ShortStallIsCaughtUp) {
+  fakeDriver d;
+  d.displayHz = 60;
+  d.stallAt = d.start + second / 2;
+  d.stallFor = second / 10;  // six updates late
+  d.stopAt = d.start + second;
+  EXPECT_TRUE(runLoop(d).ok());
+  EXPECT_EQ(d.updates, 60);
+}
+
+TEST(Loop, HowItEnds) {
+  fakeDriver quit;
+  quit.quitAfterPasses = 3;
+  EXPECT_TRUE(runLoop(quit).ok());
+  EXPECT_EQ(quit.updates, 3) << "a quit is seen before the pass's updates";
+
+  fakeDriver failing;
+  failing.failure = base::Error::New("field broke");
+  base::Error err = runLoop(failing);
+  EXPECT_EQ(err.Message(), "field broke");
+  EXPECT_EQ(failing.updates, 1);
+  EXPECT_EQ(failing.draws, 0);
+
+  fakeDriver wrapped;
+  wrapped.failure = base::Wrap(errTerminated, "leaving");
+  EXPECT_TRUE(runLoop(wrapped).ok()) << "the termination value is recognised through wrapping";
+}
+
+}  // namespace
+}  // namespace kelplay

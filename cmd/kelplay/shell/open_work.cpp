@@ -1,0 +1,139 @@
+#include "cmd/kelplay/shell/open_work.h"
+
+#include <fmt/format.h>
+
+#include "cmd/kelplay/classic/classic_host.h"
+#include "cmd/kelplay/debug/map_view.h"
+#include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/shell/entry.h"
+#include "cmd/kelplay/shell/shell_game.h"
+#include "cmd/kelplay/sources/paths.h"
+#include "cmd/kelplay/sources/work_sources.h"
+#include "internal/base/quote.h"
+#include "internal/classic/work_files.h"
+#include "internal/kelmo/pictures.h"
+#include "internal/kelmo/wording.h"
+
+namespace kelplay {
+
+std::string inspectionLabel(int mapID) { return fmt::format("MAP{:03d} 背景比較", mapID); }
+
+std::string workTitle(const std::string& source, const std::string& label) {
+  return fmt::format("Kelplay - {} - {}", baseName(source), label);
+}
+
+base::Error openFailure(const std::string& source, const base::Error& cause) {
+  return base::Wrap(cause, fmt::format("game data at {}", base::Quote(source)));
+}
+
+game::~game() = default;
+
+base::Error game::openSource(const std::string& source, const std::string& saveDir, int mapID) {
+  auto files = openGameFiles(source);
+  if (!files) return openFailure(source, files.error());
+  const std::string saveFolder = saveDir.empty() ? files->home : saveDir;
+  auto label = openView(files->files, base::NewDirView(saveFolder), mapID);
+  if (!label) return openFailure(source, label.error());
+  window.SetTitle(workTitle(source, *label));
+
+  if (classic) classic->saves = std::make_shared<classicSaves>(saveFolder);
+  if (play) {
+    play->saveDir = saveFolder;
+    if (auto font = loadGameFont(*files->files); font) {
+      play->font = std::move(*font);
+    } else {
+      play->notice = "フォントを読み込めません";
+      *errors << font.error().Message() << '\n';
+    }
+    // When both fail, the audio notice is the one shown.
+    if (auto audio = openAudio(files->files, "DAT_BGM"); audio) {
+      play->audio = std::move(*audio);
+    } else {
+      play->notice = "Audio output unavailable";
+      *errors << audio.error().Message() << '\n';
+    }
+  }
+  // After the font and the audio, so that the volumes reach the new audio.
+  applySettingsFor(workName(source), kelplay::settingsDirectories(files->home));
+  rememberWork(source);
+  return {};
+}
+
+namespace {
+
+base::Color paletteEntry(const std::vector<base::Color>& palette, std::size_t i, base::Color fallback) {
+  return i < palette.size() ? palette[i] : fallback;
+}
+
+}  // namespace
+
+base::Result<std::string> game::openView(base::ViewPtr data, base::ViewPtr saves, int mapID) {
+  if (classic::Detect(*data)) {
+    BASE_ASSIGN_OR_RETURN(classic, openClassic(std::move(data), *frame));
+    return std::string(classicLabel);
+  }
+
+  if (mapID == -1) {
+    auto picture = kelmo::LoadTitle(*data);
+    kelmo::MenuWords words = kelmo::LoadMenuWords(data.get());
+    auto session = std::make_unique<playSession>();
+    session->data = data;
+    session->saves = std::move(saves);
+    session->settings.ReproduceItemBug = false;
+    session->currency = words.Currency;
+    session->titleColors = noTitleColors;
+
+    std::optional<image> picked;
+    if (!picture) {
+      if (!base::Is(picture.error(), base::ErrNotExist)) return picture.error();
+      // Without a title the work must still look like one.
+      BASE_ASSIGN_OR_RETURN(base::FileInfo info, data->Stat("DAT_RPG/PLAYER.DAT"));
+      if (!info.IsRegular()) return base::Error::New("DAT_RPG/PLAYER.DAT is not a file");
+      session->showMenu();
+    } else {
+      BASE_ASSIGN_OR_RETURN(picked, image::FromPaletted(*frame, *picture));
+      const auto& p = picture->palette;
+      session->titleColors = {paletteEntry(p, 14, noTitleColors.background),
+                              paletteEntry(p, 0, noTitleColors.interior),
+                              paletteEntry(p, 15, noTitleColors.text)};
+      session->start = startSplash;
+    }
+    title = std::move(picked);
+    play = std::move(session);
+    return std::string(kelmoLabel);
+  }
+
+  BASE_ASSIGN_OR_RETURN(kelmo::Map map, kelmo::LoadMap(*data, mapID));
+  BASE_ASSIGN_OR_RETURN(base::PalettedImage atlas, kelmo::LoadTileAtlas(*data, map.Tileset));
+  BASE_ASSIGN_OR_RETURN(tiles, imagesFromAtlas(*frame, atlas, kelmo::TileGraphics));
+  camera = initial = inspectionCamera(map);
+  terrain = std::move(map);
+  return inspectionLabel(mapID);
+}
+
+base::Error game::leavingWork(base::Error err) {
+  if (!base::Is(err, errLeaveWork)) return err;
+  if (!launchedFrom) return errTerminated;
+  releaseWork();
+  std::unique_ptr<dropLauncher> from = std::move(launchedFrom);
+  launcher = std::make_unique<dropLauncher>(dropLauncher{from->saveDir, from->mapID, loadRecent(recentFile)});
+  window.SetTitle(launcherTitle);
+  applySettingsFor("", kelplay::settingsDirectories(""));
+  return {};
+}
+
+void game::releaseWork() {
+  if (play) {
+    if (play->audio) play->audio->close();
+    play->waitForSave(*errors);
+  }
+  if (classic) classic->close();
+  play.reset();
+  classic.reset();
+  title.reset();
+  terrain.reset();
+  tiles.clear();
+  camera = initial = point{};
+}
+
+}  // namespace kelplay

@@ -1,0 +1,212 @@
+#include "cmd/kelplay/shell/shell.h"
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+#include <SDL.h>
+
+#include "cmd/kelplay/audio/audio.h"
+#include "cmd/kelplay/classic/classic_host.h"
+#include "cmd/kelplay/input/pads.h"
+#include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/shell/entry.h"
+#include "cmd/kelplay/shell/frame.h"
+#include "cmd/kelplay/shell/icons.h"
+#include "cmd/kelplay/shell/loop.h"
+#include "cmd/kelplay/shell/shell_game.h"
+
+namespace kelplay {
+
+using controls::Buttons;
+
+// The window-system class and instance name.
+constexpr char applicationID[] = "kelplay";
+
+game::game(shellWindow& window, devices& input, gamepads& pads, wallClock clock)
+    : window(window), input(input), pads(pads), clock(std::move(clock)) {}
+
+base::Error game::Update() {
+  toggleFullscreen();
+  bool showCursor = !window.Focused();
+  if (window.CursorShown() != showCursor) window.ShowCursor(showCursor);
+
+  auto [keys, pad] = inputs();
+  device.observe(keys, pad);
+  controller = device.controller;
+  Buttons held = keys | pad;
+  Buttons pressed = held & ~lastInput;
+  lastInput = held;
+  // userActive also records the pointer, so it runs every frame.
+  bool active = userActive(held);
+  awake.update(clock(), working(), active);
+
+  if (launcher) return updateLauncher(pressed);
+  if (play) return leavingWork(updatePlay(held, pressed));
+  if (classic) {
+    classic->controller = controller;
+    return leavingWork(classic->update(held, pressed));
+  }
+  // Otherwise the map inspection view, which Cancel ends.
+  if (pressed & controls::Cancel) return errTerminated;
+  return {};
+}
+
+void game::Draw(frameSurface& screen) {
+  if (launcher) {
+    launcher->draw(screen);
+    return;
+  }
+  if (classic) {
+    classic->draw(screen);
+    return;
+  }
+  // The field and the inspection view draw the terrain; neither is drawn yet.
+  if (terrain) return;
+  if (play && title && play->start == startSplash) screen.DrawImage(*title, 0, 0);
+}
+
+bool game::working() const { return play != nullptr || classic != nullptr; }
+
+namespace {
+
+// Before SDL starts: the screen saver stays the system's business unless a work asks to hold it, and
+// pad buttons are named by position, so that Nintendo pads do not swap confirm and cancel.
+void prepareSDL() {
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
+  // SDL reads the X11 and Wayland class names from the environment only.
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", applicationID, 1);
+  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", applicationID, 1);
+#ifdef _WIN32
+  SDL_RegisterApp(applicationID, 0, nullptr);
+#endif
+  SDL_SetMainReady();
+}
+
+class sdlSession {
+ public:
+  sdlSession() : ok_(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) == 0) {}
+  ~sdlSession() {
+#ifdef _WIN32
+    SDL_UnregisterApp();
+#endif
+    SDL_Quit();
+  }
+  sdlSession(const sdlSession&) = delete;
+  sdlSession& operator=(const sdlSession&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_;
+};
+
+class shellDriver final : public loopDriver {
+ public:
+  shellDriver(game& g, gameWindow& window, frameSurface& frame, const runHooks& hooks)
+      : game_(g), window_(window), frame_(frame), hooks_(hooks) {}
+
+  std::uint64_t counter() override { return SDL_GetPerformanceCounter(); }
+  std::uint64_t frequency() override { return SDL_GetPerformanceFrequency(); }
+  void delay(std::uint64_t ticks) override {
+    std::this_thread::sleep_for(std::chrono::nanoseconds(ticks * 1'000'000'000 / frequency()));
+  }
+  bool events() override {
+    applyDisplayWish();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT) return false;
+      game_.input.handle(e);
+      game_.pads.handle(e);
+    }
+    return true;
+  }
+  base::Error update() override {
+    base::Error err = game_.Update();
+    game_.input.endUpdate();
+    if (hooks_.afterUpdate) hooks_.afterUpdate(game_, window_);
+    return err;
+  }
+  void draw() override {
+    frame_.Fill(base::Color{0, 0, 0, 255});
+    game_.Draw(frame_);
+    window_.Present(frame_);
+  }
+  bool vsync() override { return window_.VSync(); }
+
+ private:
+  game& game_;
+  gameWindow& window_;
+  frameSurface& frame_;
+  const runHooks& hooks_;
+};
+
+}  // namespace
+
+base::Error runWith(const std::string& source, const std::string& saveDir, int mapID, const runHooks& hooks) {
+  std::ostream& errors = hooks.errors != nullptr ? *hooks.errors : std::cerr;
+  prepareSDL();
+  sdlSession sdl;
+  if (!sdl.ok()) return base::Error::New(std::string("SDL: ") + SDL_GetError());
+  // The audio output, opened by the first work with sound, closes before SDL does.
+  struct audioShutdown {
+    ~audioShutdown() { closeAudioOutput(); }
+  } audioGuard;
+
+  auto window = gameWindow::New();
+  if (!window) return window.error();
+  auto frame = frameSurface::New();
+  if (!frame) return frame.error();
+  if (base::Error err = setWindowIcon((*window)->Handle(), *windowIcons()); !err.ok())
+    errors << err.Message() << '\n';
+  if (fullscreenAtStart()) (*window)->SetFullscreen(true);
+
+  std::unique_ptr<controls::DualSense> dualSense = controls::DualSense::OpenDualSense();
+  std::string recent = recentFilePath();
+  std::string userDir = userSettingsDir();
+  std::string programDir = executableDir();
+
+  devices input;
+  gamepads pads;
+  game g(**window, input, pads, [] { return std::chrono::steady_clock::now(); });
+  g.dualSense = dualSense.get();
+  g.padMapping = controls::DefaultMapping();
+  g.recentFile = recent;
+  g.frame = frame->get();
+  g.errors = &errors;
+  g.offerFirstRun(userDir, programDir);
+  g.awake.inhibitor = hooks.newInhibitor ? hooks.newInhibitor() : newInhibitor();
+  // The keep-awake worker stops first, so that its request is withdrawn; the reader's task is waited for
+  // last.
+  auto stopWorkers = [&] {
+    g.awake.close();
+    dualSense->Close();
+  };
+
+  if (!source.empty()) {
+    if (base::Error err = g.openSource(source, saveDir, mapID); !err.ok()) {
+      stopWorkers();
+      return err;
+    }
+  } else {
+    (*window)->SetTitle(launcherTitle);
+    g.launcher = std::make_unique<dropLauncher>(dropLauncher{saveDir, mapID, loadRecent(g.recentFile)});
+    g.applySettingsFor("", settingsDirectories(""));
+  }
+  applyPadMappings(errors);
+
+  (*window)->Show();
+  shellDriver driver(g, **window, **frame, hooks);
+  base::Error result = runLoop(driver);
+
+  // The work goes before the workers, so that a save still being written is waited for.
+  g.releaseWork();
+  stopWorkers();
+  return result;
+}
+
+base::Error run(const std::string& source, const std::string& saveDir, int mapID) {
+  return runWith(source, saveDir, mapID, runHooks{});
+}
+
+}  // namespace kelplay

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cmd/kelplay/input/input.h"
+#include "cmd/kelplay/screen_lock/keep_awake.h"
+#include "cmd/kelplay/shell/draw.h"
+#include "cmd/kelplay/shell/shell_pending.h"
+#include "cmd/kelplay/shell/window.h"
+#include "internal/base/error.h"
+#include "internal/controls/dualsense.h"
+#include "internal/controls/mapping.h"
+#include "internal/kelmo/map.h"
+
+namespace kelplay {
+
+class frameSurface;
+class gamepads;
+struct classicGame;
+struct playSession;
+
+using wallClock = std::function<moment()>;
+
+inline constexpr char launcherTitle[] = "Kelplay - Kelmora / KelmoraII player for Windows, macOS, Linux";
+
+// The one application object that the game loop drives. Each update it handles the global keys, reads
+// keys and pads into logical buttons and hands the frame to exactly one screen; drawing follows the same
+// order of precedence.
+class game {
+ public:
+  game(shellWindow& window, devices& input, gamepads& pads, wallClock clock);
+  ~game();
+  game(const game&) = delete;
+  game& operator=(const game&) = delete;
+
+  base::Error Update();
+  void Draw(frameSurface& screen);
+
+  // Buttons from the keyboard and from the pads (after mapping); none while the window is not focused.
+  std::pair<controls::Buttons, controls::Buttons> inputs();
+  // Records the pointer position.
+  bool userActive(controls::Buttons held);
+  void toggleFullscreen();
+
+  // The steps that open and leave works, and apply settings.
+  base::Error openSource(const std::string& source, const std::string& saveDir, int mapID);
+  // Opens the work as its generation (or map mapID for inspection) and gives the window title's label.
+  base::Result<std::string> openView(base::ViewPtr data, base::ViewPtr saves, int mapID);
+  // Turns errLeaveWork into a return to the launcher the work came from, or the end of the program.
+  base::Error leavingWork(base::Error err);
+  // Drops the open work and everything of it.
+  void releaseWork();
+  void rememberWork(const std::string& source);
+  base::Error updatePlay(controls::Buttons held, controls::Buttons pressed);
+  void applySettingsFor(const std::string& work, const std::vector<std::string>& directories);
+  void offerFirstRun(const std::string& userDir, const std::string& programDir);
+  base::Error updateLauncher(controls::Buttons pressed);
+  // A work is being played.
+  bool working() const;
+
+  std::optional<image> title;         // the second-generation title picture
+  std::optional<kelmo::Map> terrain;  // the field's map, or the inspected map
+  std::vector<image> tiles;           // terrain's tile images
+  point camera;                       // the map pixel drawn at the screen's top left corner
+  point initial;                      // the inspection view's first camera
+  std::vector<int> gamepadIDs;
+  controls::DualSense* dualSense = nullptr;
+  controls::Mapping padMapping = controls::DefaultMapping();
+  controls::Buttons lastInput{};
+  inputDevice device;
+  bool controller = false;
+  bool debugMode = false;
+  bool overlayMenu = false;
+  bool messageHistory = false;
+  std::unique_ptr<playSession> play;
+  std::unique_ptr<dropLauncher> launcher;
+  // The launcher that opened the work; leaving returns to a new one like it.
+  std::unique_ptr<dropLauncher> launchedFrom;
+  std::string recentFile;
+  std::unique_ptr<classicGame> classic;
+  awakeKeeper awake;
+  point pointer;
+  doubleTap tap;
+  std::string settingsWork;
+  std::vector<std::string> settingsDirectories;
+
+  // The surface that the open work's images are made for; set before a work opens.
+  frameSurface* frame = nullptr;
+  std::ostream* errors = &std::cerr;
+
+  shellWindow& window;
+  devices& input;
+  gamepads& pads;
+  wallClock clock;
+};
+
+// What a run can be handed in place of the real thing, for tests.
+struct runHooks {
+  // Called after every update.
+  std::function<void(game&, gameWindow&)> afterUpdate;
+  std::function<std::unique_ptr<kelplay::inhibitor>()> newInhibitor;
+  std::ostream* errors = nullptr;
+};
+
+base::Error runWith(const std::string& source, const std::string& saveDir, int mapID, const runHooks& hooks);
+
+}  // namespace kelplay

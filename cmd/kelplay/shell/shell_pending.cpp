@@ -1,0 +1,52 @@
+#include "cmd/kelplay/shell/shell_pending.h"
+
+#include "cmd/kelplay/classic/classic_host.h"
+#include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/shell/shell_game.h"
+
+namespace kelplay {
+
+bool fullscreenAtStart() { return false; }
+
+std::string userSettingsDir() { return ""; }
+
+std::string executableDir() { return ""; }
+
+std::string recentFilePath() { return ""; }
+
+std::vector<std::string> loadRecent(const std::string&) { return {}; }
+
+std::vector<std::string> settingsDirectories(const std::string& home) {
+  return {userSettingsDir(), home, executableDir()};
+}
+
+// With no recent-list path there is nothing to record.
+void game::rememberWork(const std::string&) {}
+
+void game::applySettingsFor(const std::string& work, const std::vector<std::string>& directories) {
+  settingsWork = work;
+  settingsDirectories = directories;
+  padMapping = controls::DefaultMapping();
+  debugMode = overlayMenu = messageHistory = false;
+  awake.enabled = true;
+}
+
+void game::offerFirstRun(const std::string&, const std::string&) {}
+
+base::Error game::updateLauncher(controls::Buttons) { return {}; }
+
+// The start pages and the field are not written yet: a frame only makes its sounds.
+base::Error game::updatePlay(controls::Buttons, controls::Buttons pressed) {
+  int effect = play->keySound(pressed);
+  play->updateAudio(effect, *errors);
+  return {};
+}
+
+// Saves are written from the field menu, which does not exist yet, so none can be pending.
+void playSession::waitForSave(std::ostream&) {}
+
+// The title screen, the map viewer and the running game: a frame does nothing and draws nothing yet.
+base::Error classicGame::update(controls::Buttons, controls::Buttons) { return {}; }
+void classicGame::draw(frameSurface&) {}
+
+}  // namespace kelplay

@@ -1,0 +1,123 @@
+#include "cmd/kelplay/shell/window.h"
+
+#include <cmath>
+#include <string>
+
+#include <SDL.h>
+
+#include "cmd/kelplay/shell/frame.h"
+
+namespace kelplay {
+
+std::pair<int, int> initialWindowSize(std::optional<monitorInfo> monitor) {
+  const std::pair<int, int> logical{screenWidth, screenHeight};
+  if (!monitor) return logical;
+  double s = monitor->scale;
+  if (!(s > 0) || monitor->width * s < 2 * screenWidth || (monitor->height - 80) * s < 2 * screenHeight)
+    return logical;
+  return {static_cast<int>(std::ceil(2 * screenWidth / s)),
+          static_cast<int>(std::ceil(2 * screenHeight / s))};
+}
+
+namespace {
+
+constexpr double baseDPI = 96;
+
+// The monitor the window is on, in units and in window units per unit (SDL's window units are points on
+// macOS and device pixels elsewhere).
+std::optional<std::pair<monitorInfo, double>> currentMonitor(SDL_Window* window) {
+  int display = SDL_GetWindowDisplayIndex(window);
+  SDL_Rect bounds;
+  if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return std::nullopt;
+#ifdef __APPLE__
+  int w = 0, h = 0, pw = 0, ph = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  SDL_GetWindowSizeInPixels(window, &pw, &ph);
+  double scale = w > 0 ? double(pw) / w : 0;
+  return std::pair{monitorInfo{double(bounds.w), double(bounds.h), scale}, 1.0};
+#else
+  float dpi = 0;
+  // A monitor that does not tell its density is taken at the usual one.
+  double scale = SDL_GetDisplayDPI(display, nullptr, &dpi, nullptr) == 0 && dpi > 0 ? dpi / baseDPI : 1.0;
+  return std::pair{monitorInfo{bounds.w / scale, bounds.h / scale, scale}, scale};
+#endif
+}
+
+}  // namespace
+
+base::Result<std::unique_ptr<gameWindow>> gameWindow::New() {
+  std::unique_ptr<gameWindow> w(new gameWindow());
+  w->window_ =
+      SDL_CreateWindow("Kelplay", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenWidth, screenHeight,
+                       SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (w->window_ == nullptr) return base::Error::New(std::string("window: ") + SDL_GetError());
+  w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (w->renderer_ == nullptr) w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
+  if (w->renderer_ == nullptr) return base::Error::New(std::string("renderer: ") + SDL_GetError());
+  SDL_RendererInfo info;
+  w->vsync_ = SDL_GetRendererInfo(w->renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  SDL_RenderSetLogicalSize(w->renderer_, screenWidth, screenHeight);
+  w->texture_ = SDL_CreateTexture(w->renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                  screenWidth, screenHeight);
+  if (w->texture_ == nullptr) return base::Error::New(std::string("frame texture: ") + SDL_GetError());
+  SDL_SetTextureScaleMode(w->texture_, SDL_ScaleModeNearest);
+  w->fitToMonitor();
+  return w;
+}
+
+gameWindow::~gameWindow() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+}
+
+void gameWindow::fitToMonitor() {
+  auto monitor = currentMonitor(window_);
+  std::optional<monitorInfo> m;
+  double units = 1;
+  if (monitor) std::tie(m, units) = *monitor;
+  auto [w, h] = initialWindowSize(m);
+  // Rounding down keeps a size that fills 1280×800 device pixels from growing by one.
+  SDL_SetWindowSize(window_, static_cast<int>(w * units + 1e-6), static_cast<int>(h * units + 1e-6));
+  int display = SDL_GetWindowDisplayIndex(window_);
+  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display < 0 ? 0 : display),
+                        SDL_WINDOWPOS_CENTERED_DISPLAY(display < 0 ? 0 : display));
+}
+
+bool gameWindow::Focused() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0; }
+
+bool gameWindow::Fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+void gameWindow::SetFullscreen(bool on) {
+  SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+bool gameWindow::CursorShown() const { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
+
+void gameWindow::ShowCursor(bool on) { SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE); }
+
+point gameWindow::CursorPosition() const {
+  int x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
+  float lx = 0, ly = 0;
+  SDL_RenderWindowToLogical(renderer_, x, y, &lx, &ly);
+  return point{static_cast<int>(std::floor(lx)), static_cast<int>(std::floor(ly))};
+}
+
+void gameWindow::SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+
+void gameWindow::Show() { SDL_ShowWindow(window_); }
+
+bool gameWindow::VSync() const {
+  return vsync_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+}
+
+void gameWindow::Present(frameSurface& frame) {
+  SDL_UpdateTexture(texture_, nullptr, frame.Pixels(), frame.Pitch());
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+}  // namespace kelplay

@@ -1,0 +1,64 @@
+// Runs on Windows (under wine in CI): the native path rules over real files and the console decision.
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "cmd/kelplay/shell/console.h"
+#include "cmd/kelplay/shell/utf16.h"
+#include "cmd/kelplay/sources/paths.h"
+#include "cmd/kelplay/sources/work_names.h"
+
+namespace kelplay {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WindowsPaths : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("kelplay-win-" + std::to_string(GetCurrentProcessId()));
+    fs::create_directories(root_ / "works" / "Quest.Ex");
+    std::ofstream(root_ / "works" / "Quest.lzh") << "x";
+    std::ofstream(root_ / "works" / ".lzh") << "x";
+  }
+  void TearDown() override { fs::remove_all(root_); }
+  std::string at(const char* rel) const { return (root_ / rel).make_preferred().string(); }
+  fs::path root_;
+};
+
+TEST_F(WindowsPaths, WorkNamesAndHomes) {
+  std::string works = at("works");
+  EXPECT_EQ(workName(works + "\\Quest.lzh"), "Quest");
+  EXPECT_EQ(workName(works + "/Quest.lzh"), "Quest");
+  EXPECT_EQ(workName(works + "\\Quest.Ex"), "Quest.Ex");
+  EXPECT_EQ(workName(works + "\\Quest.Ex\\"), "Quest.Ex");
+  EXPECT_EQ(workName(works + "\\.lzh"), "");
+  EXPECT_EQ(archiveHome(works + "\\Quest.lzh"), works + "\\Quest");
+  EXPECT_EQ(archiveHome(works + "\\.lzh"), works);
+  EXPECT_EQ(archiveHome("D:\\games\\Quest.lzh"), "D:\\games\\Quest");
+  EXPECT_EQ(archiveHome("D:Quest.lzh"), "D:Quest");
+  EXPECT_EQ(cleanPath("a//b/./c"), "a\\b\\c");
+  EXPECT_EQ(cleanPath("C:/works/../Quest.lzh"), "C:\\Quest.lzh");
+}
+
+TEST(WindowsConsole, DetachesOnlyItsOwnConsole) {
+  DWORD self = GetCurrentProcessId();
+  EXPECT_TRUE(shouldDetachConsole(true, true, self, self));
+  EXPECT_FALSE(shouldDetachConsole(true, true, self + 4, self));
+  EXPECT_FALSE(shouldDetachConsole(false, true, self, self));
+  EXPECT_FALSE(shouldDetachConsole(true, false, self, self));
+}
+
+TEST(WindowsText, UTF16ToUTF8) {
+  EXPECT_EQ(utf16ToUTF8(L"Quest \u30af\u30a8\u30b9\u30c8"), "Quest \u30af\u30a8\u30b9\u30c8");
+  const wchar_t pair[] = {0xD83D, 0xDE00, 0};
+  EXPECT_EQ(utf16ToUTF8(pair), "\U0001F600");
+  const wchar_t lone[] = {L'a', 0xD800, L'b', 0};
+  EXPECT_EQ(utf16ToUTF8(lone), "a\uFFFDb");
+}
+
+}  // namespace
+}  // namespace kelplay

@@ -1,0 +1,276 @@
+#include "cmd/kelplay/sources/archive_sources.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "internal/base/fold.h"
+#include "internal/base/sjis.h"
+#include "internal/base/utf8.h"
+#include "internal/lzh/lzh.h"
+
+namespace kelplay {
+
+namespace {
+
+// Work files are small; a declared size beyond this is a damaged or hostile archive.
+constexpr std::int64_t kMaxMemberSize = std::int64_t{64} << 20;
+
+struct ArchiveCloser {
+  void operator()(struct archive* a) const { archive_read_free(a); }
+};
+using ArchivePtr = std::unique_ptr<struct archive, ArchiveCloser>;
+
+base::Error zipError(struct archive* a, std::string_view what) {
+  const char* msg = archive_error_string(a);
+  return base::Error::New(fmt::format("zip: {}{}{}", what, msg ? ": " : "", msg ? msg : ""));
+}
+
+base::Result<ArchivePtr> openReader(const base::Bytes& data) {
+  ArchivePtr a(archive_read_new());
+  if (!a) return base::Error::New("zip: out of memory");
+  archive_read_support_format_zip(a.get());
+  if (archive_read_open_memory(a.get(), data.data(), data.size()) != ARCHIVE_OK)
+    return zipError(a.get(), "cannot open archive");
+  return a;
+}
+
+// A ZIP archive's members, read from the bytes when first asked for and kept.
+class ZipView final : public base::FileView {
+ public:
+  struct Member {
+    size_t index;  // position among the reader's entries
+    std::int64_t size;
+    base::Time modTime;
+  };
+
+  ZipView(std::shared_ptr<const base::Bytes> data, std::map<std::string, Member> files,
+          std::map<std::string, base::Time> dirs)
+      : data_(std::move(data)), files_(std::move(files)), dirs_(std::move(dirs)) {}
+
+  base::Result<base::Bytes> ReadFile(std::string_view name) const override {
+    if (!base::ValidViewName(name)) return base::PathError("open", name, base::ErrInvalid);
+    auto it = files_.find(std::string(name));
+    if (it == files_.end()) {
+      if (name == "." || dirs_.count(std::string(name)))
+        return base::PathError("read", base::ViewBase(name), base::Error::New("is a directory"));
+      return base::PathError("open", name, base::ErrNotExist);
+    }
+    std::lock_guard<std::mutex> lock(mu_);
+    auto cached = cache_.find(it->second.index);
+    if (cached == cache_.end()) cached = cache_.emplace(it->second.index, extract(it->second)).first;
+    if (!cached->second) return base::PathError("open", name, cached->second.error());
+    return *cached->second;
+  }
+
+  base::Result<base::FileInfo> Stat(std::string_view name) const override {
+    if (!base::ValidViewName(name)) return base::PathError("stat", name, base::ErrInvalid);
+    if (auto it = files_.find(std::string(name)); it != files_.end())
+      return base::FileInfo{base::ViewBase(name), it->second.size, 0444, base::FileType::Regular,
+                            it->second.modTime};
+    if (name == ".") return base::FileInfo{".", 0, 0555, base::FileType::Dir, {}};
+    if (auto d = dirs_.find(std::string(name)); d != dirs_.end())
+      return base::FileInfo{base::ViewBase(name), 0, 0555, base::FileType::Dir, d->second};
+    return base::PathError("stat", name, base::ErrNotExist);
+  }
+
+  base::Result<std::vector<base::DirEntry>> ReadDir(std::string_view name) const override {
+    if (!base::ValidViewName(name)) return base::PathError("open", name, base::ErrInvalid);
+    if (name != "." && !dirs_.count(std::string(name)))
+      return base::PathError("open", name, base::ErrNotExist);
+    std::vector<base::DirEntry> out;
+    for (const auto& [full, t] : dirs_)
+      if (base::ViewDir(full) == name)
+        out.push_back({base::ViewBase(full), {base::ViewBase(full), 0, 0555, base::FileType::Dir, t}});
+    for (const auto& [full, m] : files_)
+      if (base::ViewDir(full) == name)
+        out.push_back(
+            {base::ViewBase(full), {base::ViewBase(full), m.size, 0444, base::FileType::Regular, m.modTime}});
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    return out;
+  }
+
+ private:
+  base::Result<base::Bytes> extract(const Member& m) const {
+    BASE_ASSIGN_OR_RETURN(ArchivePtr a, openReader(*data_));
+    struct archive_entry* entry = nullptr;
+    for (size_t i = 0;; ++i) {
+      int rc = archive_read_next_header(a.get(), &entry);
+      if (rc != ARCHIVE_OK) return zipError(a.get(), "cannot read entry");
+      if (i == m.index) break;
+    }
+    base::Bytes out(static_cast<size_t>(m.size));
+    size_t got = 0;
+    for (;;) {
+      // One byte of room beyond the declared size tells a member that holds more than it says.
+      std::uint8_t extra;
+      void* dst = got < out.size() ? static_cast<void*>(out.data() + got) : &extra;
+      size_t room = got < out.size() ? out.size() - got : 1;
+      la_ssize_t n = archive_read_data(a.get(), dst, room);
+      if (n < 0) return zipError(a.get(), "cannot read data");
+      if (n == 0) break;
+      if (got >= out.size()) return base::Error::New("zip: member is larger than its declared size");
+      got += static_cast<size_t>(n);
+    }
+    if (got != out.size())
+      return base::Error::New(fmt::format("zip: member holds {} bytes, want {}", got, out.size()));
+    return out;
+  }
+
+  std::shared_ptr<const base::Bytes> data_;
+  std::map<std::string, Member> files_;
+  std::map<std::string, base::Time> dirs_;
+  mutable std::mutex mu_;
+  mutable std::map<size_t, base::Result<base::Bytes>> cache_;
+};
+
+void addDirs(std::map<std::string, base::Time>& dirs, const std::map<std::string, ZipView::Member>& files,
+             const std::string& name, base::Time t) {
+  for (std::string d = name; d != "."; d = base::ViewDir(d)) {
+    if (files.count(d)) return;
+    dirs.emplace(d, t);
+  }
+}
+
+bool isZipSignature(const base::Bytes& d) {
+  return d.size() >= 4 && d[0] == 0x50 && d[1] == 0x4B &&
+         ((d[2] == 0x03 && d[3] == 0x04) || (d[2] == 0x05 && d[3] == 0x06));
+}
+
+}  // namespace
+
+std::optional<std::string> cleanMemberName(std::string_view text) {
+  std::string name(text);
+  std::replace(name.begin(), name.end(), '\\', '/');
+  if (name.size() >= 2 && name[1] == ':' &&
+      ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z')))
+    name.erase(0, 2);
+  std::string out;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t slash = name.find('/', start);
+    std::string elem = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (elem == "..") return std::nullopt;
+    if (!elem.empty() && elem != ".") {
+      if (!out.empty()) out += '/';
+      out += elem;
+    }
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  if (out.empty() || !base::ValidViewName(out)) return std::nullopt;
+  return out;
+}
+
+std::string zipName(std::string_view name, bool notUTF8) {
+  std::string out(name);
+  if (notUTF8 && !base::ValidUTF8(name)) {
+    if (auto decoded = base::DecodeShiftJISStrict(base::AsBytes(name))) out = *decoded;
+  }
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return out;
+}
+
+base::Result<base::ViewPtr> openZip(base::Bytes bytes) {
+  auto data = std::make_shared<const base::Bytes>(std::move(bytes));
+  BASE_ASSIGN_OR_RETURN(ArchivePtr a, openReader(*data));
+  std::map<std::string, ZipView::Member> files;
+  std::map<std::string, base::Time> dirs;
+  struct archive_entry* entry = nullptr;
+  // An encrypted entry anywhere refuses the archive as such, so the other refusals wait for the end.
+  base::Error refused;
+  for (size_t index = 0;; ++index) {
+    int rc = archive_read_next_header(a.get(), &entry);
+    if (rc == ARCHIVE_EOF) break;
+    if (rc != ARCHIVE_OK) return zipError(a.get(), "cannot read entry");
+    if (archive_entry_is_encrypted(entry)) return errEncryptedZip;
+    if (!refused.ok()) continue;
+    const char* raw = archive_entry_pathname(entry);
+    if (raw == nullptr) continue;
+    // The reader marks names that are not UTF-8 by leaving them undecoded; decide from the bytes.
+    auto name = cleanMemberName(zipName(raw, !base::ValidUTF8(raw)));
+    if (!name) continue;
+    base::Time t{std::chrono::seconds(archive_entry_mtime(entry))};
+    if (archive_entry_filetype(entry) == AE_IFDIR) {
+      if (!files.count(*name)) addDirs(dirs, files, *name, t);
+      continue;
+    }
+    std::int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
+    if (size < 0 || size > kMaxMemberSize) {
+      refused = base::Error::New(fmt::format("zip: {}: unsupported size {}", *name, size));
+      continue;
+    }
+    if (dirs.count(*name)) continue;
+    std::string parent = base::ViewDir(*name);
+    if (parent != "." && files.count(parent)) continue;
+    addDirs(dirs, files, parent, t);
+    files[*name] = ZipView::Member{index, size, t};
+  }
+  if (!refused.ok()) return refused;
+  return base::ViewPtr(std::make_shared<ZipView>(std::move(data), std::move(files), std::move(dirs)));
+}
+
+base::Result<base::ViewPtr> openArchive(base::Bytes data) {
+  if (isZipSignature(data)) return openZip(std::move(data));
+  base::Bytes copy = data;  // the LZH reader keeps what it is given
+  auto archive = lzh::Open(std::move(copy));
+  if (archive) return (*archive)->FS();
+  if (!base::Is(archive.error(), lzh::ErrFormat)) return archive.error();
+  auto zip = openZip(std::move(data));
+  if (zip) return zip;
+  if (base::Is(zip.error(), errEncryptedZip)) return zip.error();
+  return errNotArchive;
+}
+
+base::Result<std::string> gameRoot(const base::ViewPtr& view) {
+  std::vector<std::string> found;
+  // Depth first, a folder's contents right after it, entries in byte order. Archives can nest folders
+  // thousands deep, so the walk keeps its own stack and one path that grows and shrinks with it.
+  struct level {
+    std::vector<base::DirEntry> entries;
+    size_t next = 0;
+    size_t pathLength = 0;  // of the folder's own name in path
+  };
+  std::string path;  // empty for the top
+  auto here = [&] { return path.empty() ? std::string(".") : path; };
+  std::vector<level> stack;
+  auto open = [&]() -> base::Status {
+    auto list = view->ReadDir(here());
+    if (!list) return list.error();
+    stack.push_back(level{std::move(*list), 0, path.size()});
+    return base::Ok();
+  };
+  BASE_RETURN_IF_ERROR(open());
+  while (!stack.empty()) {
+    level& top = stack.back();
+    path.resize(top.pathLength);
+    if (top.next == top.entries.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const base::DirEntry& e = top.entries[top.next++];
+    if (e.IsDir()) {
+      if (!path.empty()) path += '/';
+      path += e.name;
+      BASE_RETURN_IF_ERROR(open());
+    } else if (base::EqualFold(e.name, "RPG.EXE")) {
+      found.push_back(here());
+    }
+  }
+  if (found.empty()) return errNoGame;
+  auto depth = [](const std::string& d) {
+    return d == "." ? 0 : 1 + static_cast<int>(std::count(d.begin(), d.end(), '/'));
+  };
+  std::stable_sort(found.begin(), found.end(),
+                   [&](const std::string& a, const std::string& b) { return depth(a) < depth(b); });
+  return found.front();
+}
+
+}  // namespace kelplay

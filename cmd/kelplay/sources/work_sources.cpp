@@ -1,0 +1,86 @@
+#include "cmd/kelplay/sources/work_sources.h"
+
+#include <filesystem>
+
+#include "cmd/kelplay/sources/archive_sources.h"
+#include "cmd/kelplay/sources/work_names.h"
+#include "internal/base/files.h"
+#include "internal/base/fold.h"
+#include "internal/base/native_path.h"
+
+namespace kelplay {
+
+namespace {
+
+// Archives of whole works are small; this only keeps a wrong file from exhausting memory.
+constexpr std::int64_t kMaxArchiveSize = std::int64_t{1} << 30;
+
+}  // namespace
+
+base::Result<std::string> dosFiles::resolve(std::string_view name) const {
+  std::string current = ".";
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t slash = name.find('/', start);
+    std::string_view elem =
+        name.substr(start, slash == std::string_view::npos ? name.size() - start : slash - start);
+    auto list = FS->ReadDir(current);
+    if (!list) return list.error();
+    const base::DirEntry* match = nullptr;
+    int matches = 0;
+    for (const auto& e : *list) {
+      if (e.name == elem) {
+        match = &e;
+        matches = 1;
+        break;
+      }
+      if (base::EqualFold(e.name, elem)) {
+        match = &e;
+        ++matches;
+      }
+    }
+    if (matches != 1) return std::string();
+    current = base::JoinViewName(current, match->name);
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return current;
+}
+
+template <typename T, typename Op>
+base::Result<T> dosFiles::find(std::string_view name, Op op) const {
+  base::Result<T> exact = op(name);
+  if (exact.has_value() || !base::Is(exact.error(), base::ErrNotExist) || !base::ValidViewName(name))
+    return exact;
+  auto resolved = resolve(name);
+  if (!resolved) return resolved.error();
+  if (resolved->empty()) return exact;
+  return op(*resolved);
+}
+
+base::Result<base::Bytes> dosFiles::ReadFile(std::string_view name) const {
+  return find<base::Bytes>(name, [this](std::string_view n) { return FS->ReadFile(n); });
+}
+
+base::Result<base::FileInfo> dosFiles::Stat(std::string_view name) const {
+  return find<base::FileInfo>(name, [this](std::string_view n) { return FS->Stat(n); });
+}
+
+base::Result<std::vector<base::DirEntry>> dosFiles::ReadDir(std::string_view name) const {
+  return find<std::vector<base::DirEntry>>(name, [this](std::string_view n) { return FS->ReadDir(n); });
+}
+
+base::Result<GameFiles> openGameFiles(const std::string& source) {
+  if (!isRegularFile(source)) return GameFiles{NewDosFiles(base::NewDirView(source)), source};
+  auto bytes = base::ReadWholeFile(source, kMaxArchiveSize);
+  if (!bytes) return bytes.error();
+  auto archive = openArchive(std::move(*bytes));
+  if (!archive) return archive.error();
+  auto root = gameRoot(*archive);
+  if (!root) return root.error();
+  auto restricted = base::SubView(*archive, *root);
+  if (!restricted) return restricted.error();
+  return GameFiles{NewDosFiles(*restricted), archiveHome(source)};
+}
+
+}  // namespace kelplay

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "cmd/kelplay/sources/work_names.h"
+#include "internal/base/file_view.h"
+#include "internal/base/result.h"
+
+namespace kelplay {
+
+// A view that finds names regardless of letter case: an exact name wins; otherwise each element is
+// resolved in its folder's listing (the exact entry, else the single entry equal under simple case
+// folding). No match or several give the not-found error of the exact attempt. Keeps no state.
+class dosFiles final : public base::FileView {
+ public:
+  explicit dosFiles(base::ViewPtr inner) : FS(std::move(inner)) {}
+
+  base::Result<base::Bytes> ReadFile(std::string_view name) const override;
+  base::Result<base::FileInfo> Stat(std::string_view name) const override;
+  base::Result<std::vector<base::DirEntry>> ReadDir(std::string_view name) const override;
+
+  base::ViewPtr FS;
+
+ private:
+  // The name as stored, or empty when it cannot be resolved (or the listing error).
+  base::Result<std::string> resolve(std::string_view name) const;
+  template <typename T, typename Op>
+  base::Result<T> find(std::string_view name, Op op) const;
+};
+
+inline base::ViewPtr NewDosFiles(base::ViewPtr inner) { return std::make_shared<dosFiles>(std::move(inner)); }
+
+struct GameFiles {
+  base::ViewPtr files;
+  std::string home;
+};
+
+// A work source (a folder, or an LZH or ZIP archive or self-extracting program) as its file view and its
+// home folder.
+base::Result<GameFiles> openGameFiles(const std::string& source);
+
+}  // namespace kelplay

@@ -1,0 +1,233 @@
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "cmd/kelplay/sources/work_sources.h"
+#include "cmd/kelplay/tools/tools.h"
+#include "internal/base/files.h"
+#include "internal/kelmo/script_dump.h"
+#include "internal/testkit/classic_work.h"
+#include "internal/testkit/kelmo_map.h"
+#include "internal/testkit/testkit.h"
+#include "internal/testkit/zip_writer.h"
+
+namespace kelplay {
+namespace {
+
+std::string readText(const std::string& path) {
+  base::Bytes b = testkit::ReadFile(path);
+  return std::string(b.begin(), b.end());
+}
+
+// A second-generation work whose map 3 has one event, its files in lower case.
+testkit::KelmoWork kelmoWork() {
+  testkit::KelmoMap map;
+  map.events = {testkit::KelmoEvent{
+      4,
+      2,
+      3,
+      {},
+      {testkit::KelmoPage{.script = testkit::KelmoScript({testkit::KelmoCommand(0x08), {0}})}, {}, {}, {}}}};
+  testkit::KelmoWork work;
+  work.Add("dat_map/map003.dat", map.Bytes()).Add("dat_map/map005.dat", testkit::KelmoMap{}.Bytes());
+  return work;
+}
+
+const char* const kelmoDump =
+    "MAP 003\n"
+    "  EVENT 004  座標 (2, 3)\n"
+    "    PAGE 0  出現条件 なし  イベント開始 決定キーが押された時\n"
+    "      0000  08  はい/いいえの選択\n"
+    "      0003  00  ページ末尾\n"
+    "\n"
+    "MAP 005\n"
+    "\n";
+
+// The real file operations, with chosen steps failing.
+struct FailingOps : base::FileOps {
+  bool failWrite = false, failClose = false, failRemove = false;
+  std::vector<std::string> removed;
+
+  base::Status Write(int fd, base::ByteView data) override {
+    if (failWrite) return base::Error::New("write: disk full");
+    return FileOps::Write(fd, data);
+  }
+  base::Status Close(int fd) override {
+    base::Status st = FileOps::Close(fd);
+    if (failClose) return base::Error::New("close: input/output error");
+    return st;
+  }
+  base::Status Remove(const std::string& path) override {
+    removed.push_back(path);
+    if (failRemove) return base::Error::New("remove: device busy");
+    return FileOps::Remove(path);
+  }
+};
+
+TEST(DumpTool, WritesANewFileForEitherGeneration) {
+  testkit::TempDir dir;
+  kelmoWork().WriteTo(dir.Path("second"));
+  testkit::ClassicWork classicWork;
+  classicWork.WriteTo(dir.Path("first"));
+
+  // The file takes the mode 0666 less the file-creation mask.
+  mode_t old = ::umask(022);
+  base::Error e = dumpEventScripts(dir.Path("second"), dir.Path("second.txt"), -1);
+  ::umask(old);
+  ASSERT_TRUE(e.ok()) << e.Message();
+  EXPECT_EQ(readText(dir.Path("second.txt")), kelmoDump);
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.Path("second.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+
+  ASSERT_TRUE(dumpEventScripts(dir.Path("second"), dir.Path("five.txt"), 5).ok());
+  EXPECT_EQ(readText(dir.Path("five.txt")), "MAP 005\n\n");
+
+  ASSERT_TRUE(dumpEventScripts(dir.Path("first"), dir.Path("first.txt"), 2).ok());
+  EXPECT_EQ(readText(dir.Path("first.txt")), "MAP 02\n\n");
+}
+
+TEST(DumpTool, RefusesAndRemoves) {
+  testkit::TempDir dir;
+  kelmoWork().WriteTo(dir.Path("second"));
+  testkit::ClassicWork classicWork;
+  classicWork.WriteTo(dir.Path("first"));
+  testkit::WriteFile(dir.path(), "quest.zip", testkit::MakeZip({{"quest/RPG.EXE", base::ToBytes("MZ")}}));
+  testkit::WriteFile(dir.path(), "old.txt", "keep me");
+
+  EXPECT_EQ(dumpEventScripts("", dir.Path("out.txt"), -1).Message(),
+            "--dump-script requires a game directory");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("out.txt")));
+
+  base::Error e = dumpEventScripts(dir.Path("second"), dir.Path("old.txt"), -1);
+  EXPECT_TRUE(base::Is(e, base::ErrExist)) << e.Message();
+  EXPECT_EQ(readText(dir.Path("old.txt")), "keep me");
+
+  e = dumpEventScripts(dir.Path("second"), dir.Path("missing/out.txt"), -1);
+  EXPECT_TRUE(base::Is(e, base::ErrNotExist)) << e.Message();
+
+  struct Case {
+    const char* name;
+    std::string source;
+    int map;
+    std::string want;
+  } cases[] = {
+      {"bank out of range", dir.Path("first"), 20, "map 20 is outside 0..15"},
+      {"missing map", dir.Path("second"), 4, "DAT_MAP/MAP004.DAT"},
+      {"archive", dir.Path("quest.zip"), -1, "file does not exist"},  // taken as a folder: nothing in it
+  };
+  for (const Case& c : cases) {
+    std::string out = dir.Path("out.txt");
+    e = dumpEventScripts(c.source, out, c.map);
+    EXPECT_NE(e.Message().find(c.want), std::string::npos) << c.name << ": " << e.Message();
+    EXPECT_FALSE(std::filesystem::exists(out)) << c.name;
+  }
+}
+
+TEST(DumpTool, JoinsTheErrorsOfDumpCloseAndRemoval) {
+  testkit::TempDir dir;
+  kelmoWork().WriteTo(dir.Path("second"));
+  const std::string out = dir.Path("out.txt");
+
+  struct Case {
+    const char* name;
+    bool write, close, remove;
+    std::string want;
+    bool left;
+  } cases[] = {
+      {"write", true, false, false, "write: disk full", false},
+      {"close", false, true, false, "close: input/output error", false},
+      {"write and close", true, true, false, "write: disk full\nclose: input/output error", false},
+      {"all three", true, true, true, "write: disk full\nclose: input/output error\nremove: device busy",
+       true},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(out);
+    FailingOps ops;
+    ops.failWrite = c.write;
+    ops.failClose = c.close;
+    ops.failRemove = c.remove;
+    base::Error e;
+    {
+      base::ScopedFileOps scoped(&ops);
+      e = dumpEventScripts(dir.Path("second"), out, -1);
+    }
+    EXPECT_EQ(e.Message(), c.want) << c.name;
+    EXPECT_EQ(ops.removed, std::vector<std::string>{out}) << c.name;
+    EXPECT_EQ(std::filesystem::exists(out), c.left) << c.name;
+  }
+
+  // Nothing fails: nothing is removed.
+  std::filesystem::remove(out);
+  FailingOps ops;
+  base::ScopedFileOps scoped(&ops);
+  EXPECT_TRUE(dumpEventScripts(dir.Path("second"), out, -1).ok());
+  EXPECT_TRUE(ops.removed.empty());
+}
+
+struct Process {
+  int status;
+  std::string out, err;
+};
+
+// Runs the real program with a home of its own, as a user would from a shell.
+Process runKelplay(const testkit::TempDir& dir, const std::string& args) {
+  testkit::TempHome home;
+  std::string out = dir.Path("stdout.txt"), err = dir.Path("stderr.txt");
+  std::string cmd = std::string("'") + KELPLAY_BINARY + "' " + args + " >'" + out + "' 2>'" + err + "'";
+  int rc = std::system(cmd.c_str());
+  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, readText(out), readText(err)};
+}
+
+TEST(DumpTool, AsAProcess) {
+  testkit::TempDir dir;
+  kelmoWork().WriteTo(dir.Path("second"));
+  testkit::ClassicWork classicWork;
+  classicWork.extra["CHR-A.DAT"] = base::ToBytes("sheet A");
+  classicWork.WriteTo(dir.Path("first"));
+  testkit::WriteFile(dir.path(), "old.txt", "keep me");
+  const std::string out = dir.Path("out.txt");
+
+  Process p = runKelplay(dir, "--dump-script '" + out + "' '" + dir.Path("second") + "'");
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(p.out, "");
+  EXPECT_EQ(p.err, "");
+  EXPECT_EQ(readText(out), kelmoDump);
+
+  struct Case {
+    const char* name;
+    std::string args;
+    std::string err;
+    std::string file;
+  } cases[] = {
+      {"no source", "--dump-script '" + dir.Path("new.txt") + "'",
+       "--dump-script requires a game directory\n", dir.Path("new.txt")},
+      {"existing file", "--dump-script '" + dir.Path("old.txt") + "' '" + dir.Path("second") + "'",
+       "open " + dir.Path("old.txt") + ": file exists\n", ""},
+      {"bank 20", "--map 20 --dump-script '" + dir.Path("new.txt") + "' '" + dir.Path("first") + "'",
+       "map 20 is outside 0..15\n", dir.Path("new.txt")},
+  };
+  for (const Case& c : cases) {
+    p = runKelplay(dir, c.args);
+    EXPECT_EQ(p.status, 1) << c.name;
+    EXPECT_EQ(p.out, "") << c.name;
+    EXPECT_EQ(p.err, c.err) << c.name;
+    if (!c.file.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(c.file)) << c.name;
+    }
+  }
+  EXPECT_EQ(readText(dir.Path("old.txt")), "keep me");
+
+  // The hash tool wins; no dump file is made.
+  p = runKelplay(dir, "--dump-script '" + dir.Path("new.txt") + "' --hash '" + dir.Path("first") + "'");
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(p.out.substr(16), "  first\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("new.txt")));
+}
+
+}  // namespace
+}  // namespace kelplay
