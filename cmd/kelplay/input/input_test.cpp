@@ -1,4 +1,5 @@
 #include "cmd/kelplay/input/input.h"
+#include "cmd/kelplay/shell/loop.h"
 
 #include <cmath>
 #include <filesystem>
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include "cmd/kelplay/input/pads.h"
-#include "cmd/kelplay/shell/entry.h"
 #include "cmd/kelplay/shell/shell_game.h"
 #include "internal/base/native_path.h"
 

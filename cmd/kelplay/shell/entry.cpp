@@ -1,6 +1,7 @@
 #include "cmd/kelplay/shell/entry.h"
 
 #include "cmd/kelplay/shell/flags.h"
+#include "cmd/kelplay/shell/loop.h"
 #include "cmd/kelplay/shell/shell.h"
 #include "cmd/kelplay/shell/version.h"
 #include "cmd/kelplay/sources/paths.h"

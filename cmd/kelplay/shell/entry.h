@@ -27,7 +27,4 @@ EntryPoints defaultEntryPoints();
 int entryMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
               const EntryPoints& entry);
 
-// The game loop's normal end; a run that returns it (through any wrapping) ends with status 0.
-inline const base::Error errTerminated = base::Error::New("game ended");
-
 }  // namespace kelplay

@@ -1,4 +1,5 @@
 #include "cmd/kelplay/shell/entry.h"
+#include "cmd/kelplay/shell/loop.h"
 
 #include <sstream>
 

@@ -1,7 +1,5 @@
 #include "cmd/kelplay/shell/loop.h"
 
-#include "cmd/kelplay/shell/entry.h"
-
 namespace kelplay {
 
 namespace {

@@ -24,6 +24,9 @@ class loopDriver {
   virtual bool vsync() = 0;
 };
 
+// The game loop's normal end; a run that returns it (through any wrapping) ends with status 0.
+inline const base::Error errTerminated = base::Error::New("game ended");
+
 inline constexpr int updatesPerSecond = 60;
 // A stall longer than this many updates (a suspended machine, a dragged window) is skipped rather than
 // caught up on.

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "cmd/kelplay/shell/entry.h"
-
 namespace kelplay {
 namespace {
 

@@ -1,12 +1,14 @@
 #include "cmd/kelplay/shell/open_work.h"
 
 #include <fmt/format.h>
+#include "cmd/kelplay/shell/loop.h"
 
 #include "cmd/kelplay/classic/classic_host.h"
 #include "cmd/kelplay/debug/map_view.h"
 #include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/shell/entry.h"
+#include "cmd/kelplay/shell/loop.h"
 #include "cmd/kelplay/shell/shell_game.h"
+#include "cmd/kelplay/shell/shell_pending.h"
 #include "cmd/kelplay/sources/paths.h"
 #include "cmd/kelplay/sources/work_sources.h"
 #include "internal/base/quote.h"

@@ -1,4 +1,5 @@
 #include "cmd/kelplay/shell/open_work.h"
+#include "cmd/kelplay/shell/loop.h"
 
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "cmd/kelplay/shell/entry.h"
 #include "cmd/kelplay/shell/frame.h"
 #include "cmd/kelplay/shell/shell_game.h"
+#include "cmd/kelplay/shell/shell_pending.h"
 #include "cmd/kelplay/shell/test_works.h"
 #include "internal/base/files.h"
 #include "internal/classic/game.h"

@@ -15,6 +15,7 @@
 #include "cmd/kelplay/shell/icons.h"
 #include "cmd/kelplay/shell/loop.h"
 #include "cmd/kelplay/shell/shell_game.h"
+#include "cmd/kelplay/shell/shell_pending.h"
 
 namespace kelplay {
 

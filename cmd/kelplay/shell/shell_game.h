@@ -12,7 +12,6 @@
 #include "cmd/kelplay/input/input.h"
 #include "cmd/kelplay/screen_lock/keep_awake.h"
 #include "cmd/kelplay/shell/draw.h"
-#include "cmd/kelplay/shell/shell_pending.h"
 #include "cmd/kelplay/shell/window.h"
 #include "internal/base/error.h"
 #include "internal/controls/dualsense.h"
@@ -24,6 +23,7 @@ namespace kelplay {
 class frameSurface;
 class gamepads;
 struct classicGame;
+struct dropLauncher;
 struct playSession;
 
 using wallClock = std::function<moment()>;
