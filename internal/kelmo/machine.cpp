@@ -114,27 +114,27 @@ base::Status Scenario::AdvanceWithInput(const kelmo::Map& terrain, bool confirm,
 bool Scenario::mustWaitForStep() const {
   if (script.empty()) return false;
   const bool stepping = walk && walk->Stepping();
-  switch (script[0]) {
-    case 0x01:
-    case 0x08:
-    case 0x09:
-    case 0x0E:
-    case 0x10:
-    case 0x3A:
-    case 0x3C:
-    case 0x3D:
-    case 0x3E:
-    case 0x3F:
-    case 0x42:
-    case 0x43:
-    case 0x44:
-    case 0x4A:
-    case 0x50:
-    case 0x51:
+  switch (static_cast<opcode>(script[0])) {
+    case opcode::text:
+    case opcode::yesNo:
+    case opcode::choose:
+    case opcode::waitKey:
+    case opcode::movePlayer:
+    case opcode::showPicture:
+    case opcode::shop:
+    case opcode::shopBuying:
+    case opcode::shopSelling:
+    case opcode::inn:
+    case opcode::weakBattle:
+    case opcode::battle:
+    case opcode::losableBattle:
+    case opcode::movePlayerOnce:
+    case opcode::placeEvent:
+    case opcode::swapEvents:
       return stepping;
-    case 0x11:
+    case opcode::moveShip:
       return hasSave() && saved[savedVehicle] == sailing && stepping;
-    case 0x4B: {
+    case opcode::moveEventOnce: {
       if (script.size() >= 4 && script[1] >= 1) {
         const int selected = script[3] == 255 ? slot : script[3];
         auto r = record(selected);

@@ -83,7 +83,9 @@ int mapNumber(std::string name) {
   return n;
 }
 
-bool opensLevel(std::uint8_t opcode) { return opcode == 0x65 || opcode == 0x69 || opcode == 0x70; }
+bool opensLevel(std::uint8_t op) {
+  return op == code(opcode::moreText) || op == code(opcode::option) || op == code(opcode::stockItem);
+}
 
 }  // namespace
 

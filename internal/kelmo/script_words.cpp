@@ -10,113 +10,6 @@ namespace kelmo {
 
 namespace {
 
-constexpr std::array<scriptCommand, 256> buildCommands() {
-  std::array<scriptCommand, 256> t{};
-  t[0x01] = {"文章", textOperands};
-  t[0x02] = {"スイッチをオン", 2};
-  t[0x03] = {"スイッチをオフ", 2};
-  t[0x04] = {"変数の値をセット", 2};
-  t[0x05] = {"変数の値を増やす", 2};
-  t[0x06] = {"変数の値を減らす", 2};
-  t[0x07] = {"変数に乱数を代入", 2};
-  t[0x08] = {"はい/いいえの選択", 0};
-  t[0x09] = {"任意の文字列の選択", 0};
-  t[0x0A] = {"イベントを一時消去", 1};
-  t[0x0B] = {"イベント処理を中断", 0};
-  t[0x0C] = {"マークを設定", 1};
-  t[0x0D] = {"マークに戻る", 1};
-  t[0x0E] = {"キー入力を待つ", 0};
-  t[0x10] = {"主人公を場所移動", 4};
-  t[0x11] = {"船を場所移動", 4};
-  t[0x12] = {"飛空船を場所移動", 4};
-  t[0x13] = {"ウェイト", 1};
-  t[0x14] = {"アイテムを増やす", 1};
-  t[0x15] = {"アイテムを減らす", 1};
-  t[0x16] = {"お金を増やす", 4};
-  t[0x17] = {"お金を減らす", 4};
-  t[0x18] = {"装備をつける", 2};
-  t[0x19] = {"装備を外す", 2};
-  t[0x1A] = {"魔法を覚える", 2};
-  t[0x1B] = {"魔法を忘れる", 2};
-  t[0x1C] = {"仲間を加える", 1};
-  t[0x1D] = {"仲間を外す", 1};
-  t[0x1E] = {"経験値を増やす", 5};
-  t[0x1F] = {"経験値を減らす", 5};
-  t[0x20] = {"レベルを上げる", 2};
-  t[0x21] = {"レベルを下げる", 2};
-  t[0x22] = {"ＨＰを増やす", 3};
-  t[0x23] = {"ＨＰを減らす", 3};
-  t[0x24] = {"ＭＰを増やす", 3};
-  t[0x25] = {"ＭＰを減らす", 3};
-  t[0x26] = {"毒状態にする", 1};
-  t[0x27] = {"毒状態を治す", 1};
-  t[0x28] = {"麻痺状態にする", 1};
-  t[0x29] = {"麻痺状態を治す", 1};
-  t[0x2A] = {"気絶状態にする", 1};
-  t[0x2B] = {"気絶状態を治す", 1};
-  t[0x2C] = {"全回復する", 1};
-  t[0x2D] = {"テレポート場所追加", 4};
-  t[0x2E] = {"テレポート場所削除", 2};
-  t[0x2F] = {"テレポートの許可・禁止", 1};
-  t[0x30] = {"洞窟脱出の場所設定", 4};
-  t[0x31] = {"洞窟脱出の許可・禁止", 1};
-  t[0x32] = {"画面をフラッシュ", 0};
-  t[0x33] = {"画面を揺らす", 0};
-  t[0x34] = {"画面を黒にフェードアウト", 1};
-  t[0x35] = {"画面を黒からフェードイン", 1};
-  t[0x36] = {"画面の色を変更", 2};
-  t[0x37] = {"画面を通常に戻す", 1};
-  t[0x38] = {"画面を白にフェードアウト", 1};
-  t[0x39] = {"画面を白からフェードイン", 1};
-  t[0x3A] = {"一枚絵を表示する", 2};
-  t[0x3B] = {"並び替えの許可・禁止", 1};
-  t[0x3C] = {"お店の処理(通常)", 0};
-  t[0x3D] = {"お店の処理(買う)", 0};
-  t[0x3E] = {"お店の処理(売る)", 0};
-  t[0x3F] = {"宿屋の処理", 2};
-  t[0x42] = {"戦闘(ザコ敵)", 3};
-  t[0x43] = {"戦闘(通常)", 3};
-  t[0x44] = {"戦闘(負けても良い)", 3};
-  t[0x46] = {"ＢＧＭ変更", 9};
-  t[0x47] = {"ＢＧＭを元に戻す", 0};
-  t[0x48] = {"効果音", 1};
-  t[0x4A] = {"主人公を動かす(単)", 1};
-  t[0x4B] = {"イベントを動かす(単)", 2};
-  t[0x4C] = {"主人公の絵を変更", 4};
-  t[0x4D] = {"船の絵を変更", 3};
-  t[0x4E] = {"飛空船の絵を変更", 3};
-  t[0x4F] = {"指定した動作を1/2クロック実行", 0};
-  t[0x50] = {"イベントを瞬間移動", 4};
-  t[0x51] = {"イベントを交換する", 2};
-  t[0x52] = {"主人公を透明状態にする", 0};
-  t[0x53] = {"主人公の透明状態をやめる", 0};
-  t[0x55] = {"主人公の動作指定", 1};
-  t[0x56] = {"イベントの動作指定", 3};
-  t[0x57] = {"指定した動作を実行", 1};
-  t[0x58] = {"指定した動作を1/4クロック実行", 0};
-  t[0x59] = {"指定した動作を解除", 0};
-  t[0x5A] = {"条件", 5};
-  t[0x61] = {"終了(タイトルに戻る)", 0};
-  t[0x62] = {"終了(MS-DOSに戻る)", 0};
-  t[0x63] = {"分岐の区切り", 0};
-  t[0x65] = {"文章の続き", textOperands};
-  t[0x66] = {"はいの場合", 0};
-  t[0x67] = {"いいえの場合", 0};
-  t[0x68] = {"選択処理終了", 0};
-  t[0x69] = {"選択肢", textOperands};
-  t[0x6A] = {"選択肢1の場合", 0};
-  t[0x6B] = {"選択肢2の場合", 0};
-  t[0x6C] = {"選択肢3の場合", 0};
-  t[0x6D] = {"選択肢4の場合", 0};
-  t[0x6E] = {"選択処理終了", 0};
-  t[0x6F] = {"条件分岐終了", 0};
-  t[0x70] = {"店の品", 1};
-  t[0x71] = {"勝った場合", 0};
-  t[0x72] = {"負けた場合", 0};
-  t[0x73] = {"条件分岐終了", 0};
-  return t;
-}
-
 constexpr std::array<std::string_view, 5> triggerWords = {"決定キーが押された時", "主人公と触れた時",
                                                           "主人公と重なって決定キー", "主人公と重なった瞬間",
                                                           "自動的に始まる"};
@@ -173,7 +66,6 @@ std::string withRaw(std::string_view wording, base::ByteView operands) {
 
 }  // namespace
 
-const std::array<scriptCommand, 256> scriptCommands = buildCommands();
 const std::array<std::string_view, 5> scriptEquipment = {"武器", "鎧", "盾", "兜", "装飾品"};
 const std::array<std::string_view, 12> scriptColors = {"明るく",     "暗く",       "赤色に",     "黄色に",
                                                        "緑色に",     "水色に",     "青色に",     "紫色に",
@@ -321,9 +213,9 @@ std::string scriptTrigger(std::uint8_t trigger) {
   return fmt::format("未解析 {:02X}h", trigger);
 }
 
-std::string scriptCommandText(std::uint8_t opcode, base::ByteView operands, const scriptNames& names) {
-  const scriptCommand& command = scriptCommands[opcode];
-  if (command.name.empty()) return fmt::format("未解析の命令 {:02X}h [引数 {}]", opcode, hexBytes(operands));
+std::string scriptCommandText(std::uint8_t op, base::ByteView operands, const scriptNames& names) {
+  const scriptCommand& command = scriptCommands[op];
+  if (command.name.empty()) return fmt::format("未解析の命令 {:02X}h [引数 {}]", op, hexBytes(operands));
   if (command.length != textOperands && static_cast<size_t>(command.length) != operands.size()) {
     return withRaw(command.name, operands);
   }
@@ -333,146 +225,146 @@ std::string scriptCommandText(std::uint8_t opcode, base::ByteView operands, cons
   auto d = [&](size_t k) -> unsigned long {
     return static_cast<unsigned long>(w(k)) | (static_cast<unsigned long>(w(k + 2)) << 16);
   };
-  switch (opcode) {
-    case 0x01:
+  switch (static_cast<opcode>(op)) {
+    case opcode::text:
       return "文章：" + base::Quote(operandText(operands));
-    case 0x02:
+    case opcode::flagOn:
       return fmt::format("スイッチ{}番をオンにする", w(0));
-    case 0x03:
+    case opcode::flagOff:
       return fmt::format("スイッチ{}番をオフにする", w(0));
-    case 0x04:
+    case opcode::setVariable:
       return fmt::format("変数{}番に{}を代入", b(0), b(1));
-    case 0x05:
+    case opcode::addVariable:
       return fmt::format("変数{}番を{}増やす", b(0), b(1));
-    case 0x06:
+    case opcode::subtractVariable:
       return fmt::format("変数{}番を{}減らす", b(0), b(1));
-    case 0x07:
+    case opcode::randomVariable:
       return fmt::format("変数{}番に乱数(0-{})を代入", b(0), b(1));
-    case 0x0A:
+    case opcode::eraseEvent:
       return scriptActor(b(0)) + "を一時消去";
-    case 0x0C:
+    case opcode::setMark:
       return fmt::format("マーク{}番を設定", b(0));
-    case 0x0D:
+    case opcode::goToMark:
       return fmt::format("マーク{}番に戻る", b(0));
-    case 0x10:
-    case 0x11:
-    case 0x12:
-      return fmt::format("{}を場所移動：(MAP={:03d},X={:03d},Y={:03d})", moverWords[opcode - 0x10u], w(0),
-                         b(2), b(3));
-    case 0x13:
+    case opcode::movePlayer:
+    case opcode::moveShip:
+    case opcode::moveAirship:
+      return fmt::format("{}を場所移動：(MAP={:03d},X={:03d},Y={:03d})",
+                         moverWords[op - code(opcode::movePlayer)], w(0), b(2), b(3));
+    case opcode::pause:
       return fmt::format("{}.{}秒ウェイト", b(0) / 10, b(0) % 10);
-    case 0x14:
-    case 0x15:
+    case opcode::addItem:
+    case opcode::removeItem:
       return fmt::format("{}：{}", name, names.item(b(0)));
-    case 0x16:
-    case 0x17:
+    case opcode::addMoney:
+    case opcode::removeMoney:
       return fmt::format("{}：{}", name, d(0));
-    case 0x18:
+    case opcode::equip:
       return fmt::format("{}：{}：{}", name, names.member(b(0)), names.item(b(1)));
-    case 0x19: {
+    case opcode::unequip: {
       std::string slot =
           b(1) <= 4 ? std::string(scriptEquipment[static_cast<size_t>(b(1))]) : fmt::format("装備欄{}", b(1));
       return fmt::format("{}：{}：{}", name, names.member(b(0)), slot);
     }
-    case 0x1A:
-    case 0x1B:
+    case opcode::learnSpell:
+    case opcode::forgetSpell:
       return fmt::format("{}：{}：{}", name, names.member(b(0)), names.spell(b(1)));
-    case 0x1C:
-    case 0x1D:
-    case 0x26:
-    case 0x27:
-    case 0x28:
-    case 0x29:
-    case 0x2A:
-    case 0x2B:
-    case 0x2C:
+    case opcode::join:
+    case opcode::leave:
+    case opcode::poison:
+    case opcode::curePoison:
+    case opcode::paralyse:
+    case opcode::cureParalysis:
+    case opcode::knockOut:
+    case opcode::revive:
+    case opcode::recover:
       return fmt::format("{}：{}", name, names.person(b(0)));
-    case 0x1E:
-    case 0x1F:
+    case opcode::addExperience:
+    case opcode::removeExperience:
       return fmt::format("{}：{}：{}", name, names.person(b(0)), d(1));
-    case 0x20:
-    case 0x21:
+    case opcode::levelUp:
+    case opcode::levelDown:
       return fmt::format("{}：{}：{}", name, names.person(b(0)), b(1));
-    case 0x22:
-    case 0x23:
-    case 0x24:
-    case 0x25:
+    case opcode::addHP:
+    case opcode::removeHP:
+    case opcode::addMP:
+    case opcode::removeMP:
       return fmt::format("{}：{}：{}", name, names.person(b(0)), w(1));
-    case 0x2D:
-    case 0x30:
+    case opcode::addTeleport:
+    case opcode::setCaveExit:
       return fmt::format("{}：(MAP={:03d},X={:03d},Y={:03d})", name, w(0), b(2), b(3));
-    case 0x2E:
+    case opcode::removeTeleport:
       return fmt::format("{}：(MAP={:03d})", name, w(0));
-    case 0x2F:
+    case opcode::allowTeleport:
       return fmt::format("テレポートを{}する", permission(b(0)));
-    case 0x31:
+    case opcode::allowCaveExit:
       return fmt::format("洞窟脱出を{}する", permission(b(0)));
-    case 0x34:
-    case 0x35:
-    case 0x37:
-    case 0x38:
-    case 0x39:
+    case opcode::fadeOutBlack:
+    case opcode::fadeInBlack:
+    case opcode::untint:
+    case opcode::fadeOutWhite:
+    case opcode::fadeInWhite:
       return fmt::format("{}({})", name, b(0));
-    case 0x36: {
+    case opcode::tint: {
       std::string colour =
           b(0) <= 11 ? std::string(scriptColors[static_cast<size_t>(b(0))]) : fmt::format("色{}に", b(0));
       return fmt::format("画面を{}する({})", colour, b(1));
     }
-    case 0x3A:
+    case opcode::showPicture:
       return fmt::format("一枚絵{}番を表示する", w(0));
-    case 0x3B:
+    case opcode::allowReorder:
       return fmt::format("並び替えを{}する", permission(b(0)));
-    case 0x3F:
+    case opcode::inn:
       return fmt::format("宿屋の処理：料金{}", w(0));
-    case 0x42:
-    case 0x43:
-    case 0x44: {
+    case opcode::weakBattle:
+    case opcode::battle:
+    case opcode::losableBattle: {
       std::string background = w(1) == 0xFFFF ? std::string("背景そのまま") : fmt::format("背景{}番", w(1));
       return fmt::format("{}：{}：{}", name, names.group(b(0)), background);
     }
-    case 0x46: {
+    case opcode::changeSong: {
       // The song name is a file name, not a text: its bytes stay as they are, but bytes that are not
       // UTF-8 are escaped so that the dump stays UTF-8.
       std::string wording = "ＢＧＭ変更：" + escapeInvalidUTF8(fixedString(operands.first(8)));
       return b(8) != 0 ? withRaw(wording, operands) : wording;
     }
-    case 0x48:
+    case opcode::soundEffect:
       return fmt::format("効果音{}番", b(0));
-    case 0x4A:
+    case opcode::movePlayerOnce:
       return "主人公を動かす(単)：" + scriptMotion(b(0));
-    case 0x4B:
+    case opcode::moveEventOnce:
       return scriptActor(b(0)) + "を動かす(単)：" + scriptMotion(b(1));
-    case 0x4C:
+    case opcode::memberLook:
       return fmt::format("主人公の絵を変更：{}：セット{}の{}番", names.member(b(0)), w(1), b(3));
-    case 0x4D:
-    case 0x4E:
+    case opcode::shipLook:
+    case opcode::airshipLook:
       return fmt::format("{}：セット{}の{}番", name, w(0), b(2));
-    case 0x50: {
+    case opcode::placeEvent: {
       std::string wording = fmt::format("{}を瞬間移動：(X={:03d},Y={:03d})", scriptActor(b(0)), b(2), b(3));
       return b(1) != 0 ? withRaw(wording, operands) : wording;
     }
-    case 0x51:
+    case opcode::swapEvents:
       if (b(0) != 255 && b(1) != 255) return fmt::format("イベント{}と{}を交換", b(0), b(1));
       return scriptActor(b(0)) + "と" + scriptActor(b(1)) + "を交換";
-    case 0x55:
+    case opcode::playerMotion:
       return "主人公の動作指定：" + scriptMotion(b(0));
-    case 0x56: {
+    case opcode::eventMotion: {
       std::string wording = scriptActor(b(0)) + "の動作指定：" + scriptMotion(b(2));
       return b(1) != 0 ? withRaw(wording, operands) : wording;
     }
-    case 0x57:
+    case opcode::runMotions:
       return fmt::format("指定した動作を{}クロック実行", b(0));
-    case 0x5A:
+    case opcode::condition:
       return "条件：" + scriptCondition(operands, names);
-    case 0x65:
+    case opcode::moreText:
       return "    ：" + base::Quote(operandText(operands));
-    case 0x69: {
+    case opcode::option: {
       std::string text = operandText(operands);
       if (!text.empty() && text[0] == '.')
         return "○：" + base::Quote(std::string_view(text).substr(1)) + " (取消)";
       return "○：" + base::Quote(text);
     }
-    case 0x70:
+    case opcode::stockItem:
       return "○：" + names.item(b(0));
     default:
       return std::string(name);

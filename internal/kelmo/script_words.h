@@ -7,19 +7,10 @@
 #include <vector>
 
 #include "internal/base/bytes.h"
+#include "internal/kelmo/script.h"
 
 namespace kelmo {
 
-// The construction tool's name of an opcode and its exact operand count; an empty name has no wording.
-struct scriptCommand {
-  std::string_view name;
-  int length = 0;
-};
-
-// The length of the opcodes whose operands are a Shift_JIS text of any length.
-inline constexpr int textOperands = -1;
-
-extern const std::array<scriptCommand, 256> scriptCommands;
 extern const std::array<std::string_view, 5> scriptEquipment;
 extern const std::array<std::string_view, 12> scriptColors;
 
@@ -53,7 +44,7 @@ std::string scriptPageCondition(base::ByteView header, const scriptNames& names)
 std::string scriptTrigger(std::uint8_t trigger);
 
 // The wording of one command.
-std::string scriptCommandText(std::uint8_t opcode, base::ByteView operands, const scriptNames& names);
+std::string scriptCommandText(std::uint8_t op, base::ByteView operands, const scriptNames& names);
 
 // Bytes as upper-case hexadecimal pairs separated by blanks.
 std::string hexBytes(base::ByteView bytes);
