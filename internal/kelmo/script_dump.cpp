@@ -4,51 +4,34 @@
 
 #include <fmt/format.h>
 
-#include "internal/base/sjis.h"
+#include "internal/kelmo/enemies.h"
+#include "internal/kelmo/items.h"
 #include "internal/kelmo/party_file.h"
 #include "internal/kelmo/script.h"
+#include "internal/kelmo/spells.h"
 #include "internal/kelmo/text.h"
 
 namespace kelmo {
 
 namespace {
 
-constexpr int itemFileBytes = 10240;
-constexpr int itemRecordBytes = 40;
-constexpr int magicFileBytes = 20480;
-constexpr int magicRecordBytes = 80;
-constexpr int enemyFileBytes = 26112;
-constexpr int groupNames = 20480;
-constexpr int groupRecordBytes = 22;
-constexpr int nameBytes = 17;
-constexpr int listSize = 256;
+constexpr int groupCount = (enemyFileBytes - battleEnemyEnd) / battleGroupSize;
+constexpr int groupNameBytes = 17;
 
-base::ByteView nameField(base::ByteView record) {
-  base::ByteView field = record.first(nameBytes);
-  auto nul = std::find(field.begin(), field.end(), std::uint8_t{0});
-  return field.first(static_cast<size_t>(nul - field.begin()));
-}
-
-// A name that does not decode empties the whole list, as when the item definitions are read.
+// A list whose definitions do not load stays empty; a name that does not decode fails the whole item list.
 std::vector<std::string> itemNames(const base::FileView& data) {
-  auto bytes = data.ReadFile("DAT_RPG/ITEM.DAT");
-  if (!bytes || bytes->size() != itemFileBytes) return {};
+  auto items = LoadItems(data);
+  if (!items) return {};
   std::vector<std::string> names;
-  for (int id = 0; id < listSize; id++) {
-    auto name = base::DecodeShiftJISStrict(nameField(base::ByteView(*bytes).subspan(id * itemRecordBytes)));
-    if (!name) return {};
-    names.push_back(std::move(name).value());
-  }
+  for (Item& item : *items) names.push_back(std::move(item.Name));
   return names;
 }
 
 std::vector<std::string> spellNames(const base::FileView& data) {
-  auto bytes = data.ReadFile("DAT_RPG/MAGIC.DAT");
-  if (!bytes || bytes->size() != magicFileBytes) return {};
+  auto spells = LoadSpells(data);
+  if (!spells) return {};
   std::vector<std::string> names;
-  for (int id = 0; id < listSize; id++) {
-    names.push_back(textField(base::ByteView(*bytes).subspan(id * magicRecordBytes, nameBytes)));
-  }
+  for (FieldSpell& spell : *spells) names.push_back(std::move(spell.Name));
   return names;
 }
 
@@ -61,11 +44,12 @@ std::vector<std::string> memberNames(const base::FileView& data) {
 }
 
 std::vector<std::string> groupNameList(const base::FileView& data) {
-  auto bytes = data.ReadFile("DAT_RPG/ENEMY.DAT");
+  auto bytes = data.ReadFile(enemyFile);
   if (!bytes || bytes->size() != enemyFileBytes) return {};
   std::vector<std::string> names;
-  for (int g = 0; g < listSize; g++) {
-    names.push_back(textField(base::ByteView(*bytes).subspan(groupNames + g * groupRecordBytes, nameBytes)));
+  for (int g = 0; g < groupCount; g++) {
+    names.push_back(
+        textField(base::ByteView(*bytes).subspan(battleEnemyEnd + g * battleGroupSize, groupNameBytes)));
   }
   return names;
 }
