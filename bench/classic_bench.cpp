@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "internal/classic/game.h"
+#include "internal/classic/level.h"
 #include "internal/testkit/classic_work.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "internal/classic/game.h"
+#include "internal/classic/logic_task.h"
 #include "internal/testkit/classic_work.h"
 #include "internal/testkit/testkit.h"
 
@@ -13,10 +14,9 @@ namespace classic {
 namespace {
 
 // A play without a work behind it whose logic is body.
-std::unique_ptr<Game> playing(std::function<void(Game&)> body) {
+std::unique_ptr<Game> playing(std::function<void(logicTask&)> body) {
   auto g = std::make_unique<Game>();
-  Game* game = g.get();
-  g->start([game, body = std::move(body)] { body(*game); });
+  engineSide::start(*g, std::move(body));
   return g;
 }
 
@@ -74,7 +74,7 @@ std::vector<Input> sequence(std::initializer_list<std::string_view> steps, bool 
 
 TEST(LockStep, CloseBeforeTheFirstUpdateRunsNothing) {
   bool ran = false;
-  auto g = playing([&](Game&) { ran = true; });
+  auto g = playing([&](logicTask&) { ran = true; });
   g->Close();
   EXPECT_FALSE(ran);
   EXPECT_FALSE(g->Update(Input{}));
@@ -86,17 +86,17 @@ TEST(LockStep, CloseBeforeTheFirstUpdateRunsNothing) {
 TEST(LockStep, APlayWithoutATaskHasEnded) {
   Game g;
   EXPECT_FALSE(g.Update(held("C")));
-  EXPECT_TRUE(g.finished);
+  EXPECT_TRUE(engineSide::finished(g));
   g.Close();
 }
 
 TEST(LockStep, HostAndLogicTakeTurns) {
   std::vector<int> seen;
-  auto g = playing([&](Game& game) {
+  auto g = playing([&](logicTask& task) {
     for (int i = 0; i < 3; ++i) {
-      seen.push_back(game.clock * 10 + (game.input.Confirm ? 1 : 0));
-      game.effect(i);
-      game.frame();
+      seen.push_back(task.clock * 10 + (task.input.Confirm ? 1 : 0));
+      task.effect(i);
+      task.frame();
     }
   });
   EXPECT_TRUE(g->Update(held("C")));
@@ -110,18 +110,19 @@ TEST(LockStep, HostAndLogicTakeTurns) {
   EXPECT_FALSE(g->Update(held("")));
   EXPECT_EQ(g->TakeSounds(), (std::vector<Sound>{{EffectSound, 1}, {EffectSound, 2}}));
   EXPECT_TRUE(g->Err().ok());
-  int clock = g->clock;
+  const logicTask& task = engineSide::task(*g);
+  int clock = task.clock;
   EXPECT_FALSE(g->Update(held("C")));
-  EXPECT_EQ(g->clock, clock);
+  EXPECT_EQ(task.clock, clock);
 }
 
 TEST(LockStep, AFatalErrorDeepInsideEndsThePlay) {
   std::vector<std::string> cleaned;
-  auto g = playing([&](Game& game) {
-    game.frame();
+  auto g = playing([&](logicTask& task) {
+    task.frame();
     auto inner = [&] {
       try {
-        game.fail(base::Error::New("map 1 event 2 command 0a: bad"));
+        task.fail(base::Error::New("map 1 event 2 command 0a: bad"));
       } catch (...) {
         cleaned.push_back("inner");
         throw;
@@ -142,8 +143,8 @@ TEST(LockStep, AFatalErrorDeepInsideEndsThePlay) {
 }
 
 TEST(LockStep, OtherFaultsBecomeTheGamesError) {
-  auto g = playing([](Game& game) {
-    game.frame();
+  auto g = playing([](logicTask& task) {
+    task.frame();
     throw std::runtime_error("boom");
   });
   EXPECT_TRUE(g->Update(Input{}));
@@ -154,15 +155,15 @@ TEST(LockStep, OtherFaultsBecomeTheGamesError) {
 TEST(LockStep, CloseUnwindsNestedWaitsAndRunsTheirCleanUps) {
   std::vector<std::string> cleaned;
   bool cleanupFrameQuit = false;
-  auto g = playing([&](Game& game) {
+  auto g = playing([&](logicTask& task) {
     try {
       try {
-        game.waitPress();
+        task.waitPress();
         cleaned.push_back("pressed");
       } catch (...) {
         cleaned.push_back("inner");
         try {
-          game.frame();  // a clean-up that waits for a frame while the play is closing
+          task.frame();  // a clean-up that waits for a frame while the play is closing
         } catch (const quit&) {
           cleanupFrameQuit = true;
           throw;
@@ -184,9 +185,9 @@ TEST(LockStep, CloseUnwindsNestedWaitsAndRunsTheirCleanUps) {
 TEST(LockStep, DestroyingAPlayClosesIt) {
   bool unwound = false;
   {
-    auto g = playing([&](Game& game) {
+    auto g = playing([&](logicTask& task) {
       try {
-        for (;;) game.frame();
+        for (;;) task.frame();
       } catch (const quit&) {
         unwound = true;
         throw;
@@ -209,11 +210,11 @@ TEST(LockStep, HistoryButtonIsAskedOncePerPress) {
   };
   for (const auto& c : cases) {
     std::vector<int> asked;
-    auto g = playing([&](Game& game) {
+    auto g = playing([&](logicTask& task) {
       for (;;) {
-        if (game.historyState.historyAsked) asked.push_back(game.historyState.askedAt);
-        game.historyState.historyAsked = false;
-        game.frame();
+        if (task.historyState.historyAsked) asked.push_back(task.historyState.askedAt);
+        task.historyState.historyAsked = false;
+        task.frame();
       }
     });
     if (c.keep) g->KeepHistory();
@@ -235,10 +236,11 @@ TEST(Waits, MillisecondsCarryTheirRemainder) {
   };
   for (const auto& c : cases) {
     Game g;
+    logicTask& task = engineSide::task(g);
     std::vector<int> updates;
-    for (int ms : c.ms) updates.push_back(g.delayUpdates(ms));
+    for (int ms : c.ms) updates.push_back(task.delayUpdates(ms));
     EXPECT_EQ(updates, c.updates);
-    EXPECT_EQ(g.debt, c.debt);
+    EXPECT_EQ(task.debt, c.debt);
   }
 }
 
@@ -247,10 +249,11 @@ TEST(Waits, DelayWaitsWholeUpdates) {
     int ms, debt, endsAt, debtAfter;
   } cases[] = {{50, 0, 4, 0}, {0, 0, 1, 0}, {16, 960, 2, 920}, {1, 0, 1, 60}};
   for (const auto& c : cases) {
-    auto g = playing([&](Game& game) { game.delay(c.ms); });
-    g->debt = c.debt;
+    auto g = playing([&](logicTask& task) { task.delay(c.ms); });
+    logicTask& task = engineSide::task(*g);
+    task.debt = c.debt;
     EXPECT_EQ(updatesUntilEnd(*g, {Input{}}), c.endsAt) << c.ms;
-    EXPECT_EQ(g->debt, c.debtAfter) << c.ms;
+    EXPECT_EQ(task.debt, c.debtAfter) << c.ms;
   }
 }
 
@@ -262,13 +265,13 @@ struct waitCase {
   int key = 0;
 };
 
-void runWaits(const waitCase* cases, size_t n, std::function<int(Game&)> wait) {
+void runWaits(const waitCase* cases, size_t n, std::function<int(logicTask&)> wait) {
   for (size_t i = 0; i < n; ++i) {
     const waitCase& c = cases[i];
     std::vector<Input> inputs;
     for (auto s : c.steps) inputs.push_back(held(s, c.pad));
     int key = 99;
-    auto g = playing([&](Game& game) { key = wait(game); });
+    auto g = playing([&](logicTask& task) { key = wait(task); });
     EXPECT_EQ(updatesUntilEnd(*g, inputs), c.endsAt) << c.what;
     EXPECT_EQ(key, c.key) << c.what;
   }
@@ -280,8 +283,8 @@ TEST(Waits, WaitRelease) {
       {"Shift does not hold it", false, {"UC", "C", "S"}, 3},
       {"a direction holds it", true, {"L", "L", ""}, 3},
   };
-  runWaits(cases, std::size(cases), [](Game& g) {
-    g.waitRelease();
+  runWaits(cases, std::size(cases), [](logicTask& t) {
+    t.waitRelease();
     return 0;
   });
 }
@@ -293,8 +296,8 @@ TEST(Waits, WaitReleaseAnswers) {
       {"keyboard: the direction holds it too", false, {"U", "U", ""}, 3},
       {"keyboard: Cancel, then only Shift", false, {"X", "S"}, 2},
   };
-  runWaits(cases, std::size(cases), [](Game& g) {
-    g.waitReleaseAnswers();
+  runWaits(cases, std::size(cases), [](logicTask& t) {
+    t.waitReleaseAnswers();
     return 0;
   });
 }
@@ -307,8 +310,8 @@ TEST(Waits, WaitPress) {
       {"a key already held counts", true, {"X"}, 1},
       {"Shift pressed later is no press", false, {"", "S", "SR"}, 3},
   };
-  runWaits(cases, std::size(cases), [](Game& g) {
-    g.waitPress();
+  runWaits(cases, std::size(cases), [](logicTask& t) {
+    t.waitPress();
     return 0;
   });
 }
@@ -324,7 +327,7 @@ TEST(Waits, WaitReleaseOrPressImmediately) {
       {"gamepad: no press while a key held at the start stays", true, {"X", "XC", "C", ""}, 4, 0},
       {"gamepad: Cancel let go, then Confirm", true, {"X", "U", "UC"}, 3, confirmKey},
   };
-  runWaits(cases, std::size(cases), [](Game& g) { return g.waitReleaseOrPress(true); });
+  runWaits(cases, std::size(cases), [](logicTask& t) { return t.waitReleaseOrPress(true); });
 }
 
 TEST(Waits, WaitReleaseOrPressAfterTheDirection) {
@@ -333,7 +336,7 @@ TEST(Waits, WaitReleaseOrPressAfterTheDirection) {
       {"gamepad: a caught press survives its release", true, {"U", "UC", "U", ""}, 4, confirmKey},
       {"keyboard: presses are not caught", false, {"U", "UC", "C", ""}, 4, 0},
   };
-  runWaits(cases, std::size(cases), [](Game& g) { return g.waitReleaseOrPress(false); });
+  runWaits(cases, std::size(cases), [](logicTask& t) { return t.waitReleaseOrPress(false); });
 }
 
 TEST(MenuKeys, PendingKeyComesFirstAndOnce) {
@@ -351,10 +354,10 @@ TEST(MenuKeys, PendingKeyComesFirstAndOnce) {
     std::vector<Input> inputs;
     for (auto s : c.steps) inputs.push_back(held(s, c.pad));
     std::array<int, 3> keys{99, 99, 99};
-    auto g = playing([&](Game& game) {
-      menuKeys reader = game.openMenuKeys();
+    auto g = playing([&](logicTask& task) {
+      menuKeys reader = task.openMenuKeys();
       keys[0] = reader.next();
-      game.frame();
+      task.frame();
       keys[1] = reader.next();
       reader.moved();
       keys[2] = reader.next();
@@ -378,19 +381,20 @@ TEST(Input, DirectionAndKey) {
 
 TEST(Setters, ClampTheirValues) {
   Game g;
+  const Comforts& comforts = engineSide::task(g).comforts;
   struct Case {
     int slots, extra;
   } cases[] = {{2, 0}, {4, 0}, {6, 2}, {8, 4}, {12, 4}};
   for (const auto& c : cases) {
     g.SetSaveSlots(c.slots);
-    EXPECT_EQ(g.extraSlots, c.extra) << c.slots;
+    EXPECT_EQ(comforts.extraSlots, c.extra) << c.slots;
   }
   g.OverlayMenu(0.75);
-  EXPECT_EQ(g.menuOpacity, 0.75);
+  EXPECT_EQ(comforts.menuOpacity, 0.75);
   g.OverlayMenu(3);
-  EXPECT_EQ(g.menuOpacity, 1.0);
+  EXPECT_EQ(comforts.menuOpacity, 1.0);
   g.OverlayMenu(-1);
-  EXPECT_EQ(g.menuOpacity, 0.0);
+  EXPECT_EQ(comforts.menuOpacity, 0.0);
 }
 
 TEST(NewGame, StartsAtTheStartPlaceWithTheWorksFiles) {
@@ -405,21 +409,22 @@ TEST(NewGame, StartsAtTheStartPlaceWithTheWorksFiles) {
   auto made = New(work.View(), nullptr, draws.AsRand());
   ASSERT_TRUE(made.has_value()) << made.error().Message();
   Game& g = **made;
-  EXPECT_TRUE(g.titled);
-  EXPECT_TRUE(g.alive);
+  logicTask& t = engineSide::task(g);
+  EXPECT_TRUE(t.titled);
+  EXPECT_TRUE(t.alive);
   EXPECT_EQ(g.Map(), 5);
-  EXPECT_EQ(g.State.Screen, 300);
-  EXPECT_EQ(g.buffer[5], 44);
-  ASSERT_TRUE(g.level != nullptr);
-  EXPECT_EQ(g.level->events.size(), 1u);
-  EXPECT_EQ(g.objects[0].x, 7);
-  EXPECT_EQ(g.objects[0].y, 4);
-  EXPECT_EQ(g.objects[0].dir, South);
-  EXPECT_EQ(g.objects[0].figure, 6);
-  EXPECT_EQ(g.sprites.count("CHR06.DAT"), 1u);
-  for (int i = 1; i < objectCount; ++i) ASSERT_EQ(g.objects[static_cast<size_t>(i)].x, removed) << i;
-  EXPECT_EQ(g.random(), 32767);
-  EXPECT_EQ(g.random(), 5);
+  EXPECT_EQ(t.State.Screen, 300);
+  EXPECT_EQ(t.buffer[5], 44);
+  ASSERT_TRUE(t.level != nullptr);
+  EXPECT_EQ(t.level->events.size(), 1u);
+  EXPECT_EQ(t.objects[0].x, 7);
+  EXPECT_EQ(t.objects[0].y, 4);
+  EXPECT_EQ(t.objects[0].dir, South);
+  EXPECT_EQ(t.objects[0].figure, 6);
+  EXPECT_EQ(t.sprites.count("CHR06.DAT"), 1u);
+  for (int i = 1; i < objectCount; ++i) ASSERT_EQ(t.objects[static_cast<size_t>(i)].x, removed) << i;
+  EXPECT_EQ(t.random(), 32767);
+  EXPECT_EQ(t.random(), 5);
   auto [trace, any] = g.TracedEvent();
   EXPECT_FALSE(any);
   g.Close();
@@ -431,7 +436,7 @@ TEST(NewGame, TheRunEndsWithAFadeAndStopsTheSong) {
   ASSERT_TRUE(made.has_value()) << made.error().Message();
   Game& g = **made;
   EXPECT_EQ(updatesUntilEnd(g, {Input{}}), 33);
-  EXPECT_EQ(g.fade, 16);
+  EXPECT_EQ(engineSide::task(g).fade, 16);
   EXPECT_EQ(g.TakeSounds(), (std::vector<Sound>{{StopSound, 0}}));
   EXPECT_TRUE(g.Err().ok());
 }

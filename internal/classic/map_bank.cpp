@@ -1,8 +1,8 @@
-#include "internal/classic/game.h"
+#include "internal/classic/logic_task.h"
 
 namespace classic {
 
-base::Status Game::loadBank() {
+base::Status logicTask::loadBank() {
   BASE_ASSIGN_OR_RETURN(auto map, LoadMap(*data, bank));
   BASE_ASSIGN_OR_RETURN(auto events, loadLevel(*data, bank));
   terrain = std::make_shared<const classic::Map>(std::move(map));
@@ -10,6 +10,6 @@ base::Status Game::loadBank() {
   return base::Ok();
 }
 
-void Game::copyScreen() { buffer = terrain->Screens[static_cast<size_t>(screenInMap(State.Screen))]; }
+void logicTask::copyScreen() { buffer = terrain->Screens[static_cast<size_t>(screenInMap(State.Screen))]; }
 
 }  // namespace classic

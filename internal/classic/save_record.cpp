@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "internal/classic/game.h"
+#include "internal/classic/logic_task.h"
 
 namespace classic {
 
@@ -106,7 +106,7 @@ base::Result<std::pair<int, int>> decodeSave(base::ByteView data, State& state) 
   return std::pair{x, y};
 }
 
-base::Status Game::writeSave(int slot) {
+base::Status logicTask::writeSave(int slot) {
   if (!saves) return errPermission;
   const object& player = objects[0];
   base::Bytes record = encodeSave(State, player.x, player.y);
@@ -116,7 +116,7 @@ base::Status Game::writeSave(int slot) {
   return saves->WriteSave(SaveName(slot), record);
 }
 
-base::Status Game::readSave(int slot) {
+base::Status logicTask::readSave(int slot) {
   if (!saves) return base::ErrNotExist;
   BASE_ASSIGN_OR_RETURN(auto record, saves->ReadSave(SaveName(slot)));
   BASE_ASSIGN_OR_RETURN(auto cell, decodeSave(record, State));

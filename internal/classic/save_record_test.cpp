@@ -7,6 +7,7 @@
 #include <map>
 
 #include "internal/classic/game.h"
+#include "internal/classic/logic_task.h"
 #include "internal/testkit/classic_work.h"
 #include "internal/testkit/testkit.h"
 
@@ -152,16 +153,17 @@ TEST(SaveRecord, SlotNames) {
 
 struct savedPlay {
   savedPlay() {
-    game.State = workState();
-    game.saves = store;
+    task.State = workState();
+    task.saves = store;
   }
   std::shared_ptr<memoryStore> store = std::make_shared<memoryStore>();
   Game game;
+  logicTask& task = engineSide::task(game);
 };
 
 TEST(GameSaves, RoundTripThroughTheStore) {
   savedPlay play;
-  Game& g = play.game;
+  logicTask& g = play.task;
   g.State.Gold = -3;
   g.State.Screen = 700;
   g.State.Party = {2, 0, noMember, noMember};
@@ -190,7 +192,7 @@ TEST(GameSaves, RoundTripThroughTheStore) {
 
 TEST(GameSaves, StoreErrorsComeBackUnchanged) {
   savedPlay play;
-  Game& g = play.game;
+  logicTask& g = play.task;
   auto missing = g.readSave(0);
   EXPECT_TRUE(base::Is(missing.error(), base::ErrNotExist));
   EXPECT_EQ(missing.error().Message(), "open SAVEDATA.1: file does not exist");
@@ -207,7 +209,8 @@ TEST(GameSaves, StoreErrorsComeBackUnchanged) {
 }
 
 TEST(GameSaves, NoStore) {
-  Game g;
+  Game game;
+  logicTask& g = engineSide::task(game);
   g.State = workState();
   EXPECT_TRUE(base::Is(g.writeSave(0).error(), errPermission));
   EXPECT_EQ(g.writeSave(0).error().Message(), "permission denied");
@@ -216,18 +219,18 @@ TEST(GameSaves, NoStore) {
 
 TEST(GameSaves, NeverWritesASaveThatCannotBeLoaded) {
   struct Case {
-    std::function<void(Game&)> change;
+    std::function<void(logicTask&)> change;
     const char* message;
   } cases[] = {
-      {[](Game& g) { g.State.Screen = 1024; }, "invalid screen 1024, tile (3, 2) or vehicle 0 in save"},
-      {[](Game& g) { g.objects[0].y = 12; }, "invalid screen 0, tile (3, 12) or vehicle 0 in save"},
-      {[](Game& g) { g.State.Vehicle = 3; }, "invalid screen 0, tile (3, 2) or vehicle 3 in save"},
+      {[](logicTask& g) { g.State.Screen = 1024; }, "invalid screen 1024, tile (3, 2) or vehicle 0 in save"},
+      {[](logicTask& g) { g.objects[0].y = 12; }, "invalid screen 0, tile (3, 12) or vehicle 0 in save"},
+      {[](logicTask& g) { g.State.Vehicle = 3; }, "invalid screen 0, tile (3, 2) or vehicle 3 in save"},
   };
   for (const auto& c : cases) {
     savedPlay play;
-    play.game.objects[0].x = 3, play.game.objects[0].y = 2;
-    c.change(play.game);
-    auto status = play.game.writeSave(0);
+    play.task.objects[0].x = 3, play.task.objects[0].y = 2;
+    c.change(play.task);
+    auto status = play.task.writeSave(0);
     ASSERT_FALSE(status.ok()) << c.message;
     EXPECT_EQ(status.error().Message(), c.message);
     EXPECT_EQ(play.store->writes, 0);

@@ -1,10 +1,10 @@
 #include <fmt/format.h>
 
-#include "internal/classic/game.h"
+#include "internal/classic/logic_task.h"
 
 namespace classic {
 
-base::Result<sheetPtr> Game::sheet(std::string_view name) {
+base::Result<sheetPtr> logicTask::sheet(std::string_view name) {
   if (auto it = sprites.find(name); it != sprites.end() && it->second && !it->second->empty())
     return it->second;
   std::vector<base::Color> palette;
@@ -15,7 +15,7 @@ base::Result<sheetPtr> Game::sheet(std::string_view name) {
   return sheetPtr(loaded);
 }
 
-base::Result<sheetPtr> Game::characterSet(std::uint8_t figure) {
+base::Result<sheetPtr> logicTask::characterSet(std::uint8_t figure) {
   std::string name = fmt::format("CHR{:02d}.DAT", figure);
   BASE_ASSIGN_OR_RETURN(auto list, sheet(name));
   if (list->size() < directionFrames)
@@ -23,21 +23,21 @@ base::Result<sheetPtr> Game::characterSet(std::uint8_t figure) {
   return list;
 }
 
-std::uint8_t Game::playerFigure() const {
+std::uint8_t logicTask::playerFigure() const {
   if (State.Vehicle == OnBoat) return State.Boat.Figure;
   if (State.Vehicle == OnAirship) return State.Airship.Figure;
   const Member* m = State.member(0);
   return m ? m->Figure() : 0;
 }
 
-base::Status Game::loadPlayer(std::uint8_t figure) {
+base::Status logicTask::loadPlayer(std::uint8_t figure) {
   objects[0].figure = figure;
   auto set = characterSet(figure);
   if (!set) return set.error();
   return base::Ok();
 }
 
-void Game::setPlayer(std::uint8_t figure) {
+void logicTask::setPlayer(std::uint8_t figure) {
   if (auto status = loadPlayer(figure); !status.ok()) fail(status.error());
 }
 

@@ -1,0 +1,185 @@
+#pragma once
+
+// The engine's side of a play. Only the engine's own code and its tests include this header; the host
+// calls Game's services (game.h).
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/base/bytes.h"
+#include "internal/base/file_view.h"
+#include "internal/base/rand.h"
+#include "internal/base/result.h"
+#include "internal/classic/comforts.h"
+#include "internal/classic/game.h"
+#include "internal/classic/level.h"
+#include "internal/classic/lock_step.h"
+#include "internal/classic/state.h"
+#include "internal/classic/work_files.h"
+
+namespace classic {
+
+inline constexpr int objectCount = 241;
+inline constexpr int removed = -1;
+inline constexpr int boatEvent = -1;
+inline constexpr int airshipEvent = -2;
+inline constexpr std::uint8_t firstPiece = 64;
+inline constexpr std::uint8_t invisible = 99;
+inline constexpr int directionFrames = 8;
+
+// How a field object was drawn last.
+struct view {
+  std::shared_ptr<const Picture> picture;
+  int x = 0;
+  int y = 0;
+  int step = 0;
+  Direction dir = North;
+  int walkStart = 0;
+  int walkUpdates = 0;
+  int walkStages = 0;
+};
+
+// A field object: slot 0 the player, then the screen's event figures and parked vehicles.
+struct object {
+  int event = 0;
+  std::uint8_t figure = 0;
+  int x = 0;
+  int y = 0;  // x == removed: not on the screen
+  Direction dir = North;
+  int step = 0;
+  bool dash = false;
+  std::uint8_t flags = 0;
+  classic::view view;
+};
+
+// The message history; whether it is kept is a comfort switch.
+struct historyState {
+  bool inEvent = false;
+  bool pageShown = false;
+  std::vector<std::vector<std::string>> history;
+  int eventNumber = 0;
+  int historyOf = 0;
+  bool historyAsked = false;
+  bool historyHeld = false;
+  int askedAt = 0;
+};
+
+class logicTask;
+
+// A chooser's key reader.
+struct menuKeys {
+  logicTask& task;
+  int pending = 0;
+
+  int next();
+  void moved();
+};
+
+using sheetPtr = std::shared_ptr<const std::vector<Picture>>;
+
+// What the game program running on the logic task keeps, and the steps all of it is built on. While
+// the task runs, it alone touches this; between two Update calls the host's services read it, and
+// Update writes input, clock and the history request.
+class logicTask {
+ public:
+  logicTask(baton& lockStep, const Comforts& comforts) : comforts(comforts), lockStep(lockStep) {}
+  logicTask(const logicTask&) = delete;
+  logicTask& operator=(const logicTask&) = delete;
+
+  classic::State State;
+  base::ViewPtr data;
+  rules tables;
+  std::shared_ptr<const Tiles> tiles;
+  std::map<std::string, sheetPtr, std::less<>> sprites;
+  std::array<std::string, 2> poseSheets;
+  std::uint8_t lastItem = 0;
+  std::shared_ptr<Saves> saves;
+  bool titled = false;
+  bool blank = false;
+  bool warped = false;
+  base::Error problem;
+  int wiped = 0;
+  int bank = 0;
+  std::shared_ptr<const classic::Map> terrain;
+  std::shared_ptr<classic::level> level;
+  std::array<std::uint8_t, screenTiles> buffer{};
+  std::array<std::uint8_t, screenTiles> shown{};
+  std::array<object, objectCount> objects{};
+  int count = 0;
+  int lastEvent = -1;
+  std::uint8_t encounter = 0;
+  int wandered = 0;
+  bool alive = false;
+  int clock = 0;
+  int debt = 0;
+  classic::Input input;
+  std::vector<classic::Sound> sounds;
+  int fade = 0;
+  int shake = 0;
+  bool fieldCovered = false;
+  classic::historyState historyState;
+  EventTrace traced;
+  bool tracing = false;
+  std::string workHash;
+  bool workHashed = false;
+  int scroll = 0;
+  base::Rand randomSource = base::NewSystemRand();
+  const Comforts& comforts;
+  base::Error failure;
+
+  void run();
+  void frame();
+  void wait(int updates);
+  void delay(int milliseconds);
+  int delayUpdates(int milliseconds);
+  [[noreturn]] void fail(base::Error err);
+  void effect(int number);
+  void song(int number);
+  void playSong();
+  // 0 to 32767.
+  int random();
+
+  void waitRelease();
+  void waitReleaseAnswers();
+  int waitReleaseOrPress(bool immediately);
+  void waitPress();
+  menuKeys openMenuKeys();
+
+  // Map banks.
+  base::Status loadBank();
+  void copyScreen();
+
+  // Sprite sheets and the player's figure.
+  base::Result<sheetPtr> sheet(std::string_view name);
+  base::Result<sheetPtr> characterSet(std::uint8_t figure);
+  std::uint8_t playerFigure() const;
+  base::Status loadPlayer(std::uint8_t figure);
+  void setPlayer(std::uint8_t figure);
+
+  // Saves.
+  base::Status writeSave(int slot);
+  base::Status readSave(int slot);
+
+ private:
+  baton& lockStep;
+};
+
+// The way behind a play's services, for the engine's own code and its tests.
+struct engineSide {
+  static logicTask& task(Game& g) { return *g.task; }
+  static const logicTask& task(const Game& g) { return *g.task; }
+  static bool finished(const Game& g) { return g.finished; }
+  // Starts g's logic task with body in place of the game program.
+  static void start(Game& g, std::function<void(logicTask&)> body) {
+    logicTask* t = g.task.get();
+    g.start([t, body = std::move(body)] { body(*t); });
+  }
+};
+
+}  // namespace classic
