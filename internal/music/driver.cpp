@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "internal/music/song_codes.h"
+
 namespace music {
 
 namespace {
@@ -21,7 +23,7 @@ constexpr int carriers[8] = {1, 1, 1, 1, 2, 3, 3, 4};
 constexpr int modulators[8] = {3, 3, 3, 3, 2, 1, 1, 0};
 constexpr int drums[13] = {3, 0, 4, 0, 5, 6, 0, 7, 0, 1, 0, 2, 0};
 
-constexpr int rest = 12;
+constexpr int rest = restNote;
 constexpr int noGate = 65535;
 
 int signed16(int v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xFFFF)); }
@@ -72,7 +74,8 @@ void driver::tick() {
 }
 
 int driver::at(int offset) const {
-  return offset >= 0 && static_cast<size_t>(offset) < song.data.size() ? song.data[offset] : 255;
+  return offset >= 0 && static_cast<size_t>(offset) < song.data.size() ? song.data[offset]
+                                                                       : code(songCode::trackEnd);
 }
 
 void driver::tickPart(int i) {
@@ -122,7 +125,7 @@ void driver::tickPart(int i) {
   if (p.envelope) {
     if (p.envCounter != 0) {
       --p.envCounter;
-    } else if (int level = at(p.envAddress); level != 255) {
+    } else if (int level = at(p.envAddress); level != envelopeEnd) {
       p.envLevel = level;
       p.envCounter = p.envSpeed;
       ++p.envAddress;
@@ -139,7 +142,7 @@ void driver::tickPart(int i) {
 
 void driver::setGate(part& p, int next) {
   p.gate = noGate;
-  if (next != 243 && p.quantize < 8) p.gate = ((p.quantize * p.remaining) & 0xFFFF) >> 3;
+  if (next != code(songCode::tie) && p.quantize < 8) p.gate = ((p.quantize * p.remaining) & 0xFFFF) >> 3;
 }
 
 void driver::fetch(part& p, int i) {
@@ -147,17 +150,17 @@ void driver::fetch(part& p, int i) {
   for (int ops = 0; ops < 4096 && budget > 0; ++ops, --budget) {
     int b = at(a);
     int high = b >> 4;
-    if (high == 13) {
+    if ((b & 0xF0) == code(songCode::defaultLength)) {
       if ((b & 15) < 12) p.defaultLength = (noteLengths[b & 15] - 1) & 0xFFFF;
       ++a;
       continue;
     }
-    if (high == 14) {
+    if ((b & 0xF0) == code(songCode::octave)) {
       p.octave = b & 15;
       ++a;
       continue;
     }
-    if (b < 0xF0) {
+    if (b < firstCommand) {
       p.remaining = lengthOf(b & 15, p.defaultLength);
       p.note = high;
       preparePortamento(p);
@@ -172,25 +175,25 @@ void driver::fetch(part& p, int i) {
       p.address = a + 1;
       return;
     }
-    switch (b) {
-      case 240:
+    switch (static_cast<songCode>(b)) {
+      case songCode::volume:
         p.volume = at(a + 1);
         volume(p);
         a += 2;
         break;
-      case 241:
+      case songCode::octaveUp:
         if (p.octave < 7) ++p.octave;
         ++a;
         break;
-      case 242:
+      case songCode::octaveDown:
         if (p.octave > 0) --p.octave;
         ++a;
         break;
-      case 243:
+      case songCode::tie:
         p.tie = true;
         ++a;
         break;
-      case 244: {
+      case songCode::loopEnd: {
         if (p.loopCount == 0) {
           ++a;
           break;
@@ -206,36 +209,36 @@ void driver::fetch(part& p, int i) {
         }
         break;
       }
-      case 245:
+      case songCode::loopStart:
         if (p.loopCount < stackDepth) p.loops[p.loopCount++] = {a + 2, at(a + 1)};
         a += 2;
         break;
-      case 246:
+      case songCode::tone:
         instrument(p, at(a + 1));
         a += 2;
         break;
-      case 247:
+      case songCode::call:
         if (p.returnCount < stackDepth) p.returns[p.returnCount++] = a + 3;
         a = at(a + 1) | at(a + 2) << 8;
         break;
-      case 248:
+      case songCode::hardwareShape:
         p.hardwareShape = at(a + 1);
         p.hardwareEnvelope = true;
         p.envelope = false;
         a += 2;
         break;
-      case 249:
+      case songCode::hardwarePeriod:
         write(11, at(a + 1));
         write(12, at(a + 2));
         p.hardwareEnvelope = true;
         p.envelope = false;
         a += 3;
         break;
-      case 250:
+      case songCode::quantize:
         p.quantize = at(a + 1);
         a += 2;
         break;
-      case 251: {
+      case songCode::extended: {
         int x = at(a + 1);
         if (x <= 15) {
           p.remaining = lengthOf(x, p.defaultLength);
@@ -244,35 +247,35 @@ void driver::fetch(part& p, int i) {
           p.address = a + 2;
           return;
         }
-        if (x < 240) {
+        if (x < code(extendedCode::registerWrite)) {
           p.address = a + 2;
           return;
         }
-        switch (x) {
-          case 240: {
+        switch (static_cast<extendedCode>(x)) {
+          case extendedCode::registerWrite: {
             int r = at(a + 2), v = at(a + 3);
             if (r == 7) v = (chip->ssg.registers[7] & 0xC0) | (v & 0x3F);
             write(r, v);
             a += 4;
             break;
           }
-          case 241:
+          case extendedCode::detune:
             p.detune = at(a + 2);
             p.detuneSign = at(a + 3);
             a += 4;
             break;
-          case 242:
+          case extendedCode::portamento:
             p.portamento = at(a + 2);
             p.vibrato.depth = 0;
             a += 3;
             break;
-          case 243:
-          case 244: {
-            modulation& m = x == 243 ? p.tremolo : p.vibrato;
+          case extendedCode::tremolo:
+          case extendedCode::vibrato: {
+            modulation& m = x == code(extendedCode::tremolo) ? p.tremolo : p.vibrato;
             m.depth = at(a + 2);
             m.speed = std::max(at(a + 3), 1);
             m.delay = at(a + 4);
-            if (x == 244) p.portamento = 0;
+            if (x == code(extendedCode::vibrato)) p.portamento = 0;
             a += 5;
             break;
           }
@@ -282,17 +285,17 @@ void driver::fetch(part& p, int i) {
         }
         break;
       }
-      case 252:
+      case songCode::nothing:
         ++a;
         break;
-      case 253:
+      case songCode::lineEnd:
         done |= 1 << i;
         p.address = a;
         return;
-      case 254:
+      case songCode::callReturn:
         a = p.returnCount > 0 ? p.returns[--p.returnCount] : a + 1;
         break;
-      default:  // 255
+      default:  // trackEnd
         a = p.start;
         break;
     }

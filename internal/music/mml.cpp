@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "internal/base/quote.h"
+#include "internal/music/song_codes.h"
 
 namespace music {
 
@@ -78,7 +79,7 @@ class compiler {
 };
 
 base::Result<song> compiler::run(base::ByteView file) {
-  emit(255);
+  emit(code(songCode::trackEnd));
   BASE_RETURN_IF_ERROR(pass(
       file, [](int tag) { return tag >= tagSound && tag <= tagOP4; },
       [this](const mmlSource& s) { return toneLine(s); }));
@@ -87,14 +88,14 @@ base::Result<song> compiler::run(base::ByteView file) {
   BASE_RETURN_IF_ERROR(pass(
       file, [](int tag) { return tag == tagEnvelope || tag == tagContinue; },
       [this](const mmlSource& s) { return envelopeLine(s); }));
-  emit(255);
+  emit(code(songCode::trackEnd));
   for (int track = 0; track < 7; ++track) {
     int tag = tagTrack1 + track;
     size_t start = written_;
     BASE_RETURN_IF_ERROR(pass(
         file, [tag](int t) { return t == tag; }, [this](const mmlSource& s) { return trackLine(s); }));
     if (written_ != start) song_.tracks[track] = static_cast<int>(std::min<size_t>(start, 0x7FFFFFFF));
-    emit(255);
+    emit(code(songCode::trackEnd));
   }
   if (written_ > maxSongData) {
     return base::Error::New(fmt::format("compiled MML exceeds {} bytes", maxSongData));
@@ -160,7 +161,7 @@ base::Status compiler::subroutine(const mmlSource& s) {
   line.skipSeparators();
   if (!line.atEnd() && line.text[line.pos] == '=') ++line.pos;
   BASE_RETURN_IF_ERROR(compileLine(line));
-  emit(254);
+  emit(code(songCode::callReturn));
   return base::Ok();
 }
 
@@ -179,7 +180,7 @@ base::Status compiler::envelopeLine(const mmlSource& s) {
     if (!line.atEnd() && line.text[line.pos] == '@') ++line.pos;
     int n = line.number();
     if (n < 1 || n > 20) return base::Error::New(fmt::format("invalid SSG envelope {}", n));
-    emit(255);
+    emit(envelopeEnd);
     song_.envelopes[n] = offset();
   }
   return readEnvelopeBytes(line);
@@ -188,7 +189,7 @@ base::Status compiler::envelopeLine(const mmlSource& s) {
 base::Status compiler::trackLine(const mmlSource& s) {
   mmlLine line{s.text};
   BASE_RETURN_IF_ERROR(compileLine(line));
-  emit(253);
+  emit(code(songCode::lineEnd));
   return base::Ok();
 }
 
@@ -223,45 +224,45 @@ base::Status compiler::compileLine(mmlLine& line) {
         break;
       }
       case 'R':
-        emit(0xC0 | length());
+        emit(code(songCode::rest) | length());
         break;
       case 'L':
-        emit(0xD0 | length());
+        emit(code(songCode::defaultLength) | length());
         break;
       case 'W':
-        emit(251);
+        emit(code(songCode::extended));
         emit(length());
         break;
       case 'O': {
         int n = line.number();
         if (n > 8) return base::Error::New(fmt::format("invalid octave {}", n));
-        emit(0xE0 | (n & 15));
+        emit(code(songCode::octave) | (n & 15));
         break;
       }
       case 'V':
-        emit(240);
+        emit(code(songCode::volume));
         emit(line.number());
         break;
       case '>':
-        emit(241);
+        emit(code(songCode::octaveUp));
         break;
       case '<':
-        emit(242);
+        emit(code(songCode::octaveDown));
         break;
       case '&':
-        emit(243);
+        emit(code(songCode::tie));
         break;
       case '}':
-        emit(244);
+        emit(code(songCode::loopEnd));
         break;
       case '{':
-        emit(245);
+        emit(code(songCode::loopStart));
         emit(line.number());
         break;
       case '@': {
         int n = line.number();
         if (n > 20) return base::Error::New(fmt::format("invalid tone {}", n));
-        emit(246);
+        emit(code(songCode::tone));
         emit(n);
         break;
       }
@@ -274,45 +275,48 @@ base::Status compiler::compileLine(mmlLine& line) {
             std::find_if(labels.begin(), labels.end(), [&](const auto& l) { return l.first == name; });
         if (label == labels.end())
           return base::Error::New(fmt::format("unknown label {}", base::Quote(name)));
-        emit(247);
+        emit(code(songCode::call));
         emit(label->second & 255);
         emit(label->second >> 8);
         break;
       }
       case 'S':
-        emit(248);
+        emit(code(songCode::hardwareShape));
         emit(line.number());
         break;
       case 'M': {
         int n = line.number();
-        emit(249);
+        emit(code(songCode::hardwarePeriod));
         emit(n);
         emit(static_cast<int>(static_cast<unsigned>(n) >> 8));
         break;
       }
       case 'Q':
-        emit(250);
+        emit(code(songCode::quantize));
         emit(line.number());
         break;
       case 'Y': {
         int r = line.number(), v = line.number();
-        for (int b : {251, 240, r, v}) emit(b);
+        for (int b : {code(songCode::extended), code(extendedCode::registerWrite), r, v}) emit(b);
         break;
       }
       case 'N': {
         int n = line.number();
-        for (int b : {251, 241, n < 0 ? -n : n, n < 0 ? 1 : 0}) emit(b);
+        for (int b : {code(songCode::extended), code(extendedCode::detune), n < 0 ? -n : n, n < 0 ? 1 : 0}) {
+          emit(b);
+        }
         break;
       }
       case 'P': {
         int n = line.number();
-        for (int b : {251, 242, n}) emit(b);
+        for (int b : {code(songCode::extended), code(extendedCode::portamento), n}) emit(b);
         break;
       }
       case 'U':
       case 'I': {
         int d = line.number(), s = line.number(), l = line.number();
-        for (int b : {251, c == 'U' ? 243 : 244, d, s, l}) emit(b);
+        const extendedCode kind = c == 'U' ? extendedCode::tremolo : extendedCode::vibrato;
+        for (int b : {code(songCode::extended), code(kind), d, s, l}) emit(b);
         break;
       }
       case 'T':
