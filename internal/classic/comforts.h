@@ -23,6 +23,8 @@ struct Comforts {
   bool walkFacing = false;
   bool turnToPlayer = false;
   bool keepHistory = false;
+
+  friend bool operator==(const Comforts&, const Comforts&) = default;
 };
 
 }  // namespace classic

@@ -397,6 +397,41 @@ TEST(Setters, ClampTheirValues) {
   EXPECT_EQ(comforts.menuOpacity, 0.0);
 }
 
+TEST(Setters, EachSwitchesOnItsOwnComfortOnly) {
+  struct Case {
+    const char* setter;
+    void (Game::*set)();
+    bool Comforts::*flag;
+  } cases[] = {
+      {"SmoothCharacterWalk", &Game::SmoothCharacterWalk, &Comforts::smoothWalk},
+      {"PlaceEventsFirst", &Game::PlaceEventsFirst, &Comforts::placeFirst},
+      {"ShowSavePreview", &Game::ShowSavePreview, &Comforts::previewSaves},
+      {"ComfortShop", &Game::ComfortShop, &Comforts::shopComfort},
+      {"ComfortEquipment", &Game::ComfortEquipment, &Comforts::equipComfort},
+      {"HealOnLevelUp", &Game::HealOnLevelUp, &Comforts::levelUpHeal},
+      {"RetryDefeat", &Game::RetryDefeat, &Comforts::retryDefeat},
+      {"ComfortBattle", &Game::ComfortBattle, &Comforts::battleComfort},
+      {"ShowItemHelp", &Game::ShowItemHelp, &Comforts::itemHelp},
+      {"ShowMagicHelp", &Game::ShowMagicHelp, &Comforts::magicHelp},
+      {"CancelIsNo", &Game::CancelIsNo, &Comforts::cancelIsNo},
+      {"MarkMessageWait", &Game::MarkMessageWait, &Comforts::waitMark},
+      {"FaceWalkingDirection", &Game::FaceWalkingDirection, &Comforts::walkFacing},
+      {"TurnToPlayer", &Game::TurnToPlayer, &Comforts::turnToPlayer},
+      {"KeepHistory", &Game::KeepHistory, &Comforts::keepHistory},
+  };
+  for (const auto& c : cases) {
+    Game g;
+    // What the logic task reads.
+    const Comforts& seen = engineSide::task(g).comforts;
+    Comforts want;
+    want.*c.flag = true;
+    (g.*c.set)();
+    EXPECT_EQ(seen, want) << c.setter;
+    (g.*c.set)();
+    EXPECT_EQ(seen, want) << c.setter << " twice";
+  }
+}
+
 TEST(NewGame, StartsAtTheStartPlaceWithTheWorksFiles) {
   testkit::ClassicWork work;
   work.startScreen = 300;  // bank 5, screen 12 in it
