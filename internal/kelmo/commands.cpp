@@ -160,10 +160,10 @@ base::Result<bool> Scenario::execute(const kelmo::Map& terrain, std::uint8_t op,
       return false;
     case opcode::flash:
       Brightness = 1.2;
-      flash = flashSteps;
+      effects.startFlash(flashSteps);
       return true;
     case opcode::shake:
-      shake = 12;
+      effects.startShake();
       return true;
     case opcode::fadeOutBlack:
     case opcode::fadeInBlack:
@@ -171,16 +171,14 @@ base::Result<bool> Scenario::execute(const kelmo::Map& terrain, std::uint8_t op,
     case opcode::fadeInWhite: {
       static constexpr int from[] = {100, 0, 0, 0, 100, 200};
       static constexpr int to[] = {0, 100, 0, 0, 200, 100};
-      fadeBrightness(from[op - code(opcode::fadeOutBlack)], to[op - code(opcode::fadeOutBlack)], data[0]);
+      effects.fade(from[op - code(opcode::fadeOutBlack)], to[op - code(opcode::fadeOutBlack)], data[0],
+                   Brightness);
       return data[0] > 0;
     }
     case opcode::tint:
     case opcode::untint:
-      tintFrom = Palette;
+      effects.startTint(Palette, o == opcode::tint ? data[1] : data[0]);
       Palette = o == opcode::tint ? static_cast<std::uint8_t>(data[0] + 1) : 0;
-      tintSpeed = o == opcode::tint ? data[1] : data[0];
-      tintLeft = 7 * tintSpeed;
-      tintStep = 0;
       return true;
     case opcode::showPicture:
       refreshActors();

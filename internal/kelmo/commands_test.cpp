@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "internal/kelmo/play_fixture.h"
+#include "internal/kelmo/scenario_probe.h"
 #include "internal/testkit/kelmo_dice.h"
 
 namespace kelmo {
@@ -423,8 +424,9 @@ TEST(Machine, AnswerAndAbort) {
   t.Message = {"x"};
   t.MoneyWindow = "m";
   t.Picture = 3;
-  t.flash = {1.0};
-  t.shake = 4;
+  scenarioProbe::effects(t).startFlash({1.0});
+  scenarioProbe::effects(t).startShake();
+  scenarioProbe::effects(t).startTint(2, 3);
   t.encounter = eventEncounter{};
   t.Shop = ShopRequest{};
   t.Palette = 6;
@@ -434,10 +436,10 @@ TEST(Machine, AnswerAndAbort) {
   t.record(2)[recFacing] = 8;
   t.Abort();
   EXPECT_FALSE(t.Busy());
-  EXPECT_TRUE(t.Message.empty() && t.MoneyWindow.empty() && t.flash.empty());
+  EXPECT_TRUE(t.Message.empty() && t.MoneyWindow.empty());
+  EXPECT_TRUE(scenarioProbe::effects(t).idle());
   EXPECT_EQ(t.Picture, -1);
   EXPECT_EQ(t.pause, 0);
-  EXPECT_EQ(t.shake, 0);
   EXPECT_FALSE(t.encounter);
   EXPECT_FALSE(t.Shop);
   EXPECT_EQ(t.Brightness, 1.0);

@@ -45,23 +45,9 @@ base::Status Scenario::AdvanceWithInput(const kelmo::Map& terrain, bool confirm,
     if (confirm) changePictureAfterBlackFrame(-1);
     return base::Ok();
   }
-  if (!flash.empty()) {
-    Brightness = flash.front();
-    flash.erase(flash.begin());
-    return base::Ok();
-  }
-  if (shake > 0) {
-    shake--;
-    if (shake > 0) return base::Ok();
-  }
-  if (tintLeft != 0) {
-    tintLeft--;
-    if (tintLeft != 0) {
-      tintStep = static_cast<std::uint8_t>((7 * tintSpeed - tintLeft) / tintSpeed);
-      return base::Ok();
-    }
-    tintStep = 0;
-  }
+  if (effects.stepFlash(Brightness)) return base::Ok();
+  if (effects.stepShake()) return base::Ok();
+  if (effects.stepTint()) return base::Ok();
   if (pause > 0) {
     pause--;
     return base::Ok();
@@ -276,12 +262,9 @@ void Scenario::Abort() {
   Shop.reset();
   wait = 0;
   pause = 0;
-  tintStep = 0;
-  tintLeft = 0;
+  effects.clear();
   afterWait = {};
   keyWait = false;
-  flash.clear();
-  shake = 0;
   afterPictureBlack.reset();
   Picture = -1;
   encounter.reset();
@@ -290,9 +273,6 @@ void Scenario::Abort() {
   endEvent();
 }
 
-int Scenario::ShakeOffset() const {
-  if (shake <= 0) return 0;
-  return ((shake - 1) & 2) != 0 ? 0 : 16;
-}
+int Scenario::ShakeOffset() const { return effects.ShakeOffset(); }
 
 }  // namespace kelmo

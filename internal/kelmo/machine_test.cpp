@@ -3,6 +3,7 @@
 #include "internal/base/sjis.h"
 #include "internal/base/utf8.h"
 #include "internal/kelmo/play_fixture.h"
+#include "internal/kelmo/screen_effects.h"
 #include "internal/testkit/kelmo_dice.h"
 
 namespace kelmo {
@@ -103,18 +104,17 @@ TEST(Machine, TintSteps) {
   std::vector<int> steps;
   while (r.s().Money == 0) {
     ASSERT_TRUE(r.frame().ok());
-    steps.push_back(r.s().tintStep);
+    steps.push_back(r.s().Tint().Step);
   }
   EXPECT_EQ(steps, (std::vector<int>{0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 0}));
 }
 
 TEST(Machine, ShakeOffsets) {
-  auto s = NewScenario(Location{});
-  std::vector<int> got;
-  for (int v = 12; v >= 0; v--) {
-    s->shake = v;
-    got.push_back(s->ShakeOffset());
-  }
+  screenEffects fx;
+  fx.startShake();
+  std::vector<int> got{fx.ShakeOffset()};
+  while (fx.stepShake()) got.push_back(fx.ShakeOffset());
+  got.push_back(fx.ShakeOffset());
   EXPECT_EQ(got, (std::vector<int>{0, 0, 16, 16, 0, 0, 16, 16, 0, 0, 16, 16, 0}));
 }
 

@@ -253,23 +253,7 @@ std::vector<double> fadeSteps(int from, int to, int speed) {
   return values;
 }
 
-bool Scenario::fadeBrightness(int from, int to, int speed) {
-  std::vector<double> values = fadeSteps(from, to, speed);
-  if (values.empty()) {
-    Brightness = to / 100.0;
-    return false;
-  }
-  Brightness = values.front();
-  flash.assign(values.begin() + 1, values.end());
-  flash.push_back(to / 100.0);
-  return true;
-}
-
-kelmo::Tint Scenario::Tint() const {
-  if (tintLeft == 0) return kelmo::Tint{0, Palette, 0};
-  if (tintStep != 0) return kelmo::Tint{tintFrom, Palette, tintStep};
-  return kelmo::Tint{0, tintFrom, 0};
-}
+kelmo::Tint Scenario::Tint() const { return effects.Tint(Palette); }
 
 CharacterSprite Scenario::PlayerSprite() const {
   if (!hasSave()) return {};

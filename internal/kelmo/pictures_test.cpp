@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/kelmo/scenario.h"
+#include "internal/kelmo/screen_effects.h"
 #include "internal/testkit/kelmo_pictures.h"
 
 namespace kelmo {
@@ -159,11 +160,11 @@ TEST(Palettes, TintOfTheScene) {
   auto s = NewScenario(Location{});
   s->Palette = 5;
   EXPECT_EQ(s->Tint(), (Tint{0, 5, 0}));
-  s->tintLeft = 3;
-  s->tintFrom = 2;
-  EXPECT_EQ(s->Tint(), (Tint{0, 2, 0}));
-  s->tintStep = 4;
-  EXPECT_EQ(s->Tint(), (Tint{2, 5, 4}));
+  screenEffects fx;
+  fx.startTint(2, 1);
+  EXPECT_EQ(fx.Tint(5), (Tint{0, 2, 0}));
+  for (int i = 0; i < 4; i++) fx.stepTint();
+  EXPECT_EQ(fx.Tint(5), (Tint{2, 5, 4}));
 
   std::vector<base::Color> palette{{255, 255, 255, 255}, {85, 0, 34, 255}};
   // Halfway from normal to dark, truncated toward normal: 15 → 13 (11 dark), 5 → 3 (1 dark), 2 → 1 (0).
@@ -175,9 +176,10 @@ TEST(Palettes, TintOfTheScene) {
 }
 
 TEST(Fades, Sequences) {
-  auto s = NewScenario(Location{});
-  EXPECT_TRUE(s->fadeBrightness(100, 0, 2));
-  EXPECT_EQ(s->Brightness, 1.0);
+  screenEffects fx;
+  double brightness = -1;
+  EXPECT_TRUE(fx.fade(100, 0, 2, brightness));
+  EXPECT_EQ(brightness, 1.0);
   std::vector<double> want;
   want.push_back(1.0);
   for (int v = 94; v >= 4; v -= 6) {
@@ -185,21 +187,21 @@ TEST(Fades, Sequences) {
     want.push_back(v / 100.0);
   }
   want.push_back(0.0);
-  EXPECT_EQ(s->flash, want);
-  EXPECT_EQ(s->flash.size(), 34u);
+  EXPECT_EQ(fx.brightnessSteps(), want);
+  EXPECT_EQ(fx.brightnessSteps().size(), 34u);
 
-  EXPECT_TRUE(s->fadeBrightness(0, 12, 1));
-  EXPECT_EQ(s->Brightness, 0.0);
-  EXPECT_EQ(s->flash, (std::vector<double>{0.06, 0.12}));
-  EXPECT_TRUE(s->fadeBrightness(0, 10, 1));
-  EXPECT_EQ(s->flash, (std::vector<double>{0.06, 0.10}));
+  EXPECT_TRUE(fx.fade(0, 12, 1, brightness));
+  EXPECT_EQ(brightness, 0.0);
+  EXPECT_EQ(fx.brightnessSteps(), (std::vector<double>{0.06, 0.12}));
+  EXPECT_TRUE(fx.fade(0, 10, 1, brightness));
+  EXPECT_EQ(fx.brightnessSteps(), (std::vector<double>{0.06, 0.10}));
 
-  s->flash = {0.5};
-  EXPECT_FALSE(s->fadeBrightness(100, 0, 0));
-  EXPECT_EQ(s->Brightness, 0.0);
-  EXPECT_EQ(s->flash, std::vector<double>{0.5});
-  EXPECT_FALSE(s->fadeBrightness(40, 40, 3));
-  EXPECT_EQ(s->Brightness, 0.4);
+  fx.startFlash({0.5});
+  EXPECT_FALSE(fx.fade(100, 0, 0, brightness));
+  EXPECT_EQ(brightness, 0.0);
+  EXPECT_EQ(fx.brightnessSteps(), std::vector<double>{0.5});
+  EXPECT_FALSE(fx.fade(40, 40, 3, brightness));
+  EXPECT_EQ(brightness, 0.4);
 }
 
 TEST(Sprites, ThePlayersSprite) {

@@ -25,6 +25,7 @@
 #include "internal/kelmo/map.h"
 #include "internal/kelmo/pictures.h"
 #include "internal/kelmo/save_image.h"
+#include "internal/kelmo/screen_effects.h"
 #include "internal/kelmo/script.h"
 #include "internal/kelmo/settings.h"
 #include "internal/kelmo/spells.h"
@@ -181,8 +182,6 @@ struct Scenario : Location {
                      std::uint8_t destination, const eventPage& page);
   // Where a figure meets the player: the tile of the player's step, else Tile.
   Point playerPosition() const;
-  // Starts a fade of Brightness (in percent) with `speed` frames a step; false when it is already there.
-  bool fadeBrightness(int from, int to, int speed);
 
   // Field update.
   bool playerWalkTick() const;
@@ -348,11 +347,6 @@ struct Scenario : Location {
   std::uint8_t playerCommand = 0;
   std::uint8_t playerLock = 0;
   int turnCount = 0;
-  std::uint8_t tintFrom = 0;
-  std::uint8_t tintStep = 0;
-  int tintSpeed = 0;
-  int tintLeft = 0;
-  std::vector<double> flash;
   bool turned = false;
   std::uint8_t savedFacing = 0;
   bool movedSelf = false;
@@ -369,7 +363,6 @@ struct Scenario : Location {
   afterWait_ afterWait;
   bool keyWait = false;
   int pause = 0;
-  int shake = 0;
   std::vector<dialogueStep> dialogueSteps;
   int messageDelay = 0;
   bool glyphDelay = false;
@@ -390,6 +383,10 @@ struct Scenario : Location {
  private:
   explicit Scenario(Location at);
   friend std::unique_ptr<Scenario> NewScenario(Location at);
+  // Tests reach the rooms through it.
+  friend struct scenarioProbe;
+
+  screenEffects effects;
 };
 
 // The common start of both constructors.
