@@ -19,17 +19,8 @@
 namespace classic {
 
 inline constexpr int UpdatesPerSecond = 60;
-inline constexpr int shiftPause = 2;
 inline constexpr int confirmKey = 1;
 inline constexpr int cancelKey = -1;
-inline constexpr int cursorEffect = 11;
-inline constexpr int cancelEffect = 12;
-inline constexpr int confirmEffect = 15;
-inline constexpr int shakeEffect = 22;
-inline constexpr int doorEffect = 24;
-inline constexpr int cycleUpdates = 3;
-inline constexpr int animationUpdates = 17;
-inline constexpr int wanderUpdates = 34;
 
 enum Direction : std::uint8_t { North = 0, East = 1, South = 2, West = 3 };
 

@@ -25,6 +25,16 @@
 
 namespace classic {
 
+inline constexpr int shiftPause = 2;
+inline constexpr int cursorEffect = 11;
+inline constexpr int cancelEffect = 12;
+inline constexpr int confirmEffect = 15;
+inline constexpr int shakeEffect = 22;
+inline constexpr int doorEffect = 24;
+inline constexpr int cycleUpdates = 3;
+inline constexpr int animationUpdates = 17;
+inline constexpr int wanderUpdates = 34;
+
 inline constexpr int objectCount = 241;
 inline constexpr int removed = -1;
 inline constexpr int boatEvent = -1;
