@@ -29,19 +29,19 @@ std::vector<std::uint8_t> Map::encounterGroups(Point p, const Scenario& s) const
 }
 
 std::uint16_t Walk::battleBackground() const {
-  const int number = propertyTile(terrain.tileAt(tile));
-  if (properties.size() < tilePropertiesBytes) return 0;
-  return base::U16(properties, battleBackgrounds + 2 * number);
+  const int number = propertyTile(terrain->tileAt(tile));
+  if (properties->size() < tilePropertiesBytes) return 0;
+  return base::U16(*properties, battleBackgrounds + 2 * number);
 }
 
 std::optional<Encounter> Walk::EncounterAfterStep(const Scenario& s, int steps) const {
-  if (!s.Encounters || terrain.EncounterRate == 0 || properties.size() < tilePropertiesBytes)
+  if (!s.Encounters || terrain->EncounterRate == 0 || properties->size() < tilePropertiesBytes)
     return std::nullopt;
-  const int kind = properties[encounterKinds + propertyTile(terrain.tileAt(tile))];
+  const int kind = (*properties)[encounterKinds + propertyTile(terrain->tileAt(tile))];
   if (kind == 0) return std::nullopt;
-  std::vector<std::uint8_t> groups = terrain.encounterGroups(tile, s);
+  std::vector<std::uint8_t> groups = terrain->encounterGroups(tile, s);
   if (groups.empty()) return std::nullopt;
-  int odds = terrain.EncounterRate;
+  int odds = terrain->EncounterRate;
   if (kind == 2 || kind == 3) odds /= kind;
   if (odds < steps) {
     odds /= 2;
@@ -53,7 +53,7 @@ std::optional<Encounter> Walk::EncounterAfterStep(const Scenario& s, int steps) 
   Encounter e;
   e.Group = groups[static_cast<size_t>(processRandom(static_cast<int>(groups.size())))];
   e.Background = battleBackground();
-  e.Music = terrain.BattleMusic;
+  e.Music = terrain->BattleMusic;
   return e;
 }
 

@@ -302,7 +302,7 @@ TEST(PlayerCommands, TimedMoves) {
       Runner r = runner(KelmoScript({op(0x4A, {c.code}), money(1)}));
       r.s().clock = 30 + phase;
       r.s().Facing = South;
-      r.p.walk->facing = South;
+      r.p.walk->turn(South);
       r.s().turnCount = 0;
       std::vector<Direction> facings{South};
       ASSERT_EQ(r.frame(), "");

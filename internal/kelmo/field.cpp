@@ -39,7 +39,7 @@ Point recordTile(const liveRecord& r) { return {r[recX], r[recY]}; }
 
 }  // namespace
 
-base::Result<std::shared_ptr<Walk>> Scenario::EnterMap(const kelmo::Map& terrain) {
+base::Result<const Walk*> Scenario::EnterMap(const kelmo::Map& terrain) {
   if (Tile.X < 0 || Tile.X > 159 || Tile.Y < 0 || Tile.Y > 159) {
     return base::Error::New(
         fmt::format("saved player position {} is outside map {}", FormatPoint(Tile), Map));
@@ -49,12 +49,12 @@ base::Result<std::shared_ptr<Walk>> Scenario::EnterMap(const kelmo::Map& terrain
   }
   BASE_RETURN_IF_ERROR(ensureField(terrain));
   placePlayer();
-  return walk;
+  return walk.get();
 }
 
 base::Status Scenario::ensureField(const kelmo::Map& terrain) {
   if (field && field->terrain.sameMap(terrain)) {
-    if (walk && !walk->Stepping() && walk->tile != Tile) placePlayer();
+    if (walk && !walk->Stepping() && walk->Tile() != Tile) placePlayer();
     return base::Ok();
   }
   BASE_ASSIGN_OR_RETURN(base::Bytes properties, loadTileProperties(assets.get(), terrain.Tileset));
@@ -79,10 +79,7 @@ base::Status Scenario::ensureField(const kelmo::Map& terrain) {
   }
   field = std::move(f);
   if (hasMapState()) restoreRecords();
-  walk = std::make_shared<Walk>();
-  walk->terrain = terrain;
-  walk->properties = field->properties;
-  walk->scenario = this;
+  walk = std::make_unique<Walk>(field->terrain, field->properties, this);
   placePlayer();
   refreshActors();
   return base::Ok();
@@ -104,10 +101,7 @@ void Scenario::restoreRecords() {
 
 void Scenario::placePlayer() {
   if (!walk) return;
-  walk->tile = Tile;
-  walk->next = Tile;
-  walk->phase = 0;
-  walk->facing = Facing;
+  walk->place(Tile, Facing);
   updateLevel(Tile);
 }
 

@@ -20,7 +20,7 @@ struct Play {
   std::shared_ptr<base::MemoryView> work;
   std::unique_ptr<Scenario> s;
   Map map;
-  std::shared_ptr<Walk> walk;
+  Walk* walk = nullptr;  // the scenario's own
   base::Status entered;
 };
 
@@ -43,7 +43,7 @@ Play enter(const KelmoSave& save, const KelmoMap& src, const KelmoTileProperties
   p.map = *m;
   auto w = p.s->EnterMap(p.map);
   if (w.has_value()) {
-    p.walk = *w;
+    p.walk = p.s->walk.get();
   } else {
     p.entered = w.error();
   }
@@ -188,9 +188,11 @@ TEST(FieldState, SameMapKeepsRecordsAndAReloadResetsThem) {
   auto fresh = p.s->EnterMap(*reloaded);
   ASSERT_TRUE(fresh.has_value());
   EXPECT_EQ(p.s->record(3)[recX], 1);
-  EXPECT_NE(fresh.value(), p.walk);
-  // The old walk still reads its own map.
-  EXPECT_EQ(p.walk->terrain.Size, 20);
+  // The fresh walk stands where the scenario does, on the map of the new field.
+  ASSERT_EQ(fresh.value(), p.s->walk.get());
+  EXPECT_EQ(fresh.value()->Tile(), (Point{6, 6}));
+  EXPECT_FALSE(fresh.value()->Stepping());
+  EXPECT_EQ(fresh.value()->Ahead(), (Point{6, 7}));
 }
 
 TEST(FieldState, SavedRecordsComeBackOnlyForTheSameRevision) {

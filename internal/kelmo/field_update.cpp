@@ -33,8 +33,8 @@ base::Result<std::optional<Encounter>> Scenario::UpdateField(const kelmo::Map& t
   clock++;
   if (updateFlight()) return std::optional<Encounter>();
   if (playerWalkTick() && walk->advance()) {
-    Tile = walk->tile;
-    Facing = walk->facing;
+    Tile = walk->Tile();
+    Facing = walk->Facing();
     std::optional<Encounter> battle = arrive();
     if (battle || Busy()) return battle;
   }
@@ -99,7 +99,7 @@ void Scenario::confirm() {
     if (startEvent(first, eventUnderfoot) || startEvent(second, eventUnderfoot)) return;
   }
   const Point ahead = walk->Ahead();
-  const Direction facing = walk->facing;
+  const Direction facing = walk->Facing();
   const std::uint8_t state = vehicle();
   if (state == onFoot && airshipAt(Tile)) {
     if (field && (field->attribute(Tile) & attrLevel) == attrBridge && level != levelRaised) return;

@@ -57,10 +57,10 @@ TEST(FieldTiming, StepsLandOnTheCadence) {
       const bool go = p.s->clock + 1 == c.startFrame;
       frame(p, FieldInput{.Direction = go ? East : Still});
       if (p.s->clock == c.startFrame) {
-        EXPECT_EQ(p.walk->phase, 1);
+        EXPECT_EQ(p.walk->stepPhase(), 1);
       }
-      if (p.walk->phase != phase && p.s->clock != c.startFrame) moved.push_back(p.s->clock);
-      phase = p.walk->phase;
+      if (p.walk->stepPhase() != phase && p.s->clock != c.startFrame) moved.push_back(p.s->clock);
+      phase = p.walk->stepPhase();
     }
     EXPECT_EQ(moved, c.ticks);
     EXPECT_EQ(p.s->Tile, (Point{6, 5}));
@@ -89,7 +89,7 @@ TEST(FieldTiming, DashAndTheAirship) {
     if (c.airship) save.place.vehicle = aboard;
     Play p = enterPlay(save, landMap(), tiles());
     frame(p, FieldInput{.Direction = South, .Dash = c.dash});
-    EXPECT_EQ(p.walk->total, c.total);
+    EXPECT_EQ(p.walk->stepPhases(), c.total);
     EXPECT_EQ(p.walk->FullTileStep() == (Point{0, 32}), c.total == 1);
   }
 }

@@ -144,8 +144,8 @@ void Scenario::updateEvent() {
     }
     runPlayerCommand();
     if (walk->advance()) {
-      Tile = walk->tile;
-      Facing = walk->facing;
+      Tile = walk->Tile();
+      Facing = walk->Facing();
     }
   }
   if (clock % 3 == 0 && field) tickActors();
@@ -157,7 +157,7 @@ void Scenario::runPlayerCommand() {
     const Direction d = directionFromCode(static_cast<std::uint8_t>(2 * (playerCommand / 3)));
     if (playerCommand % 3 == 0) {
       Facing = d;
-      walk->facing = d;
+      walk->turn(d);
     } else {
       walk->start(d, playerCommand % 3 == 1 ? walkNormal : walkFast, false);
     }
@@ -172,7 +172,7 @@ void Scenario::runPlayerCommand() {
   static constexpr Direction counter[] = {Still, West, North, East, South};
   const Direction next = playerCommand == 16 ? counter[Facing] : clockwise[Facing];
   Facing = next;
-  walk->facing = next;
+  walk->turn(next);
 }
 
 void Scenario::Answer(int selected) {

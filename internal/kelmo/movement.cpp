@@ -46,7 +46,7 @@ std::uint8_t commandFacing(std::uint8_t command) { return static_cast<std::uint8
 }  // namespace
 
 Point Scenario::playerPosition() const {
-  if (walk && walk->Stepping()) return walk->next;
+  if (walk && walk->Stepping()) return walk->Next();
   return Tile;
 }
 
@@ -66,7 +66,7 @@ void Scenario::commandPlayer(std::uint8_t command) {
   if (command == 2) playerLock = 0;
   if (command >= 3 && command <= 14 && !(walk && walk->Stepping())) {
     Facing = directionFromCode(commandFacing(command));
-    if (walk) walk->facing = Facing;
+    if (walk) walk->turn(Facing);
   }
 }
 

@@ -16,7 +16,7 @@ struct Play {
   std::shared_ptr<base::MemoryView> work;
   std::unique_ptr<Scenario> s;
   Map map;
-  std::shared_ptr<Walk> walk;
+  Walk* walk = nullptr;  // the scenario's own
   base::Status entered;
 };
 
@@ -50,7 +50,7 @@ inline Play enterPlay(const testkit::KelmoSave& save, const testkit::KelmoWork& 
   p.map = *m;
   auto w = p.s->EnterMap(p.map);
   if (w.has_value()) {
-    p.walk = *w;
+    p.walk = p.s->walk.get();
   } else {
     p.entered = w.error();
   }

@@ -88,7 +88,7 @@ struct Scenario : Location {
   std::pair<EventTrace, bool> TracedEvent() const;
 
   // Places the player on the map at Tile facing Facing; call after LoadMap whenever the play enters a map.
-  base::Result<std::shared_ptr<Walk>> EnterMap(const kelmo::Map& terrain);
+  base::Result<const Walk*> EnterMap(const kelmo::Map& terrain);
   // Whether a figure stands in the way at position.
   bool Blocks(const kelmo::Map& terrain, Point position);
 
@@ -339,7 +339,7 @@ struct Scenario : Location {
   std::set<int> failedEvents;
   bool eventStarted = false;
   std::unique_ptr<fieldState> field;
-  std::shared_ptr<Walk> walk;
+  std::unique_ptr<Walk> walk;
   int clock = 0;
   bool walkAt75Hz = false;
   std::uint8_t contactKind = 0;

@@ -87,7 +87,7 @@ void Scenario::takeOff() {
   setVehicle(aboard);
   park(savedAirship, {}, nowhere);
   Facing = East;
-  if (walk) walk->facing = East;
+  if (walk) walk->turn(East);
   altitude = 0;
   startClimb(4);
   rideMusic(savedAirMusic);
@@ -123,7 +123,7 @@ bool Scenario::updateFlight() {
       refused = false;
       startClimb(4);
       Facing = East;
-      if (walk) walk->facing = East;
+      if (walk) walk->turn(East);
     } else {
       climb = 0;
       touchDown();
@@ -137,7 +137,7 @@ void Scenario::touchDown() {
   park(savedAirship, Tile, Map);
   steps = 0;
   Facing = South;
-  if (walk) walk->facing = South;
+  if (walk) walk->turn(South);
   level = field && (field->attribute(Tile) & attrGround) != 0 ? levelGround : levelRaised;
   restoreWalkMusic(savedAirMusic);
 }
@@ -177,7 +177,7 @@ std::pair<Actor, bool> Scenario::PlayerActor() const {
     base = saved[look + 2];
     shift = anim == 0 ? 4 : anim == 1 ? 2 : -1;
   }
-  const std::uint8_t shown = playerLock != 0 ? playerLock : directionCode(walk->facing);
+  const std::uint8_t shown = playerLock != 0 ? playerLock : directionCode(walk->Facing());
   a.Sheet = static_cast<std::uint16_t>(sheet);
   a.Frame = base + facingRow(shown) + (shift >= 0 ? animationPhase(shift) : 0);
   a.Pixels = walk->Pixels();
@@ -198,7 +198,7 @@ std::vector<std::uint16_t> Scenario::Sheets(const kelmo::Map& terrain) const {
 
 bool Scenario::PoisonFlash() const {
   return !Busy() && hasSave() && vehicle() == onFoot && saved[savedPoisonWalk] != 0 && walk &&
-         walk->phase != 0 && walk->phase == walk->total;
+         walk->lastPhase();
 }
 
 }  // namespace kelmo

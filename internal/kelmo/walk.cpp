@@ -7,17 +7,17 @@
 namespace kelmo {
 
 std::uint8_t Walk::attributeAt(Point p) const {
-  std::uint8_t tile = terrain.tileAt(p);
-  return tile < properties.size() ? properties[tile] : 0;
+  std::uint8_t code = terrain->tileAt(p);
+  return code < properties->size() ? (*properties)[code] : 0;
 }
 
 bool Walk::start(Direction direction, int rate, bool forced) {
   facing = direction;
   if (scenario) scenario->Facing = direction;
   Point target = tile + directionOffset(direction);
-  if (terrain.Wraps) {
-    target = terrain.wrap(target);
-  } else if (!terrain.hasTile(target)) {
+  if (terrain->Wraps) {
+    target = terrain->wrap(target);
+  } else if (!terrain->hasTile(target)) {
     return false;
   }
   const std::uint8_t source = attributeAt(tile);
@@ -82,6 +82,13 @@ bool Walk::advance() {
   return true;
 }
 
+void Walk::place(Point at, Direction d) {
+  tile = at;
+  next = at;
+  phase = 0;
+  facing = d;
+}
+
 void Walk::Update(Direction direction) {
   if (Stepping()) {
     advance();
@@ -104,7 +111,7 @@ Point Walk::FullTileStep() const {
 
 Point Walk::Ahead() const {
   Point a = tile + directionOffset(facing);
-  return terrain.Wraps ? terrain.wrap(a) : a;
+  return terrain->Wraps ? terrain->wrap(a) : a;
 }
 
 }  // namespace kelmo

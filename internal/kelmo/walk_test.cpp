@@ -40,7 +40,7 @@ testkit::KelmoTileProperties tileSet() {
 
 struct Walker {
   std::unique_ptr<Scenario> s;
-  std::shared_ptr<Walk> walk;
+  Walk* walk = nullptr;  // the scenario's own
 };
 
 Walker walkerOn(KelmoMap src, Point at, std::uint8_t facing = 6) {
@@ -61,7 +61,7 @@ Walker walkerOn(KelmoMap src, Point at, std::uint8_t facing = 6) {
   EXPECT_TRUE(m.has_value());
   auto walk = w.s->EnterMap(*m);
   EXPECT_TRUE(walk.has_value()) << walk.error().Message();
-  w.walk = *walk;
+  w.walk = w.s->walk.get();
   return w;
 }
 
@@ -120,7 +120,7 @@ TEST(Walk, StepRules) {
     EXPECT_EQ(w.walk->Facing(), East);
     EXPECT_EQ(s.Facing, East);
     EXPECT_EQ(w.walk->Stepping(), c.starts);
-    EXPECT_EQ(w.walk->next, c.starts ? (Point{6, 5}) : (Point{5, 5}));
+    EXPECT_EQ(w.walk->Next(), c.starts ? (Point{6, 5}) : (Point{5, 5}));
     EXPECT_EQ(s.level, c.levelAfter);
   }
 }
@@ -139,11 +139,11 @@ TEST(Walk, Edges) {
   round.wraps = true;
   Walker r = walkerOn(round, Point{3, 0}, 2);
   ASSERT_TRUE(r.walk->start(North, walkNormal, false));
-  EXPECT_EQ(r.walk->next, (Point{3, 19}));
+  EXPECT_EQ(r.walk->Next(), (Point{3, 19}));
   Walker l = walkerOn(round, Point{0, 7}, 4);
   EXPECT_EQ(l.walk->Ahead(), (Point{19, 7}));
   ASSERT_TRUE(l.walk->start(West, walkNormal, false));
-  EXPECT_EQ(l.walk->next, (Point{19, 7}));
+  EXPECT_EQ(l.walk->Next(), (Point{19, 7}));
 }
 
 TEST(Walk, PhasesAndPixels) {
@@ -183,9 +183,9 @@ TEST(Walk, PhasesAndPixels) {
 TEST(Walk, OwnCadenceWithoutAScenario) {
   KelmoMap src;
   src.tileAt[{1, 0}] = groundWestShut;
-  Walk w;
-  w.terrain = *decodeMap(src.Bytes());
-  w.properties = tileSet().Bytes();
+  const Map terrain = *decodeMap(src.Bytes());
+  const base::Bytes properties = tileSet().Bytes();
+  Walk w(terrain, properties);
   w.Update(East);
   EXPECT_FALSE(w.Stepping());
   EXPECT_EQ(w.Facing(), East);
