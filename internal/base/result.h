@@ -63,6 +63,9 @@ class [[nodiscard]] Status {
 
 inline Status Ok() { return Status(); }
 
+// True when the status failed with target or an error that wraps it.
+inline bool Is(const Status& status, const Error& target) { return Is(status.error(), target); }
+
 }  // namespace base
 
 #define BASE_CONCAT_INNER(a, b) a##b

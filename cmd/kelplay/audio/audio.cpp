@@ -248,7 +248,7 @@ void gameAudio::setVolume(int musicVolume, int effectVolume) {
   synth->SetGain(gain(musicVolume), gain(effectVolume));
 }
 
-base::Error gameAudio::startOutput() {
+base::Status gameAudio::startOutput() {
   if (base::Error err = device->Err(); !err.ok()) return err;
   if (!player && device->Ready()) {
     player = device->NewPlayer(*synth, playerBufferBytes);
@@ -258,7 +258,7 @@ base::Error gameAudio::startOutput() {
   return {};
 }
 
-base::Error gameAudio::play(const std::string& name) {
+base::Status gameAudio::play(const std::string& name) {
   if (name == track) return {};
   track = name;
   if (name.empty() || name == "(OFF)") {

@@ -64,9 +64,9 @@ struct gameAudio {
   // Volumes from 0 to 100.
   void setVolume(int musicVolume, int effectVolume);
   // Once a frame while the work plays: starts the stream as soon as the output is ready.
-  base::Error startOutput();
+  base::Status startOutput();
   // Changes the music; asking for the song last asked for does nothing, so callers may ask every frame.
-  base::Error play(const std::string& name);
+  base::Status play(const std::string& name);
   // Stops streaming; the synthesiser stays.
   void close();
 };

@@ -150,7 +150,7 @@ TEST(GameAudio, TheMusicFollowsTheSongNameAskedFor) {
       {"BROKEN", "", false, 3},  // not tried again until another name comes
   };
   for (const auto& s : steps) {
-    base::Error err = a.audio->play(s.name);
+    base::Error err = a.audio->play(s.name).error();
     EXPECT_EQ(err.ok() ? "" : err.Message(), s.err) << s.name;
     EXPECT_EQ(sounding(*a.audio->synth), s.sounding) << s.name;
     EXPECT_EQ(a.files->reads["DAT_BGM/SONG.MML"], s.songReads) << s.name;
@@ -173,10 +173,10 @@ TEST(GameAudio, TheStreamStartsOnceTheOutputIsReady) {
   EXPECT_TRUE(a.output->current->playing);
 
   a.output->playerErr = base::Error::New("player broke");
-  EXPECT_EQ(a.audio->startOutput().Message(), "player broke");
+  EXPECT_EQ(a.audio->startOutput().error().Message(), "player broke");
   a.output->playerErr = base::Error();
   a.output->err = base::Error::New("device gone");
-  EXPECT_EQ(a.audio->startOutput().Message(), "device gone");
+  EXPECT_EQ(a.audio->startOutput().error().Message(), "device gone");
   a.output->err = base::Error();
 
   a.audio->close();

@@ -8,6 +8,7 @@
 #include "cmd/kelplay/text/font.h"
 #include "internal/base/error.h"
 #include "internal/base/file_view.h"
+#include "internal/base/result.h"
 #include "internal/classic/game.h"
 #include "internal/classic/work_files.h"
 #include "internal/controls/buttons.h"
@@ -26,7 +27,7 @@ struct classicGame {
   std::unique_ptr<gameAudio> audio;  // opened at the first start
   messageFont font;
 
-  base::Error update(controls::Buttons held, controls::Buttons pressed);
+  base::Status update(controls::Buttons held, controls::Buttons pressed);
   void draw(frameSurface& screen);
   // Stops a running game's logic task, then the audio.
   void close();

@@ -1,6 +1,5 @@
 #include "cmd/kelplay/input/input.h"
 
-
 #include <SDL.h>
 
 #include "cmd/kelplay/input/pads.h"

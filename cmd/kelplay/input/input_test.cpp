@@ -56,10 +56,10 @@ class Shell : public ::testing::Test {
   Shell() : g(window, input, pads, [this] { return now; }) {}
 
   void key(SDL_Scancode k, bool down = true) { input.handle(keyEvent(k, down)); }
-  base::Error update() {
-    base::Error err = g.Update();
+  base::Status update() {
+    base::Status st = g.Update();
     input.endUpdate();
-    return err;
+    return st;
   }
   void click(milliseconds t, int x, int y) {
     now = moment{} + std::chrono::hours(1) + t;

@@ -40,10 +40,10 @@ bool playSession::cancels(Buttons pressed) const {
 
 void playSession::updateAudio(int effect, std::ostream& errors) {
   if (!audio) return;
-  if (base::Error err = audio->startOutput(); !err.ok()) {
+  if (base::Status st = audio->startOutput(); !st.ok()) {
     audio.reset();
     notice = "Audio output unavailable";
-    errors << err.Message() << '\n';
+    errors << st.error().Message() << '\n';
     return;
   }
   std::string song;
@@ -54,9 +54,9 @@ void playSession::updateAudio(int effect, std::ostream& errors) {
       scenario->Effect = -1;
     }
   }
-  if (base::Error err = audio->play(song); !err.ok()) {
+  if (base::Status st = audio->play(song); !st.ok()) {
     notice = "Could not play " + song;
-    errors << err.Message() << '\n';
+    errors << st.error().Message() << '\n';
   }
   if (effect >= 0) audio->synth->Effect(effect);
 }

@@ -53,10 +53,10 @@ void inhibitWorker::run() {
       end = closing;
     }
     if (want && !held) {
-      if (base::Error err = inhibition->acquire(); err.ok())
+      if (base::Status st = inhibition->acquire(); st.ok())
         held = true;
       else
-        errors << "screen lock: " << err.Message() << '\n' << std::flush;
+        errors << "screen lock: " << st.error().Message() << '\n' << std::flush;
     } else if (!want && held) {
       inhibition->drop();
       held = false;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "internal/base/error.h"
+#include "internal/base/result.h"
 
 namespace kelplay {
 
@@ -28,7 +29,7 @@ class inhibitor {
 class inhibition {
  public:
   virtual ~inhibition() = default;
-  virtual base::Error acquire() = 0;
+  virtual base::Status acquire() = 0;
   virtual void drop() = 0;
 };
 

@@ -13,7 +13,7 @@ std::atomic<bool> displayWanted{false};
 
 class screenSaverInhibition final : public inhibition {
  public:
-  base::Error acquire() override {
+  base::Status acquire() override {
     displayWanted.store(true);
     return {};
   }

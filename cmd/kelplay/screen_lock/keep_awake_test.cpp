@@ -97,7 +97,7 @@ TEST(KeeperWithoutInhibitor, RequestsNothing) {
 // A system side whose acquire can be held back until the test lets it go, to queue wishes meanwhile.
 class gatedInhibition final : public inhibition {
  public:
-  base::Error acquire() override {
+  base::Status acquire() override {
     std::unique_lock lock(mutex);
     log.push_back("acquire");
     entered++;

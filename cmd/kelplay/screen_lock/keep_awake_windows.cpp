@@ -11,7 +11,7 @@ bool windowsInhibition::load() {
   return setState != nullptr;
 }
 
-base::Error windowsInhibition::acquire() {
+base::Status windowsInhibition::acquire() {
   if (!load() || setState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED) == 0)
     return base::Error::New("SetThreadExecutionState failed");
   return {};

@@ -11,7 +11,7 @@ class windowsInhibition final : public inhibition {
  public:
   using setStateCall = EXECUTION_STATE(WINAPI*)(EXECUTION_STATE);
 
-  base::Error acquire() override;
+  base::Status acquire() override;
   void drop() override;
 
   // Looked up in kernel32.dll on first use; tests put their own here.

@@ -50,7 +50,7 @@ TEST_F(ExecutionState, ZeroResultFails) {
   windowsInhibition w;
   w.setState = recordState;
   answer = 0;
-  base::Error err = w.acquire();
+  base::Error err = w.acquire().error();
   ASSERT_FALSE(err.ok());
   EXPECT_EQ(err.Message(), "SetThreadExecutionState failed");
 }

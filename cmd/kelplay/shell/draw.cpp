@@ -8,7 +8,7 @@ namespace kelplay {
 
 namespace {
 
-base::Error upload(frameSurface& target, const base::RGBAImage& src, SDL_Texture** texture) {
+base::Status upload(frameSurface& target, const base::RGBAImage& src, SDL_Texture** texture) {
   *texture = SDL_CreateTexture(target.Renderer(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, src.width,
                                src.height);
   if (*texture == nullptr) return base::Error::New(std::string("image: ") + SDL_GetError());
@@ -39,7 +39,7 @@ base::Result<image> image::FromRGBA(frameSurface& target, const base::RGBAImage&
   img.width_ = src.width;
   img.height_ = src.height;
   if (src.width <= 0 || src.height <= 0) return img;
-  if (base::Error err = upload(target, src, &img.texture_); !err.ok()) return err;
+  BASE_RETURN_IF_ERROR(upload(target, src, &img.texture_));
   return img;
 }
 

@@ -74,22 +74,22 @@ int entryMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
       printUsage(flags, err);
       return 2;
     }
-    if (base::Error e = entry.printWorkHash(out, source); !e.ok()) {
-      err << e.Message() << '\n';
+    if (base::Status st = entry.printWorkHash(out, source); !st.ok()) {
+      err << st.error().Message() << '\n';
       return 1;
     }
     return 0;
   }
   if (!dumpScript.empty()) {
-    if (base::Error e = entry.dumpEventScripts(source, dumpScript, map); !e.ok()) {
-      err << e.Message() << '\n';
+    if (base::Status st = entry.dumpEventScripts(source, dumpScript, map); !st.ok()) {
+      err << st.error().Message() << '\n';
       return 1;
     }
     return 0;
   }
-  base::Error e = entry.run(source, saveDir, map);
-  if (e.ok() || base::Is(e, errTerminated)) return 0;
-  err << e.Message() << '\n';
+  base::Status st = entry.run(source, saveDir, map);
+  if (st.ok() || base::Is(st, errTerminated)) return 0;
+  err << st.error().Message() << '\n';
   return 1;
 }
 

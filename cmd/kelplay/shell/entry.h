@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "internal/base/error.h"
+#include "internal/base/result.h"
 
 namespace kelplay {
 
 // What the entry hands a run to; tests replace them.
 struct EntryPoints {
-  std::function<base::Error(const std::string& source, const std::string& saveDir, int mapID)> run;
-  std::function<base::Error(std::ostream& out, const std::string& source)> printWorkHash;
-  std::function<base::Error(const std::string& source, const std::string& output, int mapID)>
+  std::function<base::Status(const std::string& source, const std::string& saveDir, int mapID)> run;
+  std::function<base::Status(std::ostream& out, const std::string& source)> printWorkHash;
+  std::function<base::Status(const std::string& source, const std::string& output, int mapID)>
       dumpEventScripts;
   std::function<std::string()> version;
 };

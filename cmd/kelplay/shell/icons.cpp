@@ -26,7 +26,7 @@ base::ViewPtr windowIcons() {
   return view;
 }
 
-base::Error setWindowIcon(SDL_Window* window, const base::FileView& icons) {
+base::Status setWindowIcon(SDL_Window* window, const base::FileView& icons) {
   std::vector<surfacePtr> decoded;
   for (const char* name : iconNames) {
     auto data = icons.ReadFile(name);

@@ -5,6 +5,7 @@
 
 #include "internal/base/error.h"
 #include "internal/base/file_view.h"
+#include "internal/base/result.h"
 
 struct SDL_Window;
 
@@ -24,6 +25,6 @@ base::ViewPtr windowIcons();
 // Decodes "icon16.png", "icon32.png", "icon48.png" and "icon.png" in that order and gives the window the
 // largest, the only one that SDL takes. An icon that cannot be read fails unchanged, one that cannot be
 // decoded as "NAME: cause".
-base::Error setWindowIcon(SDL_Window* window, const base::FileView& icons);
+base::Status setWindowIcon(SDL_Window* window, const base::FileView& icons);
 
 }  // namespace kelplay

@@ -62,14 +62,14 @@ TEST_F(WindowIcon, BuiltInIconsDecode) { EXPECT_TRUE(setWindowIcon(window, *wind
 
 TEST_F(WindowIcon, MissingIconFailsWithTheViewsError) {
   auto view = iconsWith("icon48.png", nullptr);
-  base::Error err = setWindowIcon(window, *view);
+  base::Error err = setWindowIcon(window, *view).error();
   ASSERT_FALSE(err.ok());
   EXPECT_TRUE(base::Is(err, base::ErrNotExist));
   EXPECT_EQ(err.Message(), view->ReadFile("icon48.png").error().Message());
 }
 
 TEST_F(WindowIcon, BrokenIconNamesItself) {
-  base::Error err = setWindowIcon(window, *iconsWith("icon32.png", "not a picture"));
+  base::Error err = setWindowIcon(window, *iconsWith("icon32.png", "not a picture")).error();
   ASSERT_FALSE(err.ok());
   EXPECT_EQ(err.Message().rfind("icon32.png: ", 0), 0u) << err.Message();
   EXPECT_GT(err.Message().size(), std::string("icon32.png: ").size()) << "the decoder's reason follows";

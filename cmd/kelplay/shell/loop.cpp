@@ -11,7 +11,7 @@ std::uint64_t dueAt(std::uint64_t start, std::int64_t n, std::uint64_t freq) {
 
 }  // namespace
 
-base::Error runLoop(loopDriver& driver) {
+base::Status runLoop(loopDriver& driver) {
   const std::uint64_t freq = driver.frequency();
   std::uint64_t start = driver.counter();
   std::int64_t done = 0;
@@ -26,8 +26,8 @@ base::Error runLoop(loopDriver& driver) {
       due = 1;
     }
     for (; done < due; ++done) {
-      base::Error err = driver.update();
-      if (!err.ok()) return base::Is(err, errTerminated) ? base::Error() : err;
+      base::Status st = driver.update();
+      if (!st.ok()) return base::Is(st, errTerminated) ? base::Ok() : st;
     }
     driver.draw();
     if (!driver.vsync()) {

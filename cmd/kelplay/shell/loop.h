@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "internal/base/error.h"
+#include "internal/base/result.h"
 
 namespace kelplay {
 
@@ -17,7 +18,7 @@ class loopDriver {
   virtual void delay(std::uint64_t ticks) = 0;
   // Handles the waiting events; false once the user asked to quit.
   virtual bool events() = 0;
-  virtual base::Error update() = 0;
+  virtual base::Status update() = 0;
   // Draws and shows one frame; with vsync this waits for the display.
   virtual void draw() = 0;
   // Whether showing a frame waits for the display, so that the loop need not sleep.
@@ -34,6 +35,6 @@ inline constexpr std::int64_t maxCatchUp = 8;
 
 // Runs update exactly 60 times a second of the counter, and draw once per pass. Ends with no error when
 // the user quits or update returns the termination value; any other error of update ends it with that error.
-base::Error runLoop(loopDriver& driver);
+base::Status runLoop(loopDriver& driver);
 
 }  // namespace kelplay

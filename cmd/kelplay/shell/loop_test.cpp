@@ -25,7 +25,7 @@ struct fakeDriver final : loopDriver {
   std::uint64_t frequency() override { return second; }
   void delay(std::uint64_t ticks) override { now += ticks; }
   bool events() override { return passes++ != quitAfterPasses; }
-  base::Error update() override {
+  base::Status update() override {
     if (now >= stopAt || updates == stopAfter) {
       endedAt = now;
       return errTerminated;
@@ -90,7 +90,7 @@ TEST(Loop, HowItEnds) {
 
   fakeDriver failing;
   failing.failure = base::Error::New("field broke");
-  base::Error err = runLoop(failing);
+  base::Error err = runLoop(failing).error();
   EXPECT_EQ(err.Message(), "field broke");
   EXPECT_EQ(failing.updates, 1);
   EXPECT_EQ(failing.draws, 0);

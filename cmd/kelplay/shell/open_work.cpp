@@ -30,7 +30,7 @@ base::Error openFailure(const std::string& source, const base::Error& cause) {
 
 game::~game() = default;
 
-base::Error game::openSource(const std::string& source, const std::string& saveDir, int mapID) {
+base::Status game::openSource(const std::string& source, const std::string& saveDir, int mapID) {
   auto files = openGameFiles(source);
   if (!files) return openFailure(source, files.error());
   const std::string saveFolder = saveDir.empty() ? files->home : saveDir;
@@ -113,8 +113,8 @@ base::Result<std::string> game::openView(base::ViewPtr data, base::ViewPtr saves
   return inspectionLabel(mapID);
 }
 
-base::Error game::leavingWork(base::Error err) {
-  if (!base::Is(err, errLeaveWork)) return err;
+base::Status game::leavingWork(base::Status st) {
+  if (!base::Is(st, errLeaveWork)) return st;
   if (!launchedFrom) return errTerminated;
   releaseWork();
   std::unique_ptr<dropLauncher> from = std::move(launchedFrom);

@@ -190,7 +190,7 @@ TEST_F(Opening, AFailedOpeningLeavesNothingOfTheWork) {
   };
   for (const auto& c : cases) {
     std::string dir = work(c.files, c.name);
-    base::Error err = g.openSource(dir, "", c.mapID);
+    base::Error err = g.openSource(dir, "", c.mapID).error();
     std::string prefix = "game data at \"" + dir + "\": ";
     EXPECT_EQ(err.Message().substr(0, prefix.size() + c.cause.size()), prefix + c.cause) << c.name;
     EXPECT_EQ(held(g), "nothing") << c.name;
@@ -322,7 +322,7 @@ TEST_F(Opening, LeavingReturnsToTheLauncherItCameFromOrEndsTheProgram) {
   std::string dir = work(tw::kelmo(), "Leave");
   const base::Error other = base::Error::New("the field broke");
 
-  EXPECT_TRUE(g.leavingWork(base::Error()).ok());
+  EXPECT_TRUE(g.leavingWork(base::Ok()).ok());
   EXPECT_TRUE(base::Is(g.leavingWork(other), other));
 
   // Named on the command line: the program ends and the run releases the work.

@@ -27,7 +27,7 @@ constexpr char applicationID[] = "kelplay";
 game::game(shellWindow& window, devices& input, gamepads& pads, wallClock clock)
     : window(window), input(input), pads(pads), clock(std::move(clock)) {}
 
-base::Error game::Update() {
+base::Status game::Update() {
   toggleFullscreen();
   bool showCursor = !window.Focused();
   if (window.CursorShown() != showCursor) window.ShowCursor(showCursor);
@@ -122,11 +122,11 @@ class shellDriver final : public loopDriver {
     }
     return true;
   }
-  base::Error update() override {
-    base::Error err = game_.Update();
+  base::Status update() override {
+    base::Status st = game_.Update();
     game_.input.endUpdate();
     if (hooks_.afterUpdate) hooks_.afterUpdate(game_, window_);
-    return err;
+    return st;
   }
   void draw() override {
     frame_.Fill(base::Color{0, 0, 0, 255});
@@ -144,7 +144,8 @@ class shellDriver final : public loopDriver {
 
 }  // namespace
 
-base::Error runWith(const std::string& source, const std::string& saveDir, int mapID, const runHooks& hooks) {
+base::Status runWith(const std::string& source, const std::string& saveDir, int mapID,
+                     const runHooks& hooks) {
   std::ostream& errors = hooks.errors != nullptr ? *hooks.errors : std::cerr;
   prepareSDL();
   sdlSession sdl;
@@ -158,8 +159,8 @@ base::Error runWith(const std::string& source, const std::string& saveDir, int m
   if (!window) return window.error();
   auto frame = frameSurface::New();
   if (!frame) return frame.error();
-  if (base::Error err = setWindowIcon((*window)->Handle(), *windowIcons()); !err.ok())
-    errors << err.Message() << '\n';
+  if (base::Status st = setWindowIcon((*window)->Handle(), *windowIcons()); !st.ok())
+    errors << st.error().Message() << '\n';
   if (fullscreenAtStart()) (*window)->SetFullscreen(true);
 
   std::unique_ptr<controls::DualSense> dualSense = controls::DualSense::OpenDualSense();
@@ -185,9 +186,9 @@ base::Error runWith(const std::string& source, const std::string& saveDir, int m
   };
 
   if (!source.empty()) {
-    if (base::Error err = g.openSource(source, saveDir, mapID); !err.ok()) {
+    if (base::Status st = g.openSource(source, saveDir, mapID); !st.ok()) {
       stopWorkers();
-      return err;
+      return st;
     }
   } else {
     (*window)->SetTitle(launcherTitle);
@@ -198,7 +199,7 @@ base::Error runWith(const std::string& source, const std::string& saveDir, int m
 
   (*window)->Show();
   shellDriver driver(g, **window, **frame, hooks);
-  base::Error result = runLoop(driver);
+  base::Status result = runLoop(driver);
 
   // The work goes before the workers, so that a save still being written is waited for.
   g.releaseWork();
@@ -206,7 +207,7 @@ base::Error runWith(const std::string& source, const std::string& saveDir, int m
   return result;
 }
 
-base::Error run(const std::string& source, const std::string& saveDir, int mapID) {
+base::Status run(const std::string& source, const std::string& saveDir, int mapID) {
   return runWith(source, saveDir, mapID, runHooks{});
 }
 

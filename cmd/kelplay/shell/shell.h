@@ -3,11 +3,12 @@
 #include <string>
 
 #include "internal/base/error.h"
+#include "internal/base/result.h"
 
 namespace kelplay {
 
 // The player: prepares the window and the workers, opens the named work (or the launcher), runs the game
 // loop and cleans up. A normal end returns no error.
-base::Error run(const std::string& source, const std::string& saveDir, int mapID);
+base::Status run(const std::string& source, const std::string& saveDir, int mapID);
 
 }  // namespace kelplay

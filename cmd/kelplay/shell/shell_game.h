@@ -14,6 +14,7 @@
 #include "cmd/kelplay/shell/draw.h"
 #include "cmd/kelplay/shell/window.h"
 #include "internal/base/error.h"
+#include "internal/base/result.h"
 #include "internal/controls/dualsense.h"
 #include "internal/controls/mapping.h"
 #include "internal/kelmo/map.h"
@@ -40,7 +41,7 @@ class game {
   game(const game&) = delete;
   game& operator=(const game&) = delete;
 
-  base::Error Update();
+  base::Status Update();
   void Draw(frameSurface& screen);
 
   // Buttons from the keyboard and from the pads (after mapping); none while the window is not focused.
@@ -50,18 +51,18 @@ class game {
   void toggleFullscreen();
 
   // The steps that open and leave works, and apply settings.
-  base::Error openSource(const std::string& source, const std::string& saveDir, int mapID);
+  base::Status openSource(const std::string& source, const std::string& saveDir, int mapID);
   // Opens the work as its generation (or map mapID for inspection) and gives the window title's label.
   base::Result<std::string> openView(base::ViewPtr data, base::ViewPtr saves, int mapID);
   // Turns errLeaveWork into a return to the launcher the work came from, or the end of the program.
-  base::Error leavingWork(base::Error err);
+  base::Status leavingWork(base::Status st);
   // Drops the open work and everything of it.
   void releaseWork();
   void rememberWork(const std::string& source);
-  base::Error updatePlay(controls::Buttons held, controls::Buttons pressed);
+  base::Status updatePlay(controls::Buttons held, controls::Buttons pressed);
   void applySettingsFor(const std::string& work, const std::vector<std::string>& directories);
   void offerFirstRun(const std::string& userDir, const std::string& programDir);
-  base::Error updateLauncher(controls::Buttons pressed);
+  base::Status updateLauncher(controls::Buttons pressed);
   // A work is being played.
   bool working() const;
 
@@ -109,6 +110,6 @@ struct runHooks {
   std::ostream* errors = nullptr;
 };
 
-base::Error runWith(const std::string& source, const std::string& saveDir, int mapID, const runHooks& hooks);
+base::Status runWith(const std::string& source, const std::string& saveDir, int mapID, const runHooks& hooks);
 
 }  // namespace kelplay

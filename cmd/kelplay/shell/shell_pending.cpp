@@ -33,10 +33,10 @@ void game::applySettingsFor(const std::string& work, const std::vector<std::stri
 
 void game::offerFirstRun(const std::string&, const std::string&) {}
 
-base::Error game::updateLauncher(controls::Buttons) { return {}; }
+base::Status game::updateLauncher(controls::Buttons) { return {}; }
 
 // The start pages and the field are not written yet: a frame only makes its sounds.
-base::Error game::updatePlay(controls::Buttons, controls::Buttons pressed) {
+base::Status game::updatePlay(controls::Buttons, controls::Buttons pressed) {
   int effect = play->keySound(pressed);
   play->updateAudio(effect, *errors);
   return {};
@@ -46,7 +46,7 @@ base::Error game::updatePlay(controls::Buttons, controls::Buttons pressed) {
 void playSession::waitForSave(std::ostream&) {}
 
 // The title screen, the map viewer and the running game: a frame does nothing and draws nothing yet.
-base::Error classicGame::update(controls::Buttons, controls::Buttons) { return {}; }
+base::Status classicGame::update(controls::Buttons, controls::Buttons) { return {}; }
 void classicGame::draw(frameSurface&) {}
 
 }  // namespace kelplay

@@ -76,7 +76,7 @@ TEST(DumpTool, WritesANewFileForEitherGeneration) {
 
   // The file takes the mode 0666 less the file-creation mask.
   mode_t old = ::umask(022);
-  base::Error e = dumpEventScripts(dir.Path("second"), dir.Path("second.txt"), -1);
+  base::Error e = dumpEventScripts(dir.Path("second"), dir.Path("second.txt"), -1).error();
   ::umask(old);
   ASSERT_TRUE(e.ok()) << e.Message();
   EXPECT_EQ(readText(dir.Path("second.txt")), kelmoDump);
@@ -99,15 +99,15 @@ TEST(DumpTool, RefusesAndRemoves) {
   testkit::WriteFile(dir.path(), "quest.zip", testkit::MakeZip({{"quest/RPG.EXE", base::ToBytes("MZ")}}));
   testkit::WriteFile(dir.path(), "old.txt", "keep me");
 
-  EXPECT_EQ(dumpEventScripts("", dir.Path("out.txt"), -1).Message(),
+  EXPECT_EQ(dumpEventScripts("", dir.Path("out.txt"), -1).error().Message(),
             "--dump-script requires a game directory");
   EXPECT_FALSE(std::filesystem::exists(dir.Path("out.txt")));
 
-  base::Error e = dumpEventScripts(dir.Path("second"), dir.Path("old.txt"), -1);
+  base::Error e = dumpEventScripts(dir.Path("second"), dir.Path("old.txt"), -1).error();
   EXPECT_TRUE(base::Is(e, base::ErrExist)) << e.Message();
   EXPECT_EQ(readText(dir.Path("old.txt")), "keep me");
 
-  e = dumpEventScripts(dir.Path("second"), dir.Path("missing/out.txt"), -1);
+  e = dumpEventScripts(dir.Path("second"), dir.Path("missing/out.txt"), -1).error();
   EXPECT_TRUE(base::Is(e, base::ErrNotExist)) << e.Message();
 
   struct Case {
@@ -122,7 +122,7 @@ TEST(DumpTool, RefusesAndRemoves) {
   };
   for (const Case& c : cases) {
     std::string out = dir.Path("out.txt");
-    e = dumpEventScripts(c.source, out, c.map);
+    e = dumpEventScripts(c.source, out, c.map).error();
     EXPECT_NE(e.Message().find(c.want), std::string::npos) << c.name << ": " << e.Message();
     EXPECT_FALSE(std::filesystem::exists(out)) << c.name;
   }
@@ -154,7 +154,7 @@ TEST(DumpTool, JoinsTheErrorsOfDumpCloseAndRemoval) {
     base::Error e;
     {
       base::ScopedFileOps scoped(&ops);
-      e = dumpEventScripts(dir.Path("second"), out, -1);
+      e = dumpEventScripts(dir.Path("second"), out, -1).error();
     }
     EXPECT_EQ(e.Message(), c.want) << c.name;
     EXPECT_EQ(ops.removed, std::vector<std::string>{out}) << c.name;

@@ -6,7 +6,7 @@
 
 namespace kelplay {
 
-base::Error printWorkHash(std::ostream& out, const std::string& source) {
+base::Status printWorkHash(std::ostream& out, const std::string& source) {
   auto files = openGameFiles(source);
   if (!files) return files.error();
   auto hash = classic::WorkHash(files->files.get());

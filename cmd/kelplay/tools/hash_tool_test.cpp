@@ -64,7 +64,7 @@ TEST(HashTool, FailuresGoToStandardErrorWithStatusOne) {
   // A source that cannot be opened reports the opening's own error, without the suffix.
   testkit::WriteFile(dir.path(), "notes.txt", "plain text");
   std::ostringstream out;
-  base::Error e = printWorkHash(out, dir.Path("notes.txt"));
+  base::Error e = printWorkHash(out, dir.Path("notes.txt")).error();
   EXPECT_EQ(e.Message(), "not an LZH or ZIP archive, or a self-extracting archive");
   EXPECT_EQ(out.str(), "");
 }
