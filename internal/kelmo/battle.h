@@ -178,12 +178,13 @@ struct Battle {
 
  private:
   Battle() = default;
-  friend base::Result<std::unique_ptr<Battle>> StartBattle(const base::FileView& files, Scenario& scenario,
-                                                           const Encounter& encounter);
+  friend base::Result<Battle*> StartBattle(const base::FileView& files, Scenario& scenario,
+                                           const Encounter& encounter);
 };
 
-// A battle against the encounter's group with the scenario's party.
-base::Result<std::unique_ptr<Battle>> StartBattle(const base::FileView& files, Scenario& scenario,
-                                                  const Encounter& encounter);
+// A battle against the encounter's group with the scenario's party. The scenario owns it, in place of the
+// battle it started before.
+base::Result<Battle*> StartBattle(const base::FileView& files, Scenario& scenario,
+                                  const Encounter& encounter);
 
 }  // namespace kelmo

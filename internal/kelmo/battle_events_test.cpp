@@ -15,7 +15,7 @@ base::Bytes money(int n) { return KelmoCommand(0x16, {static_cast<std::uint8_t>(
 // and 10 after the branches.
 struct EventBattle {
   Play p;
-  std::unique_ptr<Battle> b;
+  Battle* b = nullptr;  // the scenario's own
 
   explicit EventBattle(std::uint8_t op) {
     BattleWork w;
@@ -46,7 +46,7 @@ struct EventBattle {
     if (!request) return;
     auto started = StartBattle(*p.work, *p.s, *request);
     EXPECT_TRUE(started.has_value()) << started.error().Message();
-    if (started.has_value()) b = std::move(started).value();
+    if (started.has_value()) b = *started;
   }
   base::Status frame() { return p.s->AdvanceWithInput(p.map, false, false); }
   // Runs the rest of the script.

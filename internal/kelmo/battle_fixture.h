@@ -46,7 +46,7 @@ struct BattleWork {
 struct BattlePlay {
   std::shared_ptr<base::MemoryView> work;
   std::unique_ptr<Scenario> s;
-  std::unique_ptr<Battle> b;
+  Battle* b = nullptr;  // the scenario's own
   base::Error err;
 };
 
@@ -57,7 +57,7 @@ inline BattlePlay startBattle(const BattleWork& w, std::uint8_t group = 0) {
   if (!p.s) return p;
   auto b = StartBattle(*p.work, *p.s, Encounter{group, 0, ""});
   if (b.has_value()) {
-    p.b = std::move(b).value();
+    p.b = *b;
   } else {
     p.err = b.error();
   }

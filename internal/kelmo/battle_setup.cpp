@@ -13,8 +13,8 @@ constexpr int elementCount = 6;
 
 }  // namespace
 
-base::Result<std::unique_ptr<Battle>> StartBattle(const base::FileView& files, Scenario& scenario,
-                                                  const Encounter& encounter) {
+base::Result<Battle*> StartBattle(const base::FileView& files, Scenario& scenario,
+                                  const Encounter& encounter) {
   enemyTable forms;
   BASE_ASSIGN_OR_RETURN(std::vector<Enemy> enemies, loadEnemyGroup(files, encounter.Group, forms));
   BASE_ASSIGN_OR_RETURN(base::Bytes player, loadPlayerData(files));
@@ -37,7 +37,8 @@ base::Result<std::unique_ptr<Battle>> StartBattle(const base::FileView& files, S
     return base::Error::New("party has no conscious member");
   }
   for (const Enemy& e : b->Enemies) b->Opponents.push_back(e.fighter());
-  return b;
+  scenario.battle = std::move(b);
+  return scenario.battle.get();
 }
 
 void Battle::equip(Fighter& fighter) {

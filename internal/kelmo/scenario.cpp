@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "internal/kelmo/battle.h"
 #include "internal/kelmo/party_file.h"
 #include "internal/kelmo/random.h"
 #include "internal/kelmo/text.h"
@@ -26,6 +27,8 @@ std::vector<std::uint8_t> partyField(base::ByteView image) {
 }  // namespace
 
 Scenario::Scenario(Location at) : Location(at) {}
+
+Scenario::~Scenario() = default;
 
 std::unique_ptr<Scenario> NewScenario(Location at) { return std::unique_ptr<Scenario>(new Scenario(at)); }
 

@@ -56,6 +56,7 @@ struct EventTrace {
 struct Scenario : Location {
   Scenario(const Scenario&) = delete;
   Scenario& operator=(const Scenario&) = delete;
+  ~Scenario();
 
   std::array<bool, flagCount> Flags{};
   std::array<std::int16_t, variableCount> Variables{};
@@ -385,8 +386,12 @@ struct Scenario : Location {
   friend std::unique_ptr<Scenario> NewScenario(Location at);
   // Tests reach the rooms through it.
   friend struct scenarioProbe;
+  friend base::Result<Battle*> StartBattle(const base::FileView& files, Scenario& scenario,
+                                           const Encounter& encounter);
 
   screenEffects effects;
+  // The battle started last; its record of the scenario cannot outlive it.
+  std::unique_ptr<Battle> battle;
 };
 
 // The common start of both constructors.
