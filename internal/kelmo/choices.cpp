@@ -32,7 +32,7 @@ base::Result<bool> Scenario::eventChoice(std::uint8_t op, std::uint8_t group) {
   }
   Choice = true;
   choiceGroup = group;
-  Message = lastMessage;
+  Message = talk.last();
   return true;
 }
 

@@ -50,7 +50,7 @@ base::Result<bool> Scenario::execute(const kelmo::Map& terrain, std::uint8_t op,
         script.advance(more.length);
         if (lines.size() < 4) lines.push_back(std::move(more.operands));
       }
-      BASE_RETURN_IF_ERROR(beginDialogue(lines));
+      BASE_RETURN_IF_ERROR(talk.begin(lines, onScreen()));
       return true;
     }
     case opcode::flagOn:

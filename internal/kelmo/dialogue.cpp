@@ -4,6 +4,7 @@
 
 #include "internal/base/sjis.h"
 #include "internal/base/utf8.h"
+#include "internal/kelmo/dialogue.h"
 #include "internal/kelmo/scenario.h"
 #include "internal/kelmo/wording.h"
 
@@ -69,62 +70,112 @@ base::Result<std::string> revealSteps(base::ByteView bytes, int line, std::vecto
   return visible;
 }
 
-base::Status Scenario::beginDialogue(const std::vector<base::Bytes>& lines) {
-  if (!lastMessage.empty()) history.push_back(lastMessage);
-  Message.clear();
-  lastMessage.clear();
-  dialogueSteps.clear();
-  messageDelay = 0;
-  messageKey = false;
-  autoMessage = false;
-  glyphDelay = false;
-  MoneyWindow.clear();
+base::Status dialogue::begin(const std::vector<base::Bytes>& lines, const dialogueScreen& screen) {
+  if (!last_.empty()) history_.push_back(last_);
+  screen.message.clear();
+  last_.clear();
+  steps_.clear();
+  delay_ = 0;
+  key_ = false;
+  auto_ = false;
+  glyphDelay_ = false;
+  screen.moneyWindow.clear();
   for (size_t i = 0; i < lines.size(); i++) {
-    BASE_ASSIGN_OR_RETURN(std::string visible, revealSteps(lines[i], static_cast<int>(i), dialogueSteps));
-    lastMessage.push_back(std::move(visible));
+    BASE_ASSIGN_OR_RETURN(std::string visible, revealSteps(lines[i], static_cast<int>(i), steps_));
+    last_.push_back(std::move(visible));
   }
-  showDialogue(false);
+  show(false, screen);
   return base::Ok();
 }
 
-void Scenario::showDialogue(bool fastText) {
+bool dialogue::hold(bool confirm, bool fastText, const dialogueScreen& screen) {
+  if (delay_ > 0) {
+    if (fastText && glyphDelay_) {
+      delay_ = 0;
+    } else {
+      delay_ -= 1000;
+    }
+    if (delay_ < 1) show(fastText, screen);
+    return true;
+  }
+  if (key_) {
+    if (confirm) {
+      key_ = false;
+      show(fastText, screen);
+    }
+    return true;
+  }
+  if (!confirm && !auto_) return true;
+  screen.message.clear();
+  auto_ = false;
+  return false;
+}
+
+void dialogue::show(bool fastText, const dialogueScreen& screen) {
+  std::vector<std::string>& message = screen.message;
   size_t taken = 0;
-  while (taken < dialogueSteps.size()) {
-    const dialogueStep step = dialogueSteps[taken++];
-    Message.assign(lastMessage.begin(),
-                   lastMessage.begin() + std::min<size_t>(step.line, lastMessage.size()));
-    if (static_cast<size_t>(step.line) < lastMessage.size())
-      Message.push_back(lastMessage[step.line].substr(0, step.end));
+  while (taken < steps_.size()) {
+    const dialogueStep step = steps_[taken++];
+    message.assign(last_.begin(), last_.begin() + std::min<size_t>(step.line, last_.size()));
+    if (static_cast<size_t>(step.line) < last_.size())
+      message.push_back(last_[step.line].substr(0, step.end));
     bool stop = false;
     switch (step.action) {
       case revealGlyph:
-        glyphDelay = true;
-        if (!fastText) messageDelay += step.delay;
+        glyphDelay_ = true;
+        if (!fastText) delay_ += step.delay;
         break;
       case pauseTimed:
-        glyphDelay = false;
-        messageDelay += timedPause;
+        glyphDelay_ = false;
+        delay_ += timedPause;
         break;
       case pauseKey:
-        messageDelay = 0;
-        messageKey = true;
+        delay_ = 0;
+        key_ = true;
         stop = true;
         break;
       case pauseMoney:
-        MoneyWindow = moneyText();
+        screen.moneyWindow = screen.money();
         break;
       case skipFinalWait:
-        autoMessage = true;
+        auto_ = true;
         break;
     }
-    if (stop || messageDelay > 0) {
-      dialogueSteps.erase(dialogueSteps.begin(), dialogueSteps.begin() + static_cast<long>(taken));
+    if (stop || delay_ > 0) {
+      steps_.erase(steps_.begin(), steps_.begin() + static_cast<long>(taken));
       return;
     }
   }
-  dialogueSteps.clear();
-  messageDelay = 0;
-  Message = lastMessage;
+  steps_.clear();
+  delay_ = 0;
+  message = last_;
+}
+
+void dialogue::clear() {
+  steps_.clear();
+  delay_ = 0;
+  key_ = false;
+  auto_ = false;
+}
+
+void dialogue::forget() {
+  last_.clear();
+  history_.clear();
+}
+
+bool dialogue::WaitingForInput() const {
+  if (delay_ != 0) return false;
+  return key_ || !auto_;
+}
+
+std::vector<std::vector<std::string>> dialogue::History(bool running) const {
+  std::vector<std::vector<std::string>> out = history_;
+  if (!running && !last_.empty()) out.push_back(last_);
+  return out;
+}
+
+dialogueScreen Scenario::onScreen() {
+  return dialogueScreen{Message, MoneyWindow, [this] { return moneyText(); }};
 }
 
 std::string Scenario::moneyText() const {
@@ -132,15 +183,8 @@ std::string Scenario::moneyText() const {
   return fmt::format("{:6d}{}", std::min<std::uint32_t>(Money, 999999), currency);
 }
 
-bool Scenario::WaitingForDialogueInput() const {
-  if (messageDelay != 0) return false;
-  return messageKey || !autoMessage;
-}
+bool Scenario::WaitingForDialogueInput() const { return talk.WaitingForInput(); }
 
-std::vector<std::vector<std::string>> Scenario::MessageHistory() const {
-  std::vector<std::vector<std::string>> out = history;
-  if (!Busy() && !lastMessage.empty()) out.push_back(lastMessage);
-  return out;
-}
+std::vector<std::vector<std::string>> Scenario::MessageHistory() const { return talk.History(Busy()); }
 
 }  // namespace kelmo

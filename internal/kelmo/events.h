@@ -17,25 +17,6 @@ struct ShopRequest {
   friend bool operator==(const ShopRequest&, const ShopRequest&) = default;
 };
 
-enum dialogueAction : std::uint8_t {
-  revealGlyph = 0,
-  pauseTimed = 1,
-  pauseKey = 2,
-  pauseMoney = 3,
-  skipFinalWait = 4,
-};
-
-struct dialogueStep {
-  int line = 0;
-  size_t end = 0;  // bytes of the line's visible text after the step
-  dialogueAction action = revealGlyph;
-  int delay = 0;  // thousandths of a frame
-  friend bool operator==(const dialogueStep&, const dialogueStep&) = default;
-};
-
-// The reveal steps of one message line (Shift_JIS, trailing NULs dropped); its visible text.
-base::Result<std::string> revealSteps(base::ByteView line, int index, std::vector<dialogueStep>& steps);
-
 // What runs when a script's wait is over.
 enum class afterWaitKind : std::uint8_t { none, releasePlayer, releaseActor };
 

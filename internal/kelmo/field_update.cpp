@@ -152,8 +152,7 @@ bool Scenario::startEvent(int slot, std::uint8_t kind) {
   if (hasSave()) saved[savedEventSlot] = static_cast<std::uint8_t>(slot);
   answers.fill(0);
   for (auto& l : labels) l.reset();
-  lastMessage.clear();
-  history.clear();
+  talk.forget();
   turned = false;
   movedSelf = false;
   if (page->sprite != 0 && (kind == eventConfirm || kind == eventConfirmTile) && page->turn == 0 &&

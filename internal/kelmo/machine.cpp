@@ -14,25 +14,7 @@ base::Status Scenario::AdvanceWithInput(const kelmo::Map& terrain, bool confirm,
   BASE_RETURN_IF_ERROR(ensureField(terrain));
 
   if (!Message.empty()) {
-    if (messageDelay > 0) {
-      if (fastText && glyphDelay) {
-        messageDelay = 0;
-      } else {
-        messageDelay -= 1000;
-      }
-      if (messageDelay < 1) showDialogue(fastText);
-      return base::Ok();
-    }
-    if (messageKey) {
-      if (confirm) {
-        messageKey = false;
-        showDialogue(fastText);
-      }
-      return base::Ok();
-    }
-    if (!confirm && !autoMessage) return base::Ok();
-    Message.clear();
-    autoMessage = false;
+    if (talk.hold(confirm, fastText, onScreen())) return base::Ok();
     innBalance = false;
   }
   if (afterPictureBlack) {
@@ -249,10 +231,7 @@ void Scenario::endEvent() {
 void Scenario::Abort() {
   if (originMap == Map) failedEvents.insert(slot);
   Message.clear();
-  dialogueSteps.clear();
-  messageDelay = 0;
-  messageKey = false;
-  autoMessage = false;
+  talk.clear();
   MoneyWindow.clear();
   Choice = false;
   Options.clear();

@@ -2,7 +2,9 @@
 
 #include "internal/base/sjis.h"
 #include "internal/base/utf8.h"
+#include "internal/kelmo/dialogue.h"
 #include "internal/kelmo/play_fixture.h"
+#include "internal/kelmo/scenario_probe.h"
 #include "internal/kelmo/screen_effects.h"
 #include "internal/testkit/kelmo_dice.h"
 
@@ -185,20 +187,20 @@ TEST(Dialogue, RevealDelays) {
   Runner r = runner(KelmoScript({text("AB"), text("あい"), op(0x16, {1, 0, 0, 0})}));
   ASSERT_TRUE(r.frame().ok());
   EXPECT_EQ(r.s().Message, std::vector<std::string>{"A"});
-  EXPECT_EQ(r.s().messageDelay, 480);
+  EXPECT_EQ(scenarioProbe::talk(r.s()).revealDelay(), 480);
   EXPECT_FALSE(r.s().WaitingForDialogueInput());
   ASSERT_TRUE(r.frame().ok());  // 480 - 1000 + 480 < 1: both shown, nothing left to wait
   EXPECT_EQ(r.s().Message, std::vector<std::string>{"AB"});
-  EXPECT_EQ(r.s().messageDelay, 0);
+  EXPECT_EQ(scenarioProbe::talk(r.s()).revealDelay(), 0);
   EXPECT_TRUE(r.s().WaitingForDialogueInput());
   ASSERT_TRUE(r.frame().ok());
   EXPECT_EQ(r.s().Message, std::vector<std::string>{"AB"});  // waits for a key
   ASSERT_TRUE(r.frame(true).ok());
   EXPECT_EQ(r.s().Message, std::vector<std::string>{"あ"});
-  EXPECT_EQ(r.s().messageDelay, 960);
+  EXPECT_EQ(scenarioProbe::talk(r.s()).revealDelay(), 960);
   ASSERT_TRUE(r.frame().ok());
   EXPECT_EQ(r.s().Message, std::vector<std::string>{"あい"});
-  EXPECT_EQ(r.s().messageDelay, 920);
+  EXPECT_EQ(scenarioProbe::talk(r.s()).revealDelay(), 920);
   EXPECT_EQ(r.s().MessageHistory(), (std::vector<std::vector<std::string>>{{"AB"}}));
   ASSERT_TRUE(r.frame().ok());
   ASSERT_TRUE(r.frame(true).ok());
@@ -250,7 +252,7 @@ TEST(Dialogue, PausesWhilePlaying) {
   r.s().Money = 1234567;
   ASSERT_TRUE(r.frame().ok());
   EXPECT_EQ(r.s().Message, std::vector<std::string>{"ab"});
-  EXPECT_TRUE(r.s().messageKey);
+  EXPECT_TRUE(scenarioProbe::talk(r.s()).keyPause());
   EXPECT_TRUE(r.s().WaitingForDialogueInput());
   ASSERT_TRUE(r.frame().ok());
   EXPECT_EQ(r.s().Message, std::vector<std::string>{"ab"});
@@ -272,7 +274,7 @@ TEST(Dialogue, FastTextStopsAtTimedPauses) {
   EXPECT_EQ(r.s().Message, std::vector<std::string>{"a"});
   ASSERT_TRUE(r.frame(false, true).ok());
   EXPECT_EQ(r.s().Message, std::vector<std::string>{"abcdef"});
-  EXPECT_EQ(r.s().messageDelay, 24000);
+  EXPECT_EQ(scenarioProbe::talk(r.s()).revealDelay(), 24000);
   int frames = 0;
   while (r.s().Message[0] != "abcdefgh") {
     ASSERT_TRUE(r.frame(false, true).ok());
@@ -284,7 +286,7 @@ TEST(Dialogue, FastTextStopsAtTimedPauses) {
 TEST(Dialogue, MoneyWithoutTheWorkHasNoCurrency) {
   auto s = NewScenario(Location{});
   s->Money = 42;
-  EXPECT_EQ(s->moneyText(), "    42");
+  EXPECT_EQ(scenarioProbe::moneyText(*s), "    42");
 }
 
 }  // namespace

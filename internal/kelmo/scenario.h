@@ -16,6 +16,7 @@
 #include "internal/base/result.h"
 #include "internal/kelmo/actors.h"
 #include "internal/kelmo/builds.h"
+#include "internal/kelmo/dialogue.h"
 #include "internal/kelmo/encounter.h"
 #include "internal/kelmo/events.h"
 #include "internal/kelmo/field.h"
@@ -248,9 +249,6 @@ struct Scenario : Location {
   void endEvent();
   void cancelMotions();
   int selectEvent(std::uint8_t selector) const;
-  base::Status beginDialogue(const std::vector<base::Bytes>& lines);
-  void showDialogue(bool fastText);
-  std::string moneyText() const;
 
   // Choices, shops, inns, transfers and movement commands of scripts.
   base::Result<bool> eventChoice(std::uint8_t op, std::uint8_t group);
@@ -356,19 +354,12 @@ struct Scenario : Location {
   bool autoStarted = false;
   std::array<std::uint8_t, 256> answers{};
   std::array<std::optional<scriptBytes>, 256> labels{};
-  std::vector<std::string> lastMessage;
-  std::vector<std::vector<std::string>> history;
   std::optional<eventEncounter> encounter;
   std::optional<std::string> eventBattleMusic;
   int wait = 0;
   afterWait_ afterWait;
   bool keyWait = false;
   int pause = 0;
-  std::vector<dialogueStep> dialogueSteps;
-  int messageDelay = 0;
-  bool glyphDelay = false;
-  bool messageKey = false;
-  bool autoMessage = false;
   bool innBalance = false;
   std::uint32_t restCost = 0;
   bool resting = false;
@@ -389,6 +380,11 @@ struct Scenario : Location {
   friend base::Result<Battle*> StartBattle(const base::FileView& files, Scenario& scenario,
                                            const Encounter& encounter);
 
+  // The shown message and money line, for the dialogue.
+  dialogueScreen onScreen();
+  std::string moneyText() const;
+
+  dialogue talk;
   screenEffects effects;
   // The battle started last; its record of the scenario cannot outlive it.
   std::unique_ptr<Battle> battle;

@@ -8,6 +8,8 @@ namespace kelmo {
 
 struct scenarioProbe {
   static screenEffects& effects(Scenario& s) { return s.effects; }
+  static const dialogue& talk(const Scenario& s) { return s.talk; }
+  static std::string moneyText(const Scenario& s) { return s.moneyText(); }
 };
 
 }  // namespace kelmo
