@@ -31,6 +31,7 @@
 #include "internal/kelmo/settings.h"
 #include "internal/kelmo/spells.h"
 #include "internal/kelmo/travel.h"
+#include "internal/kelmo/vehicles.h"
 #include "internal/kelmo/walk.h"
 
 namespace kelmo {
@@ -204,7 +205,6 @@ struct Scenario : Location {
   void land();
   bool updateFlight();
   void touchDown();
-  void startClimb(int by);
   void rideMusic(int offset);
   void restoreWalkMusic(int offset);
   bool shipAt(Point position) const;
@@ -367,10 +367,6 @@ struct Scenario : Location {
   double restLight = 1.0;
   std::uint8_t choiceGroup = 0;
   std::optional<int> afterPictureBlack;
-  int altitude = 0;
-  int climb = 0;
-  int climbFrom = 0;
-  bool refused = false;
 
  private:
   explicit Scenario(Location at);
@@ -388,6 +384,7 @@ struct Scenario : Location {
   screenEffects effects;
   // The battle started last; its record of the scenario cannot outlive it.
   std::unique_ptr<Battle> battle;
+  airshipFlight flight;
 };
 
 // The common start of both constructors.

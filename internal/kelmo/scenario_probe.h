@@ -10,6 +10,7 @@ struct scenarioProbe {
   static screenEffects& effects(Scenario& s) { return s.effects; }
   static const dialogue& talk(const Scenario& s) { return s.talk; }
   static std::string moneyText(const Scenario& s) { return s.moneyText(); }
+  static const airshipFlight& flight(const Scenario& s) { return s.flight; }
 };
 
 }  // namespace kelmo

@@ -1,3 +1,5 @@
+#include "internal/kelmo/vehicles.h"
+
 #include <algorithm>
 
 #include "internal/kelmo/scenario.h"
@@ -88,32 +90,41 @@ void Scenario::takeOff() {
   park(savedAirship, {}, nowhere);
   Facing = East;
   if (walk) walk->turn(East);
-  altitude = 0;
-  startClimb(4);
+  flight.takeOff(clock);
   rideMusic(savedAirMusic);
 }
 
 void Scenario::land() {
   steps = 0;
   PlayerVisible = true;
-  refused = false;
+  bool refused = false;
   if (field) {
     const std::uint8_t attr = field->attribute(Tile);
     refused = (attr & 0x0F) == 0x0F || (attr & attrOverlay) != 0 || shipAt(Tile) ||
               field->occupant(0, Tile) >= 0 || field->occupant(1, Tile) >= 0;
   }
-  altitude = 32;
-  startClimb(-4);
+  flight.land(refused, clock);
 }
 
-void Scenario::startClimb(int by) {
+void airshipFlight::takeOff(int clock) {
+  altitude = 0;
+  startClimb(4, clock);
+}
+
+void airshipFlight::land(bool refusedHere, int clock) {
+  refused = refusedHere;
+  altitude = 32;
+  startClimb(-4, clock);
+}
+
+void airshipFlight::startClimb(int by, int clock) {
   climb = by;
   climbFrom = clock;
 }
 
-bool Scenario::updateFlight() {
-  if (climb == 0) return false;
-  if (clock % 3 != 0) return true;
+airshipFlight::step airshipFlight::update(int clock) {
+  if (climb == 0) return grounded;
+  if (clock % 3 != 0) return flying;
   const int a = altitude + climb;
   altitude = std::clamp(a, 0, 32);
   if (climb > 0 && a >= 32) {
@@ -121,13 +132,35 @@ bool Scenario::updateFlight() {
   } else if (climb < 0 && a <= 0) {
     if (refused) {
       refused = false;
-      startClimb(4);
+      startClimb(4, clock);
+      return turnedBack;
+    }
+    climb = 0;
+    return landed;
+  }
+  return flying;
+}
+
+Point airshipFlight::offset(int clock) const {
+  if (climb == 0) return {0, 0};
+  const int r = climbFrom % 3;
+  const int t = 2 * floorDiv(32 * (clock - climbFrom) - r + 24, 48 - 2 * r);
+  return {0, climb > 0 ? altitude - t : altitude - (32 - t)};
+}
+
+bool Scenario::updateFlight() {
+  switch (flight.update(clock)) {
+    case airshipFlight::grounded:
+      return false;
+    case airshipFlight::turnedBack:
       Facing = East;
       if (walk) walk->turn(East);
-    } else {
-      climb = 0;
+      break;
+    case airshipFlight::landed:
       touchDown();
-    }
+      break;
+    case airshipFlight::flying:
+      break;
   }
   return true;
 }
@@ -154,12 +187,7 @@ void Scenario::restoreWalkMusic(int offset) {
   walkMusic = hasSave() ? fixedString(base::ByteView(saved).subspan(offset, songNameBytes)) : "";
 }
 
-Point Scenario::FlightOffset() const {
-  if (climb == 0) return {0, 0};
-  const int r = climbFrom % 3;
-  const int t = 2 * floorDiv(32 * (clock - climbFrom) - r + 24, 48 - 2 * r);
-  return {0, climb > 0 ? altitude - t : altitude - (32 - t)};
-}
+Point Scenario::FlightOffset() const { return flight.offset(clock); }
 
 std::pair<Actor, bool> Scenario::PlayerActor() const {
   if (!PlayerVisible || !walk) return {Actor{}, false};
@@ -181,7 +209,7 @@ std::pair<Actor, bool> Scenario::PlayerActor() const {
   a.Sheet = static_cast<std::uint16_t>(sheet);
   a.Frame = base + facingRow(shown) + (shift >= 0 ? animationPhase(shift) : 0);
   a.Pixels = walk->Pixels();
-  if (state == aboard) a.Pixels.Y -= climb != 0 ? altitude : 32;
+  if (state == aboard) a.Pixels.Y -= flight.climbing() ? flight.drawnAltitude() : 32;
   a.Above = state == aboard;
   return {a, true};
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "internal/kelmo/play_fixture.h"
+#include "internal/kelmo/scenario_probe.h"
 
 namespace kelmo {
 namespace {
+
+const airshipFlight& flight(const Scenario& s) { return scenarioProbe::flight(s); }
 
 using testkit::KelmoEvent;
 using testkit::KelmoMap;
@@ -133,13 +136,13 @@ TEST(Airship, TakeOffFlyAndLand) {
   EXPECT_TRUE(s.PlayerVisible);
   EXPECT_EQ(s.Facing, East);
   EXPECT_EQ(s.Music, "SKY");
-  EXPECT_EQ(s.climb, 4);
+  EXPECT_EQ(flight(s).climbRate(), 4);
   int climbing = 0;
-  while (s.climb != 0 && climbing < 100) {
+  while (flight(s).climbRate() != 0 && climbing < 100) {
     frames(p, 1, FieldInput{.Direction = South});
     climbing++;
   }
-  EXPECT_EQ(s.altitude, 32);
+  EXPECT_EQ(flight(s).drawnAltitude(), 32);
   EXPECT_EQ(s.Tile, (Point{3, 3}));  // no steps while climbing
   auto [actor, shown] = s.PlayerActor();
   EXPECT_TRUE(shown);
@@ -154,8 +157,8 @@ TEST(Airship, TakeOffFlyAndLand) {
   frames(p, 6);
   EXPECT_EQ(s.Tile, (Point{4, 3}));
   frames(p, 1, FieldInput{.Confirm = true});
-  EXPECT_EQ(s.climb, -4);
-  while (s.climb != 0) frames(p, 1);
+  EXPECT_EQ(flight(s).climbRate(), -4);
+  while (flight(s).climbRate() != 0) frames(p, 1);
   EXPECT_EQ(s.vehicle(), onFoot);
   EXPECT_EQ(s.Facing, South);
   EXPECT_EQ(s.Music, "FIELD");
@@ -176,34 +179,30 @@ TEST(Airship, RefusedLandingClimbsAgainFacingEast) {
   Scenario& s = *p.s;
   s.Facing = West;
   frames(p, 1, FieldInput{.Confirm = true});
-  EXPECT_TRUE(s.refused);
-  EXPECT_EQ(s.altitude, 32);
+  EXPECT_TRUE(flight(s).landingRefused());
+  EXPECT_EQ(flight(s).drawnAltitude(), 32);
   int n = 0;
-  while (!(s.climb > 0) && n++ < 100) frames(p, 1);
-  EXPECT_EQ(s.altitude, 0);
+  while (!(flight(s).climbRate() > 0) && n++ < 100) frames(p, 1);
+  EXPECT_EQ(flight(s).drawnAltitude(), 0);
   EXPECT_EQ(s.Facing, East);
-  EXPECT_FALSE(s.refused);
-  while (s.climb != 0 && n++ < 200) frames(p, 1);
+  EXPECT_FALSE(flight(s).landingRefused());
+  while (flight(s).climbRate() != 0 && n++ < 200) frames(p, 1);
   EXPECT_EQ(s.vehicle(), aboard);
-  EXPECT_EQ(s.altitude, 32);
+  EXPECT_EQ(flight(s).drawnAltitude(), 32);
 }
 
 TEST(Airship, FlightOffsetSmoothsTheClimb) {
-  auto s = NewScenario(Location{});
-  s->clock = 30;
-  s->startClimb(4);
-  s->altitude = 0;
-  EXPECT_EQ(s->FlightOffset(), (Point{0, 0}));  // t = 2 * (24 / 48) = 0
-  s->clock = 33;
-  s->altitude = 4;
-  EXPECT_EQ(s->FlightOffset(), (Point{0, 0}));  // t = 2 * (120 / 48) = 4
-  s->clock = 35;
-  EXPECT_EQ(s->FlightOffset(), (Point{0, -2}));  // t = 2 * (184 / 48) = 6
-  s->startClimb(-4);
-  s->altitude = 32;
-  EXPECT_EQ(s->FlightOffset(), (Point{0, 0}));
-  s->climb = 0;
-  EXPECT_EQ(s->FlightOffset(), (Point{0, 0}));
+  airshipFlight f;
+  f.takeOff(30);
+  EXPECT_EQ(f.offset(30), (Point{0, 0}));  // t = 2 * (24 / 48) = 0
+  EXPECT_EQ(f.update(33), airshipFlight::flying);
+  EXPECT_EQ(f.drawnAltitude(), 4);
+  EXPECT_EQ(f.offset(33), (Point{0, 0}));   // t = 2 * (120 / 48) = 4
+  EXPECT_EQ(f.offset(35), (Point{0, -2}));  // t = 2 * (184 / 48) = 6
+  f.land(false, 35);
+  EXPECT_EQ(f.offset(35), (Point{0, 0}));
+  f.startClimb(0, 35);
+  EXPECT_EQ(f.offset(35), (Point{0, 0}));
 }
 
 TEST(PlayerFigure, FramesCoverAndSheets) {
