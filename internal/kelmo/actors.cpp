@@ -25,7 +25,7 @@ int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 }  // namespace
 
 int Scenario::animationPhase(int shift) const {
-  return ((static_cast<long>(clock) * 564 / 600) >> shift) & 1;
+  return ((static_cast<long>(clock.now()) * 564 / 600) >> shift) & 1;
 }
 
 Point Scenario::actorPixels(std::span<const std::uint8_t> r) const {
@@ -50,7 +50,7 @@ int Scenario::actorFrame(std::span<const std::uint8_t> r, const eventPage& page)
     static constexpr int cycle[] = {0, 1, 8, 9};
     const int base = (page.sprite & 0x08) != 0 ? f - 8 : f;
     const int shift = page.animation == 2 ? 4 : 3;
-    return base + cycle[((static_cast<long>(clock) * 564 / 600) >> shift) % 4];
+    return base + cycle[((static_cast<long>(clock.now()) * 564 / 600) >> shift) % 4];
   }
   const bool turns = page.turn != 2 || r[recLock] == 1;
   int frame = f;

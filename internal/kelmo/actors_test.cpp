@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/kelmo/play_fixture.h"
+#include "internal/kelmo/scenario_probe.h"
 
 namespace kelmo {
 namespace {
@@ -41,7 +42,7 @@ TEST(ActorFrame, Table) {
   };
   for (const auto& c : cases) {
     auto s = NewScenario(Location{});
-    s->clock = c.clock;
+    scenarioProbe::clock(*s).reset(c.clock);
     liveRecord r{};
     r[recLock] = c.lock;
     r[recFacing] = c.facing;
@@ -113,7 +114,7 @@ TEST(Actors, FiguresBoxesAndVehicles) {
   EXPECT_EQ(boxes, (std::vector<EventBox>{{{64, 64}, 1}, {{32, 32}, 5}, {{96, 96}, 6}}));
 
   // The ship animates; in the airship every vehicle is only hidden outside the map.
-  s.clock = 18;
+  scenarioProbe::clock(s).reset(18);
   EXPECT_EQ(s.parkedVehicles(p.map, {})[0].Frame, 11);
   s.saved[savedVehicle] = aboard;
   put16(s.saved, savedAirship, 1);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/kelmo/play_fixture.h"
+#include "internal/kelmo/scenario_probe.h"
 #include "internal/kelmo/wording.h"
 
 namespace kelmo {
@@ -300,7 +301,7 @@ TEST(PlayerCommands, TimedMoves) {
     for (int phase = 0; phase < 3; phase++) {
       SCOPED_TRACE(testing::Message() << int(c.code) << " phase " << phase);
       Runner r = runner(KelmoScript({op(0x4A, {c.code}), money(1)}));
-      r.s().clock = 30 + phase;
+      scenarioProbe::clock(r.s()).reset(30 + phase);
       r.s().Facing = South;
       r.p.walk->turn(South);
       r.s().turnCount = 0;

@@ -13,13 +13,7 @@ bool startsFor(std::uint8_t trigger, std::uint8_t kind) {
 
 }  // namespace
 
-bool Scenario::playerWalkTick() const {
-  if (walkAt75Hz) {
-    const int m = clock % 16;
-    return m == 0 || m == 4 || m == 7 || m == 10 || m == 13;
-  }
-  return clock % 3 == 0;
-}
+bool Scenario::playerWalkTick() const { return clock.walkTick(); }
 
 void Scenario::tickActors() {
   if (!field) return;
@@ -30,7 +24,7 @@ void Scenario::tickActors() {
 base::Result<std::optional<Encounter>> Scenario::UpdateField(const kelmo::Map& terrain, FieldInput input) {
   if (Busy()) return std::optional<Encounter>();
   BASE_RETURN_IF_ERROR(ensureField(terrain));
-  clock++;
+  clock.tick();
   if (updateFlight()) return std::optional<Encounter>();
   if (playerWalkTick() && walk->advance()) {
     Tile = walk->Tile();
@@ -38,7 +32,7 @@ base::Result<std::optional<Encounter>> Scenario::UpdateField(const kelmo::Map& t
     std::optional<Encounter> battle = arrive();
     if (battle || Busy()) return battle;
   }
-  if (clock % 3 == 0) {
+  if (clock.figureTick()) {
     refreshActors();
     tickActors();
   }
@@ -64,7 +58,7 @@ base::Result<std::optional<Encounter>> Scenario::UpdateField(const kelmo::Map& t
 
 bool Scenario::SetWalkAt75Hz(bool on) {
   if (walk && walk->walked() != 0) return false;
-  walkAt75Hz = on;
+  clock.setWalkAt75Hz(on);
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "internal/kelmo/play_fixture.h"
 #include "internal/kelmo/random.h"
+#include "internal/kelmo/scenario_probe.h"
 #include "internal/testkit/kelmo_dice.h"
 
 namespace kelmo {
@@ -53,13 +54,14 @@ TEST(FieldTiming, StepsLandOnTheCadence) {
     ASSERT_TRUE(p.s->SetWalkAt75Hz(c.at75));
     std::vector<int> moved;
     int phase = 0;
-    while (p.s->clock < 40) {
-      const bool go = p.s->clock + 1 == c.startFrame;
+    auto now = [&] { return scenarioProbe::clock(*p.s).now(); };
+    while (now() < 40) {
+      const bool go = now() + 1 == c.startFrame;
       frame(p, FieldInput{.Direction = go ? East : Still});
-      if (p.s->clock == c.startFrame) {
+      if (now() == c.startFrame) {
         EXPECT_EQ(p.walk->stepPhase(), 1);
       }
-      if (p.walk->stepPhase() != phase && p.s->clock != c.startFrame) moved.push_back(p.s->clock);
+      if (p.walk->stepPhase() != phase && now() != c.startFrame) moved.push_back(now());
       phase = p.walk->stepPhase();
     }
     EXPECT_EQ(moved, c.ticks);
@@ -76,7 +78,7 @@ TEST(FieldTiming, CadenceChangesOnlyBetweenPixels) {
   frame(p);
   frame(p);  // frame 3: a walking tick
   EXPECT_FALSE(p.s->SetWalkAt75Hz(true));
-  EXPECT_FALSE(p.s->walkAt75Hz);
+  EXPECT_FALSE(scenarioProbe::clock(*p.s).walkAt75Hz());
 }
 
 TEST(FieldTiming, DashAndTheAirship) {

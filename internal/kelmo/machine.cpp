@@ -43,7 +43,7 @@ base::Status Scenario::AdvanceWithInput(const kelmo::Map& terrain, bool confirm,
   if (afterWait) runAfterWait();
   if (keyWait) {
     if (!confirm) {
-      clock++;
+      clock.tick();
       return base::Ok();
     }
     keyWait = false;
@@ -116,7 +116,7 @@ bool Scenario::mustWaitForStep() const {
 }
 
 void Scenario::updateEvent() {
-  clock++;
+  clock.tick();
   if (playerWalkTick() && walk) {
     if (!walk->Stepping() && hasSave() && saved[savedVehicle] == onFoot && shipAt(Tile)) {
       // Boarding in a script keeps the song: only the walking song is noted.
@@ -130,7 +130,7 @@ void Scenario::updateEvent() {
       Facing = walk->Facing();
     }
   }
-  if (clock % 3 == 0 && field) tickActors();
+  if (clock.figureTick() && field) tickActors();
 }
 
 void Scenario::runPlayerCommand() {

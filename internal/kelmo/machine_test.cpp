@@ -150,10 +150,10 @@ TEST(Machine, FlashAndPicture) {
 TEST(Machine, KeyWaitCountsTheClock) {
   Runner r = runner(KelmoScript({op(0x0E), op(0x16, {1, 0, 0, 0})}));
   ASSERT_TRUE(r.frame().ok());
-  const int clock = r.s().clock;
+  const int clock = scenarioProbe::clock(r.s()).now();
   ASSERT_TRUE(r.frame().ok());
   ASSERT_TRUE(r.frame().ok());
-  EXPECT_EQ(r.s().clock, clock + 2);
+  EXPECT_EQ(scenarioProbe::clock(r.s()).now(), clock + 2);
   EXPECT_EQ(r.s().Money, 0u);
   ASSERT_TRUE(r.frame(true).ok());
   EXPECT_EQ(r.s().Money, 1u);

@@ -20,6 +20,7 @@
 #include "internal/kelmo/encounter.h"
 #include "internal/kelmo/events.h"
 #include "internal/kelmo/field.h"
+#include "internal/kelmo/field_clock.h"
 #include "internal/kelmo/fighter.h"
 #include "internal/kelmo/items.h"
 #include "internal/kelmo/location.h"
@@ -339,8 +340,6 @@ struct Scenario : Location {
   bool eventStarted = false;
   std::unique_ptr<fieldState> field;
   std::unique_ptr<Walk> walk;
-  int clock = 0;
-  bool walkAt75Hz = false;
   std::uint8_t contactKind = 0;
   int contactSlot = 0;
   std::uint8_t playerCommand = 0;
@@ -385,6 +384,7 @@ struct Scenario : Location {
   // The battle started last; its record of the scenario cannot outlive it.
   std::unique_ptr<Battle> battle;
   airshipFlight flight;
+  fieldClock clock;
 };
 
 // The common start of both constructors.

@@ -11,6 +11,7 @@ struct scenarioProbe {
   static const dialogue& talk(const Scenario& s) { return s.talk; }
   static std::string moneyText(const Scenario& s) { return s.moneyText(); }
   static const airshipFlight& flight(const Scenario& s) { return s.flight; }
+  static fieldClock& clock(Scenario& s) { return s.clock; }
 };
 
 }  // namespace kelmo

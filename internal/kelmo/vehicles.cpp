@@ -90,7 +90,7 @@ void Scenario::takeOff() {
   park(savedAirship, {}, nowhere);
   Facing = East;
   if (walk) walk->turn(East);
-  flight.takeOff(clock);
+  flight.takeOff(clock.now());
   rideMusic(savedAirMusic);
 }
 
@@ -103,7 +103,7 @@ void Scenario::land() {
     refused = (attr & 0x0F) == 0x0F || (attr & attrOverlay) != 0 || shipAt(Tile) ||
               field->occupant(0, Tile) >= 0 || field->occupant(1, Tile) >= 0;
   }
-  flight.land(refused, clock);
+  flight.land(refused, clock.now());
 }
 
 void airshipFlight::takeOff(int clock) {
@@ -149,7 +149,7 @@ Point airshipFlight::offset(int clock) const {
 }
 
 bool Scenario::updateFlight() {
-  switch (flight.update(clock)) {
+  switch (flight.update(clock.now())) {
     case airshipFlight::grounded:
       return false;
     case airshipFlight::turnedBack:
@@ -187,7 +187,7 @@ void Scenario::restoreWalkMusic(int offset) {
   walkMusic = hasSave() ? fixedString(base::ByteView(saved).subspan(offset, songNameBytes)) : "";
 }
 
-Point Scenario::FlightOffset() const { return flight.offset(clock); }
+Point Scenario::FlightOffset() const { return flight.offset(clock.now()); }
 
 std::pair<Actor, bool> Scenario::PlayerActor() const {
   if (!PlayerVisible || !walk) return {Actor{}, false};

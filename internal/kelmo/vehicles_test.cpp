@@ -215,7 +215,7 @@ TEST(PlayerFigure, FramesCoverAndSheets) {
   auto [a, shown] = s.PlayerActor();
   ASSERT_TRUE(shown);
   EXPECT_EQ(a, (Actor{.Pixels = {64, 64}, .Sheet = 77, .Frame = 25, .cover = 3}));
-  s.clock = 18;  // animation phase 1 at shift 4
+  scenarioProbe::clock(s).reset(18);  // animation phase 1 at shift 4
   EXPECT_EQ(s.PlayerActor().first.Frame, 26);
   s.playerLock = 6;
   EXPECT_EQ(s.PlayerActor().first.Frame, 10);
@@ -232,7 +232,7 @@ TEST(PlayerFigure, FramesCoverAndSheets) {
   } cases[] = {{0, 0, 28}, {0, 18, 29}, {1, 5, 29}, {1, 10, 28}, {2, 18, 28}};
   for (auto c : cases) {
     s.saved[savedShipAnim] = c.anim;
-    s.clock = c.clock;
+    scenarioProbe::clock(s).reset(c.clock);
     auto ship = s.PlayerActor().first;
     EXPECT_EQ(ship.Sheet, 50);
     EXPECT_EQ(ship.Frame, c.frame) << int(c.anim) << " " << c.clock;
