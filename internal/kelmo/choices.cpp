@@ -18,9 +18,9 @@ base::Result<bool> Scenario::eventChoice(std::uint8_t op, std::uint8_t group) {
   CancelOption = 1;
   if (op == 0x09) {
     CancelOption = -1;
-    while (Options.size() < maxOptions && !script.empty() && script[0] == 0x69) {
-      BASE_ASSIGN_OR_RETURN(command option, takeCommand(script.view()));
-      script.advance(option.length);
+    while (Options.size() < maxOptions && machine.nextIs(0x69)) {
+      BASE_ASSIGN_OR_RETURN(command option, takeCommand(machine.rest()));
+      machine.skip(option.length);
       std::string label = textField(option.operands);
       if (!label.empty() && label[0] == '.') {
         CancelOption = static_cast<int>(Options.size());
@@ -31,7 +31,7 @@ base::Result<bool> Scenario::eventChoice(std::uint8_t op, std::uint8_t group) {
     if (Options.empty()) return base::Error::New("choice has no options");
   }
   Choice = true;
-  choiceGroup = group;
+  machine.ask(group);
   Message = talk.last();
   return true;
 }
@@ -43,11 +43,11 @@ base::Result<bool> Scenario::eventShop(std::uint8_t op) {
     shop.SellOnly = true;
   } else {
     shop.AcceptsSales = op == 0x3C;
-    while (shop.Stock.size() < maxStock && !script.empty() && script[0] == 0x70) {
-      auto entry = takeCommand(script.view());
+    while (shop.Stock.size() < maxStock && machine.nextIs(0x70)) {
+      auto entry = takeCommand(machine.rest());
       if (!entry.has_value() || entry->operands.size() != 1)
         return base::Error::New("invalid shop stock entry");
-      script.advance(entry->length);
+      machine.skip(entry->length);
       shop.Stock.push_back(entry->operands[0]);
     }
   }
@@ -64,10 +64,8 @@ base::Result<bool> Scenario::eventInn(std::uint8_t group, base::ByteView data) {
     return true;
   }
   Choice = true;
-  choiceGroup = group;
-  restCost = price;
+  machine.offerRest(price, group);
   MoneyWindow.clear();
-  innBalance = true;
   CancelOption = 1;
   Options.clear();
   // Shown whole at once and kept out of the history.

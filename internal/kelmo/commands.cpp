@@ -33,8 +33,6 @@ const std::vector<double> flashSteps = {1.26, 1.32, 1.38, 1.44, 1.5, 1.56, 1.62,
 
 }  // namespace
 
-int Scenario::selectEvent(std::uint8_t selector) const { return selector == 255 ? slot : selector; }
-
 base::Result<bool> Scenario::execute(const kelmo::Map& terrain, std::uint8_t op, std::uint8_t group,
                                      base::ByteView data) {
   const int want = operandLength(op);
@@ -45,9 +43,9 @@ base::Result<bool> Scenario::execute(const kelmo::Map& terrain, std::uint8_t op,
   switch (o) {
     case opcode::text: {
       std::vector<base::Bytes> lines{base::Bytes(data.begin(), data.end())};
-      while (script.size() >= 1 && script[0] == code(opcode::moreText)) {
-        BASE_ASSIGN_OR_RETURN(command more, takeCommand(script.view()));
-        script.advance(more.length);
+      while (machine.nextIs(code(opcode::moreText))) {
+        BASE_ASSIGN_OR_RETURN(command more, takeCommand(machine.rest()));
+        machine.skip(more.length);
         if (lines.size() < 4) lines.push_back(std::move(more.operands));
       }
       BASE_RETURN_IF_ERROR(talk.begin(lines, onScreen()));
@@ -77,19 +75,19 @@ base::Result<bool> Scenario::execute(const kelmo::Map& terrain, std::uint8_t op,
     case opcode::choose:
       return eventChoice(op, group);
     case opcode::eraseEvent:
-      eraseActor(selectEvent(data[0]));
+      eraseActor(machine.selectEvent(data[0]));
       return false;
     case opcode::endScript:
-      script.clear();
+      machine.stop();
       return false;
     case opcode::setMark:
-      labels[data[0]] = script;
+      machine.mark(data[0]);
       return false;
     case opcode::goToMark:
-      script = labels[data[0]] ? *labels[data[0]] : scriptStart;
+      machine.jump(data[0]);
       return false;
     case opcode::waitKey:
-      keyWait = true;
+      machine.waitForKey();
       refreshActors();
       return true;
     case opcode::movePlayer:
@@ -97,7 +95,7 @@ base::Result<bool> Scenario::execute(const kelmo::Map& terrain, std::uint8_t op,
     case opcode::moveAirship:
       return eventTransfer(op, data);
     case opcode::pause:
-      pause = pauseUnitFrames * data[0];
+      machine.pauseFor(pauseUnitFrames * data[0]);
       return data[0] > 0;
     case opcode::addItem:
       changeItem(data[0], true);
@@ -196,14 +194,14 @@ base::Result<bool> Scenario::execute(const kelmo::Map& terrain, std::uint8_t op,
     case opcode::weakBattle:
     case opcode::battle:
     case opcode::losableBattle: {
-      Encounter request{data[0], base::U16(data, 1),
-                        eventBattleMusic ? *eventBattleMusic : terrain.BattleMusic};
-      encounter = eventEncounter{request, op, group};
+      const auto& music = machine.battleMusic();
+      Encounter request{data[0], base::U16(data, 1), music ? *music : terrain.BattleMusic};
+      machine.requestBattle(eventEncounter{request, op, group});
       return true;
     }
     case opcode::changeSong: {
       const std::string name = fixedString(data.first(songNameBytes));
-      eventBattleMusic = name;
+      machine.setBattleMusic(name);
       if (name != Music) {
         if (!hasSave() || saved[savedVehicle] == onFoot) walkMusic = Music;
         Music = name;
@@ -212,7 +210,7 @@ base::Result<bool> Scenario::execute(const kelmo::Map& terrain, std::uint8_t op,
     }
     case opcode::restoreSong:
       Music = walkMusic;
-      eventBattleMusic = walkMusic.empty() ? std::string("(OFF)") : walkMusic;
+      machine.setBattleMusic(walkMusic.empty() ? std::string("(OFF)") : walkMusic);
       return false;
     case opcode::soundEffect:
       Effect = data[0] + 10;
@@ -244,23 +242,22 @@ base::Result<bool> Scenario::execute(const kelmo::Map& terrain, std::uint8_t op,
       const int ticks = o == opcode::runMotions ? 4 * data[0] : o == opcode::runMotionsQuarter ? 1 : 2;
       refreshActors();
       if (ticks <= 0) return false;
-      wait = 3 * ticks;
-      afterWait = {};
+      machine.waitThen(3 * ticks, {});
       return true;
     }
     case opcode::placeEvent:
     case opcode::swapEvents: {
-      if (Map != originMap) return false;
-      const int first = selectEvent(data[0]);
+      if (Map != machine.originMap()) return false;
+      const int first = machine.selectEvent(data[0]);
+      machine.noteMoved(first);
       if (o == opcode::placeEvent) {
-        if (first == slot) movedSelf = true;
         placeActor(first, Point{data[2], data[3]});
       } else {
-        const int second = selectEvent(data[1]);
-        if (first == slot || second == slot) movedSelf = true;
+        const int second = machine.selectEvent(data[1]);
+        machine.noteMoved(second);
         swapActors(first, second);
       }
-      wait = actorRelocationWaitVSYNCs;
+      machine.waitFor(actorRelocationWaitVSYNCs);
       return true;
     }
     case opcode::hidePlayer:
@@ -268,9 +265,9 @@ base::Result<bool> Scenario::execute(const kelmo::Map& terrain, std::uint8_t op,
       PlayerVisible = o == opcode::showPlayer;
       return false;
     case opcode::eventMotion: {
-      if (Map != originMap) return false;
-      const int target = selectEvent(data[0]);
-      if (target == slot) movedSelf = true;
+      if (Map != machine.originMap()) return false;
+      const int target = machine.selectEvent(data[0]);
+      machine.noteMoved(target);
       commandActor(target, data[2]);
       return false;
     }
@@ -281,31 +278,31 @@ base::Result<bool> Scenario::execute(const kelmo::Map& terrain, std::uint8_t op,
       BASE_ASSIGN_OR_RETURN(bool holds, eventCondition(data));
       // The marker after choiceEnd is conditionEnd itself, so only the condition's end stops the skip.
       if (!holds) {
-        BASE_RETURN_IF_ERROR(skipBranch(code(opcode::choiceEnd), code(opcode::conditionEnd), group));
+        BASE_RETURN_IF_ERROR(machine.skipBranch(code(opcode::choiceEnd), code(opcode::conditionEnd), group));
       }
       return false;
     }
     case opcode::endToTitle:
     case opcode::endToSystem:
-      script.clear();
+      machine.stop();
       (o == opcode::endToTitle ? Completed : ExitRequested) = true;
       return true;
     case opcode::yesBranch:
     case opcode::noBranch:
-      if (answers[group] != op - code(opcode::yesBranch))
-        BASE_RETURN_IF_ERROR(skipBranch(op, code(opcode::yesNoEnd), group));
+      if (machine.answer(group) != op - code(opcode::yesBranch))
+        BASE_RETURN_IF_ERROR(machine.skipBranch(op, code(opcode::yesNoEnd), group));
       return false;
     case opcode::option1Branch:
     case opcode::option2Branch:
     case opcode::option3Branch:
     case opcode::option4Branch:
-      if (answers[group] != op - code(opcode::option1Branch))
-        BASE_RETURN_IF_ERROR(skipBranch(op, code(opcode::choiceEnd), group));
+      if (machine.answer(group) != op - code(opcode::option1Branch))
+        BASE_RETURN_IF_ERROR(machine.skipBranch(op, code(opcode::choiceEnd), group));
       return false;
     case opcode::wonBranch:
     case opcode::lostBranch:
-      if (answers[group] != op - code(opcode::wonBranch))
-        BASE_RETURN_IF_ERROR(skipBranch(op, code(opcode::battleEnd), group));
+      if (machine.answer(group) != op - code(opcode::wonBranch))
+        BASE_RETURN_IF_ERROR(machine.skipBranch(op, code(opcode::battleEnd), group));
       return false;
     default:
       break;

@@ -179,7 +179,7 @@ TEST(Commands, SongsAndLooks) {
   ASSERT_EQ(r.error(), "");
   EXPECT_EQ(r.s().Music, "../X");
   EXPECT_EQ(r.s().walkMusic, "FIELD");
-  EXPECT_EQ(*r.s().eventBattleMusic, "../X");
+  EXPECT_EQ(*scenarioProbe::machine(r.s()).battleMusic(), "../X");
   EXPECT_EQ(r.s().Effect, 15);
   EXPECT_EQ(get16(r.s().memberRecord(3), recordSheet), 0x1234);
   EXPECT_EQ(r.s().memberRecord(3)[recordFrame], 9);
@@ -191,7 +191,7 @@ TEST(Commands, SongsAndLooks) {
   back.s().Music = "X";
   ASSERT_EQ(back.error(), "");
   EXPECT_EQ(back.s().Music, "");
-  EXPECT_EQ(*back.s().eventBattleMusic, "(OFF)");
+  EXPECT_EQ(*scenarioProbe::machine(back.s()).battleMusic(), "(OFF)");
 }
 
 TEST(Commands, PlacesAndLocks) {
@@ -220,8 +220,13 @@ TEST(Commands, EventsOnTheField) {
                     more);
   ASSERT_EQ(r.error(), "");  // the place command yields
   EXPECT_EQ(r.s().record(2)[recX], 9);
-  EXPECT_TRUE(r.s().movedSelf);
-  EXPECT_EQ(r.s().wait, 3);
+  {
+    // Moved by its own script, the event's figure does not turn back at the end.
+    eventMachine& m = scenarioProbe::machine(r.s());
+    m.turnFigure(6);
+    EXPECT_FALSE(m.turnBack(3));
+  }
+  EXPECT_EQ(scenarioProbe::machine(r.s()).waitFrames(), 3);
   for (int i = 0; i < 3; i++) ASSERT_EQ(r.error(), "");
   EXPECT_EQ(r.s().record(4)[recX], 1);
   ASSERT_EQ(r.error(), "");  // the swap
@@ -234,7 +239,8 @@ TEST(Commands, EventsOnTheField) {
 
   // From an event of another map nothing is placed and nothing waits.
   Runner away = runner(KelmoScript({op(0x50, {4, 0, 9, 9}), money(1)}), more);
-  away.s().originMap = 99;
+  eventMachine& elsewhere = scenarioProbe::machine(away.s());
+  elsewhere.start(elsewhere.rest(), elsewhere.slot(), 99);
   ASSERT_EQ(away.error(), "");
   EXPECT_EQ(away.s().record(4)[recX], 1);
   EXPECT_EQ(away.s().Money, 1u);
@@ -244,8 +250,8 @@ TEST(Commands, EventBattlesWaitForThePlayer) {
   Runner r = runner(KelmoScript({op(0x44, {5, 0xFF, 0xFF}, 2), op(0x71, {}, 2), money(1), op(0x72, {}, 2),
                                  money(2), op(0x73, {}, 2), money(10)}));
   ASSERT_EQ(r.error(), "");
-  ASSERT_TRUE(r.s().encounter);
-  EXPECT_EQ(r.s().encounter->request, (Encounter{5, 65535, "BATTLE"}));
+  ASSERT_TRUE(scenarioProbe::machine(r.s()).battleRequest());
+  EXPECT_EQ(scenarioProbe::machine(r.s()).battleRequest()->request, (Encounter{5, 65535, "BATTLE"}));
   ASSERT_EQ(r.error(), "");
   EXPECT_EQ(r.s().Money, 0u);  // waits while the battle is pending
   EXPECT_FALSE(r.s().CanEscapeBattle());
@@ -356,14 +362,14 @@ TEST(Conditions, Branches) {
        nullptr, 9, ""},
       {"no branch",
        KelmoScript({op(0x66, {}, 3), money(1), op(0x67, {}, 3), money(2), op(0x68, {}, 3), money(8)}),
-       [](Scenario& s) { s.answers[3] = 1; }, 10, ""},
+       [](Scenario& s) { scenarioProbe::machine(s).setAnswer(3, 1); }, 10, ""},
       {"option 3 of 4",
        KelmoScript({op(0x6A, {}, 1), money(1), op(0x6B, {}, 1), money(2), op(0x6C, {}, 1), money(4),
                     op(0x6D, {}, 1), money(8), op(0x6E, {}, 1), money(16)}),
-       [](Scenario& s) { s.answers[1] = 2; }, 20, ""},
+       [](Scenario& s) { scenarioProbe::machine(s).setAnswer(1, 2); }, 20, ""},
       {"won branch of another group's answer",
        KelmoScript({op(0x71, {}, 5), money(1), op(0x72, {}, 5), money(2), op(0x73, {}, 5)}),
-       [](Scenario& s) { s.answers[4] = 1; }, 1, ""},
+       [](Scenario& s) { scenarioProbe::machine(s).setAnswer(4, 1); }, 1, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -394,27 +400,27 @@ TEST(Machine, AutomaticEventsFollowEachOther) {
   Runner r{enterPlay(saveOn(3, 5, 5), scriptMap(op(0x0B), more), {})};
   auto started = r.s().StartAutomatic(r.p.map);
   ASSERT_TRUE(started.has_value() && *started);
-  EXPECT_EQ(r.s().slot, 7);
+  EXPECT_EQ(scenarioProbe::machine(r.s()).slot(), 7);
   ASSERT_EQ(r.error(), "");
   EXPECT_EQ(r.s().Money, 5u);
   EXPECT_TRUE(r.s().Busy());  // the next one started at once
-  EXPECT_EQ(r.s().slot, 9);
+  EXPECT_EQ(scenarioProbe::machine(r.s()).slot(), 9);
 }
 
 TEST(Machine, AnswerAndAbort) {
   Runner r = runner(KelmoScript({op(0x66, {}, 4), money(1), op(0x67, {}, 4), money(2), op(0x68, {}, 4)}));
   Scenario& s = r.s();
   s.Answer(1);  // no choice pending: nothing
-  EXPECT_EQ(s.answers[4], 0);
+  EXPECT_EQ(scenarioProbe::machine(s).answer(4), 0);
   s.Choice = true;
-  s.choiceGroup = 4;
+  scenarioProbe::machine(s).ask(4);
   s.Options = {"a", "b"};
   s.Message = {"question"};
   s.Answer(1);
   EXPECT_FALSE(s.Choice);
   EXPECT_TRUE(s.Options.empty());
   EXPECT_TRUE(s.Message.empty());
-  EXPECT_EQ(s.answers[4], 1);
+  EXPECT_EQ(scenarioProbe::machine(s).answer(4), 1);
   ASSERT_EQ(r.error(), "");
   EXPECT_EQ(s.Money, 2u);
 
@@ -427,25 +433,24 @@ TEST(Machine, AnswerAndAbort) {
   scenarioProbe::effects(t).startFlash({1.0});
   scenarioProbe::effects(t).startShake();
   scenarioProbe::effects(t).startTint(2, 3);
-  t.encounter = eventEncounter{};
+  scenarioProbe::machine(t).requestBattle(eventEncounter{});
   t.Shop = ShopRequest{};
   t.Palette = 6;
   t.Brightness = 0.3;
-  t.turned = true;
-  t.savedFacing = 2;
+  scenarioProbe::machine(t).turnFigure(2);
   t.record(2)[recFacing] = 8;
   t.Abort();
   EXPECT_FALSE(t.Busy());
   EXPECT_TRUE(t.Message.empty() && t.MoneyWindow.empty());
   EXPECT_TRUE(scenarioProbe::effects(t).idle());
   EXPECT_EQ(t.Picture, -1);
-  EXPECT_EQ(t.pause, 0);
-  EXPECT_FALSE(t.encounter);
+  EXPECT_EQ(scenarioProbe::machine(t).pauseFrames(), 0);
+  EXPECT_FALSE(scenarioProbe::machine(t).battleRequest());
   EXPECT_FALSE(t.Shop);
   EXPECT_EQ(t.Brightness, 1.0);
   EXPECT_EQ(t.Palette, 6);  // as the script set it
   EXPECT_EQ(t.record(2)[recFacing], 2);
-  EXPECT_EQ(t.failedEvents, std::set<int>{2});
+  EXPECT_EQ(scenarioProbe::machine(t).failures(), std::set<int>{2});
   EXPECT_EQ(t.TracedEvent(), std::make_pair(EventTrace{3, 2, false}, true));
   // A failed event does not start by itself again on this visit.
   EXPECT_EQ(a.error(), "");
@@ -472,8 +477,9 @@ TEST(Machine, WaitsOnAnEventsStep) {
     r.s().quirks.waitsFullStep = full;
     r.s().record(4)[recStep] = 32;
     ASSERT_EQ(r.error(), "");
-    EXPECT_EQ(r.s().wait > 0, !full);  // the command ran, and waits its ticks
-    r.s().script = KelmoScript({op(0x4B, {4, 3})});
+    EXPECT_EQ(scenarioProbe::machine(r.s()).waitFrames() > 0, !full);  // the command ran, and waits its ticks
+    scenarioProbe::machine(r.s()).start(KelmoScript({op(0x4B, {4, 3})}), scenarioProbe::machine(r.s()).slot(),
+                                        scenarioProbe::machine(r.s()).originMap());
     r.s().record(4)[recStep] = 8;
     EXPECT_TRUE(r.s().mustWaitForStep());
     r.s().record(4)[recStep] = 0;

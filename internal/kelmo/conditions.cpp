@@ -105,13 +105,13 @@ base::Result<bool> Scenario::eventCondition(base::ByteView d) const {
     case 5:
       return directionCode(Facing) == facingTest(d[1]);
     case 6: {
-      auto r = record(d[1] == 255 ? slot : d[1]);
+      auto r = record(machine.selectEvent(d[1]));
       return !r.empty() && r[recFacing] == facingTest(d[2]);
     }
     case 7:
       return compareTile(Tile, d[1], d[2]);
     case 8: {
-      auto r = record(d[1] == 255 ? slot : d[1]);
+      auto r = record(machine.selectEvent(d[1]));
       return !r.empty() && compareTile(Point{r[recX], r[recY]}, d[2], d[3]);
     }
     case 9:
@@ -137,15 +137,6 @@ base::Result<bool> Scenario::eventCondition(base::ByteView d) const {
       return hasSave() && saved[savedTransaction] != 0;
     default:
       return false;
-  }
-}
-
-base::Status Scenario::skipBranch(std::uint8_t op, std::uint8_t end, std::uint8_t group) {
-  for (;;) {
-    if (script.size() < 3 || script[0] == 0) return base::Error::New("missing choice terminator");
-    BASE_ASSIGN_OR_RETURN(command next, takeCommand(script.view()));
-    if (next.group == group && (next.op == op + 1 || next.op == end)) return base::Ok();
-    script.advance(next.length);
   }
 }
 

@@ -58,23 +58,28 @@ std::optional<Encounter> Walk::EncounterAfterStep(const Scenario& s, int steps) 
 }
 
 std::optional<Encounter> Scenario::ScriptedEncounter(const Walk& on) const {
-  if (!encounter) return std::nullopt;
-  Encounter e = encounter->request;
+  const auto& battle = machine.battleRequest();
+  if (!battle) return std::nullopt;
+  Encounter e = battle->request;
   if (e.Background == 65535) e.Background = on.battleBackground();
   return e;
 }
 
-bool Scenario::CanEscapeBattle() const { return !(encounter && encounter->operation == 0x44); }
+bool Scenario::CanEscapeBattle() const { return !CanContinueAfterDefeat(); }
 
-bool Scenario::CanContinueAfterDefeat() const { return encounter && encounter->operation == 0x44; }
+bool Scenario::CanContinueAfterDefeat() const {
+  const auto& battle = machine.battleRequest();
+  return battle && battle->operation == 0x44;
+}
 
 void Scenario::continueAfterEncounter(BattleResult result) {
-  if (!encounter) return;
-  // The script ends at its next step.
-  if (result == BattleEscaped) script = base::Bytes{0};
-  if (encounter->operation == 0x44) answers[encounter->branch] = result == BattleWon ? 0 : 1;
-  if (encounter->operation == 0x42 && result == BattleWon && originMap == Map) eraseActor(slot);
-  encounter.reset();
+  const auto& battle = machine.battleRequest();
+  if (!battle) return;
+  if (result == BattleEscaped) machine.endAtNextStep();
+  if (battle->operation == 0x44) machine.setAnswer(battle->branch, result == BattleWon ? 0 : 1);
+  if (battle->operation == 0x42 && result == BattleWon && machine.originMap() == Map)
+    eraseActor(machine.slot());
+  machine.dropBattle();
 }
 
 }  // namespace kelmo

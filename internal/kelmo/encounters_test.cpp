@@ -2,6 +2,7 @@
 
 #include "internal/kelmo/play_fixture.h"
 #include "internal/kelmo/random.h"
+#include "internal/kelmo/scenario_probe.h"
 #include "internal/testkit/kelmo_dice.h"
 #include "internal/testkit/testkit.h"
 
@@ -161,18 +162,17 @@ TEST(EventBattles, RequestAndOutcome) {
     EXPECT_FALSE(s.ScriptedEncounter(*p.walk));
     EXPECT_TRUE(s.CanEscapeBattle());
     EXPECT_FALSE(s.CanContinueAfterDefeat());
-    s.script = {0x50, 0, 0, 0x50, 0, 0};
-    s.slot = 6;
-    s.originMap = 1;
-    s.answers[3] = 9;
-    s.encounter = eventEncounter{Encounter{12, 65535, "BOSS"}, c.op, 3};
+    eventMachine& m = scenarioProbe::machine(s);
+    m.start(base::Bytes{0x50, 0, 0, 0x50, 0, 0}, 6, 1);
+    m.setAnswer(3, 9);
+    m.requestBattle(eventEncounter{Encounter{12, 65535, "BOSS"}, c.op, 3});
     EXPECT_EQ(*s.ScriptedEncounter(*p.walk), (Encounter{12, 105, "BOSS"}));
     EXPECT_EQ(s.CanEscapeBattle(), c.escapes);
     EXPECT_EQ(s.CanContinueAfterDefeat(), c.continues);
     s.continueAfterEncounter(c.result);
-    EXPECT_FALSE(s.encounter);
-    EXPECT_EQ(s.answers[3], c.op == 0x44 ? c.answer : 9);
-    EXPECT_EQ(s.script == base::Bytes{0}, c.scriptEnds);
+    EXPECT_FALSE(m.battleRequest());
+    EXPECT_EQ(m.answer(3), c.op == 0x44 ? c.answer : 9);
+    EXPECT_EQ(base::Bytes(m.rest().begin(), m.rest().end()) == base::Bytes{0}, c.scriptEnds);
     EXPECT_EQ(s.record(6)[recPage] == pageErased, c.erased);
   }
 }
@@ -218,7 +218,7 @@ TEST(FieldSoak, AFewHundredFrames) {
     if (p.s->Busy()) {
       events++;
       p.s->restoreAfterScript();
-      p.s->script.clear();
+      scenarioProbe::machine(*p.s).stop();
     }
     ASSERT_TRUE(p.map.hasTile(p.s->Tile)) << FormatPoint(p.s->Tile);
     p.s->Actors(p.map, {});

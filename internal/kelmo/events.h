@@ -17,6 +17,13 @@ struct ShopRequest {
   friend bool operator==(const ShopRequest&, const ShopRequest&) = default;
 };
 
+struct EventTrace {
+  int Map = 0;
+  int Slot = 0;
+  bool Running = false;
+  friend bool operator==(const EventTrace&, const EventTrace&) = default;
+};
+
 // What runs when a script's wait is over.
 enum class afterWaitKind : std::uint8_t { none, releasePlayer, releaseActor };
 

@@ -164,7 +164,7 @@ TEST(Inns, QuestionAndAnswer) {
     EXPECT_EQ(r.s().saved[savedTransaction], 0);
     r.s().Answer(c.answer);
     EXPECT_EQ(r.s().Money, c.moneyAfter);
-    EXPECT_EQ(r.s().resting, c.rests);
+    EXPECT_EQ(scenarioProbe::machine(r.s()).resting(), c.rests);
     if (c.rests) {
       EXPECT_EQ(r.s().Music, "INN");
       EXPECT_TRUE(r.s().Message.empty());
@@ -178,10 +178,10 @@ TEST(Inns, QuestionAndAnswer) {
       EXPECT_TRUE(r.s().InnBalanceVisible());
       ASSERT_EQ(r.frame(true), "");  // closes the line; the yes branch runs, kind 23 does not hold
       EXPECT_EQ(r.s().Effect, -1);
-      EXPECT_TRUE(r.s().keyWait);
+      EXPECT_TRUE(scenarioProbe::machine(r.s()).keyWaiting());
     } else {
       ASSERT_EQ(r.frame(), "");
-      EXPECT_FALSE(r.s().keyWait);
+      EXPECT_FALSE(scenarioProbe::machine(r.s()).keyWaiting());
       EXPECT_FALSE(r.s().Busy());
     }
   }
@@ -191,7 +191,7 @@ TEST(Inns, FreeRestAtOnce) {
   Runner r = runner(KelmoScript({op(0x3F, {0, 0}), money(1)}));
   ASSERT_EQ(r.frame(), "");
   EXPECT_FALSE(r.s().Choice);
-  EXPECT_TRUE(r.s().resting);
+  EXPECT_TRUE(scenarioProbe::machine(r.s()).resting());
   EXPECT_EQ(r.s().saved[savedTransaction], 1);
   int frames = 0;
   while (r.s().Money == 0) {
@@ -215,9 +215,9 @@ TEST(Transfers, ThePlayer) {
   auto placed = s.ensureField(r.p.map);  // what the next frame does first
   ASSERT_TRUE(placed.ok());
   EXPECT_EQ(r.p.walk->Tile(), (Point{7, 8}));
-  s.failedEvents = {4};
+  scenarioProbe::machine(s).markFailed(4);
   s.contactKind = 1;
-  s.eventBattleMusic = "B";
+  scenarioProbe::machine(s).setBattleMusic("B");
   s.savedMapLive = true;
   ASSERT_EQ(r.frame(), "");
   EXPECT_EQ(s.Money, 1u);
@@ -226,9 +226,9 @@ TEST(Transfers, ThePlayer) {
   EXPECT_EQ(s.Facing, West);
   EXPECT_FALSE(s.field);
   EXPECT_FALSE(s.walk);
-  EXPECT_TRUE(s.failedEvents.empty());
+  EXPECT_TRUE(scenarioProbe::machine(s).failures().empty());
   EXPECT_EQ(s.contactKind, 0);
-  EXPECT_FALSE(s.eventBattleMusic);
+  EXPECT_FALSE(scenarioProbe::machine(s).battleMusic());
   EXPECT_FALSE(s.savedMapLive);
 }
 
@@ -271,8 +271,10 @@ TEST(Transfers, WaitForTheStep) {
   for (auto c : cases) {
     Runner r = runner(KelmoScript({op(0x0E)}));
     r.s().saved[savedVehicle] = c.sailing ? sailing : onFoot;
-    r.s().script = KelmoScript(
-        {op(c.op, c.op == 0x4B ? std::vector<std::uint8_t>{200, 3} : std::vector<std::uint8_t>{})});
+    scenarioProbe::machine(r.s()).start(
+        KelmoScript(
+            {op(c.op, c.op == 0x4B ? std::vector<std::uint8_t>{200, 3} : std::vector<std::uint8_t>{})}),
+        scenarioProbe::machine(r.s()).slot(), scenarioProbe::machine(r.s()).originMap());
     EXPECT_FALSE(r.s().mustWaitForStep()) << int(c.op);
     r.p.walk->start(East, walkNormal, true);
     EXPECT_EQ(r.s().mustWaitForStep(), c.waits) << int(c.op);
@@ -358,18 +360,21 @@ TEST(ActorCommands, CancelOthersAndKeepTheirOwnUnlock) {
   EXPECT_EQ(s.record(6)[recCommand], 0);
   EXPECT_EQ(s.record(6)[recLock], 0);
   EXPECT_EQ(s.playerCommand, 0);
-  EXPECT_EQ(s.wait, 11);
+  EXPECT_EQ(scenarioProbe::machine(s).waitFrames(), 11);
   for (int i = 0; i < 11; i++) ASSERT_EQ(r.frame(), "");
   EXPECT_EQ(s.Money, 0u);
   ASSERT_EQ(r.frame(), "");
   EXPECT_EQ(s.record(4)[recCommand], 0);
   EXPECT_EQ(s.Money, 1u);
-  EXPECT_TRUE(s.movedSelf);                               // 255: the running event itself
+  scenarioProbe::machine(s).turnFigure(6);
+  EXPECT_FALSE(scenarioProbe::machine(s).turnBack(
+      scenarioProbe::machine(s).originMap()));            // 255: the running event itself moved
   for (int i = 0; i < 13; i++) ASSERT_EQ(r.frame(), "");  // slot 250: left alone, the wait still runs
   EXPECT_EQ(s.Money, 3u);
 
   Runner away = runner(KelmoScript({op(0x4B, {4, 9}), money(1)}), more);
-  away.s().originMap = 7;
+  eventMachine& elsewhere = scenarioProbe::machine(away.s());
+  elsewhere.start(elsewhere.rest(), elsewhere.slot(), 7);
   ASSERT_EQ(away.frame(), "");
   EXPECT_EQ(away.s().record(4)[recCommand], 0);
   EXPECT_EQ(away.s().Money, 1u);
@@ -390,14 +395,14 @@ TEST(Machine, TheEndWaitsForTheStep) {
   Runner r = runner(KelmoScript({op(0x55, {4}), op(0x58), op(0x0B)}));
   ASSERT_EQ(r.frame(), "");  // the quarter clock: the player starts stepping south
   int frames = 0;
-  while (!r.s().ending && frames++ < 10) ASSERT_EQ(r.frame(), "");
-  ASSERT_TRUE(r.s().ending);
+  while (!scenarioProbe::machine(r.s()).ending() && frames++ < 10) ASSERT_EQ(r.frame(), "");
+  ASSERT_TRUE(scenarioProbe::machine(r.s()).ending());
   EXPECT_TRUE(r.p.walk->Stepping());
   EXPECT_TRUE(r.s().Busy());  // still installed while the step runs
   EXPECT_EQ(r.s().playerCommand, 0);
   while (r.s().Busy() && frames++ < 100) ASSERT_EQ(r.frame(), "");
   EXPECT_FALSE(r.s().Busy());
-  EXPECT_FALSE(r.s().ending);
+  EXPECT_FALSE(scenarioProbe::machine(r.s()).ending());
   EXPECT_FALSE(r.p.walk->Stepping());
 }
 

@@ -138,21 +138,12 @@ bool Scenario::startEvent(int slot, std::uint8_t kind) {
     }
   }
   if (page->script.empty() || page->script[0] == 0) return false;
-  script = base::Bytes(page->script.begin(), page->script.end());
-  scriptStart = script;
-  this->slot = slot;
-  originMap = Map;
-  eventStarted = true;
+  machine.start(page->script, slot, Map);
   if (hasSave()) saved[savedEventSlot] = static_cast<std::uint8_t>(slot);
-  answers.fill(0);
-  for (auto& l : labels) l.reset();
   talk.forget();
-  turned = false;
-  movedSelf = false;
   if (page->sprite != 0 && (kind == eventConfirm || kind == eventConfirmTile) && page->turn == 0 &&
       (page->movement < 5 || contactKind == 0)) {
-    turned = true;
-    savedFacing = r[recFacing];
+    machine.turnFigure(r[recFacing]);
     r[recFacing] = static_cast<std::uint8_t>(10 - directionCode(Facing));
   }
   r[recAnimate] = 0;
@@ -164,17 +155,13 @@ base::Result<bool> Scenario::StartAutomatic(const kelmo::Map& terrain) {
   refreshActors();
   for (int pass = 0; pass < 2; pass++) {
     for (const MapEvent& e : field->terrain.Events) {
-      if (e.Slot < autoNext || failedEvents.count(e.Slot) != 0) continue;
+      if (e.Slot < machine.autoNext() || machine.failed(e.Slot)) continue;
       if (startEvent(e.Slot, eventAuto)) {
-        autoNext = e.Slot + 1;
-        autoStarted = true;
+        machine.startedAutomatic(e.Slot);
         return true;
       }
     }
-    const bool had = autoStarted;
-    autoNext = 0;
-    autoStarted = false;
-    if (!had) return false;
+    if (!machine.restartAutomatic()) return false;
   }
   return false;
 }
@@ -187,9 +174,9 @@ base::Result<bool> Scenario::StartConfirm(const kelmo::Map& terrain, Point posit
 }
 
 void Scenario::restoreAfterScript() {
-  auto r = record(slot);
-  if (turned && originMap == Map && !movedSelf && !r.empty()) r[recFacing] = savedFacing;
-  turned = false;
+  auto r = record(machine.slot());
+  const std::optional<std::uint8_t> facing = machine.turnBack(Map);
+  if (facing && !r.empty()) r[recFacing] = *facing;
   playerCommand = 0;
   if (field) {
     for (int s = 0; s < eventSlots; s++) {

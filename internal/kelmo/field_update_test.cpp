@@ -110,23 +110,22 @@ TEST(FieldEvents, ConfirmPrefersTheEventUnderfoot) {
   Play p = enterPlay(saveOn(1, 5, 5, 2), map, tiles());
   frame(p, FieldInput{.Confirm = true});
   ASSERT_TRUE(p.s->Busy());
-  EXPECT_EQ(p.s->slot, 7);
+  EXPECT_EQ(scenarioProbe::machine(*p.s).slot(), 7);
   EXPECT_EQ(p.s->TracedEvent(), std::make_pair(EventTrace{1, 7, true}, true));
   EXPECT_EQ(p.s->saved[savedEventSlot], 7);
-  EXPECT_FALSE(p.s->turned);  // only confirmed and touched figures turn
+  EXPECT_FALSE(scenarioProbe::machine(*p.s).turnedFrom());  // only confirmed and touched figures turn
 
-  p.s->script.clear();
+  scenarioProbe::machine(*p.s).stop();
   p.s->record(7)[recPage] = pageErased;
   p.s->field->vacate(7, Point{5, 5});
   frame(p, FieldInput{.Confirm = true});
   ASSERT_TRUE(p.s->Busy());
-  EXPECT_EQ(p.s->slot, 3);
-  EXPECT_TRUE(p.s->turned);
-  EXPECT_EQ(p.s->savedFacing, 4);
+  EXPECT_EQ(scenarioProbe::machine(*p.s).slot(), 3);
+  EXPECT_EQ(scenarioProbe::machine(*p.s).turnedFrom(), 4);
   EXPECT_EQ(p.s->record(3)[recFacing], 8);  // faces the player, who faces south: 10 - 2
   p.s->restoreAfterScript();
   EXPECT_EQ(p.s->record(3)[recFacing], 4);
-  EXPECT_FALSE(p.s->turned);
+  EXPECT_FALSE(scenarioProbe::machine(*p.s).turnedFrom());
 }
 
 TEST(FieldEvents, StartRules) {
@@ -192,13 +191,13 @@ TEST(FieldEvents, AutomaticEventsTakeTurns) {
                                     .pages = {KelmoPage{.trigger = eventAuto, .script = someScript()}}});
   }
   Play p = enterPlay(saveOn(1, 5, 5), map, tiles());
-  p.s->failedEvents = {12};
+  scenarioProbe::machine(*p.s).markFailed(12);
   std::vector<int> started;
   for (int i = 0; i < 5; i++) {
     frame(p);
     ASSERT_TRUE(p.s->Busy());
-    started.push_back(p.s->slot);
-    p.s->script.clear();
+    started.push_back(scenarioProbe::machine(*p.s).slot());
+    scenarioProbe::machine(*p.s).stop();
   }
   EXPECT_EQ(started, (std::vector<int>{5, 9, 5, 9, 5}));
 }
@@ -238,7 +237,7 @@ TEST(FieldEvents, TouchesNotedByFiguresStartTheirEvents) {
   p.s->contactSlot = 4;
   frame(p);
   EXPECT_TRUE(p.s->Busy());
-  EXPECT_EQ(p.s->slot, 4);
+  EXPECT_EQ(scenarioProbe::machine(*p.s).slot(), 4);
   EXPECT_EQ(p.s->contactKind, 0);
 }
 

@@ -10,17 +10,16 @@ base::Status Scenario::Advance(const kelmo::Map& terrain, bool confirm) {
 }
 
 base::Status Scenario::AdvanceWithInput(const kelmo::Map& terrain, bool confirm, bool fastText) {
-  if (!Busy() || Choice || Shop || encounter) return base::Ok();
+  if (!Busy() || Choice || Shop || machine.battleRequest()) return base::Ok();
   BASE_RETURN_IF_ERROR(ensureField(terrain));
 
   if (!Message.empty()) {
     if (talk.hold(confirm, fastText, onScreen())) return base::Ok();
-    innBalance = false;
+    machine.showInnBalance(false);
   }
-  if (afterPictureBlack) {
-    Picture = *afterPictureBlack;
+  if (const std::optional<int> picture = machine.takePictureAfterBlack()) {
+    Picture = *picture;
     Brightness = 1.0;
-    afterPictureBlack.reset();
     if (Picture >= 0) return base::Ok();
   }
   if (Picture >= 0) {
@@ -30,30 +29,23 @@ base::Status Scenario::AdvanceWithInput(const kelmo::Map& terrain, bool confirm,
   if (effects.stepFlash(Brightness)) return base::Ok();
   if (effects.stepShake()) return base::Ok();
   if (effects.stepTint()) return base::Ok();
-  if (pause > 0) {
-    pause--;
-    return base::Ok();
-  }
-  if (wait > 0) {
-    wait--;
+  if (machine.stepPause()) return base::Ok();
+  if (machine.stepWait()) {
     updateEvent();
     return base::Ok();
   }
-  if (resting) finishRest();
-  if (afterWait) runAfterWait();
-  if (keyWait) {
-    if (!confirm) {
-      clock.tick();
-      return base::Ok();
-    }
-    keyWait = false;
+  if (machine.resting()) finishRest();
+  runAfterWait();
+  if (machine.holdForKey(confirm)) {
+    clock.tick();
+    return base::Ok();
   }
 
   for (int count = 0;; count++) {
-    if (script.empty() || script[0] == 0) {
-      const bool automatic = autoStarted;
+    if (machine.atEnd()) {
+      const bool automatic = machine.autoStarted();
       finishScript();
-      if (automatic && !Busy() && !Completed && Map == originMap) {
+      if (automatic && !Busy() && !Completed && Map == machine.originMap()) {
         BASE_RETURN_IF_ERROR(StartAutomatic(terrain));
       }
       return base::Ok();
@@ -62,24 +54,24 @@ base::Status Scenario::AdvanceWithInput(const kelmo::Map& terrain, bool confirm,
       updateEvent();
       return base::Ok();
     }
-    auto cmd = takeCommand(script.view());
-    if (!cmd.has_value()) return base::Wrap(cmd.error(), fmt::format("map {} event {}", originMap, slot));
-    script.advance(cmd->length);
+    auto cmd = takeCommand(machine.rest());
+    if (!cmd.has_value()) {
+      return base::Wrap(cmd.error(), fmt::format("map {} event {}", machine.originMap(), machine.slot()));
+    }
+    machine.skip(cmd->length);
     auto yielded = execute(terrain, cmd->op, cmd->group, cmd->operands);
     if (!yielded.has_value()) {
-      return base::Wrap(yielded.error(),
-                        fmt::format("map {} event {} command {:02x}", originMap, slot, cmd->op));
+      return base::Wrap(yielded.error(), fmt::format("map {} event {} command {:02x}", machine.originMap(),
+                                                     machine.slot(), cmd->op));
     }
     if (!*yielded) continue;
-    if (wait > 0) {
-      wait--;
-      updateEvent();
-    }
+    if (machine.stepWait()) updateEvent();
     return base::Ok();
   }
 }
 
 bool Scenario::mustWaitForStep() const {
+  const base::ByteView script = machine.rest();
   if (script.empty()) return false;
   const bool stepping = walk && walk->Stepping();
   switch (static_cast<opcode>(script[0])) {
@@ -104,7 +96,7 @@ bool Scenario::mustWaitForStep() const {
       return hasSave() && saved[savedVehicle] == sailing && stepping;
     case opcode::moveEventOnce: {
       if (script.size() >= 4 && script[1] >= 1) {
-        const int selected = script[3] == 255 ? slot : script[3];
+        const int selected = machine.selectEvent(script[3]);
         auto r = record(selected);
         if (!r.empty() && r[recStep] != 0 && (quirks.waitsFullStep || r[recStep] < 32)) return true;
       }
@@ -160,17 +152,17 @@ void Scenario::runPlayerCommand() {
 void Scenario::Answer(int selected) {
   if (!Choice) return;
   Message.clear();
-  innBalance = false;
-  if (restCost != 0 && selected == 0) {
-    if (Money < restCost) {
+  machine.showInnBalance(false);
+  const std::uint32_t cost = machine.takeRestCost();
+  if (cost != 0 && selected == 0) {
+    if (Money < cost) {
       Message = {LoadShopWords(assets.get()).Poor};
-      innBalance = true;
+      machine.showInnBalance(true);
     } else {
-      rest(restCost);
+      rest(cost);
     }
   }
-  restCost = 0;
-  answers[choiceGroup] = static_cast<std::uint8_t>(selected);
+  machine.answerChoice(selected);
   Choice = false;
   Options.clear();
 }
@@ -180,23 +172,19 @@ void Scenario::rest(std::uint32_t cost) {
   Money = Money >= cost ? Money - cost : 0;
   restoreMembers(13);
   refreshPoison();
-  restMusic = Music;
-  restLight = Brightness;
-  resting = true;
+  machine.beginRest(Music, Brightness);
   Music = "INN";
   Brightness = 0;
-  wait = restFrames;
 }
 
 void Scenario::finishRest() {
-  Music = restMusic;
-  Brightness = restLight;
-  resting = false;
+  auto [music, light] = machine.endRest();
+  Music = std::move(music);
+  Brightness = light;
 }
 
 void Scenario::runAfterWait() {
-  const afterWait_ w = afterWait;
-  afterWait = {};
+  const afterWait_ w = machine.takeAfterWait();
   if (w.kind == afterWaitKind::releasePlayer) commandPlayer(0);
   if (w.kind == afterWaitKind::releaseActor) commandActor(w.slot, 0);
 }
@@ -204,51 +192,35 @@ void Scenario::runAfterWait() {
 void Scenario::changePictureAfterBlackFrame(int picture) {
   Picture = -1;
   Brightness = 0;
-  afterPictureBlack = picture;
+  machine.pictureAfterBlack(picture);
 }
 
 void Scenario::finishScript() {
-  if (!ending) {
-    ending = true;
-    restoreAfterScript();
-  }
+  if (machine.beginEnding()) restoreAfterScript();
   if (walk && walk->Stepping()) {
-    // Stays installed until the step is done, so the end is seen again on a later frame.
-    if (script.empty()) script = base::Bytes{0};
+    machine.holdEnd();
     updateEvent();
     return;
   }
   endEvent();
 }
 
-void Scenario::endEvent() {
-  script.clear();
-  scriptStart.clear();
-  ending = false;
-  eventBattleMusic.reset();
-}
+void Scenario::endEvent() { machine.end(); }
 
 void Scenario::Abort() {
-  if (originMap == Map) failedEvents.insert(slot);
+  machine.fail(Map);
   Message.clear();
   talk.clear();
   MoneyWindow.clear();
   Choice = false;
   Options.clear();
-  restCost = 0;
-  innBalance = false;
-  if (resting) finishRest();
+  if (machine.resting()) finishRest();
   Shop.reset();
-  wait = 0;
-  pause = 0;
+  machine.interrupt();
   effects.clear();
-  afterWait = {};
-  keyWait = false;
-  afterPictureBlack.reset();
   Picture = -1;
-  encounter.reset();
   Brightness = 1.0;
-  if (!ending) restoreAfterScript();
+  if (!machine.ending()) restoreAfterScript();
   endEvent();
 }
 

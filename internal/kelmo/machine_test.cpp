@@ -180,7 +180,7 @@ TEST(Machine, RestHoldsIts168Frames) {
   EXPECT_EQ(r.s().Music, "TOWN");
   EXPECT_EQ(r.s().Brightness, 1.0);
   EXPECT_FALSE(r.s().Busy());
-  EXPECT_EQ(r.s().failedEvents, std::set<int>{2});
+  EXPECT_EQ(scenarioProbe::machine(r.s()).failures(), std::set<int>{2});
 }
 
 TEST(Dialogue, RevealDelays) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/kelmo/play_fixture.h"
+#include "internal/kelmo/scenario_probe.h"
 #include "internal/testkit/kelmo_dice.h"
 
 namespace kelmo {
@@ -206,7 +207,7 @@ TEST(ActorSteps, TilesEdgesAndLevels) {
     map.events = {figure(0, 5, 5, KelmoPage{})};
     Mover m = mover(map, {{40, 0}});
     m.r(0)[recLevel] = c.figureLevel;
-    m.s().script = {1, 0, 0};
+    scenarioProbe::busy(m.s());
     m.s().commandActor(0, 10);
     m.tick(0);
     EXPECT_EQ(m.r(0)[recX], c.moves ? 6 : 5);
@@ -222,7 +223,7 @@ TEST(ActorSteps, StairsAreHeldInBothGrids) {
     map.events = {figure(0, 5, 5, KelmoPage{})};
     Mover m = mover(map, {{40, 0}});
     m.s().field->clearsBothLevels = both;
-    m.s().script = {1, 0, 0};
+    scenarioProbe::busy(m.s());
     m.s().commandActor(0, 10);
     m.tick(0);
     const fieldState& f = *m.s().field;
@@ -243,7 +244,7 @@ TEST(ActorSteps, WrapOnlyWhereTheMapWraps) {
     map.wraps = wraps;
     map.events = {figure(0, 0, 5, KelmoPage{})};
     Mover m = mover(map, {{40, 0}}, {9, 9});
-    m.s().script = {1, 0, 0};
+    scenarioProbe::busy(m.s());
     m.s().commandActor(0, 7);  // west, one step
     m.tick(0);
     EXPECT_EQ(m.r(0)[recX], wraps ? 19 : 0);
@@ -283,7 +284,7 @@ TEST(ActorSteps, WhoIsInTheWay) {
       s.saved[savedShip + 2] = 6;
       s.saved[savedShip + 3] = 5;
     }
-    s.script = {1, 0, 0};
+    scenarioProbe::busy(s);
     s.commandActor(0, 10);
     if (c.other) s.commandActor(1, 10);
     m.tick(0);
@@ -305,7 +306,7 @@ TEST(Commands, FiguresAndThePlayer) {
   s.commandActor(0, 9);  // face east only
   EXPECT_EQ(r[recFacing], 6);
   EXPECT_EQ(r[recCommand], 9);
-  s.script = {1, 0, 0};
+  scenarioProbe::busy(s);
   m.tick(0);
   EXPECT_EQ(r[recX], 5);
 

@@ -8,6 +8,7 @@
 #include "internal/base/files.h"
 #include "internal/base/quote.h"
 #include "internal/kelmo/play_fixture.h"
+#include "internal/kelmo/scenario_probe.h"
 #include "internal/testkit/testkit.h"
 
 namespace kelmo {
@@ -128,11 +129,7 @@ TEST(MarshalSave, Refusals) {
     std::function<void(Play&)> change;
     std::string want;
   } cases[] = {
-      {"a script runs",
-       [](Play& p) {
-         p.s->script = {1, 0, 0};
-       },
-       "cannot save the current field state"},
+      {"a script runs", [](Play& p) { scenarioProbe::busy(*p.s); }, "cannot save the current field state"},
       {"no image", [](Play& p) { p.s->saved.pop_back(); }, "cannot save the current field state"},
       {"map 1000", [](Play& p) { p.s->Map = 1000; }, "cannot save the current field state"},
       {"outside the map",

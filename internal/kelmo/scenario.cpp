@@ -112,9 +112,7 @@ void Scenario::Apply(const Settings& settings) {
   if (!settings.ReproduceItemBug) quirks.ignoresEquipment = false;
 }
 
-std::pair<EventTrace, bool> Scenario::TracedEvent() const {
-  return {EventTrace{originMap, slot, Busy()}, eventStarted};
-}
+std::pair<EventTrace, bool> Scenario::TracedEvent() const { return machine.Traced(); }
 
 std::span<std::uint8_t> Scenario::memberRecord(int n) {
   if (!hasSave() || n < 0 || n >= memberCount) return {};

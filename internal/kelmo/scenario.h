@@ -18,6 +18,7 @@
 #include "internal/kelmo/builds.h"
 #include "internal/kelmo/dialogue.h"
 #include "internal/kelmo/encounter.h"
+#include "internal/kelmo/event_machine.h"
 #include "internal/kelmo/events.h"
 #include "internal/kelmo/field.h"
 #include "internal/kelmo/field_clock.h"
@@ -46,13 +47,6 @@ extern const std::array<int, 18> commandTicks;
 inline constexpr std::uint8_t levelRaised = 0;
 inline constexpr std::uint8_t levelGround = 32;
 inline constexpr std::uint8_t levelStairs = 96;
-
-struct EventTrace {
-  int Map = 0;
-  int Slot = 0;
-  bool Running = false;
-  friend bool operator==(const EventTrace&, const EventTrace&) = default;
-};
 
 // One second-generation play in progress. Made only by LoadNewScenario and LoadScenario, at a stable
 // address: records such as the walk refer back to it, so it is never copied or moved.
@@ -87,7 +81,7 @@ struct Scenario : Location {
   void HealOnLevelUp(bool on) { levelUpHeal = on; }
 
   bool ReducedMenu() const { return reducedMenu; }
-  bool Busy() const { return !script.empty(); }
+  bool Busy() const { return machine.running(); }
   // The event started last and whether any has been started yet.
   std::pair<EventTrace, bool> TracedEvent() const;
 
@@ -231,14 +225,13 @@ struct Scenario : Location {
   // Ends the running script at once, after an error.
   void Abort();
   int ShakeOffset() const;
-  bool InnBalanceVisible() const { return innBalance; }
+  bool InnBalanceVisible() const { return machine.InnBalanceVisible(); }
   bool WaitingForDialogueInput() const;
   std::vector<std::vector<std::string>> MessageHistory() const;
 
   base::Result<bool> execute(const kelmo::Map& terrain, std::uint8_t op, std::uint8_t group,
                              base::ByteView data);
   base::Result<bool> eventCondition(base::ByteView data) const;
-  base::Status skipBranch(std::uint8_t op, std::uint8_t end, std::uint8_t group);
   bool mustWaitForStep() const;
   void updateEvent();
   void runPlayerCommand();
@@ -249,7 +242,6 @@ struct Scenario : Location {
   void finishScript();
   void endEvent();
   void cancelMotions();
-  int selectEvent(std::uint8_t selector) const;
 
   // Choices, shops, inns, transfers and movement commands of scripts.
   base::Result<bool> eventChoice(std::uint8_t op, std::uint8_t group);
@@ -327,17 +319,12 @@ struct Scenario : Location {
   base::ViewPtr assets;
   base::Bytes saved;
   bool savedMapLive = false;
-  scriptBytes script, scriptStart;
-  int slot = 0;
-  int originMap = 0;
   std::uint8_t level = levelGround;
   int steps = 0;
   std::string walkMusic;
   buildQuirks quirks;
   bool levelUpHeal = false;
   base::Rand roll;
-  std::set<int> failedEvents;
-  bool eventStarted = false;
   std::unique_ptr<fieldState> field;
   std::unique_ptr<Walk> walk;
   std::uint8_t contactKind = 0;
@@ -345,27 +332,6 @@ struct Scenario : Location {
   std::uint8_t playerCommand = 0;
   std::uint8_t playerLock = 0;
   int turnCount = 0;
-  bool turned = false;
-  std::uint8_t savedFacing = 0;
-  bool movedSelf = false;
-  bool ending = false;
-  int autoNext = 0;
-  bool autoStarted = false;
-  std::array<std::uint8_t, 256> answers{};
-  std::array<std::optional<scriptBytes>, 256> labels{};
-  std::optional<eventEncounter> encounter;
-  std::optional<std::string> eventBattleMusic;
-  int wait = 0;
-  afterWait_ afterWait;
-  bool keyWait = false;
-  int pause = 0;
-  bool innBalance = false;
-  std::uint32_t restCost = 0;
-  bool resting = false;
-  std::string restMusic;
-  double restLight = 1.0;
-  std::uint8_t choiceGroup = 0;
-  std::optional<int> afterPictureBlack;
 
  private:
   explicit Scenario(Location at);
@@ -379,6 +345,7 @@ struct Scenario : Location {
   dialogueScreen onScreen();
   std::string moneyText() const;
 
+  eventMachine machine;
   dialogue talk;
   screenEffects effects;
   // The battle started last; its record of the scenario cannot outlive it.

@@ -7,6 +7,11 @@
 namespace kelmo {
 
 struct scenarioProbe {
+  static eventMachine& machine(Scenario& s) { return s.machine; }
+  // A script that shows one empty message runs on the scenario.
+  static void busy(Scenario& s) {
+    s.machine.start(base::Bytes{1, 0, 0}, s.machine.slot(), s.machine.originMap());
+  }
   static screenEffects& effects(Scenario& s) { return s.effects; }
   static const dialogue& talk(const Scenario& s) { return s.talk; }
   static std::string moneyText(const Scenario& s) { return s.moneyText(); }

@@ -32,16 +32,15 @@ base::Result<bool> Scenario::eventPlayerCommand(std::uint8_t op, std::uint8_t co
     commandPlayer(0);
     return false;
   }
-  wait = 3 * ticks;
-  afterWait = {afterWaitKind::releasePlayer, 0};
+  machine.waitThen(3 * ticks, {afterWaitKind::releasePlayer, 0});
   return true;
 }
 
 base::Result<bool> Scenario::eventActorCommand(base::ByteView data) {
-  if (Map != originMap) return false;
-  const int target = selectEvent(data[0]);
+  if (Map != machine.originMap()) return false;
+  const int target = machine.selectEvent(data[0]);
   const std::uint8_t code = data[1];
-  if (target == slot) movedSelf = true;
+  machine.noteMoved(target);
   auto r = record(target);
   const bool unlocked = !r.empty() && r[recLock] == 1;
   cancelMotions();
@@ -53,8 +52,7 @@ base::Result<bool> Scenario::eventActorCommand(base::ByteView data) {
     commandActor(target, 0);
     return false;
   }
-  wait = 3 * ticks;
-  afterWait = {afterWaitKind::releaseActor, target};
+  machine.waitThen(3 * ticks, {afterWaitKind::releaseActor, target});
   return true;
 }
 

@@ -47,11 +47,10 @@ std::pair<FieldDestination, bool> Scenario::ExitDestination() const {
 }
 
 void Scenario::resetMapEvents() {
-  eventBattleMusic.reset();
+  machine.leaveMap();
   field.reset();
   walk.reset();
   contactKind = 0;
-  failedEvents.clear();
   savedMapLive = false;
 }
 

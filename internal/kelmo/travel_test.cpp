@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/kelmo/play_fixture.h"
+#include "internal/kelmo/scenario_probe.h"
 
 namespace kelmo {
 namespace {
@@ -126,18 +127,18 @@ TEST(Travel, ArrivingRebuildsTheField) {
   Play p = enterPlay(save, map, {});
   Scenario& s = *p.s;
   s.eraseActor(2);
-  s.failedEvents = {4};
+  scenarioProbe::machine(s).markFailed(4);
   s.contactKind = 1;
-  s.eventBattleMusic = "X";
+  scenarioProbe::machine(s).setBattleMusic("X");
   s.savedMapLive = true;
   s.Arrive(FieldDestination{Location{6, {2, 3}, East}, "", "ARR"});
   EXPECT_EQ(static_cast<Location&>(s), (Location{6, {2, 3}, East}));
   EXPECT_EQ(s.Music, "ARR");
   EXPECT_FALSE(s.field);
   EXPECT_FALSE(s.walk);
-  EXPECT_TRUE(s.failedEvents.empty());
+  EXPECT_TRUE(scenarioProbe::machine(s).failures().empty());
   EXPECT_EQ(s.contactKind, 0);
-  EXPECT_FALSE(s.eventBattleMusic);
+  EXPECT_FALSE(scenarioProbe::machine(s).battleMusic());
   EXPECT_FALSE(s.savedMapLive);
   ASSERT_TRUE(s.EnterMap(p.map).has_value());
   EXPECT_EQ(s.record(2)[recPage], 1);  // the same map, its events from scratch

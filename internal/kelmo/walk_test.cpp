@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/kelmo/scenario.h"
+#include "internal/kelmo/scenario_probe.h"
 #include "internal/testkit/kelmo_map.h"
 #include "internal/testkit/kelmo_party.h"
 
@@ -113,7 +114,7 @@ TEST(Walk, StepRules) {
     s.level = c.level;
     s.saved[savedVehicle] = c.vehicle;
     if (c.hiddenInScript) {
-      s.script = {1, 0, 0};
+      scenarioProbe::busy(s);
       s.PlayerVisible = false;
     }
     EXPECT_EQ(w.walk->start(East, walkNormal, c.forced), c.starts);
