@@ -15,7 +15,7 @@ struct ErrorKind {
 
 // An error value: a message, the causes it wraps, and an identity. Copies share identity, so a named
 // error defined once is recognised by Is() wherever it travels. The empty Error means "no error".
-class Error {
+class [[nodiscard]] Error {
  public:
   Error() = default;
 
@@ -25,7 +25,6 @@ class Error {
   static Error OfKind(const ErrorKind& kind, std::string message);
 
   bool ok() const { return node_ == nullptr; }
-  explicit operator bool() const { return node_ != nullptr; }
 
   // The full text, causes included: "prefix: cause".
   const std::string& Message() const;

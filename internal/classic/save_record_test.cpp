@@ -18,14 +18,14 @@ class memoryStore final : public Saves {
  public:
   base::Result<base::Bytes> ReadSave(std::string_view name) override {
     ++reads;
-    if (readError) return readError;
+    if (!readError.ok()) return readError;
     auto it = files.find(std::string(name));
     if (it == files.end()) return base::PathError("open", name, base::ErrNotExist);
     return it->second;
   }
   base::Status WriteSave(std::string_view name, base::ByteView bytes) override {
     ++writes;
-    if (writeError) return writeError;
+    if (!writeError.ok()) return writeError;
     files[std::string(name)] = base::Bytes(bytes.begin(), bytes.end());
     return base::Ok();
   }
