@@ -327,16 +327,16 @@ TEST(Conditions, Table) {
       {{255, 0, 0, 0, 0}, false},
   };
   for (const auto& c : cases) {
-    auto got = s.eventCondition(c.d);
+    auto got = scenarioProbe::eventCondition(s, c.d);
     ASSERT_TRUE(got.has_value()) << int(c.d[0]);
     EXPECT_EQ(*got, c.want) << int(c.d[0]) << " " << int(c.d[1]) << " " << int(c.d[2]);
   }
-  auto bad = s.eventCondition(std::vector<std::uint8_t>{2, 100, 5, 0, 0});
+  auto bad = scenarioProbe::eventCondition(s, std::vector<std::uint8_t>{2, 100, 5, 0, 0});
   ASSERT_FALSE(bad.has_value());
   EXPECT_EQ(bad.error().Message(), "invalid event condition operands 0264050000");
   s.Party.clear();
-  EXPECT_TRUE(*s.eventCondition(std::vector<std::uint8_t>{17, 13, 0, 0, 0}));
-  EXPECT_FALSE(*s.eventCondition(std::vector<std::uint8_t>{17, 12, 0, 0, 0}));
+  EXPECT_TRUE(*scenarioProbe::eventCondition(s, std::vector<std::uint8_t>{17, 13, 0, 0, 0}));
+  EXPECT_FALSE(*scenarioProbe::eventCondition(s, std::vector<std::uint8_t>{17, 12, 0, 0, 0}));
 }
 
 TEST(Conditions, Branches) {
@@ -481,9 +481,9 @@ TEST(Machine, WaitsOnAnEventsStep) {
     scenarioProbe::machine(r.s()).start(KelmoScript({op(0x4B, {4, 3})}), scenarioProbe::machine(r.s()).slot(),
                                         scenarioProbe::machine(r.s()).originMap());
     r.s().record(4)[recStep] = 8;
-    EXPECT_TRUE(r.s().mustWaitForStep());
+    EXPECT_TRUE(scenarioProbe::mustWaitForStep(r.s()));
     r.s().record(4)[recStep] = 0;
-    EXPECT_FALSE(r.s().mustWaitForStep());
+    EXPECT_FALSE(scenarioProbe::mustWaitForStep(r.s()));
   }
 }
 

@@ -254,7 +254,7 @@ TEST(Transfers, Vehicles) {
   EXPECT_EQ(sail.s().Money, 0u);
 
   auto bare = NewScenario(Location{});
-  EXPECT_FALSE(*bare->eventTransfer(0x12, base::Bytes{1, 0, 1, 1}));
+  EXPECT_FALSE(*scenarioProbe::eventTransfer(*bare, 0x12, base::Bytes{1, 0, 1, 1}));
   EXPECT_TRUE(bare->saved.empty());
 }
 
@@ -275,9 +275,9 @@ TEST(Transfers, WaitForTheStep) {
         KelmoScript(
             {op(c.op, c.op == 0x4B ? std::vector<std::uint8_t>{200, 3} : std::vector<std::uint8_t>{})}),
         scenarioProbe::machine(r.s()).slot(), scenarioProbe::machine(r.s()).originMap());
-    EXPECT_FALSE(r.s().mustWaitForStep()) << int(c.op);
+    EXPECT_FALSE(scenarioProbe::mustWaitForStep(r.s())) << int(c.op);
     r.p.walk->start(East, walkNormal, true);
-    EXPECT_EQ(r.s().mustWaitForStep(), c.waits) << int(c.op);
+    EXPECT_EQ(scenarioProbe::mustWaitForStep(r.s()), c.waits) << int(c.op);
   }
 }
 

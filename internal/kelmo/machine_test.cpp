@@ -164,7 +164,7 @@ TEST(Machine, RestHoldsIts168Frames) {
   ASSERT_TRUE(r.frame().ok());
   r.s().Music = "TOWN";
   r.s().Brightness = 0.5;
-  r.s().rest(0);
+  scenarioProbe::rest(r.s(), 0);
   EXPECT_EQ(r.s().Music, "INN");
   EXPECT_EQ(r.s().Brightness, 0.0);
   EXPECT_EQ(r.s().saved[savedTransaction], 1);
@@ -175,7 +175,7 @@ TEST(Machine, RestHoldsIts168Frames) {
   EXPECT_EQ(r.s().Brightness, 0.5);
 
   // Aborted during a rest, the song and the light come back at once.
-  r.s().rest(0);
+  scenarioProbe::rest(r.s(), 0);
   r.s().Abort();
   EXPECT_EQ(r.s().Music, "TOWN");
   EXPECT_EQ(r.s().Brightness, 1.0);

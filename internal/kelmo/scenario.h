@@ -229,28 +229,6 @@ struct Scenario : Location {
   bool WaitingForDialogueInput() const;
   std::vector<std::vector<std::string>> MessageHistory() const;
 
-  base::Result<bool> execute(const kelmo::Map& terrain, std::uint8_t op, std::uint8_t group,
-                             base::ByteView data);
-  base::Result<bool> eventCondition(base::ByteView data) const;
-  bool mustWaitForStep() const;
-  void updateEvent();
-  void runPlayerCommand();
-  void runAfterWait();
-  void rest(std::uint32_t cost);
-  void finishRest();
-  void changePictureAfterBlackFrame(int picture);
-  void finishScript();
-  void endEvent();
-  void cancelMotions();
-
-  // Choices, shops, inns, transfers and movement commands of scripts.
-  base::Result<bool> eventChoice(std::uint8_t op, std::uint8_t group);
-  base::Result<bool> eventShop(std::uint8_t op);
-  base::Result<bool> eventInn(std::uint8_t group, base::ByteView data);
-  base::Result<bool> eventTransfer(std::uint8_t op, base::ByteView data);
-  base::Result<bool> eventPlayerCommand(std::uint8_t op, std::uint8_t command);
-  base::Result<bool> eventActorCommand(base::ByteView data);
-
   // ---- Party, inventory, magic and battle outcome ----
   // The held inventory entries in order.
   std::vector<StockItem> Inventory() const;
@@ -340,6 +318,29 @@ struct Scenario : Location {
   friend struct scenarioProbe;
   friend base::Result<Battle*> StartBattle(const base::FileView& files, Scenario& scenario,
                                            const Encounter& encounter);
+
+  // The commands of scripts and the steps of the event machine.
+  base::Result<bool> execute(const kelmo::Map& terrain, std::uint8_t op, std::uint8_t group,
+                             base::ByteView data);
+  base::Result<bool> eventCondition(base::ByteView data) const;
+  bool mustWaitForStep() const;
+  void updateEvent();
+  void runPlayerCommand();
+  void runAfterWait();
+  void rest(std::uint32_t cost);
+  void finishRest();
+  void changePictureAfterBlackFrame(int picture);
+  void finishScript();
+  void endEvent();
+  void cancelMotions();
+
+  // Choices, shops, inns, transfers and movement commands of scripts.
+  base::Result<bool> eventChoice(std::uint8_t op, std::uint8_t group);
+  base::Result<bool> eventShop(std::uint8_t op);
+  base::Result<bool> eventInn(std::uint8_t group, base::ByteView data);
+  base::Result<bool> eventTransfer(std::uint8_t op, base::ByteView data);
+  base::Result<bool> eventPlayerCommand(std::uint8_t op, std::uint8_t command);
+  base::Result<bool> eventActorCommand(base::ByteView data);
 
   // The shown message and money line, for the dialogue.
   dialogueScreen onScreen();
