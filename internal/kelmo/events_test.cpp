@@ -225,7 +225,7 @@ TEST(Transfers, ThePlayer) {
   EXPECT_EQ(s.Tile, (Point{2, 3}));
   EXPECT_EQ(s.Facing, West);
   EXPECT_FALSE(s.field);
-  EXPECT_FALSE(s.walk);
+  EXPECT_FALSE(scenarioProbe::walk(s));
   EXPECT_TRUE(scenarioProbe::machine(s).failures().empty());
   EXPECT_EQ(s.contactKind, 0);
   EXPECT_FALSE(scenarioProbe::machine(s).battleMusic());

@@ -11,6 +11,7 @@
 #include "internal/kelmo/random.h"
 #include "internal/kelmo/saves.h"
 #include "internal/kelmo/scenario.h"
+#include "internal/kelmo/scenario_probe.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const int b = in.byte();
     kelmo::FieldInput input{static_cast<kelmo::Direction>((b & 7) % 5), (b & 8) != 0, (b & 16) != 0};
     if (s.Completed || s.ExitRequested) break;
-    if (s.Map != 0 || !s.walk) {
+    if (s.Map != 0 || !kelmo::scenarioProbe::walk(s)) {
       s.Map = 0;
       s.Tile = kelmo::Point{s.Tile.X % 160, s.Tile.Y % 160};
       if (!s.EnterMap(*m).has_value()) break;
@@ -96,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       if (!s.AdvanceWithInput(*m, (b & 8) != 0, (b & 32) != 0).ok()) s.Abort();
     } else {
       auto r = s.UpdateField(*m, input);
-      if (r.has_value() && *r) s.walk->battleBackground();
+      if (r.has_value() && *r) kelmo::scenarioProbe::walk(s)->battleBackground();
       if (s.Busy() && !s.AdvanceWithInput(*m, false, false).ok()) s.Abort();
     }
     if (frame % 8 == 0) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/kelmo/scenario.h"
+#include "internal/kelmo/scenario_probe.h"
 #include "internal/testkit/kelmo_map.h"
 #include "internal/testkit/kelmo_party.h"
 #include "internal/testkit/testkit.h"
@@ -43,7 +44,7 @@ Play enter(const KelmoSave& save, const KelmoMap& src, const KelmoTileProperties
   p.map = *m;
   auto w = p.s->EnterMap(p.map);
   if (w.has_value()) {
-    p.walk = p.s->walk.get();
+    p.walk = scenarioProbe::walk(*p.s);
   } else {
     p.entered = w.error();
   }
@@ -189,7 +190,7 @@ TEST(FieldState, SameMapKeepsRecordsAndAReloadResetsThem) {
   ASSERT_TRUE(fresh.has_value());
   EXPECT_EQ(p.s->record(3)[recX], 1);
   // The fresh walk stands where the scenario does, on the map of the new field.
-  ASSERT_EQ(fresh.value(), p.s->walk.get());
+  ASSERT_EQ(fresh.value(), scenarioProbe::walk(*p.s));
   EXPECT_EQ(fresh.value()->Tile(), (Point{6, 6}));
   EXPECT_FALSE(fresh.value()->Stepping());
   EXPECT_EQ(fresh.value()->Ahead(), (Point{6, 7}));

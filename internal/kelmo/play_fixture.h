@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "internal/kelmo/scenario.h"
+#include "internal/kelmo/scenario_probe.h"
 #include "internal/testkit/kelmo_map.h"
 #include "internal/testkit/kelmo_party.h"
 
@@ -50,7 +51,7 @@ inline Play enterPlay(const testkit::KelmoSave& save, const testkit::KelmoWork& 
   p.map = *m;
   auto w = p.s->EnterMap(p.map);
   if (w.has_value()) {
-    p.walk = p.s->walk.get();
+    p.walk = scenarioProbe::walk(*p.s);
   } else {
     p.entered = w.error();
   }

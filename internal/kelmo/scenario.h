@@ -304,7 +304,6 @@ struct Scenario : Location {
   bool levelUpHeal = false;
   base::Rand roll;
   std::unique_ptr<fieldState> field;
-  std::unique_ptr<Walk> walk;
   std::uint8_t contactKind = 0;
   int contactSlot = 0;
   std::uint8_t playerCommand = 0;
@@ -353,6 +352,8 @@ struct Scenario : Location {
   std::unique_ptr<Battle> battle;
   airshipFlight flight;
   fieldClock clock;
+  // The player's walk on the current field; none before EnterMap and after Arrive.
+  std::unique_ptr<Walk> walk;
 };
 
 // The common start of both constructors.

@@ -25,6 +25,7 @@ struct scenarioProbe {
   static void rest(Scenario& s, std::uint32_t cost) { s.rest(cost); }
   static const airshipFlight& flight(const Scenario& s) { return s.flight; }
   static fieldClock& clock(Scenario& s) { return s.clock; }
+  static Walk* walk(Scenario& s) { return s.walk.get(); }
 };
 
 }  // namespace kelmo

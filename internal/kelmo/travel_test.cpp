@@ -135,14 +135,14 @@ TEST(Travel, ArrivingRebuildsTheField) {
   EXPECT_EQ(static_cast<Location&>(s), (Location{6, {2, 3}, East}));
   EXPECT_EQ(s.Music, "ARR");
   EXPECT_FALSE(s.field);
-  EXPECT_FALSE(s.walk);
+  EXPECT_FALSE(scenarioProbe::walk(s));
   EXPECT_TRUE(scenarioProbe::machine(s).failures().empty());
   EXPECT_EQ(s.contactKind, 0);
   EXPECT_FALSE(scenarioProbe::machine(s).battleMusic());
   EXPECT_FALSE(s.savedMapLive);
   ASSERT_TRUE(s.EnterMap(p.map).has_value());
   EXPECT_EQ(s.record(2)[recPage], 1);  // the same map, its events from scratch
-  EXPECT_EQ(s.walk->Tile(), (Point{2, 3}));
+  EXPECT_EQ(scenarioProbe::walk(s)->Tile(), (Point{2, 3}));
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ Walker walkerOn(KelmoMap src, Point at, std::uint8_t facing = 6) {
   EXPECT_TRUE(m.has_value());
   auto walk = w.s->EnterMap(*m);
   EXPECT_TRUE(walk.has_value()) << walk.error().Message();
-  w.walk = w.s->walk.get();
+  w.walk = scenarioProbe::walk(*w.s);
   return w;
 }
 
