@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "internal/base/file_view.h"
-#include "internal/kelmo/random.h"
 #include "internal/kelmo/scenario.h"
 #include "internal/testkit/kelmo_map.h"
 #include "internal/testkit/kelmo_party.h"
@@ -60,8 +59,7 @@ void BM_FieldFrame(benchmark::State& state) {
     seed = seed * 1103515245u + 12345u;
     return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
   };
-  kelmo::ScopedProcessRand seam(next);
-  f.s->roll = next;
+  f.s->SetRand(next);
   f.s->Encounters = false;
   int frame = 0;
   for (auto _ : state) {

@@ -11,6 +11,7 @@
 
 #include "internal/base/bytes.h"
 #include "internal/base/file_view.h"
+#include "internal/base/rand.h"
 #include "internal/base/result.h"
 #include "internal/kelmo/encounter.h"
 #include "internal/kelmo/enemies.h"
@@ -105,7 +106,7 @@ struct BattlePromotion {
 };
 
 // The index of a living fighter (-1 when none lives); weighted, the first two living are favoured.
-int battleTarget(std::span<const Fighter> fighters, bool weighted);
+int battleTarget(std::span<const Fighter> fighters, bool weighted, const base::Rand& rand);
 
 // One battle, made only by StartBattle at a stable address.
 struct Battle {
@@ -176,8 +177,12 @@ struct Battle {
 
   const FieldSpell& spell(int id) const;
 
+  // Replaces the battle's random source; a battle draws from its scenario's unless this is set.
+  void SetRand(base::Rand source) { rand = std::move(source); }
+
  private:
   Battle() = default;
+  base::Rand rand;
   friend base::Result<Battle*> StartBattle(const base::FileView& files, Scenario& scenario,
                                            const Encounter& encounter);
 };

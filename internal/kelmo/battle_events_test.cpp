@@ -87,7 +87,7 @@ TEST(EventBattles, OutcomesReachTheScript) {
     EventBattle e(0x42);
     ASSERT_TRUE(e.b);
     e.b->Opponents[0].HP = 0;
-    ScriptedDice dice({{100, 0}});
+    ScriptedDraws rolls(*e.b, {{100, 0}});
     e.b->checkResult();
     ASSERT_EQ(e.b->Result, BattleWon);
     e.p.s->FinishBattle(*e.b);

@@ -7,7 +7,6 @@
 
 #include "internal/base/file_view.h"
 #include "internal/kelmo/battle.h"
-#include "internal/kelmo/dice.h"
 #include "internal/kelmo/scenario.h"
 
 namespace {
@@ -81,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (!loaded.has_value()) return 0;
   kelmo::Scenario& s = **loaded;
   s.SetAssets(work);
-  kelmo::ScopedDice dice([&in](int n) { return in.below(n); });
+  s.SetRand([&in](int n) { return in.below(n); });
 
   auto items = kelmo::LoadItems(*work);
   auto spells = kelmo::LoadSpells(*work);

@@ -2,7 +2,7 @@
 #include <limits>
 
 #include "internal/kelmo/battle.h"
-#include "internal/kelmo/dice.h"
+#include "internal/kelmo/draws.h"
 #include "internal/kelmo/members.h"
 #include "internal/kelmo/party_file.h"
 #include "internal/kelmo/scenario.h"
@@ -96,7 +96,7 @@ void Battle::checkResult() {
       if (fled[i]) continue;
       Experience = saturatingAdd(Experience, Enemies[i].Experience);
       Money = saturatingAdd(Money, Enemies[i].Money);
-      if (Drop == noDrop && dice(100) < Enemies[i].dropChance) Drop = Enemies[i].drop;
+      if (Drop == noDrop && draw(rand, 100) < Enemies[i].dropChance) Drop = Enemies[i].drop;
     }
   } else if (std::none_of(Party.begin(), Party.end(), alive)) {
     Result = BattleLost;
@@ -110,7 +110,7 @@ bool Battle::TryEscape() {
   for (size_t i = 0; i < Opponents.size(); i++) {
     if (Opponents[i].HP > 0) chance = std::min(chance, Enemies[i].escapeChance);
   }
-  if (dice(100) >= chance) return false;
+  if (draw(rand, 100) >= chance) return false;
   Result = BattleEscaped;
   actions.clear();
   return true;

@@ -2,7 +2,7 @@
 #include <climits>
 
 #include "internal/kelmo/battle.h"
-#include "internal/kelmo/dice.h"
+#include "internal/kelmo/draws.h"
 #include "internal/kelmo/scenario.h"
 
 namespace kelmo {
@@ -44,7 +44,7 @@ void Battle::beginRound(const std::vector<BattleMove>& moves, bool pursuit) {
     a.index = static_cast<int>(i);
     if (i < moves.size()) a.move = moves[i];
     f.guarding = a.move.Guard;
-    a.speed = f.Speed + dice(speedBound(f.Speed)) + 1;
+    a.speed = f.Speed + draw(rand, speedBound(f.Speed)) + 1;
     actions.push_back(std::move(a));
   }
   for (size_t i = 0; i < Opponents.size(); i++) {
@@ -52,11 +52,11 @@ void Battle::beginRound(const std::vector<BattleMove>& moves, bool pursuit) {
     const Enemy& e = Enemies[i];
     f.guarding = false;
     if (f.HP < 1 && (!e.revives || fled[i])) continue;
-    const std::int64_t speed = f.Speed + dice(speedBound(f.Speed)) + 1;
+    const std::int64_t speed = f.Speed + draw(rand, speedBound(f.Speed)) + 1;
     bool guards = false;
     if (f.HP > 0 && f.charge == 0 && !e.actions.empty()) {
       const int n = static_cast<int>(e.actions.size());
-      guards = e.actions[std::clamp(dice(n), 0, n - 1)].kind == actGuard;
+      guards = e.actions[std::clamp(draw(rand, n), 0, n - 1)].kind == actGuard;
     }
     for (int r = 0; r < std::max(e.turns, 1); r++) {
       battleAction a;
@@ -77,8 +77,8 @@ std::pair<BattleTurn, bool> Battle::NextTurn() {
   while (true) {
     if (Result != BattleActive || actions.empty()) {
       if (inRound && Result == BattleActive) {
-        for (Fighter& f : Party) f.applyPoison();
-        for (Fighter& f : Opponents) f.applyPoison();
+        for (Fighter& f : Party) f.applyPoison(rand);
+        for (Fighter& f : Opponents) f.applyPoison(rand);
       }
       inRound = false;
       actions.clear();
@@ -113,18 +113,18 @@ std::pair<BattleTurn, bool> Battle::NextTurn() {
     }
     if (!a.player && a.choose && a.repeat >= std::max(Enemies[a.index].turns, 1)) continue;
 
-    auto [skipped, woke] = actor.skipTurn();
+    auto [skipped, woke] = actor.skipTurn(rand);
     if (skipped >= 0) {
       turn.Skipped = skipped;
       turn.Woke = woke;
       return {turn, true};
     }
-    if (!a.answer && actor.conditions[confusion] != 0 && dice(9) == 3) {
+    if (!a.answer && actor.conditions[confusion] != 0 && draw(rand, 9) == 3) {
       actor.conditions[confusion] = 0;
       turn.Sobered = true;
       return {turn, true};
     }
-    if (!a.answer && a.repeat == 0) turn.Freed = actor.shakeOff();
+    if (!a.answer && a.repeat == 0) turn.Freed = actor.shakeOff(rand);
     if (!a.answer && actor.charge > 0) actor.charge--;
 
     if (actor.conditions[confusion] != 0) {
@@ -143,7 +143,7 @@ std::pair<BattleTurn, bool> Battle::NextTurn() {
     }
     if (!a.player && a.choose) {
       const enemyAction chosen = chooseEnemyAction(a.index);
-      const int partyTarget = battleTarget(Party, true);
+      const int partyTarget = battleTarget(Party, true, rand);
       switch (chosen.kind) {
         case actSpell: {
           const FieldSpell& s = spell(chosen.argument);
@@ -198,7 +198,7 @@ std::pair<BattleTurn, bool> Battle::NextTurn() {
         t = a.player ? firstLiving(other) : -1;
       }
       if (t >= 0) {
-        actor.strike(turn, other, t, behaviour);
+        actor.strike(turn, other, t, behaviour, rand);
         settle(turn);
       }
     }
@@ -214,7 +214,7 @@ void Battle::settle(BattleTurn& turn) {
     if (impact.Damage <= 0 || !inside(side, impact.Index)) continue;
     Fighter& f = side[impact.Index];
     if (f.HP <= 0) continue;
-    if (f.conditions[sleep] != 0 && (impact.Afflicted & (1 << sleep)) == 0 && dice(4) == 1) {
+    if (f.conditions[sleep] != 0 && (impact.Afflicted & (1 << sleep)) == 0 && draw(rand, 4) == 1) {
       f.conditions[sleep] = 0;
       impact.Woke = true;
     }
@@ -300,14 +300,14 @@ void Battle::confusedTurn(BattleTurn& turn, std::vector<Fighter>& own, std::vect
   int behaviour = actAttack;
   if (action.player) {
     const std::vector<FieldSpell> known = Spells(action.index);
-    if (!known.empty() && actor.conditions[silence] == 0 && dice(8) >= 5) {
+    if (!known.empty() && actor.conditions[silence] == 0 && draw(rand, 8) >= 5) {
       const int n = static_cast<int>(known.size());
-      magic = known[std::clamp(dice(n), 0, n - 1)];
+      magic = known[std::clamp(draw(rand, n), 0, n - 1)];
     }
   } else if (!Enemies[action.index].actions.empty()) {
     const auto& list = Enemies[action.index].actions;
     const int n = static_cast<int>(list.size());
-    const enemyAction a = list[std::clamp(dice(n), 0, n - 1)];
+    const enemyAction a = list[std::clamp(draw(rand, n), 0, n - 1)];
     switch (a.kind) {
       case actSpell:
         magic = spell(a.argument);
@@ -330,13 +330,13 @@ void Battle::confusedTurn(BattleTurn& turn, std::vector<Fighter>& own, std::vect
         break;
     }
   }
-  bool ownSide = dice(4) != 0;
+  bool ownSide = draw(rand, 4) != 0;
   if (magic) {
-    const int again = dice(4);
+    const int again = draw(rand, 4);
     ownSide = action.player ? again == 0 : again != 0;
   }
   std::vector<Fighter>& side = ownSide ? own : other;
-  const int target = battleTarget(side, false);
+  const int target = battleTarget(side, false, rand);
   const bool sideIsEnemies = &side == &Opponents;
   if (magic) {
     turn.Magic = magic;
@@ -356,7 +356,7 @@ void Battle::confusedTurn(BattleTurn& turn, std::vector<Fighter>& own, std::vect
     return;
   }
   if (target < 0) return;
-  actor.strike(turn, side, target, behaviour);
+  actor.strike(turn, side, target, behaviour, rand);
   for (BattleImpact& impact : turn.Impacts) impact.Enemy = sideIsEnemies;
 }
 

@@ -54,7 +54,7 @@ TEST(Rounds, AWholeBattle) {
   Battle& b = *p.b;
   Scenario& s = *p.s;
   {
-    ScriptedDice dice({{11, 2}, {4, 0}, {7, 3}, {1, 0}});
+    ScriptedDraws rolls(b, {{11, 2}, {4, 0}, {7, 3}, {1, 0}});
     b.BeginRound({attack(0), guard()});
   }
   ASSERT_EQ(b.actions.size(), 3u);
@@ -63,7 +63,7 @@ TEST(Rounds, AWholeBattle) {
   EXPECT_TRUE(b.actions[0].player);
   EXPECT_FALSE(b.actions[1].player);
   {
-    ScriptedDice dice({{100, 0}, {100, 99}, {3, 0}, {3, 2}});
+    ScriptedDraws rolls(b, {{100, 0}, {100, 99}, {3, 0}, {3, 2}});
     auto [turn, ok] = b.NextTurn();
     ASSERT_TRUE(ok);
     EXPECT_EQ(turn.Attacker, "A");
@@ -72,17 +72,17 @@ TEST(Rounds, AWholeBattle) {
     EXPECT_EQ(b.Opponents[0].HP, 16);
   }
   {
-    ScriptedDice dice({{2, 1},
-                       {101, 50},
-                       {2, 1},
-                       {100, 40},
-                       {100, 60},
-                       {3, 2},
-                       {4, 0},
-                       {100, 94},
-                       {100, 4},
-                       {3, 0},
-                       {8, 7}});
+    ScriptedDraws rolls(b, {{2, 1},
+                            {101, 50},
+                            {2, 1},
+                            {100, 40},
+                            {100, 60},
+                            {3, 2},
+                            {4, 0},
+                            {100, 94},
+                            {100, 4},
+                            {3, 0},
+                            {8, 7}});
     auto [turn, ok] = b.NextTurn();
     ASSERT_TRUE(ok);
     EXPECT_EQ(turn.Attacker, "Goblin");
@@ -97,7 +97,7 @@ TEST(Rounds, AWholeBattle) {
     EXPECT_EQ(b.Party[1].HP, 6);
   }
   {
-    ScriptedDice dice;
+    ScriptedDraws rolls(b);
     auto [turn, ok] = b.NextTurn();
     ASSERT_TRUE(ok);
     EXPECT_EQ(turn.Attacker, "B");
@@ -105,24 +105,24 @@ TEST(Rounds, AWholeBattle) {
     EXPECT_TRUE(turn.Impacts.empty());
   }
   {
-    ScriptedDice dice({{30, 9}});
+    ScriptedDraws rolls(b, {{30, 9}});
     EXPECT_FALSE(b.NextTurn().second);
     EXPECT_EQ(b.Party[1].HP, 5);
     EXPECT_FALSE(b.inRound);
   }
   {
-    ScriptedDice dice({{100, 40}});
+    ScriptedDraws rolls(b, {{100, 40}});
     EXPECT_FALSE(b.TryEscape());
     EXPECT_EQ(b.Result, BattleActive);
   }
   {
-    ScriptedDice dice({{7, 0}, {1, 0}});
+    ScriptedDraws rolls(b, {{7, 0}, {1, 0}});
     b.BeginPursuit();
     EXPECT_EQ(b.actions.size(), 1u);
     EXPECT_FALSE(b.Party[1].guarding);
   }
   {
-    ScriptedDice dice({{2, 0}, {100, 99}, {2, 0}, {100, 95}, {100, 10}, {100, 10}, {3, 1}, {3, 1}});
+    ScriptedDraws rolls(b, {{2, 0}, {100, 99}, {2, 0}, {100, 95}, {100, 10}, {100, 10}, {3, 1}, {3, 1}});
     auto [turn, ok] = b.NextTurn();
     ASSERT_TRUE(ok);
     EXPECT_EQ(turn.Target, "A");
@@ -133,16 +133,16 @@ TEST(Rounds, AWholeBattle) {
     EXPECT_EQ(b.Party[0].HP, 27);
   }
   {
-    ScriptedDice dice({{30, 29}});
+    ScriptedDraws rolls(b, {{30, 29}});
     EXPECT_FALSE(b.NextTurn().second);
     EXPECT_EQ(b.Party[1].HP, 3);
   }
   {
-    ScriptedDice dice({{11, 10}, {4, 3}, {7, 6}, {1, 0}});
+    ScriptedDraws rolls(b, {{11, 10}, {4, 3}, {7, 6}, {1, 0}});
     b.BeginRound({attack(0), attack(0)});
   }
   {
-    ScriptedDice dice({{100, 0}, {100, 0}, {3, 2}, {9, 0}, {100, 49}});
+    ScriptedDraws rolls(b, {{100, 0}, {100, 0}, {3, 2}, {9, 0}, {100, 49}});
     auto [turn, ok] = b.NextTurn();
     ASSERT_TRUE(ok);
     EXPECT_EQ(turn.Damage, 43);
@@ -155,7 +155,7 @@ TEST(Rounds, AWholeBattle) {
   EXPECT_EQ(b.Drop, 3);
   EXPECT_EQ(b.DropName(), "薬草");
   {
-    ScriptedDice dice;
+    ScriptedDraws rolls(b);
     EXPECT_FALSE(b.NextTurn().second);
     EXPECT_EQ(b.Party[1].HP, 3);  // no poison after the victory
     EXPECT_FALSE(b.TryEscape());
@@ -209,7 +209,7 @@ TEST(Rounds, EqualSpeedsKeepTheOrderOfQueueing) {
       {KelmoEnemy{.name = "E1", .speed = 5, .actions = {{12, 0}}}, KelmoEnemy{.name = "E2", .speed = 5}}, 2);
   a.b().Party[0].Speed = 5;
   a.b().Party[1].Speed = 0;
-  ScriptedDice dice({{6, 2}, {1, 0}, {6, 2}, {6, 2}});
+  ScriptedDraws rolls(a.b(), {{6, 2}, {1, 0}, {6, 2}, {6, 2}});
   a.b().BeginRound({});
   std::vector<std::pair<bool, int>> order;
   for (const battleAction& q : a.b().actions) order.emplace_back(q.player, q.index);
@@ -221,10 +221,10 @@ TEST(Rounds, EqualSpeedsKeepTheOrderOfQueueing) {
 TEST(Rounds, NothingWhileARoundRunsOrOnceDecided) {
   Arena a = arena({KelmoEnemy{.name = "E"}});
   {
-    ScriptedDice dice({{1, 0}, {1, 0}});
+    ScriptedDraws rolls(a.b(), {{1, 0}, {1, 0}});
     a.b().BeginRound({});
   }
-  ScriptedDice none;
+  ScriptedDraws none(a.b());
   a.b().BeginRound({});
   a.b().BeginPursuit();
   EXPECT_FALSE(a.b().TryEscape());
@@ -247,12 +247,12 @@ TEST(Rounds, TransformationRequeuesTheNewForm) {
     a.b().Party[0].Attack = 50;
     a.b().Party[0].HitChance = 95;
     {
-      ScriptedDice dice({{101, 0}, {1, 0}});
+      ScriptedDraws rolls(a.b(), {{101, 0}, {1, 0}});
       a.b().BeginRound({attack(0)});
     }
     EXPECT_EQ(a.b().actions.size(), 4u);
     {
-      ScriptedDice dice({{100, 0}, {100, 50}, {3, 0}, {12, 6}});
+      ScriptedDraws rolls(a.b(), {{100, 0}, {100, 50}, {3, 0}, {12, 6}});
       auto [turn, ok] = a.b().NextTurn();
       ASSERT_EQ(turn.Impacts.size(), 1u);
       EXPECT_EQ(turn.Impacts[0].Former, "T");
@@ -261,13 +261,13 @@ TEST(Rounds, TransformationRequeuesTheNewForm) {
     EXPECT_EQ(a.b().Opponents[0].HP, 30);
     EXPECT_EQ(a.b().actions.size(), 1u);
     {
-      ScriptedDice dice({{1, 0}, {100, 99}});
+      ScriptedDraws rolls(a.b(), {{1, 0}, {100, 99}});
       auto [turn, ok] = a.b().NextTurn();
       ASSERT_TRUE(ok);
       EXPECT_EQ(turn.Attacker, "F");
       EXPECT_TRUE(turn.Miss);
     }
-    ScriptedDice none;
+    ScriptedDraws none(a.b());
     EXPECT_FALSE(a.b().NextTurn().second);
   }
   // Transformed while acting (a confused blow at itself): the rest of its actions are lost.
@@ -281,15 +281,15 @@ TEST(Rounds, TransformationRequeuesTheNewForm) {
     a.b().downTurns.pop_back();
     a.b().Opponents[0].conditions[confusion] = 1;
     {
-      ScriptedDice dice({{1, 0}, {1, 0}});
+      ScriptedDraws rolls(a.b(), {{1, 0}, {1, 0}});
       a.b().BeginRound({guard()});
     }
     {
-      ScriptedDice dice;
+      ScriptedDraws rolls(a.b());
       EXPECT_TRUE(a.b().NextTurn().first.Guard);
     }
     {
-      ScriptedDice dice({{9, 0}, {4, 1}, {1, 0}, {100, 0}, {100, 50}, {3, 0}, {12, 6}});
+      ScriptedDraws rolls(a.b(), {{9, 0}, {4, 1}, {1, 0}, {100, 0}, {100, 50}, {3, 0}, {12, 6}});
       auto [turn, ok] = a.b().NextTurn();
       ASSERT_TRUE(ok);
       ASSERT_EQ(turn.Impacts.size(), 1u);
@@ -297,7 +297,7 @@ TEST(Rounds, TransformationRequeuesTheNewForm) {
       EXPECT_EQ(turn.Impacts[0].Former, "T");
     }
     EXPECT_TRUE(a.b().actions.empty());
-    ScriptedDice none;
+    ScriptedDraws none(a.b());
     EXPECT_FALSE(a.b().NextTurn().second);
   }
 }
@@ -311,28 +311,28 @@ TEST(Rounds, AReviverComesBackInItsSecondTurnDown) {
   b.Party[0].Attack = 50;
   b.Party[0].HitChance = 95;
   {
-    ScriptedDice dice({{11, 0}, {1, 0}, {1, 0}});
+    ScriptedDraws rolls(b, {{11, 0}, {1, 0}, {1, 0}});
     b.BeginRound({attack(0)});
   }
   {
-    ScriptedDice dice({{100, 0}, {100, 50}, {3, 0}, {12, 6}});
+    ScriptedDraws rolls(b, {{100, 0}, {100, 50}, {3, 0}, {12, 6}});
     EXPECT_TRUE(b.NextTurn().second);
     EXPECT_EQ(b.Opponents[0].HP, 0);
   }
   for (int round = 2; round <= 3; round++) {
     SCOPED_TRACE(round);
     if (round == 2) {
-      ScriptedDice dice;
+      ScriptedDraws rolls(b);
       // R's action of round 1 was queued before it fell: dropped; P is paralysed.
       EXPECT_EQ(b.NextTurn().first.Skipped, paralysis);
       EXPECT_FALSE(b.NextTurn().second);
     }
     {
-      ScriptedDice dice({{11, 0}, {1, 0}, {1, 0}});
+      ScriptedDraws rolls(b, {{11, 0}, {1, 0}, {1, 0}});
       b.BeginRound({guard()});
     }
     EXPECT_TRUE(b.actions[1].down);
-    ScriptedDice dice;
+    ScriptedDraws rolls(b);
     EXPECT_TRUE(b.NextTurn().first.Guard);
     auto [turn, ok] = b.NextTurn();
     ASSERT_TRUE(ok);
@@ -366,7 +366,7 @@ TEST(Settle, SleepersWakeByDamage) {
   BattleImpact miss = hit;
   miss.Damage = 0;
   turn.Impacts = {hit, lulled, miss};
-  ScriptedDice dice({{4, 1}});
+  ScriptedDraws rolls(b, {{4, 1}});
   b.settle(turn);
   EXPECT_TRUE(turn.Impacts[0].Woke);
   EXPECT_EQ(b.Party[0].conditions[sleep], 0);
@@ -401,11 +401,11 @@ TEST(Reactions, AnswersGoToTheFront) {
     Battle& b = *p.b;
     b.Opponents[0].HP = 50;
     {
-      ScriptedDice dice({{1, 0}, {1, 0}, {1, 0}});
+      ScriptedDraws rolls(b, {{1, 0}, {1, 0}, {1, 0}});
       b.BeginRound({BattleMove{.Target = 0, .Magic = b.spells[5]}, guard()});
     }
     {
-      ScriptedDice dice({{100, 0}});
+      ScriptedDraws rolls(b, {{100, 0}});
       auto [turn, ok] = b.NextTurn();
       ASSERT_TRUE(ok);
       EXPECT_EQ(turn.Impacts[0].Damage, 10);
@@ -413,7 +413,7 @@ TEST(Reactions, AnswersGoToTheFront) {
     ASSERT_FALSE(b.actions.empty());
     EXPECT_EQ(b.actions.front().answer, tc.answers);
     if (!tc.answers) continue;
-    ScriptedDice dice({{100, 0}});
+    ScriptedDraws rolls(b, {{100, 0}});
     auto [turn, ok] = b.NextTurn();
     ASSERT_TRUE(ok);
     EXPECT_EQ(turn.Attacker, "E");
@@ -475,21 +475,21 @@ TEST(Rounds, ChargeHoldsForOneAction) {
     b.Party[0].HP = 500;
     b.Party[0].MaxHP = 500;
     {
-      ScriptedDice dice({{1, 0}, {1, 0}});
+      ScriptedDraws rolls(b, {{1, 0}, {1, 0}});
       b.BeginRound({guard()});
     }
     {
-      ScriptedDice dice;
+      ScriptedDraws rolls(b);
       b.NextTurn();
     }
     if (attacks) {
       // Weights 3000 + 0 and 1 + 0; the blow adds half the attack.
-      ScriptedDice dice({{2, 0}, {2, 0}, {3001, 0}, {1, 0}, {100, 0}, {100, 50}, {3, 0}, {15, 0}});
+      ScriptedDraws rolls(b, {{2, 0}, {2, 0}, {3001, 0}, {1, 0}, {100, 0}, {100, 50}, {3, 0}, {15, 0}});
       auto [turn, ok] = b.NextTurn();
       EXPECT_EQ(turn.Damage, 33);  // (40 + 20) halved by the guard, spread 67 / 2
       EXPECT_EQ(b.Opponents[0].charge, 0);
     } else {
-      ScriptedDice dice({{2, 0}, {2, 0}, {3001, 3000}, {1, 0}});
+      ScriptedDraws rolls(b, {{2, 0}, {2, 0}, {3001, 3000}, {1, 0}});
       auto [turn, ok] = b.NextTurn();
       EXPECT_TRUE(turn.Guard);
       EXPECT_EQ(b.Opponents[0].charge, 1);
@@ -503,46 +503,46 @@ TEST(Rounds, AnEnemyChargesAndFlees) {
   Battle& b = a.b();
   b.Opponents[1].conditions[paralysis] = 1;
   {
-    ScriptedDice dice({{1, 0}, {1, 0}, {2, 0}, {1, 0}});
+    ScriptedDraws rolls(b, {{1, 0}, {1, 0}, {2, 0}, {1, 0}});
     b.BeginRound({guard()});
   }
   {
-    ScriptedDice dice;
+    ScriptedDraws rolls(b);
     b.NextTurn();
   }
   {
-    ScriptedDice dice({{2, 0}, {2, 0}, {150, 0}, {1, 0}});
+    ScriptedDraws rolls(b, {{2, 0}, {2, 0}, {150, 0}, {1, 0}});
     auto [turn, ok] = b.NextTurn();
     EXPECT_TRUE(turn.Charge);
     EXPECT_EQ(b.Opponents[0].charge, 2);
   }
   {
-    ScriptedDice dice;
+    ScriptedDraws rolls(b);
     b.NextTurn();
     EXPECT_FALSE(b.NextTurn().second);
   }
   // Fleeing: the enemy is gone, and the escape chance is the other one's.
   {
-    ScriptedDice dice({{1, 0}, {1, 0}, {1, 0}});
+    ScriptedDraws rolls(b, {{1, 0}, {1, 0}, {1, 0}});
     b.BeginRound({guard()});
   }
   {
-    ScriptedDice dice;
+    ScriptedDraws rolls(b);
     b.NextTurn();
   }
   {
-    ScriptedDice dice({{2, 0}, {2, 0}, {51, 50}, {1, 0}});
+    ScriptedDraws rolls(b, {{2, 0}, {2, 0}, {51, 50}, {1, 0}});
     auto [turn, ok] = b.NextTurn();
     EXPECT_TRUE(turn.Fled);
     EXPECT_TRUE(b.fled[0]);
     EXPECT_EQ(b.Opponents[0].HP, 0);
   }
   {
-    ScriptedDice dice;
+    ScriptedDraws rolls(b);
     b.NextTurn();
     EXPECT_FALSE(b.NextTurn().second);
   }
-  ScriptedDice dice({{100, 79}});
+  ScriptedDraws rolls(b, {{100, 79}});
   EXPECT_TRUE(b.TryEscape());
   EXPECT_EQ(b.Result, BattleEscaped);
 }
@@ -560,12 +560,12 @@ TEST(Rounds, ConfusedMembersTurnOnTheirOwn) {
   b.Party[0].HitChance = 95;
   b.Party[1].HP = 40;
   {
-    ScriptedDice dice({{1, 0}, {1, 0}, {1, 0}});
+    ScriptedDraws rolls(b, {{1, 0}, {1, 0}, {1, 0}});
     b.BeginRound({attack(0), guard()});
   }
   {
     // Not sobered; no spell (3 below 5); turns on its own side; picks member 1.
-    ScriptedDice dice({{9, 0}, {8, 3}, {4, 2}, {2, 1}, {100, 0}, {100, 50}, {3, 0}, {7, 0}});
+    ScriptedDraws rolls(b, {{9, 0}, {8, 3}, {4, 2}, {2, 1}, {100, 0}, {100, 50}, {3, 0}, {7, 0}});
     auto [turn, ok] = b.NextTurn();
     ASSERT_TRUE(ok);
     ASSERT_EQ(turn.Impacts.size(), 1u);
@@ -576,7 +576,7 @@ TEST(Rounds, ConfusedMembersTurnOnTheirOwn) {
   {
     // The heal goes to the enemy's side on a second draw other than 0.
     b.actions.insert(b.actions.begin(), battleAction{.player = true, .index = 0});
-    ScriptedDice dice({{9, 0}, {8, 5}, {1, 0}, {4, 0}, {4, 1}, {1, 0}, {100, 0}});
+    ScriptedDraws rolls(b, {{9, 0}, {8, 5}, {1, 0}, {4, 0}, {4, 1}, {1, 0}, {100, 0}});
     auto [turn, ok] = b.NextTurn();
     ASSERT_TRUE(turn.Magic);
     ASSERT_EQ(turn.Impacts.size(), 1u);
@@ -585,7 +585,7 @@ TEST(Rounds, ConfusedMembersTurnOnTheirOwn) {
   }
   {
     b.actions.insert(b.actions.begin(), battleAction{.player = true, .index = 0});
-    ScriptedDice dice({{9, 3}});
+    ScriptedDraws rolls(b, {{9, 3}});
     auto [turn, ok] = b.NextTurn();
     EXPECT_TRUE(turn.Sobered);
     EXPECT_EQ(b.Party[0].conditions[confusion], 0);
@@ -628,10 +628,10 @@ TEST(Items, InBattle) {
     ASSERT_TRUE(p.b) << p.err.Message();
     Battle& b = *p.b;
     {
-      ScriptedDice dice({{1, 0}, {1, 0}, {1, 0}});
+      ScriptedDraws rolls(b, {{1, 0}, {1, 0}, {1, 0}});
       b.BeginRound({BattleMove{.Target = tc.target, .Item = tc.item, .UseItem = true}, guard()});
     }
-    ScriptedDice dice(tc.draws);
+    ScriptedDraws rolls(b, tc.draws);
     auto [turn, ok] = b.NextTurn();
     ASSERT_TRUE(ok);
     EXPECT_EQ(turn.Item, b.Item(tc.item).Name);
@@ -649,10 +649,10 @@ TEST(Items, InBattle) {
   auto p = startBattle(w);
   Battle& b = *p.b;
   {
-    ScriptedDice dice({{1, 0}, {1, 0}, {1, 0}});
+    ScriptedDraws rolls(b, {{1, 0}, {1, 0}, {1, 0}});
     b.BeginRound({BattleMove{.Target = 0, .Item = 7, .UseItem = true}, guard()});
   }
-  ScriptedDice dice;
+  ScriptedDraws rolls(b);
   auto [turn, ok] = b.NextTurn();
   ASSERT_TRUE(ok);
   EXPECT_EQ(turn.Attacker, b.Party[1].Name);
@@ -682,7 +682,7 @@ TEST(Outcome, Rewards) {
     // Two sure drops: one draw, the first item; rewards saturate.
     Arena a = arena({rich, other});
     for (auto& f : a.b().Opponents) f.HP = 0;
-    ScriptedDice dice({{100, 99}});
+    ScriptedDraws rolls(a.b(), {{100, 99}});
     a.b().checkResult();
     EXPECT_EQ(a.b().Result, BattleWon);
     EXPECT_EQ(a.b().Drop, 5);
@@ -697,7 +697,7 @@ TEST(Outcome, Rewards) {
     a.b().Opponents[1].HP = 0;
     a.b().fled[2] = true;
     // Every paying enemy draws while nothing has dropped, the leader (chance 0) too.
-    ScriptedDice dice({{100, 50}, {100, 0}});
+    ScriptedDraws rolls(a.b(), {{100, 50}, {100, 0}});
     a.b().checkResult();
     EXPECT_EQ(a.b().Result, BattleWon);
     EXPECT_EQ(a.b().Opponents[0].HP, 0);
@@ -709,7 +709,7 @@ TEST(Outcome, Rewards) {
   {
     Arena a = arena({KelmoEnemy{.name = "E"}}, 2);
     for (auto& f : a.b().Party) f.HP = 0;
-    ScriptedDice none;
+    ScriptedDraws none(a.b());
     a.b().checkResult();
     EXPECT_EQ(a.b().Result, BattleLost);
     EXPECT_TRUE(a.b().Promotions().empty());
@@ -727,7 +727,7 @@ TEST(Outcome, EscapeChance) {
   for (const Case& tc : cases) {
     Arena a = arena({KelmoEnemy{.name = "a", .escape = 30}, KelmoEnemy{.name = "b", .escape = 80}});
     for (size_t i = 0; i < tc.hp.size(); i++) a.b().Opponents[i].HP = tc.hp[i];
-    ScriptedDice dice({{100, tc.draw}});
+    ScriptedDraws rolls(a.b(), {{100, tc.draw}});
     EXPECT_EQ(a.b().TryEscape(), tc.escaped);
     EXPECT_EQ(a.b().Result, tc.escaped ? BattleEscaped : BattleActive);
   }

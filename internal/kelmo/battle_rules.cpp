@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "internal/kelmo/battle.h"
-#include "internal/kelmo/dice.h"
+#include "internal/kelmo/draws.h"
 
 namespace kelmo {
 
@@ -37,7 +37,7 @@ int strengthAgainst(std::uint8_t elements, const Fighter& target, int strength) 
 
 }  // namespace
 
-int battleTarget(std::span<const Fighter> fighters, bool weighted) {
+int battleTarget(std::span<const Fighter> fighters, bool weighted, const base::Rand& rand) {
   std::vector<int> living;
   for (size_t i = 0; i < fighters.size(); i++) {
     if (fighters[i].HP > 0) living.push_back(static_cast<int>(i));
@@ -45,10 +45,10 @@ int battleTarget(std::span<const Fighter> fighters, bool weighted) {
   if (living.empty()) return -1;
   const int n = static_cast<int>(living.size());
   if (weighted && n >= 3) {
-    const int r = dice(4 * n + 2);
+    const int r = draw(rand, 4 * n + 2);
     return r < 2 ? living[r] : living[std::min((r - 2) / 4, n - 1)];
   }
-  return living[std::clamp(dice(n), 0, n - 1)];
+  return living[std::clamp(draw(rand, n), 0, n - 1)];
 }
 
 enemyAction Battle::chooseEnemyAction(int enemy) {
@@ -86,11 +86,11 @@ enemyAction Battle::chooseEnemyAction(int enemy) {
   }
   int total = 0;
   for (int& w : weights) {
-    if (w > 0) w += dice(2);
+    if (w > 0) w += draw(rand, 2);
     total += w;
   }
   if (total == 0) return enemyAction{actFallback, 0};
-  int r = dice(total);
+  int r = draw(rand, total);
   for (size_t i = 0; i < weights.size(); i++) {
     if (weights[i] > r) return e.actions[i];
     r -= weights[i];
@@ -98,36 +98,37 @@ enemyAction Battle::chooseEnemyAction(int enemy) {
   return e.actions.back();
 }
 
-std::pair<int, bool> Fighter::skipTurn() {
+std::pair<int, bool> Fighter::skipTurn(const base::Rand& rand) {
   if (conditions[paralysis] != 0) return {paralysis, false};
   if (conditions[sleep] == 0) return {-1, false};
-  if (dice(7) == 3) {
+  if (draw(rand, 7) == 3) {
     conditions[sleep] = 0;
     return {sleep, true};
   }
   return {sleep, false};
 }
 
-std::vector<int> Fighter::shakeOff() {
+std::vector<int> Fighter::shakeOff(const base::Rand& rand) {
   std::vector<int> freed;
-  if (conditions[silence] != 0 && dice(15) == 3) {
+  if (conditions[silence] != 0 && draw(rand, 15) == 3) {
     conditions[silence] = 0;
     freed.push_back(silence);
   }
-  if (conditions[darkness] != 0 && dice(13) == 3) {
+  if (conditions[darkness] != 0 && draw(rand, 13) == 3) {
     conditions[darkness] = 0;
     freed.push_back(darkness);
   }
   return freed;
 }
 
-void Fighter::applyPoison() {
+void Fighter::applyPoison(const base::Rand& rand) {
   if (conditions[poison] == 0 || HP <= 1) return;
-  const std::int64_t loss = std::max<std::int64_t>((MaxHP + dice(30)) / 20, 1);
+  const std::int64_t loss = std::max<std::int64_t>((MaxHP + draw(rand, 30)) / 20, 1);
   HP = std::max<std::int64_t>(HP - loss, 1);
 }
 
-void Fighter::strike(BattleTurn& turn, std::span<Fighter> targets, int target, int behaviour) {
+void Fighter::strike(BattleTurn& turn, std::span<Fighter> targets, int target, int behaviour,
+                     const base::Rand& rand) {
   const bool member = !turn.Enemy;
   const int strikes = behaviour == actDouble ? 2 : 1;
   for (int n = 0; n < strikes; n++) {
@@ -139,10 +140,10 @@ void Fighter::strike(BattleTurn& turn, std::span<Fighter> targets, int target, i
       t = static_cast<int>(living - targets.begin());
     }
     Fighter& victim = targets[t];
-    auto [impact, critical] = melee(victim);
+    auto [impact, critical] = melee(victim, rand);
     impact.Index = t;
     impact.Enemy = member;
-    weaponEffects(victim, impact);
+    weaponEffects(victim, impact, rand);
     if (turn.Impacts.empty()) {
       turn.Target = victim.Name;
       turn.Miss = impact.Miss;
@@ -158,7 +159,7 @@ void Fighter::strike(BattleTurn& turn, std::span<Fighter> targets, int target, i
   }
 }
 
-std::pair<BattleImpact, bool> Fighter::melee(Fighter& target) {
+std::pair<BattleImpact, bool> Fighter::melee(Fighter& target, const base::Rand& rand) {
   BattleImpact impact;
   impact.BeforeHP = target.HP;
   impact.BeforeMP = target.MP;
@@ -166,15 +167,15 @@ std::pair<BattleImpact, bool> Fighter::melee(Fighter& target) {
   const int hit = conditions[darkness] != 0 ? HitChance / 4 : HitChance;
   const bool charged = charge != 0;
   charge = 0;
-  if (dice(100) >= hit) return {impact, false};
-  const bool critical = dice(100) < criticalChance;
+  if (draw(rand, 100) >= hit) return {impact, false};
+  const bool critical = draw(rand, 100) < criticalChance;
   std::int64_t damage = critical ? 2 * Attack - target.Defense / 3 : Attack - target.Defense / 2;
   if (charged) damage += Attack / 2;
   const int strength = strengthAgainst(element, target, normalStrength);
   if (strength > normalStrength) damage *= 2;
   if (strength < normalStrength) damage /= 2;
   std::int64_t amount = 0;
-  if (strength != 0) amount = damage > 1 ? spellRecoveryAmount(damage, 3) : dice(2);
+  if (strength != 0) amount = damage > 1 ? spellRecoveryAmount(damage, 3, rand) : draw(rand, 2);
   if (target.guarding) amount /= 2;
   amount = std::min(amount, maxDamage);
   impact.Damage = amount;
@@ -183,14 +184,14 @@ std::pair<BattleImpact, bool> Fighter::melee(Fighter& target) {
   return {impact, critical && amount != 0};
 }
 
-void Fighter::weaponEffects(Fighter& target, BattleImpact& impact) {
+void Fighter::weaponEffects(Fighter& target, BattleImpact& impact, const base::Rand& rand) {
   if (impact.Damage <= 0 || target.HP <= 0 || (target.guarding && impact.Damage < 2)) return;
   for (int b = 0; b < 6 && target.HP > 0; b++) {
     if ((weaponStatus & (1 << b)) == 0) continue;
-    if (dice(100) >= statusChance) continue;
+    if (draw(rand, 100) >= statusChance) continue;
     const int c = weaponConditions[b];
     const bool had = c < deathCondition && target.conditions[c] != 0;
-    if (!target.afflict(c, 100)) continue;
+    if (!target.afflict(c, 100, rand)) continue;
     impact.Afflicted |= static_cast<std::uint8_t>(1 << c);
     if (had) impact.Already |= static_cast<std::uint8_t>(1 << c);
   }

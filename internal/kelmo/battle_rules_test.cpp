@@ -23,22 +23,22 @@ TEST(BattleTarget, WeightedAndUniform) {
   std::vector<Fighter> three = {fighter(5), fighter(0), fighter(5), fighter(5)};
   const int want[14] = {0, 2, 0, 0, 0, 0, 2, 2, 2, 2, 3, 3, 3, 3};
   for (int r = 0; r < 14; r++) {
-    ScriptedDice dice({{14, r}});
-    EXPECT_EQ(battleTarget(three, true), want[r]) << r;
+    ScriptedDraws rolls({{14, r}});
+    EXPECT_EQ(battleTarget(three, true, rolls), want[r]) << r;
   }
   {
-    ScriptedDice dice({{3, 2}});
-    EXPECT_EQ(battleTarget(three, false), 3);
+    ScriptedDraws rolls({{3, 2}});
+    EXPECT_EQ(battleTarget(three, false, rolls), 3);
   }
   std::vector<Fighter> two = {fighter(0), fighter(5), fighter(5)};
   {
-    ScriptedDice dice({{2, 1}});
-    EXPECT_EQ(battleTarget(two, true), 2);
+    ScriptedDraws rolls({{2, 1}});
+    EXPECT_EQ(battleTarget(two, true, rolls), 2);
   }
   std::vector<Fighter> none = {fighter(0), fighter(0)};
-  ScriptedDice dice;
-  EXPECT_EQ(battleTarget(none, true), -1);
-  EXPECT_EQ(battleTarget({}, false), -1);
+  ScriptedDraws rolls;
+  EXPECT_EQ(battleTarget(none, true, rolls), -1);
+  EXPECT_EQ(battleTarget({}, false, rolls), -1);
 }
 
 TEST(ChooseEnemyAction, Weights) {
@@ -52,21 +52,21 @@ TEST(ChooseEnemyAction, Weights) {
   {
     auto p = startBattle(w);
     ASSERT_TRUE(p.b) << p.err.Message();
-    ScriptedDice dice({{2, 0}, {2, 1}, {2, 0}, {152, 101}});
+    ScriptedDraws rolls(*p.b, {{2, 0}, {2, 1}, {2, 0}, {152, 101}});
     EXPECT_EQ(p.b->chooseEnemyAction(0), (enemyAction{2, 0}));
   }
   {
     // Charged, the attack weighs 3000 against 2 and 51.
     auto p = startBattle(w);
     p.b->Opponents[0].charge = 2;
-    ScriptedDice dice({{2, 0}, {2, 1}, {2, 0}, {3052, 2999}});
+    ScriptedDraws rolls(*p.b, {{2, 0}, {2, 1}, {2, 0}, {3052, 2999}});
     EXPECT_EQ(p.b->chooseEnemyAction(0), (enemyAction{0, 0}));
   }
   {
     // Below half HP fleeing weighs 100.
     auto p = startBattle(w);
     p.b->Opponents[0].HP = 10;
-    ScriptedDice dice({{2, 0}, {2, 0}, {2, 1}, {202, 201}});
+    ScriptedDraws rolls(*p.b, {{2, 0}, {2, 0}, {2, 1}, {202, 201}});
     EXPECT_EQ(p.b->chooseEnemyAction(0), (enemyAction{3, 0}));
   }
   {
@@ -75,7 +75,7 @@ TEST(ChooseEnemyAction, Weights) {
     auto p = startBattle(w, 1);
     ASSERT_TRUE(p.b) << p.err.Message();
     p.b->Opponents[1].HP = p.b->Opponents[2].HP = 0;
-    ScriptedDice dice({{2, 1}, {2, 1}});
+    ScriptedDraws rolls(*p.b, {{2, 1}, {2, 1}});
     EXPECT_EQ(p.b->chooseEnemyAction(0), (enemyAction{1, 6}));
   }
   {
@@ -83,14 +83,14 @@ TEST(ChooseEnemyAction, Weights) {
     w.enemies.enemies[2].actions = {{1, 5}, {1, 5}};
     auto p = startBattle(w, 1);
     p.b->Opponents[1].HP = p.b->Opponents[2].HP = 0;
-    ScriptedDice dice;
+    ScriptedDraws rolls(*p.b);
     EXPECT_EQ(p.b->chooseEnemyAction(0), (enemyAction{actFallback, 0}));
   }
   {
     // Without actions: a plain attack and no draw.
     w.enemies.enemies[1].actions = {};
     auto p = startBattle(w);
-    ScriptedDice dice;
+    ScriptedDraws rolls(*p.b);
     EXPECT_EQ(p.b->chooseEnemyAction(0), (enemyAction{0, 0}));
   }
 }
@@ -111,8 +111,8 @@ TEST(SkipTurn, ParalysisAndSleep) {
   for (const Case& tc : cases) {
     Fighter f = fighter(10);
     f.conditions = tc.conditions;
-    ScriptedDice dice(tc.draws);
-    EXPECT_EQ(f.skipTurn(), tc.want);
+    ScriptedDraws rolls(tc.draws);
+    EXPECT_EQ(f.skipTurn(rolls), tc.want);
     EXPECT_EQ(f.conditions[sleep] != 0, tc.asleepAfter);
   }
 }
@@ -132,8 +132,8 @@ TEST(ShakeOff, SilenceThenDarkness) {
   for (const Case& tc : cases) {
     Fighter f = fighter(10);
     f.conditions = tc.conditions;
-    ScriptedDice dice(tc.draws);
-    EXPECT_EQ(f.shakeOff(), tc.want);
+    ScriptedDraws rolls(tc.draws);
+    EXPECT_EQ(f.shakeOff(rolls), tc.want);
     for (int c : tc.want) EXPECT_EQ(f.conditions[c], 0);
   }
 }
@@ -157,8 +157,8 @@ TEST(ApplyPoison, NeverKnocksOut) {
     Fighter f = fighter(tc.maxHP);
     f.HP = tc.hp;
     f.conditions[poison] = tc.poisoned ? 1 : 0;
-    ScriptedDice dice(tc.draws);
-    f.applyPoison();
+    ScriptedDraws rolls(tc.draws);
+    f.applyPoison(rolls);
     EXPECT_EQ(f.HP, tc.want);
   }
 }
@@ -244,8 +244,8 @@ TEST(Melee, Blows) {
     a.HitChance = tc.hit;
     Fighter t = fighter(60, 0, tc.defense);
     tc.setup(a, t);
-    ScriptedDice dice(tc.draws);
-    auto [impact, critical] = a.melee(t);
+    ScriptedDraws rolls(tc.draws);
+    auto [impact, critical] = a.melee(t, rolls);
     EXPECT_EQ(impact.Damage, tc.damage);
     EXPECT_EQ(impact.Miss, tc.damage == 0);
     EXPECT_EQ(impact.BeforeHP, 60);
@@ -315,8 +315,8 @@ TEST(WeaponEffects, ConditionsOfTheWeapon) {
     t.HP -= tc.damage;
     BattleImpact impact;
     impact.Damage = tc.damage;
-    ScriptedDice dice(tc.draws);
-    a.weaponEffects(t, impact);
+    ScriptedDraws rolls(tc.draws);
+    a.weaponEffects(t, impact, rolls);
     EXPECT_EQ(impact.Afflicted, tc.afflicted);
     EXPECT_EQ(impact.Already, tc.already);
     EXPECT_EQ(t.conditions, tc.conditions);
@@ -332,8 +332,8 @@ TEST(Strike, Targets) {
     Fighter e = fighter(10, 40);
     std::vector<Fighter> party = {fighter(20), fighter(20)};
     party[0].Name = "A";
-    ScriptedDice dice({{100, 0}, {100, 50}, {3, 0}, {10, 0}});
-    e.strike(turn, party, 0, actDouble);
+    ScriptedDraws rolls({{100, 0}, {100, 50}, {3, 0}, {10, 0}});
+    e.strike(turn, party, 0, actDouble, rolls);
     ASSERT_EQ(turn.Impacts.size(), 1u);
     EXPECT_EQ(turn.Target, "A");
     EXPECT_EQ(turn.Damage, 45);
@@ -346,8 +346,8 @@ TEST(Strike, Targets) {
     Fighter m = fighter(10, 40);
     std::vector<Fighter> enemies = {fighter(0), fighter(0), fighter(50)};
     enemies[2].Name = "C";
-    ScriptedDice dice({{100, 99}});
-    m.strike(turn, enemies, 0, 0);
+    ScriptedDraws rolls({{100, 99}});
+    m.strike(turn, enemies, 0, 0, rolls);
     ASSERT_EQ(turn.Impacts.size(), 1u);
     EXPECT_EQ(turn.Impacts[0].Index, 2);
     EXPECT_TRUE(turn.Impacts[0].Enemy);
@@ -360,11 +360,11 @@ TEST(Strike, Targets) {
     turn.Enemy = true;
     Fighter e = fighter(10, 40);
     std::vector<Fighter> party = {fighter(0), fighter(20)};
-    ScriptedDice dice;
-    e.strike(turn, party, 0, 0);
+    ScriptedDraws rolls;
+    e.strike(turn, party, 0, 0, rolls);
     BattleTurn mine;
     std::vector<Fighter> none = {fighter(0)};
-    e.strike(mine, none, 0, 0);
+    e.strike(mine, none, 0, 0, rolls);
     EXPECT_TRUE(turn.Impacts.empty());
     EXPECT_TRUE(mine.Impacts.empty());
   }
@@ -375,8 +375,8 @@ TEST(Strike, Targets) {
     Fighter e = fighter(10, 40);
     std::vector<Fighter> party = {fighter(100)};
     party[0].conditions[poison] = 1;
-    ScriptedDice dice({{100, 0}, {100, 0}, {3, 0}, {20, 0}, {100, 0}, {100, 50}, {3, 0}, {10, 0}});
-    e.strike(turn, party, 0, actDouble);
+    ScriptedDraws rolls({{100, 0}, {100, 0}, {3, 0}, {20, 0}, {100, 0}, {100, 50}, {3, 0}, {10, 0}});
+    e.strike(turn, party, 0, actDouble, rolls);
     ASSERT_EQ(turn.Impacts.size(), 2u);
     EXPECT_TRUE(turn.Critical);
     EXPECT_EQ(turn.Damage, 90);
@@ -385,8 +385,8 @@ TEST(Strike, Targets) {
     BattleTurn poisoned;
     poisoned.Enemy = true;
     std::vector<Fighter> fresh = {fighter(100)};
-    ScriptedDice more({{100, 0}, {100, 50}, {3, 0}, {10, 0}});
-    e.strike(poisoned, fresh, 0, actPoison);
+    ScriptedDraws more({{100, 0}, {100, 50}, {3, 0}, {10, 0}});
+    e.strike(poisoned, fresh, 0, actPoison, more);
     EXPECT_EQ(poisoned.Impacts[0].Afflicted, 1);
     EXPECT_EQ(poisoned.Impacts[0].Already, 0);
     EXPECT_EQ(fresh[0].conditions[poison], 1);

@@ -26,6 +26,7 @@ base::Result<Battle*> StartBattle(const base::FileView& files, Scenario& scenari
   b->Enemies = std::move(enemies);
   b->Party = std::move(party);
   b->scenario = &scenario;
+  b->rand = [s = &scenario](int n) { return s->random(n); };
   b->player = std::move(player);
   b->items = std::move(items);
   b->spells = std::move(spells);

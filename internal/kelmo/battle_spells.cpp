@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "internal/kelmo/battle.h"
-#include "internal/kelmo/dice.h"
+#include "internal/kelmo/draws.h"
 #include "internal/kelmo/scenario.h"
 
 namespace kelmo {
@@ -51,7 +51,7 @@ CastBlock Fighter::castBlock(const FieldSpell& spell) const {
   return CastFree;
 }
 
-bool Fighter::afflict(int condition, int strength) {
+bool Fighter::afflict(int condition, int strength, const base::Rand& rand) {
   int chance = strength > normalStrength ? 100 : strength == normalStrength ? 90 : strength > 0 ? 60 : 0;
   switch (affinities[conditionAffinity + condition]) {
     case 1:
@@ -64,7 +64,7 @@ bool Fighter::afflict(int condition, int strength) {
       chance += 20;
       break;
   }
-  if (dice(100) >= chance) return false;
+  if (draw(rand, 100) >= chance) return false;
   if (condition < deathCondition) {
     conditions[condition] = 1;
   } else {
@@ -97,7 +97,7 @@ std::pair<std::vector<BattleImpact>, bool> Battle::applySpell(const FieldSpell& 
   if (spell.target == targetMember || spell.target == targetEnemy) {
     int t = target;
     if (!inside(side, t)) {
-      t = battleTarget(side, !party && spell.target == targetEnemy);
+      t = battleTarget(side, !party && spell.target == targetEnemy, rand);
     } else if (!ownSide && side[t].HP <= 0) {
       t = -1;
       if (party) {
@@ -121,11 +121,11 @@ std::pair<std::vector<BattleImpact>, bool> Battle::applySpell(const FieldSpell& 
     impact.BeforeHP = f.HP;
     impact.BeforeMP = f.MP;
     bool applied = false;
-    if (dice(100) < spell.hit) {
+    if (draw(rand, 100) < spell.hit) {
       if (ownSide) {
-        applied = spell.support(caster, f, impact);
-      } else if (caster.conditions[darkness] == 0 || dice(10) >= spell.attack) {
-        applied = spell.assault(caster, f, impact);
+        applied = spell.support(caster, f, impact, rand);
+      } else if (caster.conditions[darkness] == 0 || draw(rand, 10) >= spell.attack) {
+        applied = spell.assault(caster, f, impact, rand);
       }
     }
     impact.Miss = !applied;
@@ -144,16 +144,17 @@ std::pair<std::vector<BattleImpact>, bool> Battle::applySpell(const FieldSpell& 
   return {std::move(impacts), took};
 }
 
-bool FieldSpell::support(const Fighter& caster, Fighter& target, BattleImpact& impact) const {
+bool FieldSpell::support(const Fighter& caster, Fighter& target, BattleImpact& impact,
+                         const base::Rand& rand) const {
   if (target.HP <= 0) {
     if (!hasAttribute(spellDeath)) return false;
-    target.HP = std::max<std::int64_t>(std::min<std::int64_t>(amount(caster), target.MaxHP), 1);
+    target.HP = std::max<std::int64_t>(std::min<std::int64_t>(amount(caster, rand), target.MaxHP), 1);
     impact.Revived = true;
     return true;
   }
   bool applied = false;
   if (hasAttribute(spellHeals)) {
-    const std::int64_t heal = amount(caster);
+    const std::int64_t heal = amount(caster, rand);
     target.HP = std::min(target.HP + heal, target.MaxHP);
     impact.Healed = std::min(heal, maxDamage);
     applied = true;
@@ -161,14 +162,14 @@ bool FieldSpell::support(const Fighter& caster, Fighter& target, BattleImpact& i
   for (int c = 0; c < conditionCount; c++) {
     if (target.conditions[c] == 0 || !hasAttribute(spellCondition + c)) continue;
     // Each cure draws an amount of its own, though it only needs to be at least 1.
-    (void)amount(caster);
+    (void)amount(caster, rand);
     target.conditions[c] = 0;
     impact.Cured |= static_cast<std::uint8_t>(1 << c);
     applied = true;
   }
   for (int k = 0; k < statCount; k++) {
     if (!hasAttribute(spellStat + k)) continue;
-    const std::int64_t a = amount(caster);
+    const std::int64_t a = amount(caster, rand);
     std::int64_t& stat = target.stat(k);
     const std::int64_t raised = std::min(stat + std::min(a, maxStep), 2 * target.base[k] + 10);
     if (raised > stat) {
@@ -180,7 +181,8 @@ bool FieldSpell::support(const Fighter& caster, Fighter& target, BattleImpact& i
   return applied;
 }
 
-bool FieldSpell::assault(Fighter& caster, Fighter& target, BattleImpact& impact) const {
+bool FieldSpell::assault(Fighter& caster, Fighter& target, BattleImpact& impact,
+                         const base::Rand& rand) const {
   int strength = normalStrength;
   for (int e = 0; e < elementCount; e++) {
     if (hasAttribute(spellElement + e)) {
@@ -189,7 +191,7 @@ bool FieldSpell::assault(Fighter& caster, Fighter& target, BattleImpact& impact)
   }
   bool applied = false;
   if (hasAttribute(spellHeals)) {
-    std::int64_t d = byAffinity(damage(caster, target, strength), target.affinities[damageAffinity]);
+    std::int64_t d = byAffinity(damage(caster, target, strength, rand), target.affinities[damageAffinity]);
     if (target.guarding && !hasAttribute(spellPiercing)) d /= 2;
     d = std::min(d, maxDamage);
     if (d > 0) {
@@ -209,7 +211,7 @@ bool FieldSpell::assault(Fighter& caster, Fighter& target, BattleImpact& impact)
     }
   }
   if (hasAttribute(spellDrainsMind)) {
-    std::int64_t m = byAffinity(damage(caster, target, strength), target.affinities[damageAffinity]);
+    std::int64_t m = byAffinity(damage(caster, target, strength, rand), target.affinities[damageAffinity]);
     m = std::min(m, target.MP);
     if (m > 0) {
       if (target.MP < endlessMP) target.MP -= m;
@@ -224,7 +226,7 @@ bool FieldSpell::assault(Fighter& caster, Fighter& target, BattleImpact& impact)
   for (int c = 0; c <= deathCondition && target.HP > 0; c++) {
     if (!hasAttribute(spellCondition + c)) continue;
     const bool had = c < deathCondition && target.conditions[c] != 0;
-    if (!target.afflict(c, strength)) continue;
+    if (!target.afflict(c, strength, rand)) continue;
     impact.Afflicted |= static_cast<std::uint8_t>(1 << c);
     if (had) impact.Already |= static_cast<std::uint8_t>(1 << c);
     applied = true;
@@ -232,12 +234,12 @@ bool FieldSpell::assault(Fighter& caster, Fighter& target, BattleImpact& impact)
   static constexpr int lowerChance[4] = {90, 60, 0, 100};
   for (int k = 0; k < statCount && target.HP > 0; k++) {
     if (!hasAttribute(spellStat + k)) continue;
-    const std::int64_t a = damage(caster, target, strength);
+    const std::int64_t a = damage(caster, target, strength, rand);
     const int chance = lowerChance[target.affinities[statAffinity + k] & 3];
-    const int draw = dice(100);
+    const int drawn = draw(rand, 100);
     std::int64_t& stat = target.stat(k);
     const std::int64_t lowered = std::max(stat - std::min(a, maxStep), target.base[k] / 2);
-    if (draw < chance && lowered < stat) {
+    if (drawn < chance && lowered < stat) {
       impact.Lowered[k] = stat - lowered;
       stat = lowered;
       applied = true;
@@ -246,7 +248,8 @@ bool FieldSpell::assault(Fighter& caster, Fighter& target, BattleImpact& impact)
   return applied;
 }
 
-std::int64_t FieldSpell::damage(const Fighter& caster, const Fighter& target, int strength) const {
+std::int64_t FieldSpell::damage(const Fighter& caster, const Fighter& target, int strength,
+                                const base::Rand& rand) const {
   std::int64_t v = base;
   const bool piercing = hasAttribute(spellPiercing);
   if (attack > 0) {
@@ -260,7 +263,7 @@ std::int64_t FieldSpell::damage(const Fighter& caster, const Fighter& target, in
   if (strength > normalStrength) v *= 2;
   if (strength < normalStrength) v /= 2;
   if (strength == 0) v = 0;
-  return v > 1 ? spellRecoveryAmount(v, spread) : dice(2);
+  return v > 1 ? spellRecoveryAmount(v, spread, rand) : draw(rand, 2);
 }
 
 int FieldSpell::allyWeight(const Fighter& target) const {

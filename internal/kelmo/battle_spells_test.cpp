@@ -57,7 +57,7 @@ TEST(CastSpell, FireOnAWeakEnemy) {
   Fighter& target = sb.b().Opponents[1];
   target.Spirit = 8;
   target.affinities[14] = 3;
-  ScriptedDice dice({{100, 89}});
+  ScriptedDraws rolls(sb.b(), {{100, 89}});
   auto [impacts, took] = sb.b().castSpell(fire, caster, 0, sb.b().Party, sb.b().Opponents, 1, true);
   EXPECT_TRUE(took);
   EXPECT_EQ(caster.MP, 6);
@@ -95,7 +95,7 @@ TEST(CastSpell, CostsAndBlocks) {
     Draws draws;
     // A spirit share makes the damage 16, which draws nothing with spread 0; without, 1 draws 0 or 1.
     if (tc.block == CastFree) draws = tc.spirit > 0 ? Draws{{100, 0}} : Draws{{100, 0}, {2, 1}};
-    ScriptedDice dice(draws);
+    ScriptedDraws rolls(sb.b(), draws);
     auto [impacts, took] = sb.b().castSpell(s, caster, 0, sb.b().Party, sb.b().Opponents, 0, true);
     EXPECT_EQ(took, tc.block == CastFree);
     EXPECT_EQ(caster.MP, tc.mpAfter);
@@ -123,7 +123,7 @@ TEST(Assault, AbsorbingAndDefeating) {
     target.Attack = 99;
     target.charge = 2;
     // No draw for the poison bit: the target is down.
-    ScriptedDice dice({{100, 0}});
+    ScriptedDraws rolls(sb.b(), {{100, 0}});
     auto [impacts, took] = sb.b().castSpell(spell(targetEnemy, tc.bits, 100), caster, 0, sb.b().Party,
                                             sb.b().Opponents, 0, true);
     ASSERT_EQ(impacts.size(), 1u);
@@ -253,7 +253,7 @@ TEST(Assault, MindDrainConditionsAndStats) {
     Fighter& target = sb.b().Opponents[0];
     tc.setup(target);
     const std::int64_t mpBefore = target.MP;
-    ScriptedDice dice(tc.draws);
+    ScriptedDraws rolls(sb.b(), tc.draws);
     auto [impacts, took] = sb.b().castSpell(spell(targetEnemy, tc.bits, tc.base, 100), sb.b().Party[0], 0,
                                             sb.b().Party, sb.b().Opponents, 0, true);
     EXPECT_TRUE(took);
@@ -288,8 +288,8 @@ TEST(Afflict, Chances) {
   for (const Case& tc : cases) {
     Fighter f = fighter(10);
     f.affinities[tc.condition + 2] = tc.affinity;
-    ScriptedDice dice({{100, tc.draw}});
-    EXPECT_EQ(f.afflict(tc.condition, tc.strength), tc.want)
+    ScriptedDraws rolls({{100, tc.draw}});
+    EXPECT_EQ(f.afflict(tc.condition, tc.strength, rolls), tc.want)
         << tc.strength << " " << int(tc.affinity) << " " << tc.draw;
     if (tc.want) {
       EXPECT_EQ(tc.condition == deathCondition ? f.HP == 0 : f.conditions[tc.condition] != 0, true);
@@ -306,8 +306,8 @@ TEST(Support, HealCureRaiseRevive) {
     Fighter ally = fighter(20, 200);
     ally.conditions[poison] = 1;
     BattleImpact impact;
-    ScriptedDice dice({{3, 0}, {100, 0}, {3, 1}, {101, 50}});
-    EXPECT_TRUE(s.support(caster, ally, impact));
+    ScriptedDraws rolls({{3, 0}, {100, 0}, {3, 1}, {101, 50}});
+    EXPECT_TRUE(s.support(caster, ally, impact, rolls));
     EXPECT_EQ(impact.Healed, 150);
     EXPECT_EQ(ally.HP, 170);
     EXPECT_EQ(impact.Cured, 1);
@@ -318,13 +318,13 @@ TEST(Support, HealCureRaiseRevive) {
     Fighter caster = fighter(10);
     Fighter ally = fighter(20);
     BattleImpact impact;
-    ScriptedDice dice;
-    EXPECT_TRUE(s.support(caster, ally, impact));
+    ScriptedDraws rolls;
+    EXPECT_TRUE(s.support(caster, ally, impact, rolls));
     EXPECT_EQ(ally.Attack, 90);
     EXPECT_EQ(impact.Raised, (std::array<std::int64_t, 4>{50, 0, 0, 0}));
     // At the cap nothing rises and nothing applied.
     BattleImpact again;
-    EXPECT_FALSE(s.support(caster, ally, again));
+    EXPECT_FALSE(s.support(caster, ally, again, rolls));
     EXPECT_EQ(again.Raised, (std::array<std::int64_t, 4>{}));
   }
   {
@@ -335,10 +335,10 @@ TEST(Support, HealCureRaiseRevive) {
     Fighter ally = fighter(0, 300);
     ally.conditions[poison] = 1;
     BattleImpact impact;
-    ScriptedDice dice;
-    EXPECT_FALSE(heal.support(caster, ally, impact));
+    ScriptedDraws rolls;
+    EXPECT_FALSE(heal.support(caster, ally, impact, rolls));
     EXPECT_EQ(ally.HP, 0);
-    EXPECT_TRUE(raise.support(caster, ally, impact));
+    EXPECT_TRUE(raise.support(caster, ally, impact, rolls));
     EXPECT_TRUE(impact.Revived);
     EXPECT_EQ(impact.Healed, 0);
     EXPECT_EQ(ally.HP, 300);
@@ -349,8 +349,8 @@ TEST(Support, HealCureRaiseRevive) {
     Fighter caster = fighter(10);
     Fighter ally = fighter(10, 3000000000LL);
     BattleImpact impact;
-    ScriptedDice dice;
-    EXPECT_TRUE(s.support(caster, ally, impact));
+    ScriptedDraws rolls;
+    EXPECT_TRUE(s.support(caster, ally, impact, rolls));
     EXPECT_EQ(impact.Healed, 9999);
     EXPECT_EQ(ally.HP, 20010);
   }
@@ -364,7 +364,7 @@ TEST(ApplySpell, TargetsAndSides) {
   b.Opponents[1].HP = 0;
   FieldSpell bolt = spell(targetEnemy, {0x80, 0, 0}, 10);
   {
-    ScriptedDice dice({{100, 0}});
+    ScriptedDraws rolls(b, {{100, 0}});
     auto [impacts, took] = b.applySpell(bolt, b.Party[0], 0, b.Party, b.Opponents, 0, true);
     ASSERT_EQ(impacts.size(), 1u);
     EXPECT_EQ(impacts[0].Index, 2);
@@ -373,14 +373,14 @@ TEST(ApplySpell, TargetsAndSides) {
   // An enemy's at a fallen member finds nobody.
   b.Party[1].HP = 0;
   {
-    ScriptedDice dice;
+    ScriptedDraws rolls(b);
     auto [impacts, took] = b.applySpell(bolt, b.Opponents[2], 2, b.Opponents, b.Party, 1, false);
     EXPECT_TRUE(impacts.empty());
     EXPECT_FALSE(took);
   }
   // A target outside the list: an enemy's kind-2 spell chooses weighted among three living.
   {
-    ScriptedDice dice({{14, 13}, {100, 0}});
+    ScriptedDraws rolls(b, {{14, 13}, {100, 0}});
     auto [impacts, took] = b.applySpell(bolt, b.Opponents[2], 2, b.Opponents, b.Party, -1, false);
     ASSERT_EQ(impacts.size(), 1u);
     EXPECT_EQ(impacts[0].Index, 3);
@@ -389,13 +389,13 @@ TEST(ApplySpell, TargetsAndSides) {
   // A group spell on the other side passes the fallen over; on its own side it takes everyone.
   {
     FieldSpell storm = spell(targetEnemies, {0x80, 0, 0}, 1);
-    ScriptedDice dice({{100, 0}, {2, 0}, {100, 0}, {2, 0}});
+    ScriptedDraws rolls(b, {{100, 0}, {2, 0}, {100, 0}, {2, 0}});
     auto [impacts, took] = b.applySpell(storm, b.Party[0], 0, b.Party, b.Opponents, -1, true);
     ASSERT_EQ(impacts.size(), 2u);
     EXPECT_TRUE(took);
     EXPECT_TRUE(impacts[0].Miss);  // 0 damage
     FieldSpell cure = spell(targetParty, {0x20, 0, 0}, 1);
-    ScriptedDice more({{100, 0}, {100, 0}, {100, 0}, {100, 0}});
+    ScriptedDraws more(b, {{100, 0}, {100, 0}, {100, 0}, {100, 0}});
     auto [own, any] = b.applySpell(cure, b.Party[0], 0, b.Party, b.Opponents, -1, true);
     EXPECT_EQ(own.size(), 4u);
     EXPECT_TRUE(any);  // made impacts, though all of them missed
@@ -404,7 +404,7 @@ TEST(ApplySpell, TargetsAndSides) {
   }
   // Flags, travel and unknown kinds.
   {
-    ScriptedDice dice;
+    ScriptedDraws rolls(b);
     FieldSpell flag = spell(targetFlag, {}, 0);
     flag.flag = 999;
     EXPECT_TRUE(b.applySpell(flag, b.Party[0], 0, b.Party, b.Opponents, 0, true).second);
@@ -428,7 +428,7 @@ TEST(ApplySpell, SacrificeAndDarkness) {
     b.Opponents[0].HP = 1000;
     b.Opponents[0].MaxHP = 1000;
     b.Opponents[0].Defense = 40;
-    ScriptedDice dice({{100, 0}});
+    ScriptedDraws rolls(b, {{100, 0}});
     auto [impacts, took] = b.applySpell(blast, b.Party[1], 1, b.Party, b.Opponents, 0, true);
     EXPECT_TRUE(took);
     ASSERT_EQ(impacts.size(), 2u);
@@ -446,7 +446,7 @@ TEST(ApplySpell, SacrificeAndDarkness) {
     b.Opponents[3].conditions[darkness] = 1;
     FieldSpell slash = spell(targetEnemy, {0x80, 0, 0}, 10);
     slash.attack = 10;
-    ScriptedDice dice({{100, 0}, {10, 9}});
+    ScriptedDraws rolls(b, {{100, 0}, {10, 9}});
     auto [impacts, took] = b.castSpell(slash, b.Opponents[3], 3, b.Opponents, b.Party, 0, false);
     ASSERT_EQ(impacts.size(), 1u);
     EXPECT_TRUE(impacts[0].Miss);
@@ -497,7 +497,7 @@ TEST(Aim, ByKind) {
   b.Party[1].HP = 0;
   b.Party[3].conditions[poison] = 1;
   FieldSpell venom = spell(targetEnemies, {0x20, 0, 0}, 1);
-  ScriptedDice dice;
+  ScriptedDraws rolls(b);
   EXPECT_EQ(b.aim(0, venom), (std::pair<int, int>{40, -1}));
   venom.target = targetEnemy;
   EXPECT_EQ(b.aim(0, venom), (std::pair<int, int>{80, 0}));

@@ -100,7 +100,7 @@ TEST(Commands, ValueChecksAndCutRecords) {
 }
 
 TEST(Commands, MoneyAndVariables) {
-  KelmoDice dice({{8, 6}});
+  KelmoDice rolls({{8, 6}});
   Runner r = runner(KelmoScript({
       op(0x16, {0xFF, 0xFF, 0xFF, 0xFF}),
       op(0x04, {1, 200}),
@@ -113,7 +113,7 @@ TEST(Commands, MoneyAndVariables) {
       op(0x04, {5, 255}),
       op(0x02, {0xE7, 0x03}),
   }));
-  r.s().roll = dice.AsRand();
+  r.s().SetRand(rolls.AsRand());
   r.s().Variables[6] = 32767;
   ASSERT_EQ(r.error(), "");
   EXPECT_EQ(r.s().Money, 999999u);
@@ -123,7 +123,7 @@ TEST(Commands, MoneyAndVariables) {
   EXPECT_EQ(r.s().Variables[4], 6);
   EXPECT_EQ(r.s().Variables[5], 255);
   EXPECT_TRUE(r.s().Flags[999]);
-  EXPECT_EQ(dice.Problems(), std::vector<std::string>{});
+  EXPECT_EQ(rolls.Problems(), std::vector<std::string>{});
 
   Runner w = runner(KelmoScript({op(0x05, {6, 1}), op(0x17, {0x10, 0, 0, 0})}));
   w.s().Variables[6] = 32767;

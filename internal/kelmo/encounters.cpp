@@ -1,4 +1,3 @@
-#include "internal/kelmo/random.h"
 #include "internal/kelmo/scenario.h"
 
 namespace kelmo {
@@ -49,9 +48,9 @@ std::optional<Encounter> Walk::EncounterAfterStep(const Scenario& s, int steps) 
     if (steps < 5) return std::nullopt;
     odds *= 2;
   }
-  if (odds >= 2 && processRandom(odds) != 0) return std::nullopt;
+  if (odds >= 2 && s.random(odds) != 0) return std::nullopt;
   Encounter e;
-  e.Group = groups[static_cast<size_t>(processRandom(static_cast<int>(groups.size())))];
+  e.Group = groups[static_cast<size_t>(s.random(static_cast<int>(groups.size())))];
   e.Background = battleBackground();
   e.Music = terrain->BattleMusic;
   return e;

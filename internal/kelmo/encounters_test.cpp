@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "internal/kelmo/play_fixture.h"
-#include "internal/kelmo/random.h"
 #include "internal/kelmo/scenario_probe.h"
 #include "internal/testkit/kelmo_dice.h"
 #include "internal/testkit/testkit.h"
@@ -70,14 +69,14 @@ TEST(RandomBattles, OddsByStepsRateAndKind) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Play p = enterPlay(saveOn(1, 5, 5), battleMap(c.rate, c.tile), tiles());
-    KelmoDice dice(c.draws);
-    ScopedProcessRand seam(dice.AsRand());
+    KelmoDice rolls(c.draws);
+    p.s->SetRand(rolls.AsRand());
     auto e = p.walk->EncounterAfterStep(*p.s, c.steps);
     EXPECT_EQ(e.has_value(), c.battle);
     if (e) {
       EXPECT_EQ(*e, (Encounter{7, static_cast<std::uint16_t>(100 + c.tile), "BTL"}));
     }
-    EXPECT_EQ(dice.Problems(), std::vector<std::string>{});
+    EXPECT_EQ(rolls.Problems(), std::vector<std::string>{});
   }
 }
 
@@ -117,12 +116,13 @@ TEST(RandomBattles, RegionRecordsPast160Tiles) {
   EXPECT_EQ(p.map.encounterGroups(Point{-1, 0}, *p.s), std::vector<std::uint8_t>{});
 }
 
-TEST(RandomBattles, AStepNeverDrawsFromTheScenariosSource) {
-  Play p = enterPlay(saveOn(1, 5, 5), battleMap(32, 1), tiles());
-  KelmoDice roll;
-  p.s->roll = roll.AsRand();
-  KelmoDice process({{32, 0}, {1, 0}});
-  ScopedProcessRand seam(process.AsRand());
+TEST(RandomBattles, AStepDrawsTheOddsAndTheGroupFromTheScenariosSource) {
+  KelmoMap map = battleMap(32, 1);
+  region(map.regions, 0, {{65535, 7}, {65535, 9}});
+  Play p = enterPlay(saveOn(1, 5, 5), map, tiles());
+  // The step that makes ten draws the odds, 1 in 32, and then the second of the two groups.
+  KelmoDice rolls({{32, 0}, {2, 1}});
+  p.s->SetRand(rolls.AsRand());
   p.s->steps = 9;
   std::optional<Encounter> battle;
   for (int i = 0; i < 15 && !battle; i++) {
@@ -131,10 +131,9 @@ TEST(RandomBattles, AStepNeverDrawsFromTheScenariosSource) {
     battle = *r;
   }
   ASSERT_TRUE(battle.has_value());
-  EXPECT_EQ(battle->Group, 7);
+  EXPECT_EQ(battle->Group, 9);
   EXPECT_EQ(p.s->steps, 0);
-  EXPECT_EQ(roll.Problems(), std::vector<std::string>{});
-  EXPECT_EQ(process.Problems(), std::vector<std::string>{});
+  EXPECT_EQ(rolls.Problems(), std::vector<std::string>{});
 
   p.s->Encounters = false;
   EXPECT_FALSE(p.walk->EncounterAfterStep(*p.s, 100));
@@ -206,7 +205,6 @@ TEST(FieldSoak, AFewHundredFrames) {
     return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
   };
   Play p = enterPlay(save, map, tiles(), next);
-  ScopedProcessRand seam(next);
   ASSERT_TRUE(p.entered.ok());
   int battles = 0, events = 0;
   for (int f = 0; f < 900; f++) {

@@ -224,7 +224,7 @@ TEST(UseSpellItem, SpendsOnlyWhenTheSpellTakesEffect) {
   wand.kind = 8;
   wand.consumable = true;
   FieldParty f({{7, 2}});
-  ScriptedDice none;
+  ScriptedDraws none(*f.s);
   EXPECT_FALSE(f.s->UseSpellItem(7, wand, cure, f.party, 0).second);
   EXPECT_EQ(f.s->itemQuantity(7), 2);
   auto [list, took] = f.s->UseSpellItem(7, wand, cure, f.party, 2);

@@ -8,7 +8,6 @@
 #include <fmt/format.h>
 
 #include "internal/base/file_view.h"
-#include "internal/kelmo/random.h"
 #include "internal/kelmo/saves.h"
 #include "internal/kelmo/scenario.h"
 #include "internal/kelmo/scenario_probe.h"
@@ -73,8 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     seed = seed * 1103515245u + 12345u;
     return n <= 0 ? 0 : static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
   };
-  kelmo::ScopedProcessRand seam(next);
-  s.roll = next;
+  s.SetRand(next);
   s.SetAssets(work);
   if (!s.EnterMap(*m).has_value()) return 0;
 

@@ -57,7 +57,7 @@ std::pair<std::vector<FieldSpellRecovery>, bool> Scenario::applyFieldSpell(const
   }
   for (int t : targets) {
     const Fighter before = party[t];
-    const int healed = spell.recover(party[t], party[caster]);
+    const int healed = spell.recover(party[t], party[caster], roll);
     const bool revived = before.HP == 0 && party[t].HP > 0;
     std::vector<int> cured = party[t].CuredSince(before);
     if (healed <= 0 && !revived && cured.empty()) continue;

@@ -38,7 +38,7 @@ Play enter(const KelmoSave& save, const KelmoMap& src, const KelmoTileProperties
   p.s = std::move(s).value();
   p.s->SetAssets(p.work);
   auto rand = std::make_shared<testkit::ScriptedRand>(std::move(draws));
-  p.s->roll = [rand](int n) { return rand->AsRand()(n); };
+  p.s->SetRand([rand](int n) { return rand->AsRand()(n); });
   auto m = LoadMap(*p.work, save.place.map);
   EXPECT_TRUE(m.has_value()) << m.error().Message();
   p.map = *m;

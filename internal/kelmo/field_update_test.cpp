@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "internal/kelmo/play_fixture.h"
-#include "internal/kelmo/random.h"
 #include "internal/kelmo/scenario_probe.h"
 #include "internal/testkit/kelmo_dice.h"
 

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "internal/base/rand.h"
+
 namespace kelmo {
 
 struct Item;
@@ -63,22 +65,23 @@ struct Fighter {
   // The conditions held in earlier and no longer, in increasing order.
   std::vector<int> CuredSince(const Fighter& earlier) const;
 
-  // Battle rules of one fighter; every draw comes from dice in the order the rules give.
+  // Battle rules of one fighter; every draw comes from rand in the order the rules give.
   // HP 0, no conditions, no charge, stats back to their start.
   void defeat();
   // The condition that costs this action (-1: it may act) and whether the fighter woke.
-  std::pair<int, bool> skipTurn();
+  std::pair<int, bool> skipTurn(const ::base::Rand& rand);
   // Silence, then darkness, wearing off at the first action of a round.
-  std::vector<int> shakeOff();
-  void applyPoison();
+  std::vector<int> shakeOff(const ::base::Rand& rand);
+  void applyPoison(const ::base::Rand& rand);
   // A physical action of behaviour (an enemy action kind, 0 for members) at targets[target].
-  void strike(BattleTurn& turn, std::span<Fighter> targets, int target, int behaviour);
+  void strike(BattleTurn& turn, std::span<Fighter> targets, int target, int behaviour,
+              const ::base::Rand& rand);
   // One blow: the target's impact and whether it was critical.
-  std::pair<BattleImpact, bool> melee(Fighter& target);
-  void weaponEffects(Fighter& target, BattleImpact& impact);
+  std::pair<BattleImpact, bool> melee(Fighter& target, const ::base::Rand& rand);
+  void weaponEffects(Fighter& target, BattleImpact& impact, const ::base::Rand& rand);
   CastBlock castBlock(const FieldSpell& spell) const;
   // Whether condition (6: knocked out) takes hold at strength (64 plain).
-  bool afflict(int condition, int strength);
+  bool afflict(int condition, int strength, const ::base::Rand& rand);
   // Attack, Defense, Spirit, Speed by index.
   std::int64_t& stat(int k);
   std::int64_t stat(int k) const { return const_cast<Fighter*>(this)->stat(k); }

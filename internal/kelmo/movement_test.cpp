@@ -36,7 +36,7 @@ KelmoMap groundMap() {
 
 struct Mover {
   Play p;
-  KelmoDice dice;
+  KelmoDice rolls;
   Scenario& s() { return *p.s; }
   std::span<std::uint8_t> r(int slot) { return p.s->record(slot); }
   void tick(int slot) {
@@ -47,7 +47,7 @@ struct Mover {
 
 Mover mover(KelmoMap map, std::vector<std::pair<int, int>> draws, Point player = {0, 0}) {
   Mover m{{}, KelmoDice(std::move(draws))};
-  m.p = enterPlay(saveOn(1, player.X, player.Y), map, tiles(), m.dice.AsRand());
+  m.p = enterPlay(saveOn(1, player.X, player.Y), map, tiles(), m.rolls.AsRand());
   EXPECT_TRUE(m.p.entered.ok());
   return m;
 }
@@ -83,7 +83,7 @@ TEST(Wandering, StartsWhenTheDelayReaches36) {
     m.tick(0);
     EXPECT_EQ((Point{m.r(0)[recX], m.r(0)[recY]}), c.at);
     EXPECT_EQ(m.r(0)[recDelay], c.delay);
-    EXPECT_EQ(m.dice.Problems(), std::vector<std::string>{});
+    EXPECT_EQ(m.rolls.Problems(), std::vector<std::string>{});
   }
 }
 
@@ -102,7 +102,7 @@ TEST(Wandering, FastFiguresAndTheirDelays) {
   m.tick(0);
   EXPECT_EQ(m.r(0)[recStep], 0);
   EXPECT_EQ(m.r(0)[recSlide + 2], 0);
-  EXPECT_EQ(m.dice.Problems(), std::vector<std::string>{});
+  EXPECT_EQ(m.rolls.Problems(), std::vector<std::string>{});
 }
 
 TEST(Wandering, RefusedStepsAndTheFacingSwitch) {
@@ -117,7 +117,7 @@ TEST(Wandering, RefusedStepsAndTheFacingSwitch) {
     EXPECT_EQ(m.r(0)[recX], 5);
     EXPECT_EQ(m.r(0)[recFacing], keeps ? 8 : 6);
     EXPECT_EQ(m.r(0)[recDelay], 37);  // unchanged by the refused wander
-    EXPECT_EQ(m.dice.Problems(), std::vector<std::string>{});
+    EXPECT_EQ(m.rolls.Problems(), std::vector<std::string>{});
   }
 }
 
@@ -159,7 +159,7 @@ TEST(Wandering, ApproachingFigures) {
       EXPECT_EQ(m.s().saved[savedEventSlot], 3);
       EXPECT_EQ(m.r(3)[recDelay], 21);
     }
-    EXPECT_EQ(m.dice.Problems(), std::vector<std::string>{});
+    EXPECT_EQ(m.rolls.Problems(), std::vector<std::string>{});
   }
 }
 

@@ -1,6 +1,6 @@
 # Party, items, magic and battles of the second-generation engine.
 target_sources(kelmo PRIVATE
-  battle_outcome.cpp battle_rounds.cpp battle_rules.cpp battle_setup.cpp battle_spells.cpp dice.cpp enemies.cpp equipment.cpp field_magic.cpp help_texts.cpp items.cpp member_commands.cpp members.cpp spells.cpp wording.cpp)
+  battle_outcome.cpp battle_rounds.cpp battle_rules.cpp battle_setup.cpp battle_spells.cpp enemies.cpp equipment.cpp field_magic.cpp help_texts.cpp items.cpp member_commands.cpp members.cpp spells.cpp wording.cpp)
 
 kelplay_library(testkit_kelmo_battle
   SOURCES ${PROJECT_SOURCE_DIR}/internal/testkit/kelmo_battle.cpp

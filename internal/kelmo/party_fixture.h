@@ -6,7 +6,6 @@
 
 #include <memory>
 
-#include "internal/kelmo/dice.h"
 #include "internal/kelmo/scenario.h"
 #include "internal/testkit/kelmo_battle.h"
 #include "internal/testkit/kelmo_dice.h"
@@ -44,14 +43,22 @@ inline std::vector<std::pair<int, int>> entries(const Scenario& s, int n) {
   return out;
 }
 
-// Scripts the draws of dice for its lifetime, as (bound, value) pairs, and checks at the end that every draw
-// was asked for with its bound and none more.
-struct ScriptedDice {
-  testkit::KelmoDice draws;
-  ScopedDice scope;
-  explicit ScriptedDice(std::vector<std::pair<int, int>> script = {})
-      : draws(std::move(script)), scope(draws.AsRand()) {}
-  ~ScriptedDice() { EXPECT_EQ(draws.Problems(), std::vector<std::string>{}); }
+// A random source that scripts its draws as (bound, value) pairs and checks at the end of its scope that
+// every draw was asked for with its bound and none more. Set it on a scenario or a battle, or hand it to a
+// rule.
+struct ScriptedDraws {
+  testkit::KelmoDice script;
+  base::Rand rand;
+  explicit ScriptedDraws(std::vector<std::pair<int, int>> draws = {})
+      : script(std::move(draws)), rand(script.AsRand()) {}
+  // Set on target (a scenario or a battle), which keeps drawing from it after this scope.
+  template <typename Target>
+  explicit ScriptedDraws(Target& target, std::vector<std::pair<int, int>> draws = {})
+      : ScriptedDraws(std::move(draws)) {
+    target.SetRand(rand);
+  }
+  ~ScriptedDraws() { EXPECT_EQ(script.Problems(), std::vector<std::string>{}); }
+  operator const base::Rand&() const { return rand; }  // NOLINT: implicit by design
 };
 
 }  // namespace kelmo

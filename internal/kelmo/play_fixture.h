@@ -44,7 +44,7 @@ inline Play enterPlay(const testkit::KelmoSave& save, const testkit::KelmoWork& 
   if (!s.has_value()) return p;
   p.s = std::move(s).value();
   p.s->SetAssets(p.work);
-  if (roll) p.s->roll = std::move(roll);
+  if (roll) p.s->SetRand(std::move(roll));
   auto m = LoadMap(*p.work, save.place.map);
   EXPECT_TRUE(m.has_value()) << m.error().Message();
   if (!m.has_value()) return p;

@@ -201,10 +201,10 @@ TEST(MarshalSave, RoundTrip) {
   auto s = std::move(LoadNewScenario(view)).value();
   s->SetAssets(view);
   std::uint32_t seed = 7;
-  s->roll = [&seed](int n) {
+  s->SetRand([&seed](int n) {
     seed = seed * 1103515245u + 12345u;
     return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
-  };
+  });
   Map m = *LoadMap(*view, 5);
   auto walk = std::move(s->EnterMap(m)).value();
   for (int f = 0; f < 200; f++) {

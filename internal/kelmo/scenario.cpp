@@ -7,7 +7,6 @@
 
 #include "internal/kelmo/battle.h"
 #include "internal/kelmo/party_file.h"
-#include "internal/kelmo/random.h"
 #include "internal/kelmo/text.h"
 
 namespace kelmo {
@@ -122,8 +121,6 @@ std::span<std::uint8_t> Scenario::memberRecord(int n) {
 std::span<const std::uint8_t> Scenario::memberRecord(int n) const {
   return const_cast<Scenario*>(this)->memberRecord(n);
 }
-
-int Scenario::random(int limit) { return roll ? roll(limit) : processRandom(limit); }
 
 void Scenario::refreshPoison() {
   if (!hasSave()) return;

@@ -139,8 +139,11 @@ struct Scenario : Location {
   std::span<const std::uint8_t> memberRecord(int n) const;
   // Copies the switches kept in fields out of the image.
   void restoreFieldState();
-  // A number from 0 to limit - 1 from roll, or from the process's source when roll is unset.
-  int random(int limit);
+  // A number from 0 to limit - 1 from the play's random source.
+  int random(int limit) const { return roll(limit); }
+  // Replaces the play's random source, which is seeded from system randomness when the scenario is made;
+  // its battles draw from it too.
+  void SetRand(base::Rand rand) { roll = std::move(rand); }
   // Byte 980 from the party's poison bytes.
   void refreshPoison();
   // Brings the twelve member records up to date with the party definitions.
@@ -302,7 +305,7 @@ struct Scenario : Location {
   std::string walkMusic;
   buildQuirks quirks;
   bool levelUpHeal = false;
-  base::Rand roll;
+  base::Rand roll = base::NewSystemRand();
   std::unique_ptr<fieldState> field;
   std::uint8_t contactKind = 0;
   int contactSlot = 0;

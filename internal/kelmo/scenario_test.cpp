@@ -249,7 +249,7 @@ TEST(MemberRecords, CheckedAccessAndPoisonNote) {
 TEST(Random, UsesRollWhenSet) {
   auto s = NewScenario(Location{});
   testkit::ScriptedRand draws({4, 0});
-  s->roll = draws.AsRand();
+  s->SetRand(draws.AsRand());
   EXPECT_EQ(s->random(40), 4);
   EXPECT_EQ(s->random(1), 0);
   EXPECT_EQ(draws.used(), 2u);

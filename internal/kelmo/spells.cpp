@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "internal/base/bytes.h"
-#include "internal/kelmo/dice.h"
+#include "internal/kelmo/draws.h"
 #include "internal/kelmo/text.h"
 
 namespace kelmo {
@@ -68,29 +68,29 @@ std::string FieldSpell::FailureMessage(const BattleWords& words) const {
   return "";
 }
 
-int spellRecoveryAmount(std::int64_t base, int spread) {
+int spellRecoveryAmount(std::int64_t base, int spread, const base::Rand& rand) {
   std::int64_t amount = base < 2 ? 1 : std::min(base, strengthLimit);
   if (base >= 2 && spread > 0) {
-    amount += dice(3);
+    amount += draw(rand, 3);
     const std::int64_t s = static_cast<std::int64_t>(spread) * amount / 12;
-    if (s > 1) amount = amount + s / 2 - dice(static_cast<int>(s));
+    if (s > 1) amount = amount + s / 2 - draw(rand, static_cast<int>(s));
   }
   if (amount <= 0) amount = 1;
   return static_cast<int>(std::min<std::int64_t>(amount, maxRecovery));
 }
 
-int FieldSpell::amount(const Fighter& caster) const {
-  return spellRecoveryAmount(base + attack * caster.Attack / 10 + spirit * caster.Spirit / 10, spread);
+int FieldSpell::amount(const Fighter& caster, const base::Rand& rand) const {
+  return spellRecoveryAmount(base + attack * caster.Attack / 10 + spirit * caster.Spirit / 10, spread, rand);
 }
 
-int FieldSpell::recover(Fighter& target, const Fighter& caster) const {
+int FieldSpell::recover(Fighter& target, const Fighter& caster, const base::Rand& rand) const {
   if (target.HP <= 0) {
-    if (revives) target.HP = std::min<std::int64_t>(amount(caster), target.MaxHP);
+    if (revives) target.HP = std::min<std::int64_t>(amount(caster, rand), target.MaxHP);
     return 0;
   }
   int heal = 0;
   if (hasAttribute(spellHeals)) {
-    heal = std::min(amount(caster), maxHeal);
+    heal = std::min(amount(caster, rand), maxHeal);
     target.HP = std::min(target.HP + heal, target.MaxHP);
   }
   for (int c = 0; c < conditionCount; c++) {

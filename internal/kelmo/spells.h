@@ -76,15 +76,16 @@ struct FieldSpell {
   // The line shown when a field spell did nothing; empty for spells without one.
   std::string FailureMessage(const BattleWords& words) const;
 
-  // The strength of a heal or revival by caster (draws from dice).
-  int amount(const Fighter& caster) const;
+  // The strength of a heal or revival by caster (draws from rand).
+  int amount(const Fighter& caster, const ::base::Rand& rand) const;
   // Heals, revives and cures target; the HP asked for.
-  int recover(Fighter& target, const Fighter& caster) const;
+  int recover(Fighter& target, const Fighter& caster, const ::base::Rand& rand) const;
 
   // Battle: a spell on one fighter of the caster's side, or of the other side; whether anything applied.
-  bool support(const Fighter& caster, Fighter& target, BattleImpact& impact) const;
-  bool assault(Fighter& caster, Fighter& target, BattleImpact& impact) const;
-  std::int64_t damage(const Fighter& caster, const Fighter& target, int strength) const;
+  bool support(const Fighter& caster, Fighter& target, BattleImpact& impact, const ::base::Rand& rand) const;
+  bool assault(Fighter& caster, Fighter& target, BattleImpact& impact, const ::base::Rand& rand) const;
+  std::int64_t damage(const Fighter& caster, const Fighter& target, int strength,
+                      const ::base::Rand& rand) const;
   // How much an enemy wants to cast this on one fighter of its own side, or on a party member.
   int allyWeight(const Fighter& target) const;
   int opponentWeight(const Fighter& target) const;
@@ -102,6 +103,6 @@ std::string elementLetterList(std::uint8_t bits);
 std::string spellElements(const FieldSpell& spell);
 
 // base (1 below 2) varied by spread twelfths at most, from 1 to 30000.
-int spellRecoveryAmount(std::int64_t base, int spread);
+int spellRecoveryAmount(std::int64_t base, int spread, const ::base::Rand& rand);
 
 }  // namespace kelmo

@@ -120,8 +120,8 @@ TEST(SpellRecoveryAmount, Draws) {
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.base);
-    ScriptedDice dice(tc.draws);
-    EXPECT_EQ(spellRecoveryAmount(tc.base, tc.spread), tc.want);
+    ScriptedDraws rolls(tc.draws);
+    EXPECT_EQ(spellRecoveryAmount(tc.base, tc.spread, rolls), tc.want);
   }
 }
 
@@ -133,13 +133,13 @@ TEST(FieldSpell, AmountOfACaster) {
   Fighter caster;
   caster.Attack = 33;
   caster.Spirit = 7;
-  ScriptedDice dice;
-  EXPECT_EQ(s.amount(caster), 62);
+  ScriptedDraws rolls;
+  EXPECT_EQ(s.amount(caster, rolls), 62);
   // The caster terms enter the strength that the spread then varies.
   s.base = 0;
   s.attack = 0;
   s.spirit = 0;
-  EXPECT_EQ(s.amount(caster), 1);
+  EXPECT_EQ(s.amount(caster, rolls), 1);
 }
 
 TEST(FieldSpell, FailureMessage) {
@@ -258,7 +258,7 @@ TEST(CastFieldSpell, Outcomes) {
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
     FieldCast f;
-    ScriptedDice dice;
+    ScriptedDraws rolls(*f.s);
     auto got = f.s->CastFieldSpell(tc.spell, f.party, 0, tc.target);
     EXPECT_EQ(got, tc.want);
     EXPECT_EQ(f.party[0].MP, 6);
@@ -280,7 +280,7 @@ TEST(CastFieldSpell, HealAtFullHPIsListedWithTheAmountAskedFor) {
   heal.base = 40;
   heal.spread = 12;
   f.party[0].conditions[confusion] = 1;
-  ScriptedDice dice({{3, 1}, {41, 40}});
+  ScriptedDraws rolls(*f.s, {{3, 1}, {41, 40}});
   auto got = f.s->CastFieldSpell(heal, f.party, 0, 0);
   EXPECT_EQ(got, (std::vector<FieldSpellRecovery>{{0, 21, 0, false, {confusion}}}));
   EXPECT_EQ(f.party[0].HP, 100);
@@ -294,7 +294,7 @@ TEST(CastFieldSpell, MagicPoints) {
   heal.MPCost = 11;
   FieldCast f;
   const base::Bytes before = f.s->saved;
-  ScriptedDice none;
+  ScriptedDraws none(*f.s);
   EXPECT_TRUE(f.s->CastFieldSpell(heal, f.party, 0, 0).empty());
   EXPECT_EQ(f.party[0].MP, 10);
   EXPECT_EQ(f.s->saved, before);
@@ -319,7 +319,7 @@ TEST(CastFieldSpell, Flags) {
   FieldSpell flag;
   flag.target = targetFlag;
   flag.flag = 999;
-  ScriptedDice none;
+  ScriptedDraws none(*f.s);
   auto [list, took] = f.s->applyFieldSpell(flag, f.party, 0, 0);
   EXPECT_TRUE(list.empty());
   EXPECT_TRUE(took);
