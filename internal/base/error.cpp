@@ -49,6 +49,14 @@ Error WithMessage(const Error& cause, std::string message) {
   return Error(std::move(node));
 }
 
+Error WithDetail(const Error& named, std::string_view detail) {
+  auto node = std::make_shared<Error::Node>();
+  node->message.reserve(named.Message().size() + 2 + detail.size());
+  node->message.append(named.Message()).append(": ").append(detail);
+  if (!named.ok()) node->causes.push_back(named);
+  return Error(std::move(node));
+}
+
 Error Join(std::vector<Error> errors) {
   std::vector<Error> parts;
   for (auto& e : errors)

@@ -43,6 +43,7 @@ class [[nodiscard]] Error {
   friend Error Wrap(const Error& cause, std::string_view prefix);
   friend Error WrapAs(const ErrorKind& kind, const Error& cause, std::string_view prefix);
   friend Error WithMessage(const Error& cause, std::string message);
+  friend Error WithDetail(const Error& named, std::string_view detail);
   friend Error Join(std::vector<Error> errors);
 
   std::shared_ptr<const Node> node_;
@@ -54,6 +55,8 @@ Error Wrap(const Error& cause, std::string_view prefix);
 Error WrapAs(const ErrorKind& kind, const Error& cause, std::string_view prefix);
 // An error with its own full text that still wraps cause (for messages where the cause is not last).
 Error WithMessage(const Error& cause, std::string message);
+// "named: detail": the named error's text with a detail after it, still recognised as the named error.
+Error WithDetail(const Error& named, std::string_view detail);
 // Several errors as one; its message has one line per part. No parts (or only empty ones) is no error.
 Error Join(std::vector<Error> errors);
 
@@ -66,6 +69,8 @@ Error As(const Error& err, const ErrorKind& kind);
 inline const Error ErrNotExist = Error::New("file does not exist");
 inline const Error ErrInvalid = Error::New("invalid argument");
 inline const Error ErrExist = Error::New("file already exists");
+inline const Error ErrIsDir = Error::New("is a directory");
+inline const Error ErrNotDir = Error::New("not a directory");
 
 // "op name: cause", the shape of every file view failure.
 Error PathError(std::string_view op, std::string_view name, const Error& cause);

@@ -24,6 +24,14 @@ TEST(Error, WrappingNothingIsNothing) {
   EXPECT_TRUE(Join({Error(), Error()}).ok());
 }
 
+TEST(Error, DetailKeepsTheNamedErrorFirst) {
+  Error e = Wrap(WithDetail(errNamed, "GAME/MAP.DAT: 3 bytes"), "open GAME/MAP.DAT");
+  EXPECT_EQ(e.Message(), "open GAME/MAP.DAT: named failure: GAME/MAP.DAT: 3 bytes");
+  EXPECT_TRUE(Is(e, errNamed));
+  // The detail is a text, not a cause: a named error's text inside it is not that error.
+  EXPECT_FALSE(Is(WithDetail(errNamed, ErrNotExist.Message()), ErrNotExist));
+}
+
 TEST(Error, JoinHasOneLinePerPartAndKeepsEach) {
   Error j = Join({Error::New("first"), Error(), Wrap(ErrNotExist, "open x")});
   EXPECT_EQ(j.Message(), "first\nopen x: file does not exist");

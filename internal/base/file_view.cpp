@@ -28,6 +28,28 @@ bool ValidViewName(std::string_view name) {
   }
 }
 
+std::optional<std::string> CleanMemberName(std::string_view stored) {
+  std::string text(stored);
+  std::replace(text.begin(), text.end(), '\\', '/');
+  if (text.size() >= 2 && text[1] == ':' &&
+      ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z')))
+    text.erase(0, 2);
+  std::string name;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t slash = text.find('/', start);
+    if (slash == std::string::npos) slash = text.size();
+    std::string_view elem = std::string_view(text).substr(start, slash - start);
+    start = slash + 1;
+    if (elem.empty() || elem == ".") continue;
+    if (elem == "..") return std::nullopt;
+    if (!name.empty()) name += '/';
+    name += elem;
+  }
+  if (name.empty() || !ValidViewName(name)) return std::nullopt;
+  return name;
+}
+
 std::string JoinViewName(std::string_view dir, std::string_view name) {
   if (dir == "." || dir.empty()) return std::string(name);
   if (name == "." || name.empty()) return std::string(dir);
@@ -50,8 +72,6 @@ std::string ViewBase(std::string_view name) {
 }
 
 namespace {
-
-constexpr std::int64_t kMaxFileSize = std::int64_t{64} << 20;
 
 Error invalidName(std::string_view op, std::string_view name) { return PathError(op, name, ErrInvalid); }
 
@@ -96,9 +116,8 @@ class DirView final : public FileView {
     auto p = path(name);
     auto st = std::filesystem::status(p, ec);
     if (ec) return fsError("open", name, ec);
-    if (st.type() == std::filesystem::file_type::directory)
-      return PathError("read", name, Error::New("is a directory"));
-    auto bytes = ReadWholeFile(PathToUTF8(p), kMaxFileSize);
+    if (st.type() == std::filesystem::file_type::directory) return PathError("read", name, ErrIsDir);
+    auto bytes = ReadWholeFile(PathToUTF8(p), MaxMemberSize);
     if (!bytes) {
       if (Is(bytes.error(), ErrNotExist)) return PathError("open", name, ErrNotExist);
       return bytes.error();
@@ -182,7 +201,7 @@ Result<ViewPtr> SubView(ViewPtr inner, std::string_view dir) {
   if (!ValidViewName(dir)) return invalidName("sub", dir);
   auto info = inner->Stat(dir);
   if (!info) return info.error();
-  if (!info->IsDir()) return PathError("sub", dir, Error::New("not a directory"));
+  if (!info->IsDir()) return PathError("sub", dir, ErrNotDir);
   return ViewPtr(std::make_shared<SubViewImpl>(std::move(inner), std::string(dir)));
 }
 
@@ -205,7 +224,7 @@ void MemoryView::Add(std::string name, std::string_view data, Time modTime) {
 Result<Bytes> MemoryView::ReadFile(std::string_view name) const {
   if (!ValidViewName(name)) return invalidName("open", name);
   if (auto it = files_.find(name); it != files_.end()) return it->second.data;
-  if (name == "." || dirs_.count(name)) return PathError("read", name, Error::New("is a directory"));
+  if (name == "." || dirs_.count(name)) return PathError("read", name, ErrIsDir);
   return PathError("open", name, ErrNotExist);
 }
 
@@ -235,7 +254,7 @@ Result<FileInfo> MemoryView::Stat(std::string_view name) const {
 Result<std::vector<DirEntry>> MemoryView::ReadDir(std::string_view name) const {
   if (!ValidViewName(name)) return invalidName("open", name);
   if (name != "." && !dirs_.count(name)) {
-    if (files_.count(name)) return PathError("readdir", name, Error::New("not a directory"));
+    if (files_.count(name)) return PathError("readdir", name, ErrNotDir);
     return PathError("open", name, ErrNotExist);
   }
   std::vector<DirEntry> out;

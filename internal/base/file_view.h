@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,9 @@ using ViewPtr = std::shared_ptr<const FileView>;
 // "." alone names the top. Also refused: backslashes, NUL and a leading drive letter ("C:"), so that no
 // name reaches outside its view on any platform.
 bool ValidViewName(std::string_view name);
+// An archive member's stored name as a view name: backslashes become slashes, a leading drive letter,
+// empty and "." elements are dropped; none when a ".." element remains or the result is no valid name.
+std::optional<std::string> CleanMemberName(std::string_view stored);
 // "a" + "b" → "a/b"; "." + "b" → "b".
 std::string JoinViewName(std::string_view dir, std::string_view name);
 // "a/b/c" → "a/b"; "c" → ".".

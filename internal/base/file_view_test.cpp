@@ -22,6 +22,29 @@ TEST(ViewName, Validity) {
   for (const auto& c : cases) EXPECT_EQ(ValidViewName(c.name), c.valid) << Quote(c.name);
 }
 
+TEST(ViewName, ArchiveMemberNamesAreCleaned) {
+  struct Case {
+    std::string in;
+    std::optional<std::string> want;
+  } cases[] = {
+      {"a//./b/", "a/b"},
+      {"C:\\x\\y", "x/y"},
+      {"./a", "a"},
+      {"a/../b", std::nullopt},
+      {"..", std::nullopt},
+      {"/", std::nullopt},
+      {"c:", std::nullopt},
+      {"\xff", std::nullopt},
+      {"\\GAME\\RPG.EXE", "GAME/RPG.EXE"},
+      {"a\\..\\b", std::nullopt},
+      {"x:y/z", "y/z"},
+      {"1:a", "1:a"},  // only a letter is a drive
+      {"a/...", "a/..."},
+      {std::string("a\0b", 3), std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CleanMemberName(c.in), c.want) << Quote(c.in);
+}
+
 TEST(DirView, RefusesInvalidNamesBeforeTouchingTheDisk) {
   testkit::TempDir dir;
   testkit::WriteFile(dir.path(), "secret.txt", "x");

@@ -47,7 +47,7 @@ class ScopedFileOps {
 std::string JoinPath(const std::string& dir, const std::string& name);
 
 // Reads a whole file from disk, refusing one larger than maxSize.
-Result<Bytes> ReadWholeFile(const std::string& path, std::int64_t maxSize = std::int64_t{64} << 20);
+Result<Bytes> ReadWholeFile(const std::string& path, std::int64_t maxSize = MaxMemberSize);
 
 // Creates path only if it does not exist (ErrExist, wrapped, if it does) and writes data to it; a file
 // begun by a failed write is removed.

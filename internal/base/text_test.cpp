@@ -2,6 +2,7 @@
 
 #include "internal/base/fold.h"
 #include "internal/base/quote.h"
+#include "internal/base/strings.h"
 #include "internal/base/utf8.h"
 
 namespace base {
@@ -31,6 +32,69 @@ TEST(Quote, MatchesGoQuoting) {
       {"\U0001F600", "\"\U0001F600\""},
   };
   for (const auto& c : cases) EXPECT_EQ(Quote(c.in), c.want) << c.want;
+}
+
+TEST(Quote, KeepsTheGivenPrintableSet) {
+  struct Case {
+    std::string in, print, graphic;
+  } cases[] = {
+      {"a\u3000\u00a0b", R"("a\u3000\u00a0b")", "\"a\u3000\u00a0b\""},  // space separators are graphic
+      {"\u2028\u200b", R"("\u2028\u200b")", R"("\u2028\u200b")"},       // line separator and format: neither
+      {"'\"\\\n\xff", R"("'\"\\\n\xff")", R"("'\"\\\n\xff")"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Quote(c.in, IsPrint), c.print) << c.print;
+    EXPECT_EQ(Quote(c.in, IsGraphic), c.graphic) << c.graphic;
+  }
+}
+
+TEST(Quote, RunesInSingleQuotes) {
+  struct Case {
+    char32_t r;
+    std::string want;
+  } cases[] = {
+      {U'a', "'a'"},       {U'\'', R"('\'')"},           {U'"', R"('"')"},
+      {U'\\', R"('\\')"},  {U'\n', R"('\n')"},           {0x00, R"('\x00')"},
+      {0x7F, R"('\x7f')"}, {0x85, R"('\u0085')"},        {0xA0, R"('\u00a0')"},
+      {0xE9, "'\u00e9'"},  {0xE0001, R"('\U000e0001')"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QuoteRune(c.r), c.want) << c.want;
+}
+
+TEST(Strings, TrimSpaceTakesUnicodeSpaces) {
+  EXPECT_EQ(TrimSpace("\u3000\u00a0 a b\t\u2003\n"), "a b");
+  EXPECT_EQ(TrimSpace("\u3000"), "");
+  EXPECT_EQ(TrimSpace("x\u200b"), "x\u200b");  // a zero-width space is no white space
+  EXPECT_EQ(TrimSpace("\u0085\u1680\u2028\u2029\u202f\u205fz\v\f\r"), "z");
+  EXPECT_EQ(TrimSpace("\xff "), "\xff");  // an invalid byte is no space
+}
+
+TEST(Strings, HexBytesAreUpperCasePairs) {
+  EXPECT_EQ(HexBytes(Bytes{}), "");
+  EXPECT_EQ(HexBytes(Bytes{0x00, 0x0A, 0xFF, 0x5c}), "00 0A FF 5C");
+}
+
+TEST(Bytes, LittleEndianWritesReadBack) {
+  Bytes b(7, 0xEE);
+  PutU16(b, 1, 0x12345);  // the low 16 bits only
+  PutU32(b, 3, 0x89ABCDEF);
+  EXPECT_EQ(b, (Bytes{0xEE, 0x45, 0x23, 0xEF, 0xCD, 0xAB, 0x89}));
+  EXPECT_EQ(U16(b, 1), 0x2345);
+  EXPECT_EQ(U32(b, 3), 0x89ABCDEFu);
+  EXPECT_EQ(S16(b, 3), static_cast<std::int16_t>(0xCDEF));
+}
+
+TEST(Bytes, FieldsAreCutAtTheFirstNul) {
+  struct Case {
+    Bytes field;
+    std::string want;
+  } cases[] = {
+      {{'a', 'b', 0, 'c'}, "ab"},
+      {{'a', 'b'}, "ab"},
+      {{0, 'a'}, ""},
+      {{}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AsChars(CutAtNul(c.field)), c.want) << Quote(AsChars(c.field));
 }
 
 TEST(UTF8, DecodesAndRejectsLikeGo) {

@@ -12,19 +12,10 @@ namespace {
 
 constexpr size_t memberEntry = 15;
 
-void put16(base::Bytes& b, size_t at, int v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void put32(base::Bytes& b, size_t at, std::uint32_t v) {
-  for (size_t i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
 std::uint8_t cellOf(int x, int y) { return static_cast<std::uint8_t>(x + ScreenColumns * y); }
 
 void putPlace(base::Bytes& b, size_t at, const Place& p) {
-  put16(b, at, p.Screen);
+  base::PutU16(b, at, static_cast<std::uint32_t>(p.Screen));
   b[at + 2] = cellOf(p.X, p.Y);
 }
 
@@ -50,9 +41,9 @@ base::Bytes encodeSave(const State& state, int x, int y) {
     std::copy_n(m.bytes.begin() + memberExp, 4, b.begin() + static_cast<std::ptrdiff_t>(at + 6));
     std::copy_n(m.bytes.begin() + memberGear, gearSlots, b.begin() + static_cast<std::ptrdiff_t>(at + 10));
   }
-  put16(b, 120, state.Screen);
+  base::PutU16(b, 120, static_cast<std::uint32_t>(state.Screen));
   b[122] = cellOf(x, y);
-  put32(b, 123, static_cast<std::uint32_t>(state.Gold));
+  base::PutU32(b, 123, static_cast<std::uint32_t>(state.Gold));
   b[127] = state.Song;
   std::copy(state.Party.begin(), state.Party.end(), b.begin() + 128);
   std::copy(state.Flags.begin(), state.Flags.end(), b.begin() + 132);

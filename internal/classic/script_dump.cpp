@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "internal/base/quote.h"
+#include "internal/base/strings.h"
 #include "internal/base/utf8.h"
 #include "internal/classic/enemies.h"
 #include "internal/classic/game.h"
@@ -28,115 +29,18 @@ constexpr std::array<std::string_view, 10> effectWords = {
     "画面をモノクロにする", "画面を通常に戻す", "画面を揺らす",   "１秒待つ",       "イベントを一時消去"};
 constexpr std::array<std::string_view, 4> directionWords = {"上", "右", "下", "左"};
 
-bool isSpaceSeparator(char32_t r) {
-  return r == 0x20 || r == 0xA0 || r == 0x1680 || (r >= 0x2000 && r <= 0x200A) || r == 0x202F ||
-         r == 0x205F || r == 0x3000;
-}
-
-bool isSpace(char32_t r) {
-  return (r >= U'\t' && r <= U'\r') || r == 0x85 || r == 0x2028 || r == 0x2029 || isSpaceSeparator(r);
-}
-
-std::string_view trimSpace(std::string_view s) {
-  size_t begin = 0, end = 0;
-  bool found = false;
-  base::ForEachRune(s, [&](char32_t r, size_t at, size_t size) {
-    if (isSpace(r)) return;
-    if (!found) begin = at;
-    found = true;
-    end = at + size;
-  });
-  return s.substr(begin, end - begin);
-}
-
-std::string hexBytes(base::ByteView bytes) {
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); i++) {
-    if (i > 0) out += ' ';
-    out += fmt::format("{:02X}", bytes[i]);
-  }
-  return out;
-}
-
 std::string rawForm(std::uint8_t code, base::ByteView operands) {
-  return fmt::format("未解析の命令 {:02X}h [引数 {}]", code, hexBytes(operands));
-}
-
-template <typename Keep>
-void appendEscaped(std::string& out, char32_t r, char quote, Keep keep) {
-  static const char hex[] = "0123456789abcdef";
-  if (r == static_cast<char32_t>(quote) || r == U'\\') {
-    out += '\\';
-    out += static_cast<char>(r);
-    return;
-  }
-  if (keep(r)) {
-    base::AppendRune(out, r);
-    return;
-  }
-  switch (r) {
-    case U'\a':
-      out += "\\a";
-      return;
-    case U'\b':
-      out += "\\b";
-      return;
-    case U'\f':
-      out += "\\f";
-      return;
-    case U'\n':
-      out += "\\n";
-      return;
-    case U'\r':
-      out += "\\r";
-      return;
-    case U'\t':
-      out += "\\t";
-      return;
-    case U'\v':
-      out += "\\v";
-      return;
-    default:
-      break;
-  }
-  if (r < U' ' || r == 0x7F) {
-    out += "\\x";
-    out += hex[(r >> 4) & 15];
-    out += hex[r & 15];
-  } else if (r < 0x10000) {
-    out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4) out += hex[(r >> shift) & 15];
-  } else {
-    out += "\\U";
-    for (int shift = 28; shift >= 0; shift -= 4) out += hex[(r >> shift) & 15];
-  }
+  return fmt::format("未解析の命令 {:02X}h [引数 {}]", code, base::HexBytes(operands));
 }
 
 }  // namespace
 
-std::string quoteText(std::string_view text) {
-  std::string out = "\"";
-  size_t at = 0;
-  while (at < text.size()) {
-    base::DecodedRune d = base::DecodeRune(text.substr(at));
-    if (d.rune == base::RuneError && d.size == 1) {
-      out += fmt::format("\\x{:02x}", static_cast<unsigned char>(text[at]));
-    } else {
-      appendEscaped(out, d.rune, '"', [](char32_t r) { return base::IsPrint(r) || isSpaceSeparator(r); });
-    }
-    at += d.size;
-  }
-  return out + "\"";
-}
+std::string quoteText(std::string_view text) { return base::Quote(text, base::IsGraphic); }
 
-std::string quoteCode(std::uint8_t code) {
-  std::string out = "'";
-  appendEscaped(out, code, '\'', [](char32_t r) { return base::IsPrint(r); });
-  return out + "'";
-}
+std::string quoteCode(std::uint8_t code) { return base::QuoteRune(code); }
 
 std::string recordName(base::ByteView record) {
-  return std::string(trimSpace(decodeText(record.first(std::min<size_t>(record.size(), nameBytes)))));
+  return std::string(base::TrimSpace(decodeText(record.first(std::min<size_t>(record.size(), nameBytes)))));
 }
 
 std::string scriptPlace(int screen, int cell) {
@@ -182,7 +86,7 @@ std::string scriptNames::enemies(int group) const {
   if (!loaded) return out;
   std::vector<std::string> names;
   for (const enemy& e : *loaded) {
-    if (e.hp != 0) names.emplace_back(trimSpace(e.name));
+    if (e.hp != 0) names.emplace_back(base::TrimSpace(e.name));
   }
   return out + fmt::format("({})", fmt::join(names, "、"));
 }

@@ -10,21 +10,15 @@
 namespace classic {
 
 std::string decodeText(base::ByteView raw) {
-  auto nul = std::find(raw.begin(), raw.end(), 0);
-  auto text = base::DecodeShiftJISStrict(raw.first(static_cast<size_t>(nul - raw.begin())));
+  auto text = base::DecodeShiftJISStrict(base::CutAtNul(raw));
   return text ? *text : std::string();
 }
 
 void Member::setWord(int at, int value) {
-  bytes[static_cast<size_t>(at)] = static_cast<std::uint8_t>(value);
-  bytes[static_cast<size_t>(at) + 1] = static_cast<std::uint8_t>(value >> 8);
+  base::PutU16(bytes, static_cast<size_t>(at), static_cast<std::uint32_t>(value));
 }
 
-void Member::setExp(std::int32_t value) {
-  auto v = static_cast<std::uint32_t>(value);
-  for (int i = 0; i < 4; ++i)
-    bytes[static_cast<size_t>(memberExp + i)] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+void Member::setExp(std::int32_t value) { base::PutU32(bytes, memberExp, static_cast<std::uint32_t>(value)); }
 
 int Member::hpLimit() const { return static_cast<std::int16_t>(Level() * bytes[memberStats + 2] + 30); }
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 
+#include "internal/base/bytes.h"
+
 namespace kelmo {
 
 // The save image: the layout of the work's own "SAVE%d.DAT", which its runtime also reads.
@@ -90,20 +92,14 @@ inline constexpr int recordFrame = 77;
 inline constexpr int equipSlots = 5;
 inline constexpr int spellSlots = 30;
 
-// Little-endian access to a span whose length the caller has checked.
-inline std::uint16_t get16(std::span<const std::uint8_t> b, int at) {
-  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-inline std::uint32_t get32(std::span<const std::uint8_t> b, int at) {
-  return static_cast<std::uint32_t>(get16(b, at)) | (static_cast<std::uint32_t>(get16(b, at + 2)) << 16);
-}
+// Little-endian access at an image offset, through base; the caller has checked the length.
+inline std::uint16_t get16(base::ByteView b, int at) { return base::U16(b, static_cast<size_t>(at)); }
+inline std::uint32_t get32(base::ByteView b, int at) { return base::U32(b, static_cast<size_t>(at)); }
 inline void put16(std::span<std::uint8_t> b, int at, std::uint32_t v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+  base::PutU16(b, static_cast<size_t>(at), v);
 }
 inline void put32(std::span<std::uint8_t> b, int at, std::uint32_t v) {
-  put16(b, at, v & 0xFFFF);
-  put16(b, at + 2, v >> 16);
+  base::PutU32(b, static_cast<size_t>(at), v);
 }
 
 }  // namespace kelmo

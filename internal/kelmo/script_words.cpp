@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "internal/base/quote.h"
+#include "internal/base/strings.h"
 #include "internal/base/utf8.h"
 #include "internal/kelmo/text.h"
 
@@ -19,28 +20,6 @@ constexpr std::array<std::string_view, 4> facingWords = {"下", "左", "右", "�
 constexpr std::array<std::string_view, 3> fixedMotionWords = {"動かない", "向き固定", "向き固定解除"};
 constexpr std::array<std::string_view, 3> motionKindWords = {"を向く", "に移動", "に高速移動"};
 constexpr std::array<std::string_view, 3> turnWords = {"右に回転", "左に回転", "右に高速回転"};
-
-bool isSpace(char32_t r) {
-  switch (r) {
-    case U'\t':
-    case U'\n':
-    case U'\v':
-    case U'\f':
-    case U'\r':
-    case U' ':
-    case 0x85:
-    case 0xA0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-      return true;
-    default:
-      return r >= 0x2000 && r <= 0x200A;
-  }
-}
 
 std::string_view permission(long b) { return b != 0 ? "許可" : "禁止"; }
 
@@ -61,7 +40,7 @@ std::string escapeInvalidUTF8(std::string_view s) {
 }
 
 std::string withRaw(std::string_view wording, base::ByteView operands) {
-  return fmt::format("{} [引数 {}]", wording, hexBytes(operands));
+  return fmt::format("{} [引数 {}]", wording, base::HexBytes(operands));
 }
 
 }  // namespace
@@ -71,30 +50,9 @@ const std::array<std::string_view, 12> scriptColors = {"明るく",     "暗く"
                                                        "緑色に",     "水色に",     "青色に",     "紫色に",
                                                        "モノクロに", "セピア色に", "ピンク色に", "夜の色に"};
 
-std::string hexBytes(base::ByteView bytes) {
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); i++) {
-    if (i > 0) out += ' ';
-    out += fmt::format("{:02X}", bytes[i]);
-  }
-  return out;
-}
-
-std::string_view trimSpace(std::string_view s) {
-  size_t begin = 0, end = 0;
-  bool found = false;
-  base::ForEachRune(s, [&](char32_t r, size_t at, size_t size) {
-    if (isSpace(r)) return;
-    if (!found) begin = at;
-    found = true;
-    end = at + size;
-  });
-  return s.substr(begin, end - begin);
-}
-
 std::string named(const std::vector<std::string>& list, long n) {
   if (n >= 0 && static_cast<unsigned long>(n) < list.size()) {
-    std::string_view name = trimSpace(list[static_cast<size_t>(n)]);
+    std::string_view name = base::TrimSpace(list[static_cast<size_t>(n)]);
     if (!name.empty()) return fmt::format("{}({})", name, n);
   }
   return fmt::format("{}番", n);
@@ -204,7 +162,7 @@ std::string scriptPageCondition(base::ByteView header, const scriptNames& names)
     case 4:
       return fmt::format("お金({})", base::U32(header, 6));
     default:
-      return "未解析 " + hexBytes(header.first(10));
+      return "未解析 " + base::HexBytes(header.first(10));
   }
 }
 
@@ -215,7 +173,8 @@ std::string scriptTrigger(std::uint8_t trigger) {
 
 std::string scriptCommandText(std::uint8_t op, base::ByteView operands, const scriptNames& names) {
   const scriptCommand& command = scriptCommands[op];
-  if (command.name.empty()) return fmt::format("未解析の命令 {:02X}h [引数 {}]", op, hexBytes(operands));
+  if (command.name.empty())
+    return fmt::format("未解析の命令 {:02X}h [引数 {}]", op, base::HexBytes(operands));
   if (command.length != textOperands && static_cast<size_t>(command.length) != operands.size()) {
     return withRaw(command.name, operands);
   }

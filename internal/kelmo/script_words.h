@@ -46,9 +46,4 @@ std::string scriptTrigger(std::uint8_t trigger);
 // The wording of one command.
 std::string scriptCommandText(std::uint8_t op, base::ByteView operands, const scriptNames& names);
 
-// Bytes as upper-case hexadecimal pairs separated by blanks.
-std::string hexBytes(base::ByteView bytes);
-// s without leading and trailing white space, Unicode spaces included.
-std::string_view trimSpace(std::string_view s);
-
 }  // namespace kelmo

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "internal/base/strings.h"
 #include "internal/testkit/dump_names.h"
 
 namespace kelmo {
@@ -143,7 +144,7 @@ TEST(SecondGenerationWords, CommandWordings) {
   const scriptNames names = someNames();
   for (const Case& c : cases) {
     EXPECT_EQ(scriptCommandText(c.opcode, c.operands, names), c.want)
-        << std::hex << int(c.opcode) << " " << hexBytes(c.operands);
+        << std::hex << int(c.opcode) << " " << base::HexBytes(c.operands);
   }
 }
 
@@ -187,7 +188,7 @@ TEST(SecondGenerationWords, Conditions) {
   };
   const scriptNames names = someNames();
   for (const Case& c : cases) {
-    EXPECT_EQ(scriptCommandText(0x5A, c.operands, names), "条件：" + c.want) << hexBytes(c.operands);
+    EXPECT_EQ(scriptCommandText(0x5A, c.operands, names), "条件：" + c.want) << base::HexBytes(c.operands);
   }
 }
 
@@ -210,7 +211,8 @@ TEST(SecondGenerationWords, PageHeadings) {
       {header({5, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), "未解析 05 01 02 03 04 05 06 07 08 09"},
   };
   const scriptNames names = someNames();
-  for (const Case& c : cases) EXPECT_EQ(scriptPageCondition(c.header, names), c.want) << hexBytes(c.header);
+  for (const Case& c : cases)
+    EXPECT_EQ(scriptPageCondition(c.header, names), c.want) << base::HexBytes(c.header);
 
   EXPECT_EQ(scriptTrigger(3), "主人公と重なった瞬間");
   EXPECT_EQ(scriptTrigger(4), "自動的に始まる");
@@ -219,9 +221,6 @@ TEST(SecondGenerationWords, PageHeadings) {
 }
 
 TEST(SecondGenerationWords, NamesAreTrimmedOfUnicodeSpaces) {
-  EXPECT_EQ(trimSpace("\u3000\u00a0 a b\t\u2003\n"), "a b");
-  EXPECT_EQ(trimSpace("\u3000"), "");
-  EXPECT_EQ(trimSpace("x\u200b"), "x\u200b");  // a zero-width space is no white space
   const scriptNames names = someNames();
   EXPECT_EQ(named(names.items, 5), "どくけし(5)");
   EXPECT_EQ(named(names.items, -1), "-1番");

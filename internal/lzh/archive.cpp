@@ -267,26 +267,7 @@ std::optional<std::string> cleanName(const header& h) {
     }
   }
   text += decodeText(h.name);
-  for (char& c : text)
-    if (c == '\\') c = '/';
-  if (text.size() >= 2 && text[1] == ':' &&
-      ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z')))
-    text.erase(0, 2);
-
-  std::string name;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t slash = text.find('/', start);
-    if (slash == std::string::npos) slash = text.size();
-    std::string_view elem = std::string_view(text).substr(start, slash - start);
-    start = slash + 1;
-    if (elem.empty() || elem == ".") continue;
-    if (elem == "..") return std::nullopt;
-    if (!name.empty()) name += '/';
-    name += elem;
-  }
-  if (name.empty() || !base::ValidViewName(name)) return std::nullopt;
-  return name;
+  return base::CleanMemberName(text);
 }
 
 std::optional<Entry> header::entry() const {
@@ -319,12 +300,10 @@ base::Result<std::vector<Entry>> parseEntries(base::ByteView data, std::uint64_t
         if (!entries.empty()) break;
         return ErrFormat;
       }
-      return base::WithMessage(
-          ErrCorrupt, fmt::format("{}: header at {}: {}", ErrCorrupt.Message(), pos, h.error().Message()));
+      return base::WithDetail(ErrCorrupt, fmt::format("header at {}: {}", pos, h.error().Message()));
     }
     if (h->packed > data.size() || h->dataOffset > data.size() - h->packed)
-      return base::WithMessage(ErrCorrupt, fmt::format("{}: data of the entry at {} runs past the end",
-                                                       ErrCorrupt.Message(), pos));
+      return base::WithDetail(ErrCorrupt, fmt::format("data of the entry at {} runs past the end", pos));
     if (auto e = h->entry()) entries.push_back(std::move(*e));
     pos = h->dataOffset + h->packed;
   }
@@ -370,8 +349,7 @@ base::Result<std::shared_ptr<const Archive>> Open(base::Bytes data) {
 base::Result<base::Bytes> Archive::decode(const Entry& e) const {
   if (e.Dir) return base::Bytes{};
   if (e.offset > data.size() || e.packed > data.size() - e.offset)
-    return base::WithMessage(ErrCorrupt,
-                             fmt::format("{}: {} lies outside the archive", ErrCorrupt.Message(), e.Name));
+    return base::WithDetail(ErrCorrupt, fmt::format("{} lies outside the archive", e.Name));
   base::ByteView packed =
       base::ByteView(data).subspan(static_cast<size_t>(e.offset), static_cast<size_t>(e.packed));
 
@@ -391,27 +369,23 @@ base::Result<base::Bytes> Archive::decode(const Entry& e) const {
     kind = blocks, dicBits = 16, positionBits = 5;
   else
     return NewUnsupportedError(e.Method);
-  if (e.Size > maxMemberSize)
-    return base::WithMessage(ErrCorrupt, fmt::format("{}: {} declares {} bytes, more than the {} allowed",
-                                                     ErrCorrupt.Message(), e.Name, e.Size, maxMemberSize));
+  if (e.Size > base::MaxMemberSize)
+    return base::WithDetail(ErrCorrupt, fmt::format("{} declares {} bytes, more than the {} allowed", e.Name,
+                                                    e.Size, base::MaxMemberSize));
 
   base::Result<base::Bytes> out = base::Bytes{};
   if (kind == stored) {
     if (e.Size < 0 || e.packed != static_cast<std::uint64_t>(e.Size))
-      return base::WithMessage(ErrCorrupt, fmt::format("{}: {} is stored with {} bytes, not {}",
-                                                       ErrCorrupt.Message(), e.Name, e.packed, e.Size));
+      return base::WithDetail(ErrCorrupt,
+                              fmt::format("{} is stored with {} bytes, not {}", e.Name, e.packed, e.Size));
     out = base::Bytes(packed.begin(), packed.end());
   } else {
     out = kind == adaptive ? decodeDynamic(packed, e.Size) : decodeNew(packed, e.Size, dicBits, positionBits);
-    if (!out)
-      return base::WithMessage(
-          ErrCorrupt, fmt::format("{}: {}: {}", ErrCorrupt.Message(), e.Name, out.error().Message()));
+    if (!out) return base::WithDetail(ErrCorrupt, fmt::format("{}: {}", e.Name, out.error().Message()));
   }
   if (static_cast<std::int64_t>(out->size()) != e.Size)
-    return base::WithMessage(ErrCorrupt, fmt::format("{}: {} has {} bytes, not {}", ErrCorrupt.Message(),
-                                                     e.Name, out->size(), e.Size));
-  if (e.hasCRC && crc16(*out) != e.crc)
-    return base::WithMessage(ErrChecksum, fmt::format("{}: {}", ErrChecksum.Message(), e.Name));
+    return base::WithDetail(ErrCorrupt, fmt::format("{} has {} bytes, not {}", e.Name, out->size(), e.Size));
+  if (e.hasCRC && crc16(*out) != e.crc) return base::WithDetail(ErrChecksum, e.Name);
   return out;
 }
 

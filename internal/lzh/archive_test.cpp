@@ -425,7 +425,7 @@ TEST_F(LzhTest, ReadFailures) {
   w.put(0xFFFF, 16).put(0, 5).put(0, 5).put(0, 9).put('A', 9).put(0, 4).put(0, 4);
   LzhMember huge = StoredMember("HUGE.DAT", w.bytes(), 2);
   huge.method = "-lh5-";
-  huge.size = static_cast<std::uint64_t>(maxMemberSize) + 1;
+  huge.size = static_cast<std::uint64_t>(base::MaxMemberSize) + 1;
 
   auto a = mustOpen(join({LzhMemberBytes(lh3), LzhMemberBytes(shortStore), LzhMemberBytes(flipped),
                           LzhMemberBytes(garbage), LzhMemberBytes(huge), end()}));

@@ -12,9 +12,6 @@ namespace lzh {
 
 namespace {
 
-const base::Error errIsDir = base::Error::New("is a directory");
-const base::Error errNotDir = base::Error::New("not a directory");
-
 std::string_view lastOf(std::string_view name) {
   size_t slash = name.rfind('/');
   return slash == std::string_view::npos ? name : name.substr(slash + 1);
@@ -39,7 +36,7 @@ class archiveFS final : public base::FileView {
       if (!bytes) return base::PathError("open", name, bytes.error());
       return base::Bytes(**bytes);
     }
-    if (n && n->dir) return base::PathError("read", lastOf(name), errIsDir);
+    if (n && n->dir) return base::PathError("read", lastOf(name), base::ErrIsDir);
     return base::PathError("open", name, base::ErrNotExist);
   }
 
@@ -55,7 +52,7 @@ class archiveFS final : public base::FileView {
     if (!base::ValidViewName(name)) return base::PathError("open", name, base::ErrInvalid);
     const node* n = find(name);
     if (!n) return base::PathError("open", name, base::ErrNotExist);
-    if (!n->dir) return base::PathError("readdir", name, errNotDir);
+    if (!n->dir) return base::PathError("readdir", name, base::ErrNotDir);
     std::vector<base::DirEntry> out;
     out.reserve(n->sub.size());
     for (const auto& [elem, child] : n->sub) {

@@ -24,10 +24,6 @@ base::Error NewUnsupportedError(std::string_view method);
 // The method id carried by an UnsupportedError anywhere in err; none when err holds no such error.
 std::optional<std::string> UnsupportedMethod(const base::Error& err);
 
-// The largest member the reader decodes; work files are far smaller, and a damaged size field must not
-// make a few packed bytes ask for gigabytes.
-inline constexpr std::int64_t maxMemberSize = std::int64_t{64} << 20;
-
 struct header;
 class Archive;
 

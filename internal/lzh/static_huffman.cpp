@@ -109,7 +109,7 @@ base::Result<huffman> codeLengthTable(bitReader& r, const huffman& pre) {
 }
 
 window::window(std::int64_t size) : limit(size) {
-  out.resize(static_cast<size_t>(std::min(size, maxMemberSize)));
+  out.resize(static_cast<size_t>(std::min(size, base::MaxMemberSize)));
 }
 
 void window::grow(std::int64_t need) {

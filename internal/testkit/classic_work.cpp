@@ -25,8 +25,7 @@ ClassicEvent ClassicEvent::At(int screen, int x, int y, std::uint8_t figure, std
                               std::uint8_t start) {
   ClassicEvent e;
   auto& h = e.pages[0].header;
-  h[0] = static_cast<std::uint8_t>(screen);
-  h[1] = static_cast<std::uint8_t>(screen >> 8);
+  base::PutU16(h, 0, static_cast<std::uint32_t>(screen));
   h[2] = static_cast<std::uint8_t>(x + 20 * y);
   h[5] = figure;
   h[6] = movement;
@@ -48,8 +47,7 @@ ClassicEvent& ClassicEvent::FlagCondition(int page, std::uint8_t flag) {
 }
 ClassicEvent& ClassicEvent::GoldCondition(int page, std::int16_t gold) {
   auto& h = pages.at(static_cast<size_t>(page)).header;
-  h[3] = static_cast<std::uint8_t>(gold);
-  h[4] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(gold) >> 8);
+  base::PutU16(h, 3, static_cast<std::uint16_t>(gold));
   return *this;
 }
 

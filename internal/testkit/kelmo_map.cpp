@@ -39,8 +39,7 @@ base::Bytes KelmoMap::Bytes() const {
         data.push_back(0);
         offset = static_cast<std::uint16_t>(data.size());
       }
-      h[17] = static_cast<std::uint8_t>(offset);
-      h[18] = static_cast<std::uint8_t>(offset >> 8);
+      base::PutU16(h, 17, offset);
       std::copy(h.begin(), h.end(), data.begin() + at + 22 + 19 * p);
     }
   }

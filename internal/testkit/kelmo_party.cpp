@@ -8,11 +8,6 @@ namespace testkit {
 
 namespace {
 
-void put16(base::Bytes& b, int at, std::uint32_t v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
 void putText(base::Bytes& b, int at, const std::string& s, size_t n) {
   for (size_t i = 0; i < n; i++) b[at + i] = i < s.size() ? static_cast<std::uint8_t>(s[i]) : 0;
 }
@@ -21,13 +16,13 @@ void putText(base::Bytes& b, int at, const std::string& s, size_t n) {
 void putPlace(base::Bytes& b, int origin, const KelmoPlace& p) {
   auto at = [&](int image) { return image - origin; };
   b[at(960)] = p.lift;
-  put16(b, at(961), p.map);
+  base::PutU16(b, at(961), p.map);
   b[at(965)] = p.x;
   b[at(966)] = p.y;
   b[at(967)] = p.level;
   b[at(968)] = p.facing;
   b[at(977)] = p.vehicle;
-  put16(b, at(981), p.steps);
+  base::PutU16(b, at(981), p.steps);
   b[at(983)] = p.hidden ? 1 : 0;
   b[at(998)] = p.palette;
   putText(b, at(1036), p.music, 8);
@@ -35,8 +30,8 @@ void putPlace(base::Bytes& b, int origin, const KelmoPlace& p) {
   b[at(1054)] =
       static_cast<std::uint8_t>(p.partyCount >= 0 ? p.partyCount : static_cast<int>(p.party.size()));
   for (size_t i = 0; i < p.party.size() && i < 5; i++) b[at(1055) + i] = p.party[i];
-  put16(b, at(1060), p.money & 0xFFFF);
-  put16(b, at(1062), p.money >> 16);
+  base::PutU16(b, at(1060), p.money & 0xFFFF);
+  base::PutU16(b, at(1062), p.money >> 16);
   b[at(1070)] = p.encountersOff ? 1 : 0;
   b[at(1071)] = p.exitLock ? 1 : 0;
   b[at(1086)] = p.teleportLock ? 1 : 0;
@@ -81,7 +76,7 @@ base::Bytes KelmoPlayerFile::Bytes() const {
   KelmoPlace p = place;
   // The start map lives in the block's own field; the image's map bytes are filled from it.
   putPlace(block, 960, p);
-  put16(block, 1603 - 960, p.map);
+  base::PutU16(block, 1603 - 960, p.map);
   for (auto [offset, value] : p.raw) block[offset - 960] = value;
   out.insert(out.end(), block.begin(), block.end());
   return out;
@@ -94,14 +89,14 @@ base::Bytes KelmoSave::Bytes() const {
     std::copy(r.begin(), r.end(), image.begin() + 80 * n);
   }
   putPlace(image, 0, place);
-  put16(image, 963, place.map);
+  base::PutU16(image, 963, place.map);
   for (int i = 0; i < 256; i++) {
     bool used = static_cast<size_t>(i) < inventory.size();
     image[1640 + 2 * i] = used ? inventory[i].first : 255;
     image[1640 + 2 * i + 1] = used ? inventory[i].second : 0;
   }
   for (auto [i, v] : flags) image[2160 + i] = v;
-  for (auto [i, v] : variables) put16(image, 3160 + 2 * i, static_cast<std::uint16_t>(v));
+  for (auto [i, v] : variables) base::PutU16(image, 3160 + 2 * i, static_cast<std::uint16_t>(v));
   for (auto [offset, value] : place.raw) image[offset] = value;
   return image;
 }

@@ -76,8 +76,8 @@ LE& LE::Fill(size_t n, std::uint8_t v) {
   return *this;
 }
 LE& LE::PutU16At(size_t at, std::uint32_t v) {
-  bytes_.at(at) = static_cast<std::uint8_t>(v);
-  bytes_.at(at + 1) = static_cast<std::uint8_t>(v >> 8);
+  (void)bytes_.at(at + 1);  // out of range throws, as a builder's mistake should
+  base::PutU16(bytes_, at, v);
   return *this;
 }
 

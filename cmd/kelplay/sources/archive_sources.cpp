@@ -20,9 +20,6 @@ namespace kelplay {
 
 namespace {
 
-// Work files are small; a declared size beyond this is a damaged or hostile archive.
-constexpr std::int64_t kMaxMemberSize = std::int64_t{64} << 20;
-
 struct ArchiveCloser {
   void operator()(struct archive* a) const { archive_read_free(a); }
 };
@@ -60,7 +57,7 @@ class ZipView final : public base::FileView {
     auto it = files_.find(std::string(name));
     if (it == files_.end()) {
       if (name == "." || dirs_.count(std::string(name)))
-        return base::PathError("read", base::ViewBase(name), base::Error::New("is a directory"));
+        return base::PathError("read", base::ViewBase(name), base::ErrIsDir);
       return base::PathError("open", name, base::ErrNotExist);
     }
     std::lock_guard<std::mutex> lock(mu_);
@@ -146,29 +143,6 @@ bool isZipSignature(const base::Bytes& d) {
 
 }  // namespace
 
-std::optional<std::string> cleanMemberName(std::string_view text) {
-  std::string name(text);
-  std::replace(name.begin(), name.end(), '\\', '/');
-  if (name.size() >= 2 && name[1] == ':' &&
-      ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z')))
-    name.erase(0, 2);
-  std::string out;
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t slash = name.find('/', start);
-    std::string elem = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    if (elem == "..") return std::nullopt;
-    if (!elem.empty() && elem != ".") {
-      if (!out.empty()) out += '/';
-      out += elem;
-    }
-    if (slash == std::string::npos) break;
-    start = slash + 1;
-  }
-  if (out.empty() || !base::ValidViewName(out)) return std::nullopt;
-  return out;
-}
-
 std::string zipName(std::string_view name, bool notUTF8) {
   std::string out(name);
   if (notUTF8 && !base::ValidUTF8(name)) {
@@ -195,7 +169,7 @@ base::Result<base::ViewPtr> openZip(base::Bytes bytes) {
     const char* raw = archive_entry_pathname(entry);
     if (raw == nullptr) continue;
     // The reader marks names that are not UTF-8 by leaving them undecoded; decide from the bytes.
-    auto name = cleanMemberName(zipName(raw, !base::ValidUTF8(raw)));
+    auto name = base::CleanMemberName(zipName(raw, !base::ValidUTF8(raw)));
     if (!name) continue;
     base::Time t{std::chrono::seconds(archive_entry_mtime(entry))};
     if (archive_entry_filetype(entry) == AE_IFDIR) {
@@ -203,7 +177,7 @@ base::Result<base::ViewPtr> openZip(base::Bytes bytes) {
       continue;
     }
     std::int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
-    if (size < 0 || size > kMaxMemberSize) {
+    if (size < 0 || size > base::MaxMemberSize) {
       refused = base::Error::New(fmt::format("zip: {}: unsupported size {}", *name, size));
       continue;
     }

@@ -23,8 +23,4 @@ std::string zipName(std::string_view name, bool notUTF8);
 // The shallowest folder of the view that holds "RPG.EXE" in any letter case ("." for the top).
 base::Result<std::string> gameRoot(const base::ViewPtr& view);
 
-// An archive member's name as a view name: a drive "X:" dropped, empty and "." elements dropped; none
-// when a ".." element or nothing is left, so no member reaches outside the view.
-std::optional<std::string> cleanMemberName(std::string_view name);
-
 }  // namespace kelplay

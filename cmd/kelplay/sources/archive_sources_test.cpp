@@ -158,15 +158,6 @@ TEST(ArchiveSources, ZipNames) {
   EXPECT_EQ(zipName("a\\b", false), "a/b");
   EXPECT_EQ(zipName("\u8868\\x", true), "\u8868/x");  // valid UTF-8 stays
   EXPECT_EQ(zipName("\xff\xff", true), "\xff\xff");   // undecodable stays raw
-
-  struct Case {
-    std::string in;
-    std::optional<std::string> want;
-  } cases[] = {
-      {"a//./b/", "a/b"},   {"C:\\x\\y", "x/y"}, {"./a", "a"},         {"a/../b", std::nullopt},
-      {"..", std::nullopt}, {"/", std::nullopt}, {"c:", std::nullopt}, {"\xff", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(cleanMemberName(c.in), c.want) << c.in;
 }
 
 TEST(ArchiveSources, MemberLargerThanItsDeclaredSizeIsRefused) {

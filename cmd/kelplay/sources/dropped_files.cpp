@@ -18,7 +18,7 @@ base::Result<std::pair<std::string, std::string>> droppedFiles::locate(std::stri
 }
 
 base::Result<base::Bytes> droppedFiles::ReadFile(std::string_view name) const {
-  if (name == ".") return base::PathError("read", name, base::Error::New("is a directory"));
+  if (name == ".") return base::PathError("read", name, base::ErrIsDir);
   BASE_ASSIGN_OR_RETURN(auto at, locate("open", name));
   if (at.second == ".") return base::NewDirView(dirName(at.first))->ReadFile(baseName(at.first));
   return base::NewDirView(at.first)->ReadFile(at.second);
