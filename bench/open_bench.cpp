@@ -60,8 +60,8 @@ void openToFirstFrame(benchmark::State& st, testworks::files (*make)(), packing 
   g.frame = frame->get();
   g.errors = &discard;
   for (auto _ : st) {
-    if (base::Error err = g.openSource(source, "", mapID); !err.ok()) {
-      st.SkipWithError(err.Message().c_str());
+    if (base::Status opened = g.openSource(source, "", mapID); !opened.ok()) {
+      st.SkipWithError(opened.error().Message().c_str());
       break;
     }
     g.Draw(**frame);

@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       s.Answer(b % 4);
     } else if (s.Shop) {
       s.Shop.reset();
-    } else if (s.ScriptedEncounter(*s.walk)) {
+    } else if (s.ScriptedEncounter(*kelmo::scenarioProbe::walk(s))) {
       s.continueAfterEncounter(static_cast<kelmo::BattleResult>(1 + b % 3));
     } else if (s.Busy()) {
       if (!s.AdvanceWithInput(*m, (b & 8) != 0, (b & 32) != 0).ok()) s.Abort();
