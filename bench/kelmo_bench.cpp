@@ -6,6 +6,7 @@
 
 #include "internal/base/file_view.h"
 #include "internal/kelmo/scenario.h"
+#include "internal/kelmo/scenario_probe.h"
 #include "internal/testkit/kelmo_map.h"
 #include "internal/testkit/kelmo_party.h"
 
@@ -60,7 +61,7 @@ void BM_FieldFrame(benchmark::State& state) {
     return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
   };
   f.s->SetRand(next);
-  f.s->Encounters = false;
+  kelmo::inside(*f.s).Encounters = false;
   int frame = 0;
   for (auto _ : state) {
     kelmo::FieldInput in{static_cast<kelmo::Direction>(1 + (frame / 40) % 4), false, false};

@@ -50,7 +50,7 @@ TEST(ActorFrame, Table) {
     page.sprite = c.sprite;
     page.animation = c.animation;
     page.turn = c.turn;
-    EXPECT_EQ(s->actorFrame(r, page), c.want) << c.name;
+    EXPECT_EQ(inside(*s).actorFrame(r, page), c.want) << c.name;
   }
 }
 
@@ -68,7 +68,7 @@ TEST(ActorPixels, DrawnBackAlongTheStep) {
     r[recY] = 5;
     r[recStep] = static_cast<std::uint8_t>(c.step);
     if (c.slide >= 0) r[recSlide + c.slide] = static_cast<std::uint8_t>(c.step);
-    EXPECT_EQ(s->actorPixels(r), c.want) << c.slide << " " << c.step;
+    EXPECT_EQ(inside(*s).actorPixels(r), c.want) << c.slide << " " << c.step;
   }
 }
 
@@ -106,8 +106,8 @@ TEST(Actors, FiguresBoxesAndVehicles) {
   EXPECT_EQ(actors[2], (Actor{.Pixels = {96, 96}, .Sheet = 101, .Frame = 1, .cover = 7, .EventID = 6}));
   EXPECT_EQ(actors[3], (Actor{.Pixels = {160, 192}, .Sheet = 40, .Frame = 10, .cover = 7}));
 
-  s.record(5)[recStep] = 32;
-  s.record(5)[recSlide + 2] = 32;
+  inside(s).record(5)[recStep] = 32;
+  inside(s).record(5)[recSlide + 2] = 32;
   EXPECT_TRUE(s.Actors(p.map, {})[1].Walking);
 
   auto boxes = s.EventBoxes(p.map, {});
@@ -115,17 +115,17 @@ TEST(Actors, FiguresBoxesAndVehicles) {
 
   // The ship animates; in the airship every vehicle is only hidden outside the map.
   scenarioProbe::clock(s).reset(18);
-  EXPECT_EQ(s.parkedVehicles(p.map, {})[0].Frame, 11);
-  s.saved[savedVehicle] = aboard;
-  put16(s.saved, savedAirship, 1);
-  s.saved[savedAirship + 2] = 0;
-  s.saved[savedAirship + 3] = 0;
-  auto parked = s.parkedVehicles(p.map, {});
+  EXPECT_EQ(inside(s).parkedVehicles(p.map, std::vector<Actor>{})[0].Frame, 11);
+  inside(s).saved[savedVehicle] = aboard;
+  put16(inside(s).saved, savedAirship, 1);
+  inside(s).saved[savedAirship + 2] = 0;
+  inside(s).saved[savedAirship + 3] = 0;
+  auto parked = inside(s).parkedVehicles(p.map, std::vector<Actor>{});
   ASSERT_EQ(parked.size(), 2u);
   EXPECT_EQ(parked[0].cover, coveredOutside | coveredByBridge);
   EXPECT_EQ(parked[1], (Actor{.Pixels = {0, 0}, .Sheet = 41, .Frame = 8, .cover = coveredOutside}));
 
-  s.eraseActor(0);
+  inside(s).eraseActor(0);
   EXPECT_EQ(s.EventBoxes(p.map, {}).size(), 2u);
 }
 

@@ -39,7 +39,7 @@ struct EventBattle {
     for (const auto& [name, bytes] : w.Files()) work.Add(name, bytes);
     p = enterPlay(save, work);
     EXPECT_TRUE(p.entered.ok());
-    EXPECT_TRUE(p.s->startEvent(2, eventConfirm));
+    EXPECT_TRUE(inside(*p.s).startEvent(2, eventConfirm));
     EXPECT_TRUE(frame().ok());
     auto request = p.s->ScriptedEncounter(*p.walk);
     EXPECT_TRUE(request);
@@ -66,7 +66,7 @@ TEST(EventBattles, OutcomesReachTheScript) {
     e.b->checkResult();
     ASSERT_EQ(e.b->Result, BattleLost);
     e.p.s->FinishBattle(*e.b);
-    auto r = e.p.s->memberRecord(0);
+    auto r = inside(*e.p.s).memberRecord(0);
     EXPECT_EQ(get16(r, recordHP), 1);
     EXPECT_EQ(r[recordAlive], 1);
     EXPECT_EQ(r[recordStone], 0);
@@ -91,7 +91,7 @@ TEST(EventBattles, OutcomesReachTheScript) {
     e.b->checkResult();
     ASSERT_EQ(e.b->Result, BattleWon);
     e.p.s->FinishBattle(*e.b);
-    EXPECT_EQ(e.p.s->record(2)[recPage], pageErased);
+    EXPECT_EQ(inside(*e.p.s).record(2)[recPage], pageErased);
     e.finish();
     EXPECT_EQ(e.p.s->Money, 11u);
   }

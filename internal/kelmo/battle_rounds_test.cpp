@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/kelmo/battle_fixture.h"
+#include "internal/kelmo/scenario_probe.h"
 
 namespace kelmo {
 namespace {
@@ -161,24 +162,24 @@ TEST(Rounds, AWholeBattle) {
     EXPECT_FALSE(b.TryEscape());
   }
   const std::vector<BattlePromotion> promoted = {{"A", 3}, {"B", 4}};
-  const base::Bytes image = s.saved;
+  const base::Bytes image = inside(s).saved;
   EXPECT_EQ(b.Promotions(), promoted);
   EXPECT_EQ(b.Promotions(), promoted);
-  EXPECT_EQ(s.saved, image);
+  EXPECT_EQ(inside(s).saved, image);
 
   s.FinishBattle(b);
   EXPECT_EQ(s.Money, 40u);
   EXPECT_EQ(s.Inventory(), (std::vector<StockItem>{{3, 1}}));
-  auto a = s.memberRecord(0);
+  auto a = inside(s).memberRecord(0);
   EXPECT_EQ(get32(a, recordXP), 25u);
   EXPECT_EQ(a[recordLevel], 3);
   EXPECT_EQ(get16(a, recordHP), 27);
-  auto rb = s.memberRecord(1);
+  auto rb = inside(s).memberRecord(1);
   EXPECT_EQ(get32(rb, recordXP), 45u);
   EXPECT_EQ(rb[recordLevel], 4);
   EXPECT_EQ(get16(rb, recordHP), 3);
   EXPECT_EQ(rb[recordPoison], 1);
-  EXPECT_EQ(s.saved[savedPoisonWalk], 1);
+  EXPECT_EQ(inside(s).saved[savedPoisonWalk], 1);
 }
 
 // A battle of the given party speeds against enemies made by the caller.
@@ -637,7 +638,7 @@ TEST(Items, InBattle) {
     EXPECT_EQ(turn.Item, b.Item(tc.item).Name);
     EXPECT_EQ(turn.Applied, tc.applied);
     EXPECT_EQ(turn.Impacts.size(), static_cast<size_t>(tc.impacts));
-    EXPECT_EQ(p.s->itemQuantity(tc.item), tc.quantityAfter);
+    EXPECT_EQ(inside(*p.s).itemQuantity(tc.item), tc.quantityAfter);
     EXPECT_EQ(b.Party[1].HP, tc.hp1);
     if (tc.item == 6) {
       EXPECT_TRUE(turn.Quiet);
@@ -670,7 +671,7 @@ TEST(Items, InBattle) {
   const Aim aims[] = {{4, {true, false}}, {6, {false, true}},  {7, {false, false}},
                       {8, {true, false}}, {1, {false, false}}, {255, {false, false}}};
   for (const Aim& aim : aims) EXPECT_EQ(b.ItemAim(aim.item), aim.want) << int(aim.item);
-  p.s->saved.pop_back();
+  inside(*p.s).saved.pop_back();
   EXPECT_TRUE(b.Items().empty());
 }
 
@@ -743,9 +744,9 @@ TEST(Outcome, FinishBattle) {
     p.b->Experience = 4294967295u;
     p.s->FinishBattle(*p.b);
     EXPECT_EQ(p.s->Money, 999999u);
-    EXPECT_EQ(get32(p.s->memberRecord(0), recordXP), 9999999u);
-    EXPECT_EQ(get32(p.s->memberRecord(1), recordXP), 9999999u);
-    EXPECT_EQ(p.s->memberRecord(1)[recordLevel], 99);
+    EXPECT_EQ(get32(inside(*p.s).memberRecord(0), recordXP), 9999999u);
+    EXPECT_EQ(get32(inside(*p.s).memberRecord(1), recordXP), 9999999u);
+    EXPECT_EQ(inside(*p.s).memberRecord(1)[recordLevel], 99);
   }
   {
     // Escaping pays what was won so far (nothing) and writes the party back, battle conditions ended.
@@ -755,7 +756,7 @@ TEST(Outcome, FinishBattle) {
     p.b->Party[0].conditions = {0, 1, 1, 1, 1, 1};
     p.b->Result = BattleEscaped;
     p.s->FinishBattle(*p.b);
-    auto r = p.s->memberRecord(0);
+    auto r = inside(*p.s).memberRecord(0);
     EXPECT_EQ(get16(r, recordHP), 7);
     EXPECT_EQ(std::vector<int>(r.begin() + 2, r.begin() + 8), (std::vector<int>{0, 0, 0, 0, 0, 1}));
     EXPECT_EQ(p.s->Money, 0u);
@@ -765,12 +766,12 @@ TEST(Outcome, FinishBattle) {
     BattleWork w = goblinWork();
     auto p = startBattle(w);
     for (auto& f : p.b->Party) f.HP = 0;
-    const base::Bytes before = p.s->saved;
+    const base::Bytes before = inside(*p.s).saved;
     p.s->FinishBattle(*p.b);
-    EXPECT_EQ(p.s->saved, before);
+    EXPECT_EQ(inside(*p.s).saved, before);
     p.b->Result = BattleLost;
     p.s->FinishBattle(*p.b);
-    EXPECT_EQ(p.s->saved, before);
+    EXPECT_EQ(inside(*p.s).saved, before);
     EXPECT_EQ(p.s->Money, 0u);
   }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/kelmo/battle_fixture.h"
+#include "internal/kelmo/scenario_probe.h"
 
 namespace kelmo {
 namespace {
@@ -408,7 +409,7 @@ TEST(ApplySpell, TargetsAndSides) {
     FieldSpell flag = spell(targetFlag, {}, 0);
     flag.flag = 999;
     EXPECT_TRUE(b.applySpell(flag, b.Party[0], 0, b.Party, b.Opponents, 0, true).second);
-    EXPECT_TRUE(sb.p.s->Flags[999]);
+    EXPECT_TRUE(inside(*sb.p.s).Flags[999]);
     flag.flag = 1000;
     EXPECT_FALSE(b.applySpell(flag, b.Party[0], 0, b.Party, b.Opponents, 0, true).second);
     for (std::uint8_t kind : {targetTeleport, targetExit, std::uint8_t{7}, std::uint8_t{255}}) {

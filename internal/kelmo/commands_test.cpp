@@ -43,7 +43,7 @@ Runner runner(base::Bytes script, std::vector<KelmoEvent> more = {},
               testkit::KelmoSave save = saveOn(3, 5, 5)) {
   Runner r{enterPlay(save, scriptMap(std::move(script), std::move(more)), {})};
   EXPECT_TRUE(r.p.entered.ok());
-  EXPECT_TRUE(r.p.s->startEvent(2, eventConfirm));
+  EXPECT_TRUE(inside(*r.p.s).startEvent(2, eventConfirm));
   return r;
 }
 
@@ -114,22 +114,22 @@ TEST(Commands, MoneyAndVariables) {
       op(0x02, {0xE7, 0x03}),
   }));
   r.s().SetRand(rolls.AsRand());
-  r.s().Variables[6] = 32767;
+  inside(r.s()).Variables[6] = 32767;
   ASSERT_EQ(r.error(), "");
   EXPECT_EQ(r.s().Money, 999999u);
-  EXPECT_EQ(r.s().Variables[1], 99);
-  EXPECT_EQ(r.s().Variables[2], 99);
-  EXPECT_EQ(r.s().Variables[3], 0);
-  EXPECT_EQ(r.s().Variables[4], 6);
-  EXPECT_EQ(r.s().Variables[5], 255);
-  EXPECT_TRUE(r.s().Flags[999]);
+  EXPECT_EQ(inside(r.s()).Variables[1], 99);
+  EXPECT_EQ(inside(r.s()).Variables[2], 99);
+  EXPECT_EQ(inside(r.s()).Variables[3], 0);
+  EXPECT_EQ(inside(r.s()).Variables[4], 6);
+  EXPECT_EQ(inside(r.s()).Variables[5], 255);
+  EXPECT_TRUE(inside(r.s()).Flags[999]);
   EXPECT_EQ(rolls.Problems(), std::vector<std::string>{});
 
   Runner w = runner(KelmoScript({op(0x05, {6, 1}), op(0x17, {0x10, 0, 0, 0})}));
-  w.s().Variables[6] = 32767;
+  inside(w.s()).Variables[6] = 32767;
   w.s().Money = 9;
   ASSERT_EQ(w.error(), "");
-  EXPECT_EQ(w.s().Variables[6], -32768);  // the signed 16-bit sum wraps before the cap
+  EXPECT_EQ(inside(w.s()).Variables[6], -32768);  // the signed 16-bit sum wraps before the cap
   EXPECT_EQ(w.s().Money, 0u);
 }
 
@@ -159,10 +159,10 @@ TEST(Commands, PartyJoinAndLeave) {
   ASSERT_EQ(r.error(), "");
   EXPECT_EQ(r.s().Party, (std::vector<std::uint8_t>{0, 2, 3, 7}));
   // The leaving wrote the party as it was before into the image, leaving the count.
-  EXPECT_EQ(r.s().saved[savedParty], 4);
-  EXPECT_EQ(r.s().saved[savedParty + 1], 0);
-  EXPECT_EQ(r.s().saved[savedParty + 2], 1);
-  EXPECT_EQ(r.s().saved[savedParty + 5], 7);
+  EXPECT_EQ(inside(r.s()).saved[savedParty], 4);
+  EXPECT_EQ(inside(r.s()).saved[savedParty + 1], 0);
+  EXPECT_EQ(inside(r.s()).saved[savedParty + 2], 1);
+  EXPECT_EQ(inside(r.s()).saved[savedParty + 5], 7);
 }
 
 TEST(Commands, SongsAndLooks) {
@@ -178,14 +178,14 @@ TEST(Commands, SongsAndLooks) {
   r.s().Music = "FIELD";
   ASSERT_EQ(r.error(), "");
   EXPECT_EQ(r.s().Music, "../X");
-  EXPECT_EQ(r.s().walkMusic, "FIELD");
+  EXPECT_EQ(inside(r.s()).walkMusic, "FIELD");
   EXPECT_EQ(*scenarioProbe::machine(r.s()).battleMusic(), "../X");
   EXPECT_EQ(r.s().Effect, 15);
-  EXPECT_EQ(get16(r.s().memberRecord(3), recordSheet), 0x1234);
-  EXPECT_EQ(r.s().memberRecord(3)[recordFrame], 9);
-  EXPECT_EQ(get16(r.s().saved, savedShipLook), 7);
-  EXPECT_EQ(r.s().saved[savedShipLook + 2], 2);
-  EXPECT_EQ(get16(r.s().saved, savedAirshipLook), 0x108);
+  EXPECT_EQ(get16(inside(r.s()).memberRecord(3), recordSheet), 0x1234);
+  EXPECT_EQ(inside(r.s()).memberRecord(3)[recordFrame], 9);
+  EXPECT_EQ(get16(inside(r.s()).saved, savedShipLook), 7);
+  EXPECT_EQ(inside(r.s()).saved[savedShipLook + 2], 2);
+  EXPECT_EQ(get16(inside(r.s()).saved, savedAirshipLook), 0x108);
 
   Runner back = runner(KelmoScript({op(0x47)}));
   back.s().Music = "X";
@@ -204,12 +204,12 @@ TEST(Commands, PlacesAndLocks) {
   auto list = r.s().TeleportDestinations(none);
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].Location.Map, 10);
-  EXPECT_EQ(base::Bytes(r.s().saved.begin() + 1073, r.s().saved.begin() + 1085),
+  EXPECT_EQ(base::Bytes(inside(r.s()).saved.begin() + 1073, inside(r.s()).saved.begin() + 1085),
             (base::Bytes{7, 0, 2, 3, 'C', 'A', 'V', 'E', 0, 0, 0, 0}));
-  EXPECT_TRUE(r.s().teleportLocked);
-  EXPECT_FALSE(r.s().exitLocked);
+  EXPECT_TRUE(inside(r.s()).teleportLocked);
+  EXPECT_FALSE(inside(r.s()).exitLocked);
   EXPECT_TRUE(r.s().ReducedMenu());
-  EXPECT_FALSE(r.s().PlayerVisible);
+  EXPECT_FALSE(inside(r.s()).PlayerVisible);
 }
 
 TEST(Commands, EventsOnTheField) {
@@ -219,7 +219,7 @@ TEST(Commands, EventsOnTheField) {
                                  op(0x0A, {250}), op(0x0A, {4}), op(0x59)}),
                     more);
   ASSERT_EQ(r.error(), "");  // the place command yields
-  EXPECT_EQ(r.s().record(2)[recX], 9);
+  EXPECT_EQ(inside(r.s()).record(2)[recX], 9);
   {
     // Moved by its own script, the event's figure does not turn back at the end.
     eventMachine& m = scenarioProbe::machine(r.s());
@@ -228,13 +228,13 @@ TEST(Commands, EventsOnTheField) {
   }
   EXPECT_EQ(scenarioProbe::machine(r.s()).waitFrames(), 3);
   for (int i = 0; i < 3; i++) ASSERT_EQ(r.error(), "");
-  EXPECT_EQ(r.s().record(4)[recX], 1);
+  EXPECT_EQ(inside(r.s()).record(4)[recX], 1);
   ASSERT_EQ(r.error(), "");  // the swap
-  EXPECT_EQ(r.s().record(4)[recX], 2);
-  EXPECT_EQ(r.s().record(6)[recX], 1);
+  EXPECT_EQ(inside(r.s()).record(4)[recX], 2);
+  EXPECT_EQ(inside(r.s()).record(6)[recX], 1);
   for (int i = 0; i < 4; i++) ASSERT_EQ(r.error(), "");
-  EXPECT_EQ(r.s().record(4)[recPage], pageErased);
-  EXPECT_EQ(r.s().record(6)[recCommand], 0);  // cancelled by 0x59
+  EXPECT_EQ(inside(r.s()).record(4)[recPage], pageErased);
+  EXPECT_EQ(inside(r.s()).record(6)[recCommand], 0);  // cancelled by 0x59
   EXPECT_FALSE(r.s().Busy());
 
   // From an event of another map nothing is placed and nothing waits.
@@ -242,7 +242,7 @@ TEST(Commands, EventsOnTheField) {
   eventMachine& elsewhere = scenarioProbe::machine(away.s());
   elsewhere.start(elsewhere.rest(), elsewhere.slot(), 99);
   ASSERT_EQ(away.error(), "");
-  EXPECT_EQ(away.s().record(4)[recX], 1);
+  EXPECT_EQ(inside(away.s()).record(4)[recX], 1);
   EXPECT_EQ(away.s().Money, 1u);
 }
 
@@ -255,7 +255,7 @@ TEST(Commands, EventBattlesWaitForThePlayer) {
   ASSERT_EQ(r.error(), "");
   EXPECT_EQ(r.s().Money, 0u);  // waits while the battle is pending
   EXPECT_FALSE(r.s().CanEscapeBattle());
-  r.s().continueAfterEncounter(BattleLost);
+  inside(r.s()).continueAfterEncounter(BattleLost);
   ASSERT_EQ(r.error(), "");
   EXPECT_EQ(r.s().Money, 12u);
 }
@@ -301,10 +301,10 @@ TEST(Conditions, Table) {
       op(0x0B), {KelmoEvent{.slot = 8, .x = 4, .y = 9, .header = {{recFacing, 6}}, .pages = {KelmoPage{}}}},
       save);
   Scenario& s = r.s();
-  s.Flags[5] = true;
-  s.Variables[1] = -5;
+  inside(s).Flags[5] = true;
+  inside(s).Variables[1] = -5;
   s.Money = 500;
-  s.saved[savedTransaction] = 1;
+  inside(s).saved[savedTransaction] = 1;
   struct Case {
     std::vector<std::uint8_t> d;
     bool want;
@@ -438,7 +438,7 @@ TEST(Machine, AnswerAndAbort) {
   t.Palette = 6;
   t.Brightness = 0.3;
   scenarioProbe::machine(t).turnFigure(2);
-  t.record(2)[recFacing] = 8;
+  inside(t).record(2)[recFacing] = 8;
   t.Abort();
   EXPECT_FALSE(t.Busy());
   EXPECT_TRUE(t.Message.empty() && t.MoneyWindow.empty());
@@ -449,7 +449,7 @@ TEST(Machine, AnswerAndAbort) {
   EXPECT_FALSE(t.Shop);
   EXPECT_EQ(t.Brightness, 1.0);
   EXPECT_EQ(t.Palette, 6);  // as the script set it
-  EXPECT_EQ(t.record(2)[recFacing], 2);
+  EXPECT_EQ(inside(t).record(2)[recFacing], 2);
   EXPECT_EQ(scenarioProbe::machine(t).failures(), std::set<int>{2});
   EXPECT_EQ(t.TracedEvent(), std::make_pair(EventTrace{3, 2, false}, true));
   // A failed event does not start by itself again on this visit.
@@ -474,15 +474,15 @@ TEST(Machine, WaitsOnAnEventsStep) {
   for (bool full : {false, true}) {
     std::vector<KelmoEvent> more{KelmoEvent{.slot = 4, .x = 1, .y = 1, .pages = {KelmoPage{.sprite = 1}}}};
     Runner r = runner(KelmoScript({op(0x4B, {4, 3}), money(1)}), more);
-    r.s().quirks.waitsFullStep = full;
-    r.s().record(4)[recStep] = 32;
+    inside(r.s()).quirks.waitsFullStep = full;
+    inside(r.s()).record(4)[recStep] = 32;
     ASSERT_EQ(r.error(), "");
     EXPECT_EQ(scenarioProbe::machine(r.s()).waitFrames() > 0, !full);  // the command ran, and waits its ticks
     scenarioProbe::machine(r.s()).start(KelmoScript({op(0x4B, {4, 3})}), scenarioProbe::machine(r.s()).slot(),
                                         scenarioProbe::machine(r.s()).originMap());
-    r.s().record(4)[recStep] = 8;
+    inside(r.s()).record(4)[recStep] = 8;
     EXPECT_TRUE(scenarioProbe::mustWaitForStep(r.s()));
-    r.s().record(4)[recStep] = 0;
+    inside(r.s()).record(4)[recStep] = 0;
     EXPECT_FALSE(scenarioProbe::mustWaitForStep(r.s()));
   }
 }

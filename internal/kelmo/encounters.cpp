@@ -22,7 +22,7 @@ std::vector<std::uint8_t> Map::encounterGroups(Point p, const Scenario& s) const
     const std::uint8_t group = record[16 + i];
     if (group == 255) continue;
     const int condition = base::U16(record, 2 * i);
-    if (condition == 65535 || (condition < flagCount && s.Flags[condition])) groups.push_back(group);
+    if (condition == 65535 || s.flag(condition)) groups.push_back(group);
   }
   return groups;
 }

@@ -97,7 +97,7 @@ TEST(RandomBattles, RegionsAndTheirConditions) {
     KelmoMap map = battleMap(1, 1);
     region(map.regions, 0, c.entries);
     Play p = enterPlay(saveOn(1, 5, 5), map, tiles());
-    for (int f : c.flags) p.s->Flags[f] = true;
+    for (int f : c.flags) inside(*p.s).Flags[f] = true;
     EXPECT_EQ(p.map.encounterGroups(Point{5, 5}, *p.s), c.want) << c.name;
   }
 }
@@ -123,7 +123,7 @@ TEST(RandomBattles, AStepDrawsTheOddsAndTheGroupFromTheScenariosSource) {
   // The step that makes ten draws the odds, 1 in 32, and then the second of the two groups.
   KelmoDice rolls({{32, 0}, {2, 1}});
   p.s->SetRand(rolls.AsRand());
-  p.s->steps = 9;
+  inside(*p.s).steps = 9;
   std::optional<Encounter> battle;
   for (int i = 0; i < 15 && !battle; i++) {
     auto r = p.s->UpdateField(p.map, FieldInput{.Direction = East});
@@ -132,10 +132,10 @@ TEST(RandomBattles, AStepDrawsTheOddsAndTheGroupFromTheScenariosSource) {
   }
   ASSERT_TRUE(battle.has_value());
   EXPECT_EQ(battle->Group, 9);
-  EXPECT_EQ(p.s->steps, 0);
+  EXPECT_EQ(inside(*p.s).steps, 0);
   EXPECT_EQ(rolls.Problems(), std::vector<std::string>{});
 
-  p.s->Encounters = false;
+  inside(*p.s).Encounters = false;
   EXPECT_FALSE(p.walk->EncounterAfterStep(*p.s, 100));
 }
 
@@ -168,11 +168,11 @@ TEST(EventBattles, RequestAndOutcome) {
     EXPECT_EQ(*s.ScriptedEncounter(*p.walk), (Encounter{12, 105, "BOSS"}));
     EXPECT_EQ(s.CanEscapeBattle(), c.escapes);
     EXPECT_EQ(s.CanContinueAfterDefeat(), c.continues);
-    s.continueAfterEncounter(c.result);
+    inside(s).continueAfterEncounter(c.result);
     EXPECT_FALSE(m.battleRequest());
     EXPECT_EQ(m.answer(3), c.op == 0x44 ? c.answer : 9);
     EXPECT_EQ(base::Bytes(m.rest().begin(), m.rest().end()) == base::Bytes{0}, c.scriptEnds);
-    EXPECT_EQ(s.record(6)[recPage] == pageErased, c.erased);
+    EXPECT_EQ(inside(s).record(6)[recPage] == pageErased, c.erased);
   }
 }
 
@@ -215,7 +215,7 @@ TEST(FieldSoak, AFewHundredFrames) {
     if (*r) battles++;
     if (p.s->Busy()) {
       events++;
-      p.s->restoreAfterScript();
+      inside(*p.s).restoreAfterScript();
       scenarioProbe::machine(*p.s).stop();
     }
     ASSERT_TRUE(p.map.hasTile(p.s->Tile)) << FormatPoint(p.s->Tile);

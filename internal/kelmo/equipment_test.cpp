@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/kelmo/party_fixture.h"
+#include "internal/kelmo/scenario_probe.h"
 #include "internal/kelmo/spells.h"
 
 namespace kelmo {
@@ -64,18 +65,18 @@ TEST(EquipItem, Exchange) {
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
     auto s = loadSave(swordsman(tc.inventory, tc.worn));
-    const base::Bytes before = s->saved;
+    const base::Bytes before = inside(*s).saved;
     EXPECT_EQ(s->EquipItem(tc.id, swords(), tc.target), tc.want);
-    EXPECT_EQ(get16(s->memberRecord(0), recordStats), tc.attack);
+    EXPECT_EQ(get16(inside(*s).memberRecord(0), recordStats), tc.attack);
     if (tc.inventory.size() == 256) {
-      EXPECT_EQ(s->itemQuantity(1), 0);
-      EXPECT_EQ(s->itemQuantity(2), 1);
+      EXPECT_EQ(inside(*s).itemQuantity(1), 0);
+      EXPECT_EQ(inside(*s).itemQuantity(2), 1);
     } else {
       EXPECT_EQ(s->Inventory(), tc.after);
     }
     if (!tc.want) {
       // A refused exchange leaves every byte of the image as it was, the inventory's order included.
-      EXPECT_EQ(s->saved, before);
+      EXPECT_EQ(inside(*s).saved, before);
     }
   }
 }
@@ -111,15 +112,15 @@ TEST(RemoveEquipment, Refusals) {
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
     auto s = loadSave(swordsman(tc.inventory, 1));
-    s->memberRecord(0)[recordStats] = 22;
-    const base::Bytes before = s->saved;
+    inside(*s).memberRecord(0)[recordStats] = 22;
+    const base::Bytes before = inside(*s).saved;
     EXPECT_EQ(s->RemoveEquipment(tc.target, tc.slot, swords()), tc.want);
     if (tc.want) {
-      EXPECT_EQ(s->memberRecord(0)[recordEquip], 255);
-      EXPECT_EQ(get16(s->memberRecord(0), recordStats), 10);
+      EXPECT_EQ(inside(*s).memberRecord(0)[recordEquip], 255);
+      EXPECT_EQ(get16(inside(*s).memberRecord(0), recordStats), 10);
       EXPECT_EQ(s->Inventory(), (std::vector<StockItem>{{5, 1}, {1, 1}}));
     } else {
-      EXPECT_EQ(s->saved, before);
+      EXPECT_EQ(inside(*s).saved, before);
     }
   }
 }
@@ -141,7 +142,7 @@ struct FieldParty {
     save.members[2].conditions = {1, 1, 0, 0, 0, 0};
     save.inventory = std::move(inventory);
     s = loadSave(save);
-    party = *s->loadParty(testkit::KelmoPlayerFile{}.Bytes());
+    party = *inside(*s).loadParty(testkit::KelmoPlayerFile{}.Bytes());
   }
 };
 
@@ -206,10 +207,10 @@ TEST(UseFieldRecovery, Outcomes) {
     auto [list, took] = f.s->UseFieldRecovery(7, tc.item, f.party, tc.target);
     EXPECT_EQ(took, tc.want);
     EXPECT_EQ(list, tc.list);
-    EXPECT_EQ(f.s->itemQuantity(7), tc.quantityAfter);
+    EXPECT_EQ(inside(*f.s).itemQuantity(7), tc.quantityAfter);
     for (int i = 0; i < 3; i++) {
       EXPECT_EQ(f.party[i].HP, tc.hp[i]) << i;
-      EXPECT_EQ(get16(f.s->memberRecord(i), recordHP), tc.hp[i]) << i;
+      EXPECT_EQ(get16(inside(*f.s).memberRecord(i), recordHP), tc.hp[i]) << i;
     }
   }
   FieldParty f({});
@@ -226,12 +227,12 @@ TEST(UseSpellItem, SpendsOnlyWhenTheSpellTakesEffect) {
   FieldParty f({{7, 2}});
   ScriptedDraws none(*f.s);
   EXPECT_FALSE(f.s->UseSpellItem(7, wand, cure, f.party, 0).second);
-  EXPECT_EQ(f.s->itemQuantity(7), 2);
+  EXPECT_EQ(inside(*f.s).itemQuantity(7), 2);
   auto [list, took] = f.s->UseSpellItem(7, wand, cure, f.party, 2);
   EXPECT_TRUE(took);
   EXPECT_EQ(list, (std::vector<FieldSpellRecovery>{{2, 0, 0, false, {poison}}}));
-  EXPECT_EQ(f.s->itemQuantity(7), 1);
-  EXPECT_EQ(f.s->memberRecord(2)[recordPoison], 0);
+  EXPECT_EQ(inside(*f.s).itemQuantity(7), 1);
+  EXPECT_EQ(inside(*f.s).memberRecord(2)[recordPoison], 0);
   EXPECT_FALSE(f.s->UseSpellItem(8, wand, cure, f.party, 2).second);  // not held
   std::vector<Fighter> nobody;
   EXPECT_FALSE(f.s->UseSpellItem(7, wand, cure, nobody, 0).second);
@@ -273,13 +274,13 @@ TEST(LearnFromItem, Results) {
     auto [result, status] = s->LearnFromItem(*work, 4, book, tc.index);
     EXPECT_TRUE(status.ok());
     EXPECT_EQ(result, tc.want);
-    auto r = s->memberRecord(0);
+    auto r = inside(*s).memberRecord(0);
     int first = -1;
     for (int i = 0; i < 30 && first < 0; i++) {
       if (r[recordSpells + i] == 40) first = i;
     }
     EXPECT_EQ(first, tc.slotAfter);
-    EXPECT_EQ(s->itemQuantity(4), tc.quantityAfter);
+    EXPECT_EQ(inside(*s).itemQuantity(4), tc.quantityAfter);
   }
   KelmoSave save;
   save.inventory = {{4, 1}};
@@ -303,12 +304,12 @@ TEST(SetSwitchFromItem, Flags) {
   key.consumable = false;
   EXPECT_FALSE(s->SetSwitchFromItem(5, key));
   EXPECT_TRUE(s->SetSwitchFromItem(4, key));
-  EXPECT_TRUE(s->Flags[999]);
-  EXPECT_EQ(s->itemQuantity(4), 1);
+  EXPECT_TRUE(inside(*s).Flags[999]);
+  EXPECT_EQ(inside(*s).itemQuantity(4), 1);
   key.consumable = true;
   key.flag = 3;
   EXPECT_TRUE(s->SetSwitchFromItem(4, key));
-  EXPECT_EQ(s->itemQuantity(4), 0);
+  EXPECT_EQ(inside(*s).itemQuantity(4), 0);
   key.kind = 6;
   EXPECT_FALSE(s->SetSwitchFromItem(4, key));
 }

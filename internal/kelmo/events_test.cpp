@@ -37,7 +37,7 @@ Runner runner(base::Bytes script, std::vector<KelmoEvent> more = {},
   map.events.insert(map.events.end(), more.begin(), more.end());
   Runner r{enterPlay(save, map, {})};
   EXPECT_TRUE(r.p.entered.ok());
-  EXPECT_TRUE(r.p.s->startEvent(2, eventConfirm));
+  EXPECT_TRUE(inside(*r.p.s).startEvent(2, eventConfirm));
   return r;
 }
 
@@ -117,12 +117,12 @@ TEST(Shops, Requests) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Runner r = runner(c.script);
-    r.s().saved[savedTransaction] = 1;
+    inside(r.s()).saved[savedTransaction] = 1;
     EXPECT_EQ(r.frame(), c.error);
     if (!c.error.empty()) continue;
     ASSERT_TRUE(r.s().Shop);
     EXPECT_EQ(*r.s().Shop, c.want);
-    EXPECT_EQ(r.s().saved[savedTransaction], 0);
+    EXPECT_EQ(inside(r.s()).saved[savedTransaction], 0);
   }
 }
 
@@ -133,7 +133,7 @@ TEST(Shops, TheScriptWaitsAndSeesTrades) {
     ASSERT_EQ(r.frame(), "");
     ASSERT_EQ(r.frame(), "");
     EXPECT_EQ(r.s().Money, 0u);
-    if (traded) r.s().saved[savedTransaction] = 1;  // what a purchase in the shop does
+    if (traded) inside(r.s()).saved[savedTransaction] = 1;  // what a purchase in the shop does
     r.s().Shop.reset();
     ASSERT_EQ(r.frame(), "");
     EXPECT_EQ(r.s().Money, traded ? 3u : 2u);
@@ -154,14 +154,14 @@ TEST(Inns, QuestionAndAnswer) {
                             op(0x48, {1}), op(0x6F, {}, 3), op(0x0E), op(0x67, {}, 2), op(0x68, {}, 2)}));
     r.s().Money = c.money;
     r.s().Music = "TOWN";
-    r.s().saved[savedTransaction] = 1;
+    inside(r.s()).saved[savedTransaction] = 1;
     ASSERT_EQ(r.frame(), "");
     EXPECT_TRUE(r.s().Choice);
     EXPECT_EQ(r.s().Message, (std::vector<std::string>{"宿泊料金は120Ｇです。", "泊まりますか？"}));
     EXPECT_TRUE(r.s().InnBalanceVisible());
     EXPECT_EQ(r.s().CancelOption, 1);
     EXPECT_TRUE(r.s().MessageHistory().empty());
-    EXPECT_EQ(r.s().saved[savedTransaction], 0);
+    EXPECT_EQ(inside(r.s()).saved[savedTransaction], 0);
     r.s().Answer(c.answer);
     EXPECT_EQ(r.s().Money, c.moneyAfter);
     EXPECT_EQ(scenarioProbe::machine(r.s()).resting(), c.rests);
@@ -192,7 +192,7 @@ TEST(Inns, FreeRestAtOnce) {
   ASSERT_EQ(r.frame(), "");
   EXPECT_FALSE(r.s().Choice);
   EXPECT_TRUE(scenarioProbe::machine(r.s()).resting());
-  EXPECT_EQ(r.s().saved[savedTransaction], 1);
+  EXPECT_EQ(inside(r.s()).saved[savedTransaction], 1);
   int frames = 0;
   while (r.s().Money == 0) {
     ASSERT_EQ(r.frame(), "");
@@ -205,31 +205,31 @@ TEST(Transfers, ThePlayer) {
   std::vector<KelmoEvent> more{KelmoEvent{.slot = 4, .x = 1, .y = 1, .pages = {KelmoPage{.sprite = 1}}}};
   Runner r = runner(KelmoScript({op(0x10, {1, 0, 7, 8}), money(1), op(0x10, {6, 0, 2, 3}), money(2)}), more);
   Scenario& s = r.s();
-  s.record(4)[recX] = 3;
-  s.steps = 9;
+  inside(s).record(4)[recX] = 3;
+  inside(s).steps = 9;
   s.Facing = West;
   ASSERT_EQ(r.frame(), "");
   EXPECT_EQ(s.Tile, (Point{7, 8}));
-  EXPECT_EQ(s.record(4)[recX], 3);  // the same map keeps its records
-  EXPECT_EQ(s.steps, 0);
-  auto placed = s.ensureField(r.p.map);  // what the next frame does first
+  EXPECT_EQ(inside(s).record(4)[recX], 3);  // the same map keeps its records
+  EXPECT_EQ(inside(s).steps, 0);
+  auto placed = inside(s).ensureField(r.p.map);  // what the next frame does first
   ASSERT_TRUE(placed.ok());
   EXPECT_EQ(r.p.walk->Tile(), (Point{7, 8}));
   scenarioProbe::machine(s).markFailed(4);
-  s.contactKind = 1;
+  inside(s).contactKind = 1;
   scenarioProbe::machine(s).setBattleMusic("B");
-  s.savedMapLive = true;
+  inside(s).savedMapLive = true;
   ASSERT_EQ(r.frame(), "");
   EXPECT_EQ(s.Money, 1u);
   EXPECT_EQ(s.Map, 6);
   EXPECT_EQ(s.Tile, (Point{2, 3}));
   EXPECT_EQ(s.Facing, West);
-  EXPECT_FALSE(s.field);
+  EXPECT_FALSE(inside(s).field);
   EXPECT_FALSE(scenarioProbe::walk(s));
   EXPECT_TRUE(scenarioProbe::machine(s).failures().empty());
-  EXPECT_EQ(s.contactKind, 0);
+  EXPECT_EQ(inside(s).contactKind, 0);
   EXPECT_FALSE(scenarioProbe::machine(s).battleMusic());
-  EXPECT_FALSE(s.savedMapLive);
+  EXPECT_FALSE(inside(s).savedMapLive);
 }
 
 TEST(Transfers, Vehicles) {
@@ -239,23 +239,24 @@ TEST(Transfers, Vehicles) {
   Runner r = runner(KelmoScript({op(0x11, {3, 0, 9, 10}), op(0x12, {0xFF, 0xFF, 1, 1}), money(1)}), {}, save);
   ASSERT_EQ(r.frame(), "");
   EXPECT_EQ(r.s().Money, 1u);  // neither yields on foot
-  EXPECT_EQ(base::Bytes(r.s().saved.begin() + 987, r.s().saved.begin() + 991), (base::Bytes{3, 0, 9, 10}));
-  EXPECT_EQ(base::Bytes(r.s().saved.begin() + 994, r.s().saved.begin() + 998),
+  EXPECT_EQ(base::Bytes(inside(r.s()).saved.begin() + 987, inside(r.s()).saved.begin() + 991),
+            (base::Bytes{3, 0, 9, 10}));
+  EXPECT_EQ(base::Bytes(inside(r.s()).saved.begin() + 994, inside(r.s()).saved.begin() + 998),
             (base::Bytes{0xFF, 0xFF, 4, 4}));
   EXPECT_EQ(r.s().Map, 1);
 
   Runner sail = runner(KelmoScript({op(0x11, {3, 0, 9, 10}), money(1)}), {}, save);
-  sail.s().saved[savedVehicle] = sailing;
-  put16(sail.s().saved, savedShip, 65535);
+  inside(sail.s()).saved[savedVehicle] = sailing;
+  put16(inside(sail.s()).saved, savedShip, 65535);
   ASSERT_EQ(sail.frame(), "");
   EXPECT_EQ(sail.s().Map, 3);
   EXPECT_EQ(sail.s().Tile, (Point{9, 10}));
-  EXPECT_EQ(get16(sail.s().saved, savedShip), 65535);
+  EXPECT_EQ(get16(inside(sail.s()).saved, savedShip), 65535);
   EXPECT_EQ(sail.s().Money, 0u);
 
   auto bare = NewScenario(Location{});
   EXPECT_FALSE(*scenarioProbe::eventTransfer(*bare, 0x12, base::Bytes{1, 0, 1, 1}));
-  EXPECT_TRUE(bare->saved.empty());
+  EXPECT_TRUE(inside(*bare).saved.empty());
 }
 
 TEST(Transfers, WaitForTheStep) {
@@ -270,7 +271,7 @@ TEST(Transfers, WaitForTheStep) {
                {0x12, false, false}, {0x4B, false, true},  {0x55, false, false}};
   for (auto c : cases) {
     Runner r = runner(KelmoScript({op(0x0E)}));
-    r.s().saved[savedVehicle] = c.sailing ? sailing : onFoot;
+    inside(r.s()).saved[savedVehicle] = c.sailing ? sailing : onFoot;
     scenarioProbe::machine(r.s()).start(
         KelmoScript(
             {op(c.op, c.op == 0x4B ? std::vector<std::uint8_t>{200, 3} : std::vector<std::uint8_t>{})}),
@@ -306,7 +307,7 @@ TEST(PlayerCommands, TimedMoves) {
       scenarioProbe::clock(r.s()).reset(30 + phase);
       r.s().Facing = South;
       r.p.walk->turn(South);
-      r.s().turnCount = 0;
+      inside(r.s()).turnCount = 0;
       std::vector<Direction> facings{South};
       ASSERT_EQ(r.frame(), "");
       if (facings.back() != r.s().Facing) facings.push_back(r.s().Facing);
@@ -317,7 +318,7 @@ TEST(PlayerCommands, TimedMoves) {
         if (facings.back() != r.s().Facing) facings.push_back(r.s().Facing);
       }
       EXPECT_EQ(frames, c.frames);
-      EXPECT_EQ(r.s().playerCommand, 0);
+      EXPECT_EQ(inside(r.s()).playerCommand, 0);
       for (int i = 0; i < 30; i++) ASSERT_EQ(r.frame(), "");
       EXPECT_EQ(r.s().Tile, c.tile);
       EXPECT_EQ(facings, c.facings);
@@ -329,16 +330,16 @@ TEST(PlayerCommands, LocksAndLasting) {
   Runner lock = runner(KelmoScript({op(0x4A, {1}), money(1), op(0x0E)}));
   lock.s().Facing = East;
   ASSERT_EQ(lock.frame(), "");
-  EXPECT_EQ(lock.s().playerLock, 6);
-  EXPECT_EQ(lock.s().playerCommand, 0);
+  EXPECT_EQ(inside(lock.s()).playerLock, 6);
+  EXPECT_EQ(inside(lock.s()).playerCommand, 0);
   EXPECT_EQ(lock.s().Money, 1u);  // no yield
 
   Runner r = runner(KelmoScript({op(0x55, {13}), money(1), op(0x57, {1}), op(0x59), op(0x57, {3})}));
   ASSERT_EQ(r.frame(), "");
   EXPECT_EQ(r.s().Money, 1u);  // no yield
-  EXPECT_EQ(r.s().playerCommand, 13);
+  EXPECT_EQ(inside(r.s()).playerCommand, 13);
   for (int i = 0; i < 12; i++) ASSERT_EQ(r.frame(), "");
-  EXPECT_EQ(r.s().playerCommand, 0);  // cancelled
+  EXPECT_EQ(inside(r.s()).playerCommand, 0);  // cancelled
   for (int i = 0; i < 60; i++) ASSERT_EQ(r.frame(), "");
   EXPECT_EQ(r.s().Tile, (Point{5, 4}));
 }
@@ -349,22 +350,22 @@ TEST(ActorCommands, CancelOthersAndKeepTheirOwnUnlock) {
   Runner r = runner(
       KelmoScript({op(0x4B, {4, 9}), money(1), op(0x4B, {255, 0}), op(0x4B, {250, 3}), money(2)}), more);
   Scenario& s = r.s();
-  s.record(4)[recLock] = 1;
-  s.record(6)[recCommand] = 7;
-  s.record(6)[recLock] = 6;
-  s.playerCommand = 13;
+  inside(s).record(4)[recLock] = 1;
+  inside(s).record(6)[recCommand] = 7;
+  inside(s).record(6)[recLock] = 6;
+  inside(s).playerCommand = 13;
   ASSERT_EQ(r.frame(), "");
-  EXPECT_EQ(s.record(4)[recLock], 1);
-  EXPECT_EQ(s.record(4)[recCommand], 9);
-  EXPECT_EQ(s.record(4)[recFacing], 6);
-  EXPECT_EQ(s.record(6)[recCommand], 0);
-  EXPECT_EQ(s.record(6)[recLock], 0);
-  EXPECT_EQ(s.playerCommand, 0);
+  EXPECT_EQ(inside(s).record(4)[recLock], 1);
+  EXPECT_EQ(inside(s).record(4)[recCommand], 9);
+  EXPECT_EQ(inside(s).record(4)[recFacing], 6);
+  EXPECT_EQ(inside(s).record(6)[recCommand], 0);
+  EXPECT_EQ(inside(s).record(6)[recLock], 0);
+  EXPECT_EQ(inside(s).playerCommand, 0);
   EXPECT_EQ(scenarioProbe::machine(s).waitFrames(), 11);
   for (int i = 0; i < 11; i++) ASSERT_EQ(r.frame(), "");
   EXPECT_EQ(s.Money, 0u);
   ASSERT_EQ(r.frame(), "");
-  EXPECT_EQ(s.record(4)[recCommand], 0);
+  EXPECT_EQ(inside(s).record(4)[recCommand], 0);
   EXPECT_EQ(s.Money, 1u);
   scenarioProbe::machine(s).turnFigure(6);
   EXPECT_FALSE(scenarioProbe::machine(s).turnBack(
@@ -376,14 +377,14 @@ TEST(ActorCommands, CancelOthersAndKeepTheirOwnUnlock) {
   eventMachine& elsewhere = scenarioProbe::machine(away.s());
   elsewhere.start(elsewhere.rest(), elsewhere.slot(), 7);
   ASSERT_EQ(away.frame(), "");
-  EXPECT_EQ(away.s().record(4)[recCommand], 0);
+  EXPECT_EQ(inside(away.s()).record(4)[recCommand], 0);
   EXPECT_EQ(away.s().Money, 1u);
 }
 
 TEST(Machine, CommandsWaitForThePlayersStep) {
   Runner r = runner(KelmoScript({op(0x55, {4}), op(0x57, {1}), op(0x01, {'h'}), money(1)}));
   ASSERT_EQ(r.frame(), "");
-  EXPECT_EQ(r.s().playerCommand, 4);
+  EXPECT_EQ(inside(r.s()).playerCommand, 4);
   int frames = 0;
   while (r.s().Message.empty() && frames++ < 100) ASSERT_EQ(r.frame(), "");
   EXPECT_FALSE(r.p.walk->Stepping());  // the message waited for the step to end
@@ -399,7 +400,7 @@ TEST(Machine, TheEndWaitsForTheStep) {
   ASSERT_TRUE(scenarioProbe::machine(r.s()).ending());
   EXPECT_TRUE(r.p.walk->Stepping());
   EXPECT_TRUE(r.s().Busy());  // still installed while the step runs
-  EXPECT_EQ(r.s().playerCommand, 0);
+  EXPECT_EQ(inside(r.s()).playerCommand, 0);
   while (r.s().Busy() && frames++ < 100) ASSERT_EQ(r.frame(), "");
   EXPECT_FALSE(r.s().Busy());
   EXPECT_FALSE(scenarioProbe::machine(r.s()).ending());

@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     } else if (s.Shop) {
       s.Shop.reset();
     } else if (s.ScriptedEncounter(*kelmo::scenarioProbe::walk(s))) {
-      s.continueAfterEncounter(static_cast<kelmo::BattleResult>(1 + b % 3));
+      kelmo::inside(s).continueAfterEncounter(static_cast<kelmo::BattleResult>(1 + b % 3));
     } else if (s.Busy()) {
       if (!s.AdvanceWithInput(*m, (b & 8) != 0, (b & 32) != 0).ok()) s.Abort();
     } else {

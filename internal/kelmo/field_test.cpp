@@ -87,7 +87,7 @@ TEST(EnterMap, ChecksThePlaceWhateverTheMapSize) {
       EXPECT_EQ(p.walk->Tile(), (Point{c.x, c.y}));
       EXPECT_EQ(p.walk->Facing(), South);
     } else {
-      EXPECT_FALSE(p.s->field);
+      EXPECT_FALSE(inside(*p.s).field);
     }
   }
 }
@@ -145,30 +145,30 @@ TEST(FieldState, LiveRecordsFromTheMap) {
   ASSERT_TRUE(p.entered.ok()) << p.entered.error().Message();
   Scenario& s = *p.s;
 
-  auto r0 = s.record(0);
+  auto r0 = inside(s).record(0);
   ASSERT_FALSE(r0.empty());
   EXPECT_EQ(r0[recLevel], 32);  // from the ground tile it starts on
   EXPECT_EQ(r0[recDelay], 10);  // random(40) + 10
   EXPECT_EQ(r0[17], 0x55);
   EXPECT_EQ(r0[recPage], 1);
   EXPECT_EQ(r0[recActive], 1);
-  EXPECT_EQ(s.record(7)[recDelay], 49);
-  EXPECT_EQ(s.record(7)[recLevel], 32);  // stairs carry the ground bit
-  EXPECT_EQ(s.record(9)[recDelay], 15);
-  EXPECT_EQ(s.record(9)[recPage], 0);
-  EXPECT_EQ(s.record(9)[recActive], 0);
-  EXPECT_EQ(s.record(12)[recLevel], 7);  // outside the map the header's level stays
-  EXPECT_EQ(s.record(12)[recDelay], 27);
-  EXPECT_TRUE(s.record(200).empty());
-  EXPECT_TRUE(s.record(250).empty());
-  EXPECT_TRUE(s.record(-1).empty());
-  EXPECT_TRUE(s.record(3).empty());
+  EXPECT_EQ(inside(s).record(7)[recDelay], 49);
+  EXPECT_EQ(inside(s).record(7)[recLevel], 32);  // stairs carry the ground bit
+  EXPECT_EQ(inside(s).record(9)[recDelay], 15);
+  EXPECT_EQ(inside(s).record(9)[recPage], 0);
+  EXPECT_EQ(inside(s).record(9)[recActive], 0);
+  EXPECT_EQ(inside(s).record(12)[recLevel], 7);  // outside the map the header's level stays
+  EXPECT_EQ(inside(s).record(12)[recDelay], 27);
+  EXPECT_TRUE(inside(s).record(200).empty());
+  EXPECT_TRUE(inside(s).record(250).empty());
+  EXPECT_TRUE(inside(s).record(-1).empty());
+  EXPECT_TRUE(inside(s).record(3).empty());
 
-  EXPECT_EQ(s.field->occupant(1, Point{1, 1}), 0);
-  EXPECT_EQ(s.field->occupant(0, Point{1, 1}), -1);
-  EXPECT_EQ(s.field->occupant(1, Point{2, 1}), 7);
-  EXPECT_EQ(s.field->occupant(1, Point{0, 0}), -1);
-  EXPECT_EQ(s.field->occupant(0, Point{-1, 0}), -1);
+  EXPECT_EQ(inside(s).field->occupant(1, Point{1, 1}), 0);
+  EXPECT_EQ(inside(s).field->occupant(0, Point{1, 1}), -1);
+  EXPECT_EQ(inside(s).field->occupant(1, Point{2, 1}), 7);
+  EXPECT_EQ(inside(s).field->occupant(1, Point{0, 0}), -1);
+  EXPECT_EQ(inside(s).field->occupant(0, Point{-1, 0}), -1);
 }
 
 TEST(FieldState, SameMapKeepsRecordsAndAReloadResetsThem) {
@@ -176,11 +176,11 @@ TEST(FieldState, SameMapKeepsRecordsAndAReloadResetsThem) {
   src.events = {KelmoEvent{.slot = 3, .x = 1, .y = 1, .pages = {shown()}}};
   Play p = enter(saveAt(2, 4, 4), src, {});
   ASSERT_TRUE(p.entered.ok());
-  p.s->record(3)[recX] = 9;
+  inside(*p.s).record(3)[recX] = 9;
   p.s->Tile = Point{6, 6};
   auto again = p.s->EnterMap(p.map);
   ASSERT_TRUE(again.has_value());
-  EXPECT_EQ(p.s->record(3)[recX], 9);
+  EXPECT_EQ(inside(*p.s).record(3)[recX], 9);
   EXPECT_EQ(again.value(), p.walk);
   EXPECT_EQ(p.walk->Tile(), (Point{6, 6}));
 
@@ -188,7 +188,7 @@ TEST(FieldState, SameMapKeepsRecordsAndAReloadResetsThem) {
   ASSERT_TRUE(reloaded.has_value());
   auto fresh = p.s->EnterMap(*reloaded);
   ASSERT_TRUE(fresh.has_value());
-  EXPECT_EQ(p.s->record(3)[recX], 1);
+  EXPECT_EQ(inside(*p.s).record(3)[recX], 1);
   // The fresh walk stands where the scenario does, on the map of the new field.
   ASSERT_EQ(fresh.value(), scenarioProbe::walk(*p.s));
   EXPECT_EQ(fresh.value()->Tile(), (Point{6, 6}));
@@ -219,18 +219,18 @@ TEST(FieldState, SavedRecordsComeBackOnlyForTheSameRevision) {
     ASSERT_TRUE(p.entered.ok());
     Scenario& s = *p.s;
     if (revision == 0x0102) {
-      EXPECT_EQ(s.record(0)[recX], 5);
-      EXPECT_EQ(s.record(0)[recPage], pageErased);
-      EXPECT_EQ(s.field->occupant(0, Point{5, 6}), -1);
-      EXPECT_EQ(s.record(130)[recX], 7);
-      EXPECT_EQ(s.record(130)[17], 0x44);
-      EXPECT_EQ(s.field->occupant(0, Point{7, 3}), 130);
-      EXPECT_EQ(s.field->occupant(0, Point{2, 2}), -1);
+      EXPECT_EQ(inside(s).record(0)[recX], 5);
+      EXPECT_EQ(inside(s).record(0)[recPage], pageErased);
+      EXPECT_EQ(inside(s).field->occupant(0, Point{5, 6}), -1);
+      EXPECT_EQ(inside(s).record(130)[recX], 7);
+      EXPECT_EQ(inside(s).record(130)[17], 0x44);
+      EXPECT_EQ(inside(s).field->occupant(0, Point{7, 3}), 130);
+      EXPECT_EQ(inside(s).field->occupant(0, Point{2, 2}), -1);
     } else {
-      EXPECT_EQ(s.record(0)[recX], 1);
-      EXPECT_EQ(s.record(0)[recPage], 1);
-      EXPECT_EQ(s.record(130)[recX], 2);
-      EXPECT_EQ(s.field->occupant(0, Point{2, 2}), 130);
+      EXPECT_EQ(inside(s).record(0)[recX], 1);
+      EXPECT_EQ(inside(s).record(0)[recPage], 1);
+      EXPECT_EQ(inside(s).record(130)[recX], 2);
+      EXPECT_EQ(inside(s).field->occupant(0, Point{2, 2}), 130);
     }
   }
 }
@@ -263,13 +263,13 @@ TEST(FieldState, BlockingAcrossLevels) {
     Play p = enter(saveAt(1, 0, 0), src, props);
     ASSERT_TRUE(p.entered.ok());
     Scenario& s = *p.s;
-    s.withdrawActor(4);
-    s.record(4)[recLevel] = c.eventLevel;
-    s.refreshActors();
-    s.level = c.playerLevel;
-    EXPECT_EQ(s.blockingActor(Point{5, 5}), c.blocks);
+    inside(s).withdrawActor(4);
+    inside(s).record(4)[recLevel] = c.eventLevel;
+    inside(s).refreshActors();
+    inside(s).level = c.playerLevel;
+    EXPECT_EQ(inside(s).blockingActor(Point{5, 5}), c.blocks);
     EXPECT_EQ(s.Blocks(p.map, Point{5, 5}), c.blocks);
-    EXPECT_FALSE(s.blockingActor(Point{5, 6}));
+    EXPECT_FALSE(inside(s).blockingActor(Point{5, 6}));
   }
 }
 
@@ -278,7 +278,7 @@ TEST(FieldState, VacatingBothLevels) {
     KelmoMap src;
     src.events = {KelmoEvent{.slot = 2, .x = 3, .y = 3, .pages = {shown()}}};
     Play p = enter(saveAt(1, 0, 0), src, {});
-    fieldState& f = *p.s->field;
+    fieldState& f = *inside(*p.s).field;
     f.clearsBothLevels = both;
     f.grid[0][f.index({3, 3})] = 2;
     f.grid[1][f.index({3, 3})] = 2;
@@ -297,7 +297,7 @@ TEST(FieldState, FirstFacingFromTheSprite) {
     KelmoMap src;
     src.events = {KelmoEvent{.slot = 0, .x = 1, .y = 1, .pages = {shown(c.sprite)}}};
     Play p = enter(saveAt(1, 0, 0), src, {});
-    EXPECT_EQ(p.s->record(0)[recFacing], c.facing) << c.sprite;
+    EXPECT_EQ(inside(*p.s).record(0)[recFacing], c.facing) << c.sprite;
   }
 }
 
@@ -311,30 +311,30 @@ TEST(FieldState, PageChangesRefreshTheRecord) {
                                      KelmoPage{.condition = 1, .flag = 8, .sprite = 0x18}}}};
   Play p = enter(saveAt(1, 0, 0), src, {});
   Scenario& s = *p.s;
-  auto r = s.record(1);
+  auto r = inside(s).record(1);
   EXPECT_EQ(r[recPage], 1);
   EXPECT_EQ(r[recFacing], 6);  // a header facing is kept when first shown
   EXPECT_EQ(r[recAnimate], 2);
   EXPECT_EQ(r[recRedraw], 2);
 
   r[recRedraw] = 0;
-  s.Flags[8] = true;
-  s.refreshActors();
+  inside(s).Flags[8] = true;
+  inside(s).refreshActors();
   EXPECT_EQ(r[recPage], 2);
   EXPECT_EQ(r[recFacing], 4);  // reset, then from the new sprite
   EXPECT_EQ(r[recAnimate], 1);
   EXPECT_EQ(r[recRedraw], 2);
-  EXPECT_EQ(s.field->occupant(0, Point{2, 2}), 1);
+  EXPECT_EQ(inside(s).field->occupant(0, Point{2, 2}), 1);
 
-  s.Flags[8] = false;
+  inside(s).Flags[8] = false;
   src.events[0].pages[0].condition = 7;
   Map none = *decodeMap(src.Bytes());
   // Same records, no page now holds.
-  s.field->terrain = none;
-  s.refreshActors();
+  inside(s).field->terrain = none;
+  inside(s).refreshActors();
   EXPECT_EQ(r[recPage], 0);
   EXPECT_EQ(r[recActive], 0);
-  EXPECT_EQ(s.field->occupant(0, Point{2, 2}), -1);
+  EXPECT_EQ(inside(s).field->occupant(0, Point{2, 2}), -1);
 }
 
 TEST(FieldState, EraseWithdrawPlaceSwap) {
@@ -346,31 +346,31 @@ TEST(FieldState, EraseWithdrawPlaceSwap) {
   props.attributes[0] = attrGround;
   Play p = enter(saveAt(1, 0, 0), src, props);
   Scenario& s = *p.s;
-  fieldState& f = *s.field;
+  fieldState& f = *inside(s).field;
 
-  s.eraseActor(1);
-  s.refreshActors();
-  EXPECT_EQ(s.record(1)[recPage], pageErased);
-  EXPECT_EQ(s.record(1)[recActive], 0);
+  inside(s).eraseActor(1);
+  inside(s).refreshActors();
+  EXPECT_EQ(inside(s).record(1)[recPage], pageErased);
+  EXPECT_EQ(inside(s).record(1)[recActive], 0);
   EXPECT_EQ(f.occupant(1, Point{2, 2}), -1);
 
-  s.swapActors(2, 3);
-  EXPECT_EQ(s.record(2)[recX], 6);
-  EXPECT_EQ(s.record(3)[recX], 4);
+  inside(s).swapActors(2, 3);
+  EXPECT_EQ(inside(s).record(2)[recX], 6);
+  EXPECT_EQ(inside(s).record(3)[recX], 4);
   EXPECT_EQ(f.occupant(1, Point{6, 6}), 2);
   EXPECT_EQ(f.occupant(1, Point{4, 4}), 3);
-  EXPECT_EQ(s.record(2)[recPage], 1);
+  EXPECT_EQ(inside(s).record(2)[recPage], 1);
 
   // Placing onto an occupied tile withdraws the figure there; it shows again at once, where it stood.
-  s.placeActor(3, Point{6, 6});
-  EXPECT_EQ(s.record(3)[recX], 6);
-  EXPECT_EQ(s.record(3)[recPage], 1);
-  s.placeActor(3, Point{20, 0});  // outside: nothing
-  EXPECT_EQ(s.record(3)[recX], 6);
-  s.swapActors(3, 9);  // no record in 9: nothing
-  EXPECT_EQ(s.record(3)[recX], 6);
-  s.eraseActor(249);
-  s.withdrawActor(-4);
+  inside(s).placeActor(3, Point{6, 6});
+  EXPECT_EQ(inside(s).record(3)[recX], 6);
+  EXPECT_EQ(inside(s).record(3)[recPage], 1);
+  inside(s).placeActor(3, Point{20, 0});  // outside: nothing
+  EXPECT_EQ(inside(s).record(3)[recX], 6);
+  inside(s).swapActors(3, 9);  // no record in 9: nothing
+  EXPECT_EQ(inside(s).record(3)[recX], 6);
+  inside(s).eraseActor(249);
+  inside(s).withdrawActor(-4);
 }
 
 TEST(FieldState, ActorsAtByLevel) {
@@ -384,22 +384,22 @@ TEST(FieldState, ActorsAtByLevel) {
   KelmoSave save = saveAt(1, 0, 0);
   Play p = enter(save, src, props);
   Scenario& s = *p.s;
-  fieldState& f = *s.field;
+  fieldState& f = *inside(s).field;
   f.grid[0][f.index({1, 1})] = 5;
   f.grid[1][f.index({1, 1})] = 6;
-  s.level = levelRaised;
-  EXPECT_EQ(s.actorsAt(Point{1, 1}), std::make_pair(5, 6));
-  s.level = levelGround;
-  EXPECT_EQ(s.actorsAt(Point{1, 1}), std::make_pair(6, 5));
-  s.level = levelRaised;
+  inside(s).level = levelRaised;
+  EXPECT_EQ(inside(s).actorsAt(Point{1, 1}), std::make_pair(5, 6));
+  inside(s).level = levelGround;
+  EXPECT_EQ(inside(s).actorsAt(Point{1, 1}), std::make_pair(6, 5));
+  inside(s).level = levelRaised;
   f.grid[1][f.index({3, 3})] = 7;
-  EXPECT_EQ(s.actorsAt(Point{3, 3}), std::make_pair(7, 7));
-  EXPECT_EQ(s.actorsAt(Point{-1, 3}), std::make_pair(-1, -1));
+  EXPECT_EQ(inside(s).actorsAt(Point{3, 3}), std::make_pair(7, 7));
+  EXPECT_EQ(inside(s).actorsAt(Point{-1, 3}), std::make_pair(-1, -1));
   // The parked ship hides what stands on its tile.
-  put16(s.saved, savedShip, 1);
-  s.saved[savedShip + 2] = 1;
-  s.saved[savedShip + 3] = 1;
-  EXPECT_EQ(s.actorsAt(Point{1, 1}), std::make_pair(-1, -1));
+  put16(inside(s).saved, savedShip, 1);
+  inside(s).saved[savedShip + 2] = 1;
+  inside(s).saved[savedShip + 3] = 1;
+  EXPECT_EQ(inside(s).actorsAt(Point{1, 1}), std::make_pair(-1, -1));
 }
 
 }  // namespace

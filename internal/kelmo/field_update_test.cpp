@@ -65,7 +65,7 @@ TEST(FieldTiming, StepsLandOnTheCadence) {
     }
     EXPECT_EQ(moved, c.ticks);
     EXPECT_EQ(p.s->Tile, (Point{6, 5}));
-    EXPECT_EQ(p.s->steps, 1);
+    EXPECT_EQ(inside(*p.s).steps, 1);
   }
 }
 
@@ -111,19 +111,19 @@ TEST(FieldEvents, ConfirmPrefersTheEventUnderfoot) {
   ASSERT_TRUE(p.s->Busy());
   EXPECT_EQ(scenarioProbe::machine(*p.s).slot(), 7);
   EXPECT_EQ(p.s->TracedEvent(), std::make_pair(EventTrace{1, 7, true}, true));
-  EXPECT_EQ(p.s->saved[savedEventSlot], 7);
+  EXPECT_EQ(inside(*p.s).saved[savedEventSlot], 7);
   EXPECT_FALSE(scenarioProbe::machine(*p.s).turnedFrom());  // only confirmed and touched figures turn
 
   scenarioProbe::machine(*p.s).stop();
-  p.s->record(7)[recPage] = pageErased;
-  p.s->field->vacate(7, Point{5, 5});
+  inside(*p.s).record(7)[recPage] = pageErased;
+  inside(*p.s).field->vacate(7, Point{5, 5});
   frame(p, FieldInput{.Confirm = true});
   ASSERT_TRUE(p.s->Busy());
   EXPECT_EQ(scenarioProbe::machine(*p.s).slot(), 3);
   EXPECT_EQ(scenarioProbe::machine(*p.s).turnedFrom(), 4);
-  EXPECT_EQ(p.s->record(3)[recFacing], 8);  // faces the player, who faces south: 10 - 2
-  p.s->restoreAfterScript();
-  EXPECT_EQ(p.s->record(3)[recFacing], 4);
+  EXPECT_EQ(inside(*p.s).record(3)[recFacing], 8);  // faces the player, who faces south: 10 - 2
+  inside(*p.s).restoreAfterScript();
+  EXPECT_EQ(inside(*p.s).record(3)[recFacing], 4);
   EXPECT_FALSE(scenarioProbe::machine(*p.s).turnedFrom());
 }
 
@@ -162,9 +162,9 @@ TEST(FieldEvents, StartRules) {
     map.events = {KelmoEvent{
         .slot = 2, .x = 8, .y = 8, .pages = {KelmoPage{.trigger = c.trigger, .script = c.script}}}};
     Play p = enterPlay(saveOn(1, 5, 5), map, tiles());
-    p.s->record(2)[recLevel] = c.eventLevel;
-    p.s->level = c.playerLevel;
-    EXPECT_EQ(p.s->startEvent(2, c.kind), c.starts);
+    inside(*p.s).record(2)[recLevel] = c.eventLevel;
+    inside(*p.s).level = c.playerLevel;
+    EXPECT_EQ(inside(*p.s).startEvent(2, c.kind), c.starts);
     EXPECT_EQ(p.s->Busy(), c.starts);
   }
 }
@@ -173,11 +173,11 @@ TEST(FieldEvents, BumpingCountsTheDelayUpTo24) {
   KelmoMap map = landMap();
   map.events = {KelmoEvent{.slot = 1, .x = 6, .y = 5, .pages = {KelmoPage{.sprite = 1}}}};
   Play p = enterPlay(saveOn(1, 5, 5), map, tiles());
-  p.s->record(1)[recDelay] = 23;
+  inside(*p.s).record(1)[recDelay] = 23;
   EXPECT_FALSE(p.walk->start(East, walkNormal, false));
-  EXPECT_EQ(p.s->record(1)[recDelay], 24);
+  EXPECT_EQ(inside(*p.s).record(1)[recDelay], 24);
   EXPECT_FALSE(p.walk->start(East, walkNormal, false));
-  EXPECT_EQ(p.s->record(1)[recDelay], 24);
+  EXPECT_EQ(inside(*p.s).record(1)[recDelay], 24);
   EXPECT_FALSE(p.s->Busy());
 }
 
@@ -211,19 +211,19 @@ TEST(FieldEvents, PoisonStepsStopAtOneHP) {
   save.members[2].hp = 9;
   save.place.raw[980] = 1;
   Play p = enterPlay(save, landMap(), tiles());
-  p.s->quirks.keepsPoisonNote = true;
-  p.s->saved[savedPoisonWalk] = 1;
+  inside(*p.s).quirks.keepsPoisonNote = true;
+  inside(*p.s).saved[savedPoisonWalk] = 1;
   bool flashed = false;
   for (int i = 0; i < 30; i++) {
     frame(p, FieldInput{.Direction = East});
     flashed = flashed || p.s->PoisonFlash();
   }
   EXPECT_TRUE(flashed);
-  EXPECT_GE(p.s->steps, 2);
-  EXPECT_EQ(get16(p.s->memberRecord(0), recordHP), 1);
-  EXPECT_EQ(get16(p.s->memberRecord(1), recordHP), 1);
-  EXPECT_EQ(get16(p.s->memberRecord(2), recordHP), 9);
-  p.s->saved[savedPoisonWalk] = 0;
+  EXPECT_GE(inside(*p.s).steps, 2);
+  EXPECT_EQ(get16(inside(*p.s).memberRecord(0), recordHP), 1);
+  EXPECT_EQ(get16(inside(*p.s).memberRecord(1), recordHP), 1);
+  EXPECT_EQ(get16(inside(*p.s).memberRecord(2), recordHP), 9);
+  inside(*p.s).saved[savedPoisonWalk] = 0;
   EXPECT_FALSE(p.s->PoisonFlash());
 }
 
@@ -232,12 +232,12 @@ TEST(FieldEvents, TouchesNotedByFiguresStartTheirEvents) {
   map.events = {KelmoEvent{
       .slot = 4, .x = 9, .y = 9, .pages = {KelmoPage{.trigger = eventConfirmTile, .script = someScript()}}}};
   Play p = enterPlay(saveOn(1, 5, 5), map, tiles());
-  p.s->contactKind = eventConfirmTile;
-  p.s->contactSlot = 4;
+  inside(*p.s).contactKind = eventConfirmTile;
+  inside(*p.s).contactSlot = 4;
   frame(p);
   EXPECT_TRUE(p.s->Busy());
   EXPECT_EQ(scenarioProbe::machine(*p.s).slot(), 4);
-  EXPECT_EQ(p.s->contactKind, 0);
+  EXPECT_EQ(inside(*p.s).contactKind, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "internal/base/sjis.h"
 #include "internal/kelmo/party_fixture.h"
 #include "internal/kelmo/scenario.h"
+#include "internal/kelmo/scenario_probe.h"
 
 namespace kelmo {
 namespace {
@@ -157,16 +158,16 @@ TEST(Inventory, Rules) {
     ASSERT_TRUE(s);
     for (int i = 0; i < 256; i++) {
       auto e = static_cast<size_t>(i) < tc.start.size() ? tc.start[i] : std::pair<int, int>{255, 0};
-      s->saved[savedInventory + 2 * i] = static_cast<std::uint8_t>(e.first);
-      s->saved[savedInventory + 2 * i + 1] = static_cast<std::uint8_t>(e.second);
+      inside(*s).saved[savedInventory + 2 * i] = static_cast<std::uint8_t>(e.first);
+      inside(*s).saved[savedInventory + 2 * i + 1] = static_cast<std::uint8_t>(e.second);
     }
     for (const Step& step : tc.steps) {
       switch (step.op) {
         case '+':
-          EXPECT_EQ(s->changeItem(step.id, true), step.want) << "add " << step.id;
+          EXPECT_EQ(inside(*s).changeItem(step.id, true), step.want) << "add " << step.id;
           break;
         case '-':
-          EXPECT_EQ(s->changeItem(step.id, false), step.want) << "remove " << step.id;
+          EXPECT_EQ(inside(*s).changeItem(step.id, false), step.want) << "remove " << step.id;
           break;
         case 'm':
           s->MoveItemToEnd(step.id);
@@ -187,9 +188,9 @@ TEST(Inventory, NothingWithoutASaveImage) {
   save.inventory = {{1, 1}};
   auto s = loadSave(save);
   ASSERT_TRUE(s);
-  s->saved.pop_back();
-  EXPECT_FALSE(s->changeItem(2, true));
-  EXPECT_FALSE(s->changeItem(1, false));
+  inside(*s).saved.pop_back();
+  EXPECT_FALSE(inside(*s).changeItem(2, true));
+  EXPECT_FALSE(inside(*s).changeItem(1, false));
   EXPECT_TRUE(s->Inventory().empty());
   s->MoveItemToEnd(1);
   s->DiscardItem(1);
@@ -229,7 +230,7 @@ TEST(Shop, BuyAndSell) {
     bool got = tc.buy ? s->BuyItem(5, tc.price) : s->SellItem(5, tc.price);
     EXPECT_EQ(got, tc.want);
     EXPECT_EQ(s->Money, tc.moneyAfter);
-    EXPECT_EQ(s->saved[savedTransaction], tc.want ? 1 : 0);
+    EXPECT_EQ(inside(*s).saved[savedTransaction], tc.want ? 1 : 0);
   }
 }
 
@@ -254,12 +255,12 @@ TEST(HasItem, WithAndWithoutTheRuntimeQuirk) {
     auto s = loadSave(save, view);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->hasItem(tc.id), tc.plain);
-    s->quirks.ignoresEquipment = true;
+    inside(*s).quirks.ignoresEquipment = true;
     EXPECT_EQ(s->hasItem(tc.id), tc.quirk);
   }
   itemBytes[1626] = 1;
   auto s = loadSave(save, workOf({}, itemBytes));
-  s->quirks.ignoresEquipment = true;
+  inside(*s).quirks.ignoresEquipment = true;
   EXPECT_FALSE(s->hasItem(20));
 }
 

@@ -59,7 +59,7 @@ Runner runner(base::Bytes script, std::vector<KelmoEvent> more = {}) {
   testkit::KelmoSave save = saveOn(3, 5, 5);
   Runner r{enterPlay(save, map, {})};
   EXPECT_TRUE(r.p.entered.ok());
-  EXPECT_TRUE(r.p.s->startEvent(2, eventConfirm));
+  EXPECT_TRUE(inside(*r.p.s).startEvent(2, eventConfirm));
   return r;
 }
 
@@ -167,7 +167,7 @@ TEST(Machine, RestHoldsIts168Frames) {
   scenarioProbe::rest(r.s(), 0);
   EXPECT_EQ(r.s().Music, "INN");
   EXPECT_EQ(r.s().Brightness, 0.0);
-  EXPECT_EQ(r.s().saved[savedTransaction], 1);
+  EXPECT_EQ(inside(r.s()).saved[savedTransaction], 1);
   for (int i = 0; i < 168; i++) ASSERT_TRUE(r.frame().ok());
   EXPECT_EQ(r.s().Music, "INN");
   ASSERT_TRUE(r.frame().ok());

@@ -164,7 +164,7 @@ base::Result<eventPage> Map::page(const MapEvent& event, const Scenario& scenari
         break;
       case 1: {
         int flag = base::U16(h, 1);
-        holds = flag < flagCount && scenario.Flags[flag];
+        holds = scenario.flag(flag);
         break;
       }
       case 2:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/kelmo/scenario.h"
+#include "internal/kelmo/scenario_probe.h"
 #include "internal/testkit/kelmo_map.h"
 #include "internal/testkit/kelmo_party.h"
 
@@ -245,8 +246,8 @@ int choose(const std::vector<KelmoPage>& pages, const PageState& st) {
   auto work = std::make_shared<base::MemoryView>();
   if (!st.itemFile.empty()) work->Add("DAT_RPG/ITEM.DAT", st.itemFile);
   (*s)->SetAssets(work);
-  for (int f : st.flags) (*s)->Flags[f] = true;
-  (*s)->quirks.ignoresEquipment = st.quirk;
+  for (int f : st.flags) inside(*(*s)).Flags[f] = true;
+  inside(*(*s)).quirks.ignoresEquipment = st.quirk;
   auto p = m->page(m->Events[0], **s);
   EXPECT_TRUE(p.has_value());
   return p->index;

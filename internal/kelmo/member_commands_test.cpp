@@ -3,6 +3,7 @@
 #include "internal/kelmo/members.h"
 #include "internal/kelmo/party_file.h"
 #include "internal/kelmo/party_fixture.h"
+#include "internal/kelmo/scenario_probe.h"
 
 namespace kelmo {
 namespace {
@@ -148,9 +149,9 @@ TEST_F(Commands, FiguresAndConditions) {
     tc.setup(fixture.save.members[0]);
     auto s = fixture.play();
     ASSERT_TRUE(s);
-    auto status = s->memberCommand(tc.op, tc.data);
+    auto status = inside(*s).memberCommand(tc.op, tc.data);
     ASSERT_TRUE(status.ok()) << status.error().Message();
-    auto r = s->memberRecord(0);
+    auto r = inside(*s).memberRecord(0);
     EXPECT_EQ(r[recordLevel], tc.level);
     EXPECT_EQ(get32(r, recordXP), tc.xp);
     EXPECT_EQ(get16(r, recordHP), tc.hp);
@@ -160,21 +161,21 @@ TEST_F(Commands, FiguresAndConditions) {
     for (int c = 0; c < 6; c++) conditions[c] = r[recordPoison + c];
     EXPECT_EQ(conditions, tc.conditions);
     // Member 1 is in the party but not selected.
-    EXPECT_EQ(get16(s->memberRecord(1), recordHP), 120);
+    EXPECT_EQ(get16(inside(*s).memberRecord(1), recordHP), 120);
   }
 }
 
 TEST_F(Commands, LevelChangesRecomputeTheFigures) {
   for (auto& d : player.members) d.growth = {10, 0, 10, 0, 0, 0};
   auto s = play();
-  ASSERT_TRUE(s->memberCommand(0x20, ops({0, 2})).ok());
-  auto r = s->memberRecord(0);
+  ASSERT_TRUE(inside(*s).memberCommand(0x20, ops({0, 2})).ok());
+  auto r = inside(*s).memberRecord(0);
   EXPECT_EQ(r[recordLevel], 6);
   EXPECT_EQ(get16(r, recordMaxHP), 105);
   EXPECT_EQ(get16(r, recordStats), 15);
   EXPECT_EQ(get32(r, recordNextXP), experienceThreshold(memberDefinition(player.Bytes(), 0), 7));
   // Lowering the level cuts HP and MP to the new maximum.
-  ASSERT_TRUE(s->memberCommand(0x21, ops({0, 5})).ok());
+  ASSERT_TRUE(inside(*s).memberCommand(0x21, ops({0, 5})).ok());
   EXPECT_EQ(r[recordLevel], 1);
   EXPECT_EQ(get16(r, recordMaxHP), 100);
   EXPECT_EQ(get16(r, recordHP), 100);
@@ -194,21 +195,21 @@ TEST_F(Commands, Selectors) {
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.selector);
     auto s = play();
-    ASSERT_TRUE(s->memberCommand(0x22, ops({tc.selector, 5, 0})).ok());
-    for (int m = 0; m < 4; m++) EXPECT_EQ(get16(s->memberRecord(m), recordHP), tc.hp[m]) << m;
+    ASSERT_TRUE(inside(*s).memberCommand(0x22, ops({tc.selector, 5, 0})).ok());
+    for (int m = 0; m < 4; m++) EXPECT_EQ(get16(inside(*s).memberRecord(m), recordHP), tc.hp[m]) << m;
   }
 }
 
 TEST_F(Commands, PoisonNoteFollowsThePoisonCommands) {
   save.place.party = {0};
   auto s = play();
-  ASSERT_TRUE(s->memberCommand(0x26, ops({13})).ok());
-  EXPECT_EQ(s->saved[savedPoisonWalk], 1);
-  ASSERT_TRUE(s->memberCommand(0x27, ops({0})).ok());
-  EXPECT_EQ(s->saved[savedPoisonWalk], 0);
-  ASSERT_TRUE(s->memberCommand(0x26, ops({0})).ok());
-  ASSERT_TRUE(s->memberCommand(0x2A, ops({0})).ok());
-  EXPECT_EQ(s->saved[savedPoisonWalk], 0);
+  ASSERT_TRUE(inside(*s).memberCommand(0x26, ops({13})).ok());
+  EXPECT_EQ(inside(*s).saved[savedPoisonWalk], 1);
+  ASSERT_TRUE(inside(*s).memberCommand(0x27, ops({0})).ok());
+  EXPECT_EQ(inside(*s).saved[savedPoisonWalk], 0);
+  ASSERT_TRUE(inside(*s).memberCommand(0x26, ops({0})).ok());
+  ASSERT_TRUE(inside(*s).memberCommand(0x2A, ops({0})).ok());
+  EXPECT_EQ(inside(*s).saved[savedPoisonWalk], 0);
 }
 
 TEST_F(Commands, Errors) {
@@ -221,29 +222,29 @@ TEST_F(Commands, Errors) {
   for (const Case& tc : lengths) {
     SCOPED_TRACE(tc.op);
     auto s = play();
-    const base::Bytes before = s->saved;
-    auto status = s->memberCommand(tc.op, base::Bytes(tc.length, 0));
+    const base::Bytes before = inside(*s).saved;
+    auto status = inside(*s).memberCommand(tc.op, base::Bytes(tc.length, 0));
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.error().Message(),
               "unsupported member command operand length " + std::to_string(tc.length));
-    EXPECT_EQ(s->saved, before);
+    EXPECT_EQ(inside(*s).saved, before);
   }
 
   auto noWork = loadSave(save);
-  auto status = noWork->memberCommand(0x22, ops({0, 1, 0}));
+  auto status = inside(*noWork).memberCommand(0x22, ops({0, 1, 0}));
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error().Message(), "party definitions unavailable");
-  EXPECT_EQ(noWork->equipmentCommand(0x18, 0, 2).error().Message(), "item definitions unavailable");
-  EXPECT_EQ(noWork->spellCommand(0x1A, 0, 21).error().Message(), "party definitions unavailable");
+  EXPECT_EQ(inside(*noWork).equipmentCommand(0x18, 0, 2).error().Message(), "item definitions unavailable");
+  EXPECT_EQ(inside(*noWork).spellCommand(0x1A, 0, 21).error().Message(), "party definitions unavailable");
 
   auto noItems = loadSave(save, workOf(player.Bytes(), {}));
-  auto missing = noItems->memberCommand(0x22, ops({0, 1, 0}));
+  auto missing = inside(*noItems).memberCommand(0x22, ops({0, 1, 0}));
   ASSERT_FALSE(missing.ok());
   EXPECT_TRUE(base::Is(missing.error(), base::ErrNotExist));
-  EXPECT_TRUE(base::Is(noItems->equipmentCommand(0x19, 0, 1).error(), base::ErrNotExist));
+  EXPECT_TRUE(base::Is(inside(*noItems).equipmentCommand(0x19, 0, 1).error(), base::ErrNotExist));
 
   auto badPlayer = loadSave(save, workOf(base::Bytes(3079), items.Bytes()));
-  EXPECT_EQ(badPlayer->memberCommand(0x22, ops({0, 1, 0})).error().Message(),
+  EXPECT_EQ(inside(*badPlayer).memberCommand(0x22, ops({0, 1, 0})).error().Message(),
             "DAT_RPG/PLAYER.DAT: unsupported player file size 3079");
 }
 
@@ -277,8 +278,8 @@ TEST_F(Commands, Equipment) {
     fixture.save.members[0].stats = save.members[0].stats;
     fixture.save.inventory = tc.inventory;
     auto s = fixture.play();
-    ASSERT_TRUE(s->equipmentCommand(tc.op, tc.member, tc.value).ok());
-    auto r = s->memberRecord(0);
+    ASSERT_TRUE(inside(*s).equipmentCommand(tc.op, tc.member, tc.value).ok());
+    auto r = inside(*s).memberRecord(0);
     std::array<int, 5> equip{};
     for (int i = 0; i < 5; i++) equip[i] = r[recordEquip + i];
     EXPECT_EQ(equip, tc.equip);
@@ -288,9 +289,9 @@ TEST_F(Commands, Equipment) {
   // Without room the shield is lost and the slot still emptied, as in the runtime.
   save.inventory = full;
   auto s = play();
-  ASSERT_TRUE(s->equipmentCommand(0x19, 0, 2).ok());
-  EXPECT_EQ(s->memberRecord(0)[recordEquip + 2], 255);
-  EXPECT_EQ(s->itemQuantity(4), 0);
+  ASSERT_TRUE(inside(*s).equipmentCommand(0x19, 0, 2).ok());
+  EXPECT_EQ(inside(*s).memberRecord(0)[recordEquip + 2], 255);
+  EXPECT_EQ(inside(*s).itemQuantity(4), 0);
 }
 
 TEST_F(Commands, Spells) {
@@ -298,21 +299,21 @@ TEST_F(Commands, Spells) {
   save.members[0].spells[7] = 21;
   save.members[0].spells[8] = 30;
   auto s = play();
-  auto r = s->memberRecord(0);
-  ASSERT_TRUE(s->spellCommand(0x1B, 0, 21).ok());
+  auto r = inside(*s).memberRecord(0);
+  ASSERT_TRUE(inside(*s).spellCommand(0x1B, 0, 21).ok());
   EXPECT_EQ(r[recordSpells + 2], 255);
   EXPECT_EQ(r[recordSpells + 7], 255);
   EXPECT_EQ(r[recordSpells + 8], 30);
   // Learned into the slot of the first list entry that holds it, whatever the level.
-  ASSERT_TRUE(s->spellCommand(0x1A, 0, 21).ok());
+  ASSERT_TRUE(inside(*s).spellCommand(0x1A, 0, 21).ok());
   EXPECT_EQ(r[recordSpells + 4], 21);
   EXPECT_EQ(r[recordSpells + 9], 255);
-  const base::Bytes before = s->saved;
-  ASSERT_TRUE(s->spellCommand(0x1A, 0, 22).ok());
-  ASSERT_TRUE(s->spellCommand(0x1A, 12, 21).ok());
-  EXPECT_EQ(s->saved, before);
+  const base::Bytes before = inside(*s).saved;
+  ASSERT_TRUE(inside(*s).spellCommand(0x1A, 0, 22).ok());
+  ASSERT_TRUE(inside(*s).spellCommand(0x1A, 12, 21).ok());
+  EXPECT_EQ(inside(*s).saved, before);
   auto noPlayer = loadSave(save, workOf({}, items.Bytes()));
-  EXPECT_TRUE(base::Is(noPlayer->spellCommand(0x1A, 0, 21).error(), base::ErrNotExist));
+  EXPECT_TRUE(base::Is(inside(*noPlayer).spellCommand(0x1A, 0, 21).error(), base::ErrNotExist));
 }
 
 TEST_F(Commands, TakeEventItem) {
@@ -338,12 +339,12 @@ TEST_F(Commands, TakeEventItem) {
     KelmoSave save2 = save;
     save2.inventory = tc.inventory;
     auto s = loadSave(save2, workOf(player.Bytes(), items.Bytes()));
-    ASSERT_TRUE(s->takeEventItem(tc.item).ok());
+    ASSERT_TRUE(inside(*s).takeEventItem(tc.item).ok());
     EXPECT_EQ(s->Inventory(), tc.after);
-    EXPECT_EQ(s->memberRecord(1)[recordEquip + 3], tc.worn1);
-    EXPECT_EQ(s->memberRecord(0)[recordEquip + 3], tc.worn0);
+    EXPECT_EQ(inside(*s).memberRecord(1)[recordEquip + 3], tc.worn1);
+    EXPECT_EQ(inside(*s).memberRecord(0)[recordEquip + 3], tc.worn0);
     if (tc.worn1 == 255) {
-      EXPECT_EQ(get16(s->memberRecord(1), recordStats + 2), 13);
+      EXPECT_EQ(get16(inside(*s).memberRecord(1), recordStats + 2), 13);
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include "internal/kelmo/party_file.h"
 #include "internal/kelmo/party_fixture.h"
+#include "internal/kelmo/scenario_probe.h"
 
 namespace kelmo {
 namespace {
@@ -181,9 +182,10 @@ TEST(RaiseExperience, HealsOnLevelUpOnlyWhenAsked) {
     auto s = loadSave(save);
     s->HealOnLevelUp(tc.heal);
     base::Bytes player = file.Bytes();
-    s->raiseExperience(s->memberRecord(0), memberDefinition(player, 0), {}, tc.xp);
-    EXPECT_EQ(get16(s->memberRecord(0), recordHP), tc.wantHP);
-    EXPECT_EQ(get16(s->memberRecord(0), recordMP), tc.wantMP);
+    inside(*s).raiseExperience(inside(*s).memberRecord(0), memberDefinition(player, 0),
+                               std::span<const Item>{}, tc.xp);
+    EXPECT_EQ(get16(inside(*s).memberRecord(0), recordHP), tc.wantHP);
+    EXPECT_EQ(get16(inside(*s).memberRecord(0), recordMP), tc.wantMP);
   }
 }
 
@@ -200,24 +202,24 @@ TEST(RestoreMembers, OneOrTheParty) {
   }
   save.members[0].hp = 4500;
   auto s = loadSave(save);
-  s->restoreMembers(2);
-  auto r = s->memberRecord(2);
+  inside(*s).restoreMembers(2);
+  auto r = inside(*s).memberRecord(2);
   EXPECT_EQ(r[recordAlive], 1);
   EXPECT_EQ(get16(r, recordHP), 1000);
   EXPECT_EQ(get16(r, recordMP), 1002);
   EXPECT_EQ(std::vector<int>(r.begin() + 2, r.begin() + 8), (std::vector<int>{0, 1, 1, 1, 1, 0}));
-  EXPECT_EQ(get16(s->memberRecord(0), recordHP), 4500);
+  EXPECT_EQ(get16(inside(*s).memberRecord(0), recordHP), 4500);
 
-  s->restoreMembers(13);
-  EXPECT_EQ(get16(s->memberRecord(0), recordHP), 5000);
-  EXPECT_EQ(get16(s->memberRecord(2), recordHP), 1999);
-  EXPECT_EQ(get16(s->memberRecord(2), recordMP), 2000);
-  EXPECT_EQ(get16(s->memberRecord(1), recordHP), 0);  // not in the party
+  inside(*s).restoreMembers(13);
+  EXPECT_EQ(get16(inside(*s).memberRecord(0), recordHP), 5000);
+  EXPECT_EQ(get16(inside(*s).memberRecord(2), recordHP), 1999);
+  EXPECT_EQ(get16(inside(*s).memberRecord(2), recordMP), 2000);
+  EXPECT_EQ(get16(inside(*s).memberRecord(1), recordHP), 0);  // not in the party
 
-  const base::Bytes before = s->saved;
-  s->restoreMembers(12);
-  s->restoreMembers(200);
-  EXPECT_EQ(s->saved, before);
+  const base::Bytes before = inside(*s).saved;
+  inside(*s).restoreMembers(12);
+  inside(*s).restoreMembers(200);
+  EXPECT_EQ(inside(*s).saved, before);
 }
 
 TEST(RecomputeMembers, BringsRecordsUpToDateWhenTheWorkIsOpened) {
@@ -249,7 +251,7 @@ TEST(RecomputeMembers, BringsRecordsUpToDateWhenTheWorkIsOpened) {
   ASSERT_TRUE(loaded.has_value());
   auto& s = *loaded;
   s->SetAssets(workOf(file.Bytes(), items.Bytes()));
-  auto m = s->memberRecord(1);
+  auto m = inside(*s).memberRecord(1);
   EXPECT_EQ(m[recordLevel], 20);
   EXPECT_EQ(get32(m, recordNextXP), 0u);
   EXPECT_EQ(get32(m, recordXP), 123u);
@@ -260,14 +262,14 @@ TEST(RecomputeMembers, BringsRecordsUpToDateWhenTheWorkIsOpened) {
   EXPECT_EQ(m[recordSpells], 4);
   EXPECT_EQ(m[recordSpells + 1], 255);
   EXPECT_EQ(m[recordSpells + 2], 255);
-  EXPECT_EQ(get32(s->memberRecord(2), recordNextXP), 35u);  // the threshold of level 4
+  EXPECT_EQ(get32(inside(*s).memberRecord(2), recordNextXP), 35u);  // the threshold of level 4
 
   // Without the item file nothing changes.
   auto again = LoadScenario(saves, "SAVE1.DAT");
   ASSERT_TRUE(again.has_value());
-  const base::Bytes before = (*again)->saved;
+  const base::Bytes before = inside(*(*again)).saved;
   (*again)->SetAssets(workOf(file.Bytes(), {}));
-  EXPECT_EQ((*again)->saved, before);
+  EXPECT_EQ(inside(*(*again)).saved, before);
 }
 
 TEST(LoadParty, FightersAndErrors) {
@@ -305,16 +307,16 @@ TEST(LoadParty, FightersAndErrors) {
   EXPECT_EQ(f.criticalChance, 5);
   EXPECT_EQ(f.Condition(), sleep);
 
-  s->memberRecord(3)[recordAlive] = 0;
-  EXPECT_EQ((*s->loadParty(file.Bytes()))[0].HP, 0);
+  inside(*s).memberRecord(3)[recordAlive] = 0;
+  EXPECT_EQ((*inside(*s).loadParty(file.Bytes()))[0].HP, 0);
 
   s->Party = {3, 12};
-  auto bad = s->loadParty(file.Bytes());
+  auto bad = inside(*s).loadParty(file.Bytes());
   ASSERT_FALSE(bad.has_value());
   EXPECT_EQ(bad.error().Message(), "invalid party member 12");
 
-  s->saved.resize(100);
-  auto noImage = s->loadParty(file.Bytes());
+  inside(*s).saved.resize(100);
+  auto noImage = inside(*s).loadParty(file.Bytes());
   ASSERT_FALSE(noImage.has_value());
   EXPECT_EQ(noImage.error().Message(), "invalid save data for the party");
 
@@ -392,9 +394,9 @@ TEST(StoreAfterBattle, BattleConditionsEndWithTheBattle) {
   f.HP = 0;
   f.MP = 70000;  // wider than the record
   f.conditions = {1, 0, 1, 1, 1, 1};
-  const base::Bytes before = s->saved;
-  s->storeAfterBattle(f);
-  auto r = s->memberRecord(4);
+  const base::Bytes before = inside(*s).saved;
+  inside(*s).storeAfterBattle(f);
+  auto r = inside(*s).memberRecord(4);
   EXPECT_EQ(r[recordAlive], 0);
   EXPECT_EQ(std::vector<int>(r.begin() + 2, r.begin() + 8), (std::vector<int>{1, 1, 0, 0, 0, 1}));
   EXPECT_EQ(get16(r, recordHP), 0);
@@ -402,13 +404,13 @@ TEST(StoreAfterBattle, BattleConditionsEndWithTheBattle) {
   EXPECT_EQ(r[recordLevel], 9);
   for (size_t i = 0; i < before.size(); i++) {
     if (i >= 320 && i < 400) continue;
-    ASSERT_EQ(s->saved[i], before[i]) << i;
+    ASSERT_EQ(inside(*s).saved[i], before[i]) << i;
   }
   f.member = 12;
-  const base::Bytes kept = s->saved;
-  s->storeAfterBattle(f);
-  s->storeFighter(f);
-  EXPECT_EQ(s->saved, kept);
+  const base::Bytes kept = inside(*s).saved;
+  inside(*s).storeAfterBattle(f);
+  inside(*s).storeFighter(f);
+  EXPECT_EQ(inside(*s).saved, kept);
 }
 
 TEST(PartyMemberDetails, FiguresAndEquipmentChange) {
@@ -436,10 +438,10 @@ TEST(PartyMemberDetails, FiguresAndEquipmentChange) {
   items[1].bonuses = {12, 0, 0, 0};
   items[2].bonuses = {30, -25, 0, 0};
   items[3].bonuses = {0, 0, 0, 5};
-  const base::Bytes before = s->saved;
+  const base::Bytes before = inside(*s).saved;
   EXPECT_EQ(s->EquipmentChange(0, 0, 2, items), (std::array<int, 4>{18, -20, 0, 0}));
   EXPECT_EQ(s->EquipmentChange(0, 4, 255, items), (std::array<int, 4>{0, 0, 0, -5}));
-  EXPECT_EQ(s->saved, before);
+  EXPECT_EQ(inside(*s).saved, before);
   const std::array<int, 4> none{};
   EXPECT_EQ(s->EquipmentChange(1, 0, 2, items), none);
   EXPECT_EQ(s->EquipmentChange(-1, 0, 2, items), none);

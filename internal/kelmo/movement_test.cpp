@@ -38,10 +38,10 @@ struct Mover {
   Play p;
   KelmoDice rolls;
   Scenario& s() { return *p.s; }
-  std::span<std::uint8_t> r(int slot) { return p.s->record(slot); }
+  std::span<std::uint8_t> r(int slot) { return inside(*p.s).record(slot); }
   void tick(int slot) {
-    p.s->field->processed.fill(false);
-    p.s->tickActor(slot);
+    inside(*p.s).field->processed.fill(false);
+    inside(*p.s).tickActor(slot);
   }
 };
 
@@ -112,7 +112,7 @@ TEST(Wandering, RefusedStepsAndTheFacingSwitch) {
     map.tileAt[{6, 5}] = 50;
     map.events = {figure(0, 5, 5, KelmoPage{.movement = 1})};
     Mover m = mover(map, {{40, 26}, {4, 1}, {4, 2}});
-    m.s().quirks.keepsFacing = keeps;
+    inside(m.s()).quirks.keepsFacing = keeps;
     m.tick(0);
     EXPECT_EQ(m.r(0)[recX], 5);
     EXPECT_EQ(m.r(0)[recFacing], keeps ? 8 : 6);
@@ -153,10 +153,10 @@ TEST(Wandering, ApproachingFigures) {
     Mover m = mover(map, c.draws, c.player);
     m.tick(3);
     EXPECT_EQ((Point{m.r(3)[recX], m.r(3)[recY]}), c.at);
-    EXPECT_EQ(m.s().contactKind, c.contact);
+    EXPECT_EQ(inside(m.s()).contactKind, c.contact);
     if (c.contact != 0) {
-      EXPECT_EQ(m.s().contactSlot, 3);
-      EXPECT_EQ(m.s().saved[savedEventSlot], 3);
+      EXPECT_EQ(inside(m.s()).contactSlot, 3);
+      EXPECT_EQ(inside(m.s()).saved[savedEventSlot], 3);
       EXPECT_EQ(m.r(3)[recDelay], 21);
     }
     EXPECT_EQ(m.rolls.Problems(), std::vector<std::string>{});
@@ -171,11 +171,11 @@ TEST(Wandering, ATouchingFigureThatEndsItsStepOnThePlayer) {
   m.tick(0);
   EXPECT_EQ(m.r(0)[recX], 4);
   for (int i = 0; i < 3; i++) m.tick(0);
-  EXPECT_EQ(m.s().contactKind, 0);
+  EXPECT_EQ(inside(m.s()).contactKind, 0);
   m.tick(0);
   EXPECT_EQ(m.r(0)[recStep], 0);
-  EXPECT_EQ(m.s().contactKind, eventContact);
-  EXPECT_EQ(m.s().contactSlot, 0);
+  EXPECT_EQ(inside(m.s()).contactKind, eventContact);
+  EXPECT_EQ(inside(m.s()).contactSlot, 0);
 }
 
 // Steps by command while a script runs: no draws, one direction.
@@ -208,7 +208,7 @@ TEST(ActorSteps, TilesEdgesAndLevels) {
     Mover m = mover(map, {{40, 0}});
     m.r(0)[recLevel] = c.figureLevel;
     scenarioProbe::busy(m.s());
-    m.s().commandActor(0, 10);
+    inside(m.s()).commandActor(0, 10);
     m.tick(0);
     EXPECT_EQ(m.r(0)[recX], c.moves ? 6 : 5);
     EXPECT_EQ(m.r(0)[recLevel], c.levelAfter);
@@ -222,11 +222,11 @@ TEST(ActorSteps, StairsAreHeldInBothGrids) {
     map.tileAt[{6, 5}] = 14;
     map.events = {figure(0, 5, 5, KelmoPage{})};
     Mover m = mover(map, {{40, 0}});
-    m.s().field->clearsBothLevels = both;
+    inside(m.s()).field->clearsBothLevels = both;
     scenarioProbe::busy(m.s());
-    m.s().commandActor(0, 10);
+    inside(m.s()).commandActor(0, 10);
     m.tick(0);
-    const fieldState& f = *m.s().field;
+    const fieldState& f = *inside(m.s()).field;
     EXPECT_EQ(f.occupant(0, Point{6, 5}), 0);
     EXPECT_EQ(f.occupant(1, Point{6, 5}), 0);
     EXPECT_EQ(f.occupant(1, Point{5, 5}), -1);
@@ -245,7 +245,7 @@ TEST(ActorSteps, WrapOnlyWhereTheMapWraps) {
     map.events = {figure(0, 0, 5, KelmoPage{})};
     Mover m = mover(map, {{40, 0}}, {9, 9});
     scenarioProbe::busy(m.s());
-    m.s().commandActor(0, 7);  // west, one step
+    inside(m.s()).commandActor(0, 7);  // west, one step
     m.tick(0);
     EXPECT_EQ(m.r(0)[recX], wraps ? 19 : 0);
   }
@@ -277,19 +277,19 @@ TEST(ActorSteps, WhoIsInTheWay) {
     if (c.other) map.events.push_back(figure(1, 6, 5, KelmoPage{}));
     Mover m = mover(map, {{40, 0}, {40, 0}}, c.playerThere ? Point{6, 5} : Point{0, 0});
     Scenario& s = m.s();
-    s.level = c.playerLevel;
-    s.PlayerVisible = !c.hidden;
+    inside(s).level = c.playerLevel;
+    inside(s).PlayerVisible = !c.hidden;
     if (c.ship) {
-      put16(s.saved, savedShip, 1);
-      s.saved[savedShip + 2] = 6;
-      s.saved[savedShip + 3] = 5;
+      put16(inside(s).saved, savedShip, 1);
+      inside(s).saved[savedShip + 2] = 6;
+      inside(s).saved[savedShip + 3] = 5;
     }
     scenarioProbe::busy(s);
-    s.commandActor(0, 10);
-    if (c.other) s.commandActor(1, 10);
+    inside(s).commandActor(0, 10);
+    if (c.other) inside(s).commandActor(1, 10);
     m.tick(0);
     EXPECT_EQ(m.r(0)[recX], c.moves ? 6 : 5);
-    EXPECT_EQ(s.contactKind, 0);  // no touch while a script runs
+    EXPECT_EQ(inside(s).contactKind, 0);  // no touch while a script runs
     if (c.other) {
       EXPECT_EQ(m.r(1)[recX], 7);
     }
@@ -303,34 +303,34 @@ TEST(Commands, FiguresAndThePlayer) {
   Scenario& s = m.s();
   auto r = m.r(0);
 
-  s.commandActor(0, 9);  // face east only
+  inside(s).commandActor(0, 9);  // face east only
   EXPECT_EQ(r[recFacing], 6);
   EXPECT_EQ(r[recCommand], 9);
   scenarioProbe::busy(s);
   m.tick(0);
   EXPECT_EQ(r[recX], 5);
 
-  s.commandActor(0, 1);
+  inside(s).commandActor(0, 1);
   EXPECT_EQ(r[recLock], 6);
-  s.commandActor(0, 2);
+  inside(s).commandActor(0, 2);
   EXPECT_EQ(r[recLock], 1);
 
   // Clockwise every third tick: south, west, north, east.
   r[recFacing] = 2;
-  s.turnCount = 0;
-  s.commandActor(0, 15);
+  inside(s).turnCount = 0;
+  inside(s).commandActor(0, 15);
   std::vector<int> seen;
   for (int i = 0; i < 7; i++) {
     m.tick(0);
     seen.push_back(r[recFacing]);
   }
   EXPECT_EQ(seen, (std::vector<int>{4, 4, 4, 8, 8, 8, 6}));
-  s.commandActor(0, 16);
-  s.turnCount = 0;
+  inside(s).commandActor(0, 16);
+  inside(s).turnCount = 0;
   m.tick(0);
   EXPECT_EQ(r[recFacing], 8);  // counter-clockwise from east
-  s.commandActor(0, 17);
-  s.turnCount = 0;
+  inside(s).commandActor(0, 17);
+  inside(s).turnCount = 0;
   seen.clear();
   for (int i = 0; i < 4; i++) {
     m.tick(0);
@@ -338,19 +338,19 @@ TEST(Commands, FiguresAndThePlayer) {
   }
   EXPECT_EQ(seen, (std::vector<int>{6, 6, 2, 2}));
 
-  s.commandPlayer(4);
-  EXPECT_EQ(s.playerCommand, 4);
+  inside(s).commandPlayer(4);
+  EXPECT_EQ(inside(s).playerCommand, 4);
   EXPECT_EQ(s.Facing, South);
   EXPECT_EQ(m.p.walk->Facing(), South);
-  s.commandPlayer(1);
-  EXPECT_EQ(s.playerLock, 2);
-  s.commandPlayer(2);
-  EXPECT_EQ(s.playerLock, 0);
+  inside(s).commandPlayer(1);
+  EXPECT_EQ(inside(s).playerLock, 2);
+  inside(s).commandPlayer(2);
+  EXPECT_EQ(inside(s).playerLock, 0);
   m.p.walk->start(East, walkNormal, false);
-  s.commandPlayer(12);  // no turning mid-step
+  inside(s).commandPlayer(12);  // no turning mid-step
   EXPECT_EQ(s.Facing, East);
-  s.commandActor(100, 3);
-  s.commandActor(-1, 3);
+  inside(s).commandActor(100, 3);
+  inside(s).commandActor(-1, 3);
 }
 
 }  // namespace

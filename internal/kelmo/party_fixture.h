@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "internal/kelmo/scenario.h"
+#include "internal/kelmo/scenario_probe.h"
 #include "internal/testkit/kelmo_battle.h"
 #include "internal/testkit/kelmo_dice.h"
 #include "internal/testkit/kelmo_party.h"
@@ -21,7 +22,7 @@ inline std::unique_ptr<Scenario> loadSave(const testkit::KelmoSave& save, base::
   auto s = LoadScenario(saves, "SAVE1.DAT");
   EXPECT_TRUE(s.has_value()) << s.error().Message();
   if (!s.has_value()) return nullptr;
-  (*s)->assets = std::move(work);
+  inside(*(*s)).assets = std::move(work);
   return std::move(s).value();
 }
 
@@ -39,7 +40,7 @@ inline std::shared_ptr<base::MemoryView> workOf(const base::Bytes& player, const
 inline std::vector<std::pair<int, int>> entries(const Scenario& s, int n) {
   std::vector<std::pair<int, int>> out;
   for (int i = 0; i < n; i++)
-    out.emplace_back(s.saved[savedInventory + 2 * i], s.saved[savedInventory + 2 * i + 1]);
+    out.emplace_back(inside(s).saved[savedInventory + 2 * i], inside(s).saved[savedInventory + 2 * i + 1]);
   return out;
 }
 

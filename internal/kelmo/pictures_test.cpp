@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/kelmo/scenario.h"
+#include "internal/kelmo/scenario_probe.h"
 #include "internal/kelmo/screen_effects.h"
 #include "internal/testkit/kelmo_pictures.h"
 
@@ -207,11 +208,11 @@ TEST(Fades, Sequences) {
 TEST(Sprites, ThePlayersSprite) {
   auto s = NewScenario(Location{});
   EXPECT_EQ(s->PlayerSprite(), (CharacterSprite{0, 0}));
-  s->saved.assign(saveBytes, 0);
-  put16(s->memberRecord(0), recordSheet, 7);
-  s->memberRecord(0)[recordFrame] = 3;
-  put16(s->memberRecord(4), recordSheet, 9);
-  s->memberRecord(4)[recordFrame] = 5;
+  inside(*s).saved.assign(saveBytes, 0);
+  put16(inside(*s).memberRecord(0), recordSheet, 7);
+  inside(*s).memberRecord(0)[recordFrame] = 3;
+  put16(inside(*s).memberRecord(4), recordSheet, 9);
+  inside(*s).memberRecord(4)[recordFrame] = 5;
   EXPECT_EQ(s->PlayerSprite(), (CharacterSprite{7, 3}));
   s->Party = {4, 0};
   EXPECT_EQ(s->PlayerSprite(), (CharacterSprite{9, 5}));

@@ -45,28 +45,28 @@ TEST(MarshalSave, WritesThePlayersState) {
   Scenario& s = *p.s;
   s.Tile = Point{9, 8};
   s.Facing = West;
-  s.level = levelStairs;
-  s.steps = 70000;
+  inside(s).level = levelStairs;
+  inside(s).steps = 70000;
   s.Music = "";
-  s.walkMusic = "ABCDE";
-  s.PlayerVisible = false;
+  inside(s).walkMusic = "ABCDE";
+  inside(s).PlayerVisible = false;
   s.Palette = 7;
   s.Party = {2, 1};
   s.Money = 123456;
-  s.Encounters = false;
-  s.teleportLocked = true;
-  s.exitLocked = true;
-  s.reducedMenu = true;
-  s.Flags[999] = true;
-  s.Variables[0] = -2;
-  s.Variables[99] = 300;
-  const base::Bytes before = s.saved;
+  inside(s).Encounters = false;
+  inside(s).teleportLocked = true;
+  inside(s).exitLocked = true;
+  inside(s).reducedMenu = true;
+  inside(s).Flags[999] = true;
+  inside(s).Variables[0] = -2;
+  inside(s).Variables[99] = 300;
+  const base::Bytes before = inside(s).saved;
 
   auto made = s.MarshalSave(p.map);
   ASSERT_TRUE(made.has_value()) << made.error().Message();
   const base::Bytes& b = *made;
   ASSERT_EQ(b.size(), 8112u);
-  EXPECT_EQ(s.saved, before);  // the play's own image is left alone
+  EXPECT_EQ(inside(s).saved, before);  // the play's own image is left alone
   EXPECT_EQ(base::U16(b, 961), 2);
   EXPECT_EQ(base::U16(b, 963), 2);
   EXPECT_EQ(b[965], 9);
@@ -130,7 +130,7 @@ TEST(MarshalSave, Refusals) {
     std::string want;
   } cases[] = {
       {"a script runs", [](Play& p) { scenarioProbe::busy(*p.s); }, "cannot save the current field state"},
-      {"no image", [](Play& p) { p.s->saved.pop_back(); }, "cannot save the current field state"},
+      {"no image", [](Play& p) { inside(*p.s).saved.pop_back(); }, "cannot save the current field state"},
       {"map 1000", [](Play& p) { p.s->Map = 1000; }, "cannot save the current field state"},
       {"outside the map",
        [](Play& p) {
@@ -155,9 +155,9 @@ TEST(MarshalSave, Refusals) {
   Play p = enterPlay(saveOn(4, 5, 5), map, ground());
   auto other = LoadMap(*p.work, 4);
   ASSERT_TRUE(other.has_value());
-  p.s->record(0)[recX] = 9;
+  inside(*p.s).record(0)[recX] = 9;
   EXPECT_EQ(marshalError(*p.s, *other), "cannot save the current field state");
-  EXPECT_EQ(p.s->record(0)[recX], 9);
+  EXPECT_EQ(inside(*p.s).record(0)[recX], 9);
   EXPECT_EQ(marshalError(*p.s, p.map), "");
 
   Play cut = enterPlay(saveOn(4, 5, 5), shortEvent, ground());
@@ -211,9 +211,9 @@ TEST(MarshalSave, RoundTrip) {
     ASSERT_TRUE(s->UpdateField(m, FieldInput{.Direction = f < 100 ? South : East}).has_value());
   }
   while (walk->Stepping()) ASSERT_TRUE(s->UpdateField(m, FieldInput{}).has_value());
-  s->Flags[17] = true;
-  s->Variables[3] = -9;
-  s->eraseActor(140);
+  inside(*s).Flags[17] = true;
+  inside(*s).Variables[3] = -9;
+  inside(*s).eraseActor(140);
 
   testkit::TempDir dir;
   auto bytes = s->MarshalSave(m);
@@ -230,15 +230,17 @@ TEST(MarshalSave, RoundTrip) {
   EXPECT_EQ(t.Music, "TOWN");
   EXPECT_EQ(t.Party, s->Party);
   EXPECT_EQ(t.Money, 50u);
-  EXPECT_EQ(t.steps, s->steps);
-  EXPECT_TRUE(t.Flags[17]);
-  EXPECT_EQ(t.Variables[3], -9);
+  EXPECT_EQ(inside(t).steps, inside(*s).steps);
+  EXPECT_TRUE(inside(t).Flags[17]);
+  EXPECT_EQ(inside(t).Variables[3], -9);
   for (int slot : {4, 140}) {
-    auto a = s->record(slot), b = t.record(slot);
+    auto a = inside(*s).record(slot), b = inside(t).record(slot);
     EXPECT_TRUE(std::equal(a.begin(), a.begin() + 18, b.begin())) << slot;
   }
-  EXPECT_EQ(t.record(140)[recPage], pageErased);
-  EXPECT_EQ(t.field->occupant(t.record(4)[recLevel] ? 1 : 0, Point{t.record(4)[recX], t.record(4)[recY]}), 4);
+  EXPECT_EQ(inside(t).record(140)[recPage], pageErased);
+  EXPECT_EQ(inside(t).field->occupant(inside(t).record(4)[recLevel] ? 1 : 0,
+                                      Point{inside(t).record(4)[recX], inside(t).record(4)[recY]}),
+            4);
 }
 
 // Loading a save and writing it again must not drift its bytes: only the bytes some rule writes may change.

@@ -55,8 +55,6 @@ struct Scenario : Location {
   Scenario& operator=(const Scenario&) = delete;
   ~Scenario();
 
-  std::array<bool, flagCount> Flags{};
-  std::array<std::int16_t, variableCount> Variables{};
   std::uint32_t Money = 0;
   std::vector<std::uint8_t> Party;
   std::string Music;
@@ -72,8 +70,6 @@ struct Scenario : Location {
   int Picture = -1;
   bool Completed = false;
   bool ExitRequested = false;
-  bool PlayerVisible = true;
-  bool Encounters = true;
 
   // Set-up by the player, in this order after a constructor: SetAssets, Apply, HealOnLevelUp.
   void SetAssets(base::ViewPtr files);
@@ -92,7 +88,10 @@ struct Scenario : Location {
 
   // A finished copy of the save image with the current place, state and events of terrain written in.
   base::Result<base::Bytes> MarshalSave(const kelmo::Map& terrain);
-  base::Status saveMapState(base::Bytes& bytes, const kelmo::Map& terrain);
+  // A switch of the work (false outside the thousand) and whether an item is held: map pages and
+  // encounter regions read them.
+  bool hasItem(int id) const;
+  bool flag(int n) const { return n >= 0 && n < flagCount && Flags[static_cast<size_t>(n)]; }
 
   // Travel by magic: the registered teleport places (named from "DAT_RPG/MAPNAME.DAT"), the cave exit,
   // and the arrival, after which the player loads and enters the destination's map.
@@ -100,11 +99,6 @@ struct Scenario : Location {
   bool CanTeleport() const;
   std::pair<FieldDestination, bool> ExitDestination() const;
   void Arrive(const FieldDestination& destination);
-  // Leaves the current map's field state behind.
-  void resetMapEvents();
-  void setTeleportDestination(base::ByteView place);
-  void removeTeleportDestination(base::ByteView place);
-  void recordFieldDestination(int entry, base::ByteView place);
 
   // One frame of the walking field; a random battle to start when one comes.
   base::Result<std::optional<Encounter>> UpdateField(const kelmo::Map& terrain, FieldInput input);
@@ -133,6 +127,69 @@ struct Scenario : Location {
   // The scene's palette transition.
   kelmo::Tint Tint() const;
 
+  // Replaces the play's random source, which is seeded from system randomness when the scenario is made;
+  // its battles draw from it too.
+  void SetRand(base::Rand rand) { roll = std::move(rand); }
+
+  // The event machine, once a frame while a script runs: messages, waits, then commands until one yields.
+  base::Status AdvanceWithInput(const kelmo::Map& terrain, bool confirm, bool fastText);
+  base::Status Advance(const kelmo::Map& terrain, bool confirm);
+  // Answers the pending choice (0 = yes, or the first option).
+  void Answer(int selected);
+  // Ends the running script at once, after an error.
+  void Abort();
+  int ShakeOffset() const;
+  bool InnBalanceVisible() const { return machine.InnBalanceVisible(); }
+  bool WaitingForDialogueInput() const;
+  std::vector<std::vector<std::string>> MessageHistory() const;
+
+  // ---- Party, inventory, magic and battle outcome ----
+  // The held inventory entries in order.
+  std::vector<StockItem> Inventory() const;
+  void DiscardItem(int id);
+  // The arrange action of the item menu: the item's stack goes behind every other held stack.
+  void MoveItemToEnd(int id);
+  bool BuyItem(int id, std::uint32_t price);
+  bool SellItem(int id, std::uint32_t price);
+
+  base::Result<std::vector<Fighter>> LoadParty(const base::FileView& files) const;
+  kelmo::PartyMemberDetails PartyMemberDetails(int index) const;
+  // How the stats with equipment of party member index would change with item id in slot.
+  std::array<int, statCount> EquipmentChange(int index, int slot, int id, std::span<const Item> items) const;
+
+  // The spells the member at a party position knows, in slot order.
+  base::Result<std::vector<FieldSpell>> LoadFieldSpells(const base::FileView& files, int position) const;
+  // Field magic on the party as the menus show it (changed in place and written into the records). A caster
+  // or a single target outside party changes nothing.
+  std::vector<FieldSpellRecovery> CastFieldSpell(const FieldSpell& spell, std::span<Fighter> party,
+                                                 int caster, int target);
+
+  // Equipping and using items outside battle; targets are party positions.
+  bool CanEquipItem(const Item& item, int target) const;
+  bool EquipItem(int id, std::span<const Item> items, int target);
+  bool RemoveEquipment(int target, int slot, std::span<const Item> items);
+  void SpendItem(int id, const Item& item);
+  std::pair<std::vector<FieldSpellRecovery>, bool> UseFieldRecovery(int id, const Item& item,
+                                                                    std::span<Fighter> party, int target);
+  std::pair<std::vector<FieldSpellRecovery>, bool> UseSpellItem(int id, const Item& item,
+                                                                const FieldSpell& spell,
+                                                                std::span<Fighter> party, int target);
+  std::pair<LearnResult, base::Status> LearnFromItem(const base::FileView& files, int id, const Item& item,
+                                                     int index);
+  bool SetSwitchFromItem(int id, const Item& item);
+  // Hands a decided battle's outcome to the play: rewards, the party's state, an event battle's branches.
+  void FinishBattle(const Battle& battle);
+  // ---- end of party, inventory, magic and battle outcome ----
+
+ private:
+  base::Status saveMapState(base::Bytes& bytes, const kelmo::Map& terrain);
+
+  // Leaves the current map's field state behind.
+  void resetMapEvents();
+  void setTeleportDestination(base::ByteView place);
+  void removeTeleportDestination(base::ByteView place);
+  void recordFieldDestination(int entry, base::ByteView place);
+
   bool hasSave() const { return saved.size() == saveBytes; }
   // The 80-byte record of member n; empty without an image or for n outside 0 to 11.
   std::span<std::uint8_t> memberRecord(int n);
@@ -141,9 +198,6 @@ struct Scenario : Location {
   void restoreFieldState();
   // A number from 0 to limit - 1 from the play's random source.
   int random(int limit) const { return roll(limit); }
-  // Replaces the play's random source, which is seeded from system randomness when the scenario is made;
-  // its battles draw from it too.
-  void SetRand(base::Rand rand) { roll = std::move(rand); }
   // Byte 980 from the party's poison bytes.
   void refreshPoison();
   // Brings the twelve member records up to date with the party definitions.
@@ -216,33 +270,12 @@ struct Scenario : Location {
 
   // Items and member tests.
   int itemQuantity(int id) const;
-  bool hasItem(int id) const;
   bool equipmentOfMember(int id) const;
   bool memberCondition(int kind, int selector, int value) const;
 
-  // The event machine, once a frame while a script runs: messages, waits, then commands until one yields.
-  base::Status AdvanceWithInput(const kelmo::Map& terrain, bool confirm, bool fastText);
-  base::Status Advance(const kelmo::Map& terrain, bool confirm);
-  // Answers the pending choice (0 = yes, or the first option).
-  void Answer(int selected);
-  // Ends the running script at once, after an error.
-  void Abort();
-  int ShakeOffset() const;
-  bool InnBalanceVisible() const { return machine.InnBalanceVisible(); }
-  bool WaitingForDialogueInput() const;
-  std::vector<std::vector<std::string>> MessageHistory() const;
-
-  // ---- Party, inventory, magic and battle outcome ----
-  // The held inventory entries in order.
-  std::vector<StockItem> Inventory() const;
   // Adds or removes one piece; false when the stack is full, no entry is free or nothing is held.
   bool changeItem(int id, bool add);
   void compactInventory();
-  void DiscardItem(int id);
-  // The arrange action of the item menu: the item's stack goes behind every other held stack.
-  void MoveItemToEnd(int id);
-  bool BuyItem(int id, std::uint32_t price);
-  bool SellItem(int id, std::uint32_t price);
 
   // Experience rises through here so that the level-up heal applies.
   void raiseExperience(std::span<std::uint8_t> record, base::ByteView definition, std::span<const Item> items,
@@ -250,13 +283,9 @@ struct Scenario : Location {
   // Full recovery of one member record, or of every party member for 13.
   void restoreMembers(int member);
   base::Result<std::vector<Fighter>> loadParty(base::ByteView player) const;
-  base::Result<std::vector<Fighter>> LoadParty(const base::FileView& files) const;
   // Writes a fighter's HP, MP, life and conditions into its member record.
   void storeFighter(const Fighter& fighter);
   void storeAfterBattle(const Fighter& fighter);
-  kelmo::PartyMemberDetails PartyMemberDetails(int index) const;
-  // How the stats with equipment of party member index would change with item id in slot.
-  std::array<int, statCount> EquipmentChange(int index, int slot, int id, std::span<const Item> items) const;
 
   // Event commands on members: 0x1E to 0x2B, 0x18 and 0x19, 0x1A and 0x1B, 0x15.
   base::Status memberCommand(std::uint8_t op, base::ByteView data);
@@ -264,60 +293,24 @@ struct Scenario : Location {
   base::Status spellCommand(std::uint8_t op, int member, int spell);
   base::Status takeEventItem(int item);
 
-  // The spells the member at a party position knows, in slot order.
-  base::Result<std::vector<FieldSpell>> LoadFieldSpells(const base::FileView& files, int position) const;
   std::vector<FieldSpell> learnedSpells(int position, std::span<const FieldSpell> spells) const;
-  // Field magic on the party as the menus show it (changed in place and written into the records). A caster
-  // or a single target outside party changes nothing.
-  std::vector<FieldSpellRecovery> CastFieldSpell(const FieldSpell& spell, std::span<Fighter> party,
-                                                 int caster, int target);
   std::pair<std::vector<FieldSpellRecovery>, bool> applyFieldSpell(const FieldSpell& spell,
                                                                    std::span<Fighter> party, int caster,
                                                                    int target);
 
-  // Equipping and using items outside battle; targets are party positions.
-  bool CanEquipItem(const Item& item, int target) const;
-  bool EquipItem(int id, std::span<const Item> items, int target);
-  bool RemoveEquipment(int target, int slot, std::span<const Item> items);
-  void SpendItem(int id, const Item& item);
-  std::pair<std::vector<FieldSpellRecovery>, bool> UseFieldRecovery(int id, const Item& item,
-                                                                    std::span<Fighter> party, int target);
-  std::pair<std::vector<FieldSpellRecovery>, bool> UseSpellItem(int id, const Item& item,
-                                                                const FieldSpell& spell,
-                                                                std::span<Fighter> party, int target);
-  std::pair<LearnResult, base::Status> LearnFromItem(const base::FileView& files, int id, const Item& item,
-                                                     int index);
-  bool SetSwitchFromItem(int id, const Item& item);
   // The record of the member at a party position; empty when there is none.
   std::span<std::uint8_t> partyRecord(int index);
-  // Hands a decided battle's outcome to the play: rewards, the party's state, an event battle's branches.
-  void FinishBattle(const Battle& battle);
-  // ---- end of party, inventory, magic and battle outcome ----
 
-  bool teleportLocked = false;
-  bool exitLocked = false;
-  bool reducedMenu = false;
-  base::ViewPtr assets;
-  base::Bytes saved;
-  bool savedMapLive = false;
-  std::uint8_t level = levelGround;
-  int steps = 0;
-  std::string walkMusic;
-  buildQuirks quirks;
-  bool levelUpHeal = false;
-  base::Rand roll = base::NewSystemRand();
-  std::unique_ptr<fieldState> field;
-  std::uint8_t contactKind = 0;
-  int contactSlot = 0;
-  std::uint8_t playerCommand = 0;
-  std::uint8_t playerLock = 0;
-  int turnCount = 0;
-
- private:
   explicit Scenario(Location at);
   friend std::unique_ptr<Scenario> NewScenario(Location at);
   // Tests reach the rooms through it.
   friend struct scenarioProbe;
+  // The engine's own rooms that work on the play's state.
+  friend class Walk;
+  friend struct Battle;
+  friend base::Result<std::unique_ptr<Scenario>> LoadNewScenario(base::ViewPtr files);
+  friend base::Result<std::unique_ptr<Scenario>> LoadScenario(const base::FileView& files,
+                                                              const std::string& name);
   friend base::Result<Battle*> StartBattle(const base::FileView& files, Scenario& scenario,
                                            const Encounter& encounter);
 
@@ -347,6 +340,8 @@ struct Scenario : Location {
   // The shown message and money line, for the dialogue.
   dialogueScreen onScreen();
   std::string moneyText() const;
+  // The ship or airship (by its place in the image) stands at a cell of this map.
+  bool parkedAt(int place, Point position) const;
 
   eventMachine machine;
   dialogue talk;
@@ -357,6 +352,29 @@ struct Scenario : Location {
   fieldClock clock;
   // The player's walk on the current field; none before EnterMap and after Arrive.
   std::unique_ptr<Walk> walk;
+
+  std::array<bool, flagCount> Flags{};
+  std::array<std::int16_t, variableCount> Variables{};
+  bool PlayerVisible = true;
+  bool Encounters = true;
+  bool teleportLocked = false;
+  bool exitLocked = false;
+  bool reducedMenu = false;
+  base::ViewPtr assets;
+  base::Bytes saved;
+  bool savedMapLive = false;
+  std::uint8_t level = levelGround;
+  int steps = 0;
+  std::string walkMusic;
+  buildQuirks quirks;
+  bool levelUpHeal = false;
+  base::Rand roll = base::NewSystemRand();
+  std::unique_ptr<fieldState> field;
+  std::uint8_t contactKind = 0;
+  int contactSlot = 0;
+  std::uint8_t playerCommand = 0;
+  std::uint8_t playerLock = 0;
+  int turnCount = 0;
 };
 
 // The common start of both constructors.

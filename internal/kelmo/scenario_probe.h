@@ -2,6 +2,9 @@
 
 // Test helper: the rooms of a scenario that the player never reaches.
 
+#include <type_traits>
+#include <utility>
+
 #include "internal/kelmo/scenario.h"
 
 namespace kelmo {
@@ -26,6 +29,136 @@ struct scenarioProbe {
   static const airshipFlight& flight(const Scenario& s) { return s.flight; }
   static fieldClock& clock(Scenario& s) { return s.clock; }
   static Walk* walk(Scenario& s) { return s.walk.get(); }
+
+  // The scenario's own state, by reference, for tests that set up or check it directly.
+  template <bool constant>
+  struct state {
+    template <class T>
+    using ref = std::conditional_t<constant, const T&, T&>;
+    ref<Scenario> self;
+    ref<std::array<bool, flagCount>> Flags;
+    ref<std::array<std::int16_t, variableCount>> Variables;
+    ref<bool> PlayerVisible;
+    ref<bool> Encounters;
+    ref<bool> teleportLocked;
+    ref<bool> exitLocked;
+    ref<bool> reducedMenu;
+    ref<base::ViewPtr> assets;
+    ref<base::Bytes> saved;
+    ref<bool> savedMapLive;
+    ref<std::uint8_t> level;
+    ref<int> steps;
+    ref<std::string> walkMusic;
+    ref<buildQuirks> quirks;
+    ref<bool> levelUpHeal;
+    ref<base::Rand> roll;
+    ref<std::unique_ptr<fieldState>> field;
+    ref<std::uint8_t> contactKind;
+    ref<int> contactSlot;
+    ref<std::uint8_t> playerCommand;
+    ref<std::uint8_t> playerLock;
+    ref<int> turnCount;
+
+#define KELMO_PROBE_CALL(name)               \
+  template <class... A>                      \
+  decltype(auto) name(A&&... a) const {      \
+    return self.name(std::forward<A>(a)...); \
+  }
+    KELMO_PROBE_CALL(actorFrame)
+    KELMO_PROBE_CALL(actorPixels)
+    KELMO_PROBE_CALL(actorsAt)
+    KELMO_PROBE_CALL(applyFieldSpell)
+    KELMO_PROBE_CALL(blockingActor)
+    KELMO_PROBE_CALL(canBoard)
+    KELMO_PROBE_CALL(changeItem)
+    KELMO_PROBE_CALL(commandActor)
+    KELMO_PROBE_CALL(commandPlayer)
+    KELMO_PROBE_CALL(continueAfterEncounter)
+    KELMO_PROBE_CALL(ensureField)
+    KELMO_PROBE_CALL(equipmentCommand)
+    KELMO_PROBE_CALL(eraseActor)
+    KELMO_PROBE_CALL(hasSave)
+    KELMO_PROBE_CALL(itemQuantity)
+    KELMO_PROBE_CALL(learnedSpells)
+    KELMO_PROBE_CALL(loadParty)
+    KELMO_PROBE_CALL(memberCommand)
+    KELMO_PROBE_CALL(memberRecord)
+    KELMO_PROBE_CALL(parkedVehicles)
+    KELMO_PROBE_CALL(placeActor)
+    KELMO_PROBE_CALL(raiseExperience)
+    KELMO_PROBE_CALL(random)
+    KELMO_PROBE_CALL(record)
+    KELMO_PROBE_CALL(refreshActors)
+    KELMO_PROBE_CALL(refreshPoison)
+    KELMO_PROBE_CALL(removeTeleportDestination)
+    KELMO_PROBE_CALL(restoreAfterScript)
+    KELMO_PROBE_CALL(restoreFieldState)
+    KELMO_PROBE_CALL(restoreMembers)
+    KELMO_PROBE_CALL(setTeleportDestination)
+    KELMO_PROBE_CALL(spellCommand)
+    KELMO_PROBE_CALL(startEvent)
+    KELMO_PROBE_CALL(storeAfterBattle)
+    KELMO_PROBE_CALL(storeFighter)
+    KELMO_PROBE_CALL(swapActors)
+    KELMO_PROBE_CALL(takeEventItem)
+    KELMO_PROBE_CALL(tickActor)
+    KELMO_PROBE_CALL(vehicle)
+    KELMO_PROBE_CALL(withdrawActor)
+#undef KELMO_PROBE_CALL
+  };
+  static state<false> of(Scenario& s) {
+    return {s,
+            s.Flags,
+            s.Variables,
+            s.PlayerVisible,
+            s.Encounters,
+            s.teleportLocked,
+            s.exitLocked,
+            s.reducedMenu,
+            s.assets,
+            s.saved,
+            s.savedMapLive,
+            s.level,
+            s.steps,
+            s.walkMusic,
+            s.quirks,
+            s.levelUpHeal,
+            s.roll,
+            s.field,
+            s.contactKind,
+            s.contactSlot,
+            s.playerCommand,
+            s.playerLock,
+            s.turnCount};
+  }
+  static state<true> of(const Scenario& s) {
+    return {s,
+            s.Flags,
+            s.Variables,
+            s.PlayerVisible,
+            s.Encounters,
+            s.teleportLocked,
+            s.exitLocked,
+            s.reducedMenu,
+            s.assets,
+            s.saved,
+            s.savedMapLive,
+            s.level,
+            s.steps,
+            s.walkMusic,
+            s.quirks,
+            s.levelUpHeal,
+            s.roll,
+            s.field,
+            s.contactKind,
+            s.contactSlot,
+            s.playerCommand,
+            s.playerLock,
+            s.turnCount};
+  }
 };
+
+inline scenarioProbe::state<false> inside(Scenario& s) { return scenarioProbe::of(s); }
+inline scenarioProbe::state<true> inside(const Scenario& s) { return scenarioProbe::of(s); }
 
 }  // namespace kelmo

@@ -4,6 +4,7 @@
 
 #include "internal/base/fold.h"
 #include "internal/kelmo/party_file.h"
+#include "internal/kelmo/scenario_probe.h"
 #include "internal/testkit/kelmo_party.h"
 #include "internal/testkit/testkit.h"
 
@@ -51,16 +52,16 @@ TEST(NewGame, ImageIsBuiltFromTheDefinitionsAndTheStartingBlock) {
   for (int i = 0; i < 680; i++) want[960 + i] = file[2400 + i];
   want[961] = file[2400 + 643];
   want[962] = file[2400 + 644];
-  ASSERT_EQ(s.saved.size(), want.size());
-  for (int i = 0; i < saveBytes; i++) ASSERT_EQ(s.saved[i], want[i]) << "image byte " << i;
+  ASSERT_EQ(inside(s).saved.size(), want.size());
+  for (int i = 0; i < saveBytes; i++) ASSERT_EQ(inside(s).saved[i], want[i]) << "image byte " << i;
 
   EXPECT_EQ(s.Map, file[3043] | file[3044] << 8);
   EXPECT_EQ(s.Tile, (Point{file[2405], file[2406]}));
   EXPECT_EQ(s.Facing, East);
   EXPECT_EQ(s.Money, base::U32(file, 2500));
   EXPECT_EQ(s.Party, (std::vector<std::uint8_t>{file[2495], file[2496], file[2497]}));
-  EXPECT_EQ(s.level, file[2407]);
-  EXPECT_FALSE(s.savedMapLive);
+  EXPECT_EQ(inside(s).level, file[2407]);
+  EXPECT_FALSE(inside(s).savedMapLive);
 }
 
 TEST(NewGame, StartingFields) {
@@ -90,21 +91,21 @@ TEST(NewGame, StartingFields) {
   EXPECT_EQ(s->Tile, (Point{12, 34}));
   EXPECT_EQ(s->Facing, Still);
   EXPECT_EQ(s->Music, "BGM01");
-  EXPECT_EQ(s->walkMusic, "FIELD");
+  EXPECT_EQ(inside(*s).walkMusic, "FIELD");
   EXPECT_EQ(s->Party, (std::vector<std::uint8_t>{4, 3, 2, 1, 0}));
   EXPECT_EQ(s->Money, 123456u);
-  EXPECT_FALSE(s->PlayerVisible);
+  EXPECT_FALSE(inside(*s).PlayerVisible);
   EXPECT_EQ(s->Palette, 5);
-  EXPECT_FALSE(s->Encounters);
-  EXPECT_TRUE(s->exitLocked);
-  EXPECT_TRUE(s->teleportLocked);
+  EXPECT_FALSE(inside(*s).Encounters);
+  EXPECT_TRUE(inside(*s).exitLocked);
+  EXPECT_TRUE(inside(*s).teleportLocked);
   EXPECT_TRUE(s->ReducedMenu());
-  EXPECT_EQ(s->level, levelRaised);
-  EXPECT_EQ(s->steps, 77);
+  EXPECT_EQ(inside(*s).level, levelRaised);
+  EXPECT_EQ(inside(*s).steps, 77);
   EXPECT_EQ(s->Effect, -1);
   EXPECT_EQ(s->Picture, -1);
   EXPECT_EQ(s->Brightness, 1.0);
-  for (int i = 1606; i < 1640; i++) EXPECT_EQ(s->saved[i], static_cast<std::uint8_t>(i)) << i;
+  for (int i = 1606; i < 1640; i++) EXPECT_EQ(inside(*s).saved[i], static_cast<std::uint8_t>(i)) << i;
   EXPECT_EQ(s->TracedEvent(), std::make_pair(EventTrace{0, 0, false}, false));
 }
 
@@ -198,25 +199,25 @@ TEST(LoadScenario, ReadsTheImageAndKeepsItWhole) {
   auto s = loadSave(image);
   ASSERT_TRUE(s);
 
-  EXPECT_EQ(s->saved, image);
-  EXPECT_TRUE(s->savedMapLive);
+  EXPECT_EQ(inside(*s).saved, image);
+  EXPECT_TRUE(inside(*s).savedMapLive);
   EXPECT_EQ(s->Map, 65535);
   EXPECT_EQ(s->Tile, (Point{200, 7}));
   EXPECT_EQ(s->Facing, West);
-  EXPECT_EQ(s->level, levelStairs);
+  EXPECT_EQ(inside(*s).level, levelStairs);
   EXPECT_EQ(s->Music, "(OFF)");
-  EXPECT_EQ(s->walkMusic, "WALK");
+  EXPECT_EQ(inside(*s).walkMusic, "WALK");
   EXPECT_EQ(s->Party, (std::vector<std::uint8_t>{1, 0, 2, 3, 4}));
   EXPECT_EQ(s->Money, 0xFFFFFFFFu);
-  EXPECT_EQ(s->steps, 65535);
-  EXPECT_FALSE(s->PlayerVisible);
-  EXPECT_FALSE(s->Encounters);
-  EXPECT_TRUE(s->Flags[0] && s->Flags[1] && s->Flags[2] && s->Flags[999]);
-  EXPECT_FALSE(s->Flags[3]);
-  EXPECT_EQ(s->Variables[0], -5);
-  EXPECT_EQ(s->Variables[99], 32767);
-  EXPECT_EQ(s->Variables[50], -32768);
-  EXPECT_EQ(s->Variables[1], 0);
+  EXPECT_EQ(inside(*s).steps, 65535);
+  EXPECT_FALSE(inside(*s).PlayerVisible);
+  EXPECT_FALSE(inside(*s).Encounters);
+  EXPECT_TRUE(inside(*s).Flags[0] && inside(*s).Flags[1] && inside(*s).Flags[2] && inside(*s).Flags[999]);
+  EXPECT_FALSE(inside(*s).Flags[3]);
+  EXPECT_EQ(inside(*s).Variables[0], -5);
+  EXPECT_EQ(inside(*s).Variables[99], 32767);
+  EXPECT_EQ(inside(*s).Variables[50], -32768);
+  EXPECT_EQ(inside(*s).Variables[1], 0);
 }
 
 TEST(MemberRecords, CheckedAccessAndPoisonNote) {
@@ -227,31 +228,31 @@ TEST(MemberRecords, CheckedAccessAndPoisonNote) {
   save.place.raw[980] = 0;
   auto s = loadSave(save.Bytes());
   ASSERT_TRUE(s);
-  EXPECT_EQ(get16(s->memberRecord(3), recordHP), 321);
-  EXPECT_TRUE(s->memberRecord(12).empty());
-  EXPECT_TRUE(s->memberRecord(-1).empty());
-  EXPECT_TRUE(s->memberRecord(200).empty());
+  EXPECT_EQ(get16(inside(*s).memberRecord(3), recordHP), 321);
+  EXPECT_TRUE(inside(*s).memberRecord(12).empty());
+  EXPECT_TRUE(inside(*s).memberRecord(-1).empty());
+  EXPECT_TRUE(inside(*s).memberRecord(200).empty());
 
   s->SetAssets(std::make_shared<base::MemoryView>());
-  EXPECT_EQ(s->saved[savedPoisonWalk], 1);
-  s->memberRecord(3)[recordPoison] = 0;
+  EXPECT_EQ(inside(*s).saved[savedPoisonWalk], 1);
+  inside(*s).memberRecord(3)[recordPoison] = 0;
   s->SetAssets(std::make_shared<base::MemoryView>());
-  EXPECT_EQ(s->saved[savedPoisonWalk], 0);
+  EXPECT_EQ(inside(*s).saved[savedPoisonWalk], 0);
 
   auto none = NewScenario(Location{});
-  EXPECT_FALSE(none->hasSave());
-  EXPECT_TRUE(none->memberRecord(0).empty());
-  none->refreshPoison();
-  none->restoreFieldState();
-  EXPECT_TRUE(none->saved.empty());
+  EXPECT_FALSE(inside(*none).hasSave());
+  EXPECT_TRUE(inside(*none).memberRecord(0).empty());
+  inside(*none).refreshPoison();
+  inside(*none).restoreFieldState();
+  EXPECT_TRUE(inside(*none).saved.empty());
 }
 
 TEST(Random, UsesRollWhenSet) {
   auto s = NewScenario(Location{});
   testkit::ScriptedRand draws({4, 0});
   s->SetRand(draws.AsRand());
-  EXPECT_EQ(s->random(40), 4);
-  EXPECT_EQ(s->random(1), 0);
+  EXPECT_EQ(inside(*s).random(40), 4);
+  EXPECT_EQ(inside(*s).random(1), 0);
   EXPECT_EQ(draws.used(), 2u);
 }
 
@@ -322,15 +323,15 @@ TEST(RuntimeBuilds, DetectedFromTheWorkAndAppliedWithTheSettings) {
 
     auto s = NewScenario(Location{});
     s->SetAssets(view);
-    EXPECT_EQ(s->quirks, c.want);
+    EXPECT_EQ(inside(*s).quirks, c.want);
     s->Apply(Settings{.ReproduceItemBug = true});
-    EXPECT_EQ(s->quirks, c.want);
+    EXPECT_EQ(inside(*s).quirks, c.want);
     s->Apply(Settings{});
     buildQuirks played = c.want;
     played.ignoresEquipment = false;
-    EXPECT_EQ(s->quirks, played);
+    EXPECT_EQ(inside(*s).quirks, played);
     s->SetAssets(view);
-    EXPECT_EQ(s->quirks, c.want);
+    EXPECT_EQ(inside(*s).quirks, c.want);
   }
   EXPECT_EQ(detectBuild(nullptr), none);
 }
@@ -345,7 +346,7 @@ TEST(RuntimeBuilds, PoisonNoteKeptByTheEarlyBuilds) {
     auto work = std::make_shared<base::MemoryView>();
     work->Add("RPG.EXE", exe);
     s->SetAssets(work);
-    EXPECT_EQ(s->saved[savedPoisonWalk], exe == kEarlyA ? 0 : 1) << exe;
+    EXPECT_EQ(inside(*s).saved[savedPoisonWalk], exe == kEarlyA ? 0 : 1) << exe;
   }
 }
 

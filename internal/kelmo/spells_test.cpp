@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/kelmo/party_fixture.h"
+#include "internal/kelmo/scenario_probe.h"
 
 namespace kelmo {
 namespace {
@@ -183,14 +184,14 @@ TEST(LearnedSpells, SkipsEmptySlotsAndUnnamedSpells) {
   save.members[2].spells[2] = 7;
   save.members[2].spells[3] = 3;
   auto s = loadSave(save);
-  auto known = s->learnedSpells(0, spells);
+  auto known = inside(*s).learnedSpells(0, spells);
   ASSERT_EQ(known.size(), 2u);
   EXPECT_EQ(known[0].Name, "ケアル");
   EXPECT_EQ(known[1].Name, "ケアル");
-  EXPECT_TRUE(s->learnedSpells(1, spells).empty());
-  EXPECT_TRUE(s->learnedSpells(0, std::span<const FieldSpell>(spells).first(3)).empty());
+  EXPECT_TRUE(inside(*s).learnedSpells(1, spells).empty());
+  EXPECT_TRUE(inside(*s).learnedSpells(0, std::span<const FieldSpell>(spells).first(3)).empty());
   s->Party = {12};
-  EXPECT_TRUE(s->learnedSpells(0, spells).empty());
+  EXPECT_TRUE(inside(*s).learnedSpells(0, spells).empty());
 
   s->Party = {2};
   auto view = workOf({}, {}, file.Bytes());
@@ -220,7 +221,7 @@ struct FieldCast {
     save.members[1].alive = false;
     save.members[1].conditions = {1, 0, 0, 0, 0, 0};
     s = loadSave(save);
-    party = *s->loadParty(testkit::KelmoPlayerFile{}.Bytes());
+    party = *inside(*s).loadParty(testkit::KelmoPlayerFile{}.Bytes());
   }
 };
 
@@ -262,13 +263,13 @@ TEST(CastFieldSpell, Outcomes) {
     auto got = f.s->CastFieldSpell(tc.spell, f.party, 0, tc.target);
     EXPECT_EQ(got, tc.want);
     EXPECT_EQ(f.party[0].MP, 6);
-    EXPECT_EQ(get16(f.s->memberRecord(0), recordMP), 6);
+    EXPECT_EQ(get16(inside(*f.s).memberRecord(0), recordMP), 6);
     EXPECT_EQ(f.party[0].HP, tc.hp0);
-    EXPECT_EQ(get16(f.s->memberRecord(0), recordHP), tc.hp0);
+    EXPECT_EQ(get16(inside(*f.s).memberRecord(0), recordHP), tc.hp0);
     EXPECT_EQ(f.party[1].HP, tc.hp1);
-    EXPECT_EQ(get16(f.s->memberRecord(1), recordHP), tc.hp1);
-    EXPECT_EQ(f.s->memberRecord(1)[recordAlive], tc.hp1 > 0 ? 1 : 0);
-    EXPECT_EQ(f.s->memberRecord(1)[recordPoison], tc.poison1);
+    EXPECT_EQ(get16(inside(*f.s).memberRecord(1), recordHP), tc.hp1);
+    EXPECT_EQ(inside(*f.s).memberRecord(1)[recordAlive], tc.hp1 > 0 ? 1 : 0);
+    EXPECT_EQ(inside(*f.s).memberRecord(1)[recordPoison], tc.poison1);
   }
 }
 
@@ -284,7 +285,7 @@ TEST(CastFieldSpell, HealAtFullHPIsListedWithTheAmountAskedFor) {
   auto got = f.s->CastFieldSpell(heal, f.party, 0, 0);
   EXPECT_EQ(got, (std::vector<FieldSpellRecovery>{{0, 21, 0, false, {confusion}}}));
   EXPECT_EQ(f.party[0].HP, 100);
-  EXPECT_EQ(f.s->memberRecord(0)[recordConfusion], 0);
+  EXPECT_EQ(inside(*f.s).memberRecord(0)[recordConfusion], 0);
 }
 
 TEST(CastFieldSpell, MagicPoints) {
@@ -293,17 +294,17 @@ TEST(CastFieldSpell, MagicPoints) {
   heal.base = 5;
   heal.MPCost = 11;
   FieldCast f;
-  const base::Bytes before = f.s->saved;
+  const base::Bytes before = inside(*f.s).saved;
   ScriptedDraws none(*f.s);
   EXPECT_TRUE(f.s->CastFieldSpell(heal, f.party, 0, 0).empty());
   EXPECT_EQ(f.party[0].MP, 10);
-  EXPECT_EQ(f.s->saved, before);
+  EXPECT_EQ(inside(*f.s).saved, before);
   EXPECT_TRUE(f.s->CastFieldSpell(heal, f.party, 5, 0).empty());
-  EXPECT_EQ(f.s->saved, before);
+  EXPECT_EQ(inside(*f.s).saved, before);
 
   heal.MPCost = 10;
   EXPECT_EQ(f.s->CastFieldSpell(heal, f.party, 0, 0).size(), 1u);
-  EXPECT_EQ(get16(f.s->memberRecord(0), recordMP), 0);
+  EXPECT_EQ(get16(inside(*f.s).memberRecord(0), recordMP), 0);
 
   // A spell that does nothing still costs its points (travel spells are charged this way).
   FieldSpell travel;
@@ -311,7 +312,7 @@ TEST(CastFieldSpell, MagicPoints) {
   travel.MPCost = 3;
   f.party[1].MP = 5;
   EXPECT_TRUE(f.s->CastFieldSpell(travel, f.party, 1, 0).empty());
-  EXPECT_EQ(get16(f.s->memberRecord(1), recordMP), 2);
+  EXPECT_EQ(get16(inside(*f.s).memberRecord(1), recordMP), 2);
 }
 
 TEST(CastFieldSpell, Flags) {
@@ -320,19 +321,19 @@ TEST(CastFieldSpell, Flags) {
   flag.target = targetFlag;
   flag.flag = 999;
   ScriptedDraws none(*f.s);
-  auto [list, took] = f.s->applyFieldSpell(flag, f.party, 0, 0);
+  auto [list, took] = inside(*f.s).applyFieldSpell(flag, f.party, 0, 0);
   EXPECT_TRUE(list.empty());
   EXPECT_TRUE(took);
-  EXPECT_TRUE(f.s->Flags[999]);
+  EXPECT_TRUE(inside(*f.s).Flags[999]);
   flag.flag = 1000;
-  const auto flags = f.s->Flags;
-  EXPECT_FALSE(f.s->applyFieldSpell(flag, f.party, 0, 0).second);
+  const auto flags = inside(*f.s).Flags;
+  EXPECT_FALSE(inside(*f.s).applyFieldSpell(flag, f.party, 0, 0).second);
   flag.flag = 65535;
-  EXPECT_FALSE(f.s->applyFieldSpell(flag, f.party, 0, 0).second);
-  EXPECT_EQ(f.s->Flags, flags);
+  EXPECT_FALSE(inside(*f.s).applyFieldSpell(flag, f.party, 0, 0).second);
+  EXPECT_EQ(inside(*f.s).Flags, flags);
   flag.flag = 5;
-  EXPECT_FALSE(f.s->applyFieldSpell(flag, f.party, 2, 0).second);
-  EXPECT_FALSE(f.s->Flags[5]);
+  EXPECT_FALSE(inside(*f.s).applyFieldSpell(flag, f.party, 2, 0).second);
+  EXPECT_FALSE(inside(*f.s).Flags[5]);
 }
 
 }  // namespace

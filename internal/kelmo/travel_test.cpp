@@ -10,7 +10,7 @@ namespace {
 
 std::unique_ptr<Scenario> withImage() {
   auto s = NewScenario(Location{3, {1, 1}, North});
-  s->saved.assign(saveBytes, 0);
+  inside(*s).saved.assign(saveBytes, 0);
   return s;
 }
 
@@ -29,52 +29,53 @@ std::vector<int> maps(const Scenario& s) {
 TEST(Teleports, RegisterMoveAndRemove) {
   auto s = withImage();
   s->Music = "SONGNAME9";
-  s->setTeleportDestination(place(12, 4, 5));
+  inside(*s).setTeleportDestination(place(12, 4, 5));
   s->Music = "B";
-  s->setTeleportDestination(place(300, 1, 2));
-  s->setTeleportDestination(place(7, 9, 9));
+  inside(*s).setTeleportDestination(place(300, 1, 2));
+  inside(*s).setTeleportDestination(place(7, 9, 9));
   EXPECT_EQ(maps(*s), (std::vector<int>{12, 300, 7}));
   base::MemoryView none;
   auto list = s->TeleportDestinations(none);
   EXPECT_EQ(list[0], (FieldDestination{Location{12, {4, 5}, South}, "MAP012", "SONGNAME"}));
 
   s->Music = "C";
-  s->setTeleportDestination(place(300, 6, 6));
+  inside(*s).setTeleportDestination(place(300, 6, 6));
   list = s->TeleportDestinations(none);
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[1], (FieldDestination{Location{300, {6, 6}, South}, "MAP300", "C"}));
 
-  s->removeTeleportDestination(place(12, 0, 0));
+  inside(*s).removeTeleportDestination(place(12, 0, 0));
   EXPECT_EQ(maps(*s), (std::vector<int>{300, 7}));
-  EXPECT_EQ(s->saved[savedTeleportCount], 2);
-  EXPECT_EQ(s->saved[savedTeleportList + 16 * 2], 0);
-  s->removeTeleportDestination(place(99, 0, 0));
+  EXPECT_EQ(inside(*s).saved[savedTeleportCount], 2);
+  EXPECT_EQ(inside(*s).saved[savedTeleportList + 16 * 2], 0);
+  inside(*s).removeTeleportDestination(place(99, 0, 0));
   EXPECT_EQ(maps(*s), (std::vector<int>{300, 7}));
 }
 
 TEST(Teleports, ThirtyAtMost) {
   auto s = withImage();
-  for (int m = 0; m < 31; m++) s->setTeleportDestination(place(m, 0, 0));
+  for (int m = 0; m < 31; m++) inside(*s).setTeleportDestination(place(m, 0, 0));
   EXPECT_EQ(maps(*s).size(), 30u);
-  EXPECT_EQ(s->saved[savedTeleportCount], 30);
+  EXPECT_EQ(inside(*s).saved[savedTeleportCount], 30);
 
   auto t = withImage();
-  for (int i = 0; i < 40; i++) put16(t->saved, savedTeleportList + 16 * i, static_cast<std::uint32_t>(i));
-  t->saved[savedTeleportCount] = 40;
+  for (int i = 0; i < 40; i++)
+    put16(inside(*t).saved, savedTeleportList + 16 * i, static_cast<std::uint32_t>(i));
+  inside(*t).saved[savedTeleportCount] = 40;
   EXPECT_EQ(maps(*t).size(), 30u);
-  t->setTeleportDestination(place(35, 0, 0));
-  EXPECT_EQ(t->saved[savedTeleportCount], 40);
-  t->setTeleportDestination(place(29, 8, 8));
-  EXPECT_EQ(t->saved[savedTeleportList + 16 * 29 + 2], 8);
-  t->removeTeleportDestination(place(0, 0, 0));
-  EXPECT_EQ(t->saved[savedTeleportCount], 29);
+  inside(*t).setTeleportDestination(place(35, 0, 0));
+  EXPECT_EQ(inside(*t).saved[savedTeleportCount], 40);
+  inside(*t).setTeleportDestination(place(29, 8, 8));
+  EXPECT_EQ(inside(*t).saved[savedTeleportList + 16 * 29 + 2], 8);
+  inside(*t).removeTeleportDestination(place(0, 0, 0));
+  EXPECT_EQ(inside(*t).saved[savedTeleportCount], 29);
   EXPECT_EQ(maps(*t).front(), 1);
   EXPECT_EQ(maps(*t).size(), 29u);
 }
 
 TEST(Teleports, NamesFromTheWork) {
   auto s = withImage();
-  for (int m : {0, 1, 12, 40}) s->setTeleportDestination(place(m, 0, 0));
+  for (int m : {0, 1, 12, 40}) inside(*s).setTeleportDestination(place(m, 0, 0));
   base::MemoryView work;
   base::Bytes names(16 * 20, 0);
   std::string town = "Town";
@@ -89,10 +90,10 @@ TEST(Teleports, NamesFromTheWork) {
 
 TEST(Travel, OnlyOnFoot) {
   auto s = withImage();
-  put16(s->saved, savedExitLocation, 8);
-  s->saved[savedExitLocation + 2] = 3;
-  s->saved[savedExitLocation + 3] = 4;
-  s->saved[savedExitLocation + 4] = 'C';
+  put16(inside(*s).saved, savedExitLocation, 8);
+  inside(*s).saved[savedExitLocation + 2] = 3;
+  inside(*s).saved[savedExitLocation + 3] = 4;
+  inside(*s).saved[savedExitLocation + 4] = 'C';
   struct Case {
     std::uint8_t vehicle;
     bool teleportLock, exitLock;
@@ -101,9 +102,9 @@ TEST(Travel, OnlyOnFoot) {
                {2, false, false, false, false}, {7, false, false, true, true},
                {0, true, false, false, true},   {0, false, true, true, false}};
   for (auto c : cases) {
-    s->saved[savedVehicle] = c.vehicle;
-    s->teleportLocked = c.teleportLock;
-    s->exitLocked = c.exitLock;
+    inside(*s).saved[savedVehicle] = c.vehicle;
+    inside(*s).teleportLocked = c.teleportLock;
+    inside(*s).exitLocked = c.exitLock;
     EXPECT_EQ(s->CanTeleport(), c.teleport) << int(c.vehicle);
     auto [exit, ok] = s->ExitDestination();
     EXPECT_EQ(ok, c.exit) << int(c.vehicle);
@@ -116,8 +117,8 @@ TEST(Travel, OnlyOnFoot) {
   EXPECT_FALSE(bare->ExitDestination().second);
   base::MemoryView none;
   EXPECT_TRUE(bare->TeleportDestinations(none).empty());
-  bare->setTeleportDestination(place(1, 1, 1));
-  bare->removeTeleportDestination(place(1, 1, 1));
+  inside(*bare).setTeleportDestination(place(1, 1, 1));
+  inside(*bare).removeTeleportDestination(place(1, 1, 1));
 }
 
 TEST(Travel, ArrivingRebuildsTheField) {
@@ -126,22 +127,22 @@ TEST(Travel, ArrivingRebuildsTheField) {
   testkit::KelmoSave save = saveOn(6, 5, 5);
   Play p = enterPlay(save, map, {});
   Scenario& s = *p.s;
-  s.eraseActor(2);
+  inside(s).eraseActor(2);
   scenarioProbe::machine(s).markFailed(4);
-  s.contactKind = 1;
+  inside(s).contactKind = 1;
   scenarioProbe::machine(s).setBattleMusic("X");
-  s.savedMapLive = true;
+  inside(s).savedMapLive = true;
   s.Arrive(FieldDestination{Location{6, {2, 3}, East}, "", "ARR"});
   EXPECT_EQ(static_cast<Location&>(s), (Location{6, {2, 3}, East}));
   EXPECT_EQ(s.Music, "ARR");
-  EXPECT_FALSE(s.field);
+  EXPECT_FALSE(inside(s).field);
   EXPECT_FALSE(scenarioProbe::walk(s));
   EXPECT_TRUE(scenarioProbe::machine(s).failures().empty());
-  EXPECT_EQ(s.contactKind, 0);
+  EXPECT_EQ(inside(s).contactKind, 0);
   EXPECT_FALSE(scenarioProbe::machine(s).battleMusic());
-  EXPECT_FALSE(s.savedMapLive);
+  EXPECT_FALSE(inside(s).savedMapLive);
   ASSERT_TRUE(s.EnterMap(p.map).has_value());
-  EXPECT_EQ(s.record(2)[recPage], 1);  // the same map, its events from scratch
+  EXPECT_EQ(inside(s).record(2)[recPage], 1);  // the same map, its events from scratch
   EXPECT_EQ(scenarioProbe::walk(s)->Tile(), (Point{2, 3}));
 }
 

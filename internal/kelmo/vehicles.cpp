@@ -9,11 +9,6 @@ namespace kelmo {
 
 namespace {
 
-bool parkedAt(const Scenario& s, int place, Point p) {
-  if (!s.hasSave()) return false;
-  return get16(s.saved, place) == s.Map && s.saved[place + 2] == p.X && s.saved[place + 3] == p.Y;
-}
-
 int facingRow(std::uint8_t code) {
   switch (code) {
     case 2:
@@ -30,6 +25,11 @@ int facingRow(std::uint8_t code) {
 int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 }  // namespace
+
+bool Scenario::parkedAt(int place, Point p) const {
+  if (!hasSave()) return false;
+  return get16(saved, place) == Map && saved[place + 2] == p.X && saved[place + 3] == p.Y;
+}
 
 std::uint8_t Scenario::vehicle() const {
   if (!hasSave() || saved[savedVehicle] > aboard) return onFoot;
@@ -50,9 +50,9 @@ void Scenario::park(int place, Point position, int map) {
   saved[place + 3] = static_cast<std::uint8_t>(position.Y);
 }
 
-bool Scenario::shipAt(Point position) const { return parkedAt(*this, savedShip, position); }
+bool Scenario::shipAt(Point position) const { return parkedAt(savedShip, position); }
 
-bool Scenario::airshipAt(Point position) const { return parkedAt(*this, savedAirship, position); }
+bool Scenario::airshipAt(Point position) const { return parkedAt(savedAirship, position); }
 
 void Scenario::boardShip() {
   if (!hasSave()) return;

@@ -74,11 +74,11 @@ TEST(Ship, BoardSailLeave) {
   EXPECT_TRUE(p.walk->Stepping());
   frames(p, 14);
   EXPECT_EQ(s.Tile, (Point{8, 5}));
-  EXPECT_EQ(s.vehicle(), sailing);
-  EXPECT_EQ(s.saved[savedVehicleLift], 8);
-  EXPECT_EQ(get16(s.saved, savedShip), 65535);
+  EXPECT_EQ(inside(s).vehicle(), sailing);
+  EXPECT_EQ(inside(s).saved[savedVehicleLift], 8);
+  EXPECT_EQ(get16(inside(s).saved, savedShip), 65535);
   EXPECT_EQ(s.Music, "SHIP");
-  EXPECT_EQ(s.walkMusic, "FIELD");
+  EXPECT_EQ(inside(s).walkMusic, "FIELD");
 
   // Sail east two tiles and back.
   step(p, FieldInput{.Direction = East});
@@ -92,19 +92,19 @@ TEST(Ship, BoardSailLeave) {
   EXPECT_EQ(s.Tile, (Point{8, 6}));
   EXPECT_EQ(s.Facing, West);
   EXPECT_FALSE(p.walk->Stepping());
-  s.steps = 9;
+  inside(s).steps = 9;
   frames(p, 1, FieldInput{.Confirm = true});
-  EXPECT_EQ(s.vehicle(), onFoot);
-  EXPECT_EQ(get16(s.saved, savedShip), 1);
-  EXPECT_EQ(s.saved[savedShip + 2], 8);
-  EXPECT_EQ(s.saved[savedShip + 3], 6);
+  EXPECT_EQ(inside(s).vehicle(), onFoot);
+  EXPECT_EQ(get16(inside(s).saved, savedShip), 1);
+  EXPECT_EQ(inside(s).saved[savedShip + 2], 8);
+  EXPECT_EQ(inside(s).saved[savedShip + 3], 6);
   EXPECT_EQ(s.Music, "FIELD");
-  EXPECT_EQ(s.walkMusic, "SHIP");
-  EXPECT_EQ(s.steps, 0);
+  EXPECT_EQ(inside(s).walkMusic, "SHIP");
+  EXPECT_EQ(inside(s).steps, 0);
   EXPECT_TRUE(p.walk->Stepping());
   frames(p, 14);
   EXPECT_EQ(s.Tile, (Point{7, 6}));
-  EXPECT_EQ(s.vehicle(), onFoot);
+  EXPECT_EQ(inside(s).vehicle(), onFoot);
 }
 
 TEST(Ship, BlankSongKeepsTheMusic) {
@@ -113,7 +113,7 @@ TEST(Ship, BlankSongKeepsTheMusic) {
   Play p = enterPlay(save, coast(), tiles());
   frames(p, 1, FieldInput{.Confirm = true});
   frames(p, 14);
-  EXPECT_EQ(p.s->vehicle(), sailing);
+  EXPECT_EQ(inside(*p.s).vehicle(), sailing);
   EXPECT_EQ(p.s->Music, "FIELD");
 }
 
@@ -123,17 +123,17 @@ TEST(Ship, BoardingNeedsAnOpenEdge) {
   Play p = enterPlay(withVehicles(7, 5, 6), map, tiles());
   frames(p, 1, FieldInput{.Confirm = true});
   EXPECT_FALSE(p.walk->Stepping());
-  EXPECT_FALSE(p.s->canBoard(East));
+  EXPECT_FALSE(inside(*p.s).canBoard(East));
 }
 
 TEST(Airship, TakeOffFlyAndLand) {
   Play p = enterPlay(withVehicles(3, 3, 2), coast(), tiles());
   Scenario& s = *p.s;
-  s.PlayerVisible = false;
+  inside(s).PlayerVisible = false;
   frames(p, 1, FieldInput{.Confirm = true});
-  EXPECT_EQ(s.vehicle(), aboard);
-  EXPECT_EQ(s.saved[savedVehicleLift], 16);
-  EXPECT_TRUE(s.PlayerVisible);
+  EXPECT_EQ(inside(s).vehicle(), aboard);
+  EXPECT_EQ(inside(s).saved[savedVehicleLift], 16);
+  EXPECT_TRUE(inside(s).PlayerVisible);
   EXPECT_EQ(s.Facing, East);
   EXPECT_EQ(s.Music, "SKY");
   EXPECT_EQ(flight(s).climbRate(), 4);
@@ -159,13 +159,13 @@ TEST(Airship, TakeOffFlyAndLand) {
   frames(p, 1, FieldInput{.Confirm = true});
   EXPECT_EQ(flight(s).climbRate(), -4);
   while (flight(s).climbRate() != 0) frames(p, 1);
-  EXPECT_EQ(s.vehicle(), onFoot);
+  EXPECT_EQ(inside(s).vehicle(), onFoot);
   EXPECT_EQ(s.Facing, South);
   EXPECT_EQ(s.Music, "FIELD");
-  EXPECT_EQ(s.walkMusic, "SKY");
-  EXPECT_EQ(s.level, levelGround);
-  EXPECT_EQ(get16(s.saved, savedAirship), 1);
-  EXPECT_EQ(s.saved[savedAirship + 2], 4);
+  EXPECT_EQ(inside(s).walkMusic, "SKY");
+  EXPECT_EQ(inside(s).level, levelGround);
+  EXPECT_EQ(get16(inside(s).saved, savedAirship), 1);
+  EXPECT_EQ(inside(s).saved[savedAirship + 2], 4);
 }
 
 TEST(Airship, RefusedLandingClimbsAgainFacingEast) {
@@ -187,7 +187,7 @@ TEST(Airship, RefusedLandingClimbsAgainFacingEast) {
   EXPECT_EQ(s.Facing, East);
   EXPECT_FALSE(flight(s).landingRefused());
   while (flight(s).climbRate() != 0 && n++ < 200) frames(p, 1);
-  EXPECT_EQ(s.vehicle(), aboard);
+  EXPECT_EQ(inside(s).vehicle(), aboard);
   EXPECT_EQ(flight(s).drawnAltitude(), 32);
 }
 
@@ -217,28 +217,28 @@ TEST(PlayerFigure, FramesCoverAndSheets) {
   EXPECT_EQ(a, (Actor{.Pixels = {64, 64}, .Sheet = 77, .Frame = 25, .cover = 3}));
   scenarioProbe::clock(s).reset(18);  // animation phase 1 at shift 4
   EXPECT_EQ(s.PlayerActor().first.Frame, 26);
-  s.playerLock = 6;
+  inside(s).playerLock = 6;
   EXPECT_EQ(s.PlayerActor().first.Frame, 10);
-  s.playerLock = 0;
-  s.level = levelRaised;
+  inside(s).playerLock = 0;
+  inside(s).level = levelRaised;
   EXPECT_EQ(s.PlayerActor().first.cover, 1);
 
   // On the ship: its look, and the animation byte picks the speed.
-  s.saved[savedVehicle] = sailing;
+  inside(s).saved[savedVehicle] = sailing;
   struct Case {
     std::uint8_t anim;
     int clock;
     int frame;
   } cases[] = {{0, 0, 28}, {0, 18, 29}, {1, 5, 29}, {1, 10, 28}, {2, 18, 28}};
   for (auto c : cases) {
-    s.saved[savedShipAnim] = c.anim;
+    inside(s).saved[savedShipAnim] = c.anim;
     scenarioProbe::clock(s).reset(c.clock);
     auto ship = s.PlayerActor().first;
     EXPECT_EQ(ship.Sheet, 50);
     EXPECT_EQ(ship.Frame, c.frame) << int(c.anim) << " " << c.clock;
   }
   EXPECT_EQ(s.Sheets(p.map), (std::vector<std::uint16_t>{0, 0, 0, 0, 77, 50, 51}));
-  s.PlayerVisible = false;
+  inside(s).PlayerVisible = false;
   EXPECT_FALSE(s.PlayerActor().second);
 
   auto bare = NewScenario(Location{});

@@ -107,22 +107,22 @@ TEST(Walk, StepRules) {
     Walker w = walkerOn(src, Point{5, 5}, 2);
     Scenario& s = *w.s;
     if (c.figure) {
-      s.withdrawActor(0);
-      s.record(0)[recLevel] = c.figureLevel;
-      s.refreshActors();
+      inside(s).withdrawActor(0);
+      inside(s).record(0)[recLevel] = c.figureLevel;
+      inside(s).refreshActors();
     }
-    s.level = c.level;
-    s.saved[savedVehicle] = c.vehicle;
+    inside(s).level = c.level;
+    inside(s).saved[savedVehicle] = c.vehicle;
     if (c.hiddenInScript) {
       scenarioProbe::busy(s);
-      s.PlayerVisible = false;
+      inside(s).PlayerVisible = false;
     }
     EXPECT_EQ(w.walk->start(East, walkNormal, c.forced), c.starts);
     EXPECT_EQ(w.walk->Facing(), East);
     EXPECT_EQ(s.Facing, East);
     EXPECT_EQ(w.walk->Stepping(), c.starts);
     EXPECT_EQ(w.walk->Next(), c.starts ? (Point{6, 5}) : (Point{5, 5}));
-    EXPECT_EQ(s.level, c.levelAfter);
+    EXPECT_EQ(inside(s).level, c.levelAfter);
   }
 }
 
@@ -163,10 +163,10 @@ TEST(Walk, PhasesAndPixels) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rate);
     Walker w = walkerOn(flat, Point{2, 5});
-    w.s->saved[savedFastStep] = 7;
+    inside(*w.s).saved[savedFastStep] = 7;
     EXPECT_EQ(w.walk->FullTileStep(), (Point{0, 0}));
     ASSERT_TRUE(w.walk->start(East, c.rate, false));
-    EXPECT_EQ(w.s->saved[savedFastStep], c.fastByte);
+    EXPECT_EQ(inside(*w.s).saved[savedFastStep], c.fastByte);
     EXPECT_EQ(w.walk->FullTileStep(), c.fullStep);
     for (size_t i = 0; i < c.pixels.size(); i++) {
       EXPECT_EQ(w.walk->Pixels(), c.pixels[i]) << "tick " << i;
