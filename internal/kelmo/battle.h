@@ -121,6 +121,36 @@ struct Battle {
   std::uint32_t Money = 0;
   std::uint8_t Drop = noDrop;
 
+  // A round: one move per party member in party order (missing ones attack at Target -1), or after a failed
+  // escape one in which only the enemies act. Nothing while a round runs or once the battle is decided.
+  void BeginRound(const std::vector<BattleMove>& moves);
+  void BeginPursuit();
+  // Plays the next action; false once the round is over or the battle decided.
+  std::pair<BattleTurn, bool> NextTurn();
+
+  // The battle menus: the inventory, the battle's item definitions and what an item is aimed at (a member,
+  // an enemy), a member's spells.
+  std::vector<StockItem> Items() const;
+  const kelmo::Item& Item(int id) const;
+  std::pair<bool, bool> ItemAim(int id) const;
+  std::vector<FieldSpell> Spells(int position) const;
+  bool TryEscape();
+  // The levels the party reaches with the battle's experience; changes nothing.
+  std::vector<BattlePromotion> Promotions() const;
+  std::string DropName() const;
+
+  // Replaces the battle's random source; a battle draws from its scenario's unless this is set.
+  void SetRand(base::Rand source) { rand = std::move(source); }
+
+ private:
+  Battle() = default;
+  // Tests reach the inner steps through it.
+  friend struct battleProbe;
+  // The play it belongs to takes the outcome with the battle's definitions.
+  friend struct Scenario;
+  friend base::Result<Battle*> StartBattle(const base::FileView& files, Scenario& scenario,
+                                           const Encounter& encounter);
+
   // Applies the worn weapon and armour to a party fighter.
   void equip(Fighter& fighter);
   // The action an enemy chooses.
@@ -137,32 +167,18 @@ struct Battle {
   // How much enemy wants the spell, and on whom (-1 for group spells or no one).
   std::pair<int, int> aim(int enemy, const FieldSpell& spell) const;
 
-  // A round: one move per party member in party order (missing ones attack at Target -1), or after a failed
-  // escape one in which only the enemies act. Nothing while a round runs or once the battle is decided.
-  void BeginRound(const std::vector<BattleMove>& moves);
-  void BeginPursuit();
   void beginRound(const std::vector<BattleMove>& moves, bool pursuit);
-  // Plays the next action; false once the round is over or the battle decided.
-  std::pair<BattleTurn, bool> NextTurn();
   void settle(BattleTurn& turn);
   void restartTurn(int enemy, bool acting);
   void react(int attacker, const std::optional<FieldSpell>& magic, const std::vector<BattleImpact>& impacts);
   void confusedTurn(BattleTurn& turn, std::vector<Fighter>& own, std::vector<Fighter>& other,
                     const battleAction& action);
 
-  // The battle menus: the inventory, the battle's item definitions and what an item is aimed at (a member,
-  // an enemy), a member's spells.
-  std::vector<StockItem> Items() const;
-  const kelmo::Item& Item(int id) const;
-  std::pair<bool, bool> ItemAim(int id) const;
-  std::vector<FieldSpell> Spells(int position) const;
   bool useItem(BattleTurn& turn, Fighter& user, std::vector<Fighter>& own, std::vector<Fighter>& other,
                const battleAction& action);
   void checkResult();
-  bool TryEscape();
-  // The levels the party reaches with the battle's experience; changes nothing.
-  std::vector<BattlePromotion> Promotions() const;
-  std::string DropName() const;
+
+  const FieldSpell& spell(int id) const;
 
   Scenario* scenario = nullptr;
   base::Bytes player;
@@ -174,17 +190,7 @@ struct Battle {
   std::vector<battleAction> actions;
   // Every enemy loaded with the group, forms included, by id.
   enemyTable forms;
-
-  const FieldSpell& spell(int id) const;
-
-  // Replaces the battle's random source; a battle draws from its scenario's unless this is set.
-  void SetRand(base::Rand source) { rand = std::move(source); }
-
- private:
-  Battle() = default;
   base::Rand rand;
-  friend base::Result<Battle*> StartBattle(const base::FileView& files, Scenario& scenario,
-                                           const Encounter& encounter);
 };
 
 // A battle against the encounter's group with the scenario's party. The scenario owns it, in place of the

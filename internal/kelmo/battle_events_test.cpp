@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/kelmo/battle_fixture.h"
+#include "internal/kelmo/battle_probe.h"
 #include "internal/kelmo/play_fixture.h"
 
 namespace kelmo {
@@ -63,7 +64,7 @@ TEST(EventBattles, OutcomesReachTheScript) {
     ASSERT_TRUE(e.b);
     EXPECT_TRUE(e.p.s->CanContinueAfterDefeat());
     e.b->Party[0].HP = 0;
-    e.b->checkResult();
+    inside(*e.b).checkResult();
     ASSERT_EQ(e.b->Result, BattleLost);
     e.p.s->FinishBattle(*e.b);
     auto r = inside(*e.p.s).memberRecord(0);
@@ -88,7 +89,7 @@ TEST(EventBattles, OutcomesReachTheScript) {
     ASSERT_TRUE(e.b);
     e.b->Opponents[0].HP = 0;
     ScriptedDraws rolls(*e.b, {{100, 0}});
-    e.b->checkResult();
+    inside(*e.b).checkResult();
     ASSERT_EQ(e.b->Result, BattleWon);
     e.p.s->FinishBattle(*e.b);
     EXPECT_EQ(inside(*e.p.s).record(2)[recPage], pageErased);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/kelmo/battle_fixture.h"
+#include "internal/kelmo/battle_probe.h"
 #include "internal/kelmo/scenario_probe.h"
 
 namespace kelmo {
@@ -58,11 +59,12 @@ TEST(Rounds, AWholeBattle) {
     ScriptedDraws rolls(b, {{11, 2}, {4, 0}, {7, 3}, {1, 0}});
     b.BeginRound({attack(0), guard()});
   }
-  ASSERT_EQ(b.actions.size(), 3u);
-  EXPECT_EQ((std::vector<std::int64_t>{b.actions[0].speed, b.actions[1].speed, b.actions[2].speed}),
+  ASSERT_EQ(inside(b).actions.size(), 3u);
+  EXPECT_EQ((std::vector<std::int64_t>{inside(b).actions[0].speed, inside(b).actions[1].speed,
+                                       inside(b).actions[2].speed}),
             (std::vector<std::int64_t>{13, 10, 4}));
-  EXPECT_TRUE(b.actions[0].player);
-  EXPECT_FALSE(b.actions[1].player);
+  EXPECT_TRUE(inside(b).actions[0].player);
+  EXPECT_FALSE(inside(b).actions[1].player);
   {
     ScriptedDraws rolls(b, {{100, 0}, {100, 99}, {3, 0}, {3, 2}});
     auto [turn, ok] = b.NextTurn();
@@ -109,7 +111,7 @@ TEST(Rounds, AWholeBattle) {
     ScriptedDraws rolls(b, {{30, 9}});
     EXPECT_FALSE(b.NextTurn().second);
     EXPECT_EQ(b.Party[1].HP, 5);
-    EXPECT_FALSE(b.inRound);
+    EXPECT_FALSE(inside(b).inRound);
   }
   {
     ScriptedDraws rolls(b, {{100, 40}});
@@ -119,7 +121,7 @@ TEST(Rounds, AWholeBattle) {
   {
     ScriptedDraws rolls(b, {{7, 0}, {1, 0}});
     b.BeginPursuit();
-    EXPECT_EQ(b.actions.size(), 1u);
+    EXPECT_EQ(inside(b).actions.size(), 1u);
     EXPECT_FALSE(b.Party[1].guarding);
   }
   {
@@ -213,10 +215,10 @@ TEST(Rounds, EqualSpeedsKeepTheOrderOfQueueing) {
   ScriptedDraws rolls(a.b(), {{6, 2}, {1, 0}, {6, 2}, {6, 2}});
   a.b().BeginRound({});
   std::vector<std::pair<bool, int>> order;
-  for (const battleAction& q : a.b().actions) order.emplace_back(q.player, q.index);
+  for (const battleAction& q : inside(a.b()).actions) order.emplace_back(q.player, q.index);
   EXPECT_EQ(order,
             (std::vector<std::pair<bool, int>>{{true, 0}, {false, 0}, {false, 0}, {false, 1}, {true, 1}}));
-  EXPECT_EQ(a.b().actions[2].repeat, 1);
+  EXPECT_EQ(inside(a.b()).actions[2].repeat, 1);
 }
 
 TEST(Rounds, NothingWhileARoundRunsOrOnceDecided) {
@@ -229,10 +231,10 @@ TEST(Rounds, NothingWhileARoundRunsOrOnceDecided) {
   a.b().BeginRound({});
   a.b().BeginPursuit();
   EXPECT_FALSE(a.b().TryEscape());
-  EXPECT_EQ(a.b().actions.size(), 2u);
+  EXPECT_EQ(inside(a.b()).actions.size(), 2u);
   a.b().Result = BattleEscaped;
   EXPECT_FALSE(a.b().NextTurn().second);
-  EXPECT_TRUE(a.b().actions.empty());
+  EXPECT_TRUE(inside(a.b()).actions.empty());
 }
 
 TEST(Rounds, TransformationRequeuesTheNewForm) {
@@ -242,8 +244,8 @@ TEST(Rounds, TransformationRequeuesTheNewForm) {
                      KelmoEnemy{.name = "F", .hp = 30}});
     a.b().Opponents.pop_back();
     a.b().Enemies.pop_back();
-    a.b().fled.pop_back();
-    a.b().downTurns.pop_back();
+    inside(a.b()).fled.pop_back();
+    inside(a.b()).downTurns.pop_back();
     a.b().Party[0].Speed = 100;
     a.b().Party[0].Attack = 50;
     a.b().Party[0].HitChance = 95;
@@ -251,7 +253,7 @@ TEST(Rounds, TransformationRequeuesTheNewForm) {
       ScriptedDraws rolls(a.b(), {{101, 0}, {1, 0}});
       a.b().BeginRound({attack(0)});
     }
-    EXPECT_EQ(a.b().actions.size(), 4u);
+    EXPECT_EQ(inside(a.b()).actions.size(), 4u);
     {
       ScriptedDraws rolls(a.b(), {{100, 0}, {100, 50}, {3, 0}, {12, 6}});
       auto [turn, ok] = a.b().NextTurn();
@@ -260,7 +262,7 @@ TEST(Rounds, TransformationRequeuesTheNewForm) {
     }
     EXPECT_EQ(a.b().Enemies[0].Name, "F");
     EXPECT_EQ(a.b().Opponents[0].HP, 30);
-    EXPECT_EQ(a.b().actions.size(), 1u);
+    EXPECT_EQ(inside(a.b()).actions.size(), 1u);
     {
       ScriptedDraws rolls(a.b(), {{1, 0}, {100, 99}});
       auto [turn, ok] = a.b().NextTurn();
@@ -278,8 +280,8 @@ TEST(Rounds, TransformationRequeuesTheNewForm) {
          KelmoEnemy{.name = "F", .hp = 30}});
     a.b().Opponents.pop_back();
     a.b().Enemies.pop_back();
-    a.b().fled.pop_back();
-    a.b().downTurns.pop_back();
+    inside(a.b()).fled.pop_back();
+    inside(a.b()).downTurns.pop_back();
     a.b().Opponents[0].conditions[confusion] = 1;
     {
       ScriptedDraws rolls(a.b(), {{1, 0}, {1, 0}});
@@ -297,7 +299,7 @@ TEST(Rounds, TransformationRequeuesTheNewForm) {
       EXPECT_TRUE(turn.Impacts[0].Enemy);
       EXPECT_EQ(turn.Impacts[0].Former, "T");
     }
-    EXPECT_TRUE(a.b().actions.empty());
+    EXPECT_TRUE(inside(a.b()).actions.empty());
     ScriptedDraws none(a.b());
     EXPECT_FALSE(a.b().NextTurn().second);
   }
@@ -332,7 +334,7 @@ TEST(Rounds, AReviverComesBackInItsSecondTurnDown) {
       ScriptedDraws rolls(b, {{11, 0}, {1, 0}, {1, 0}});
       b.BeginRound({guard()});
     }
-    EXPECT_TRUE(b.actions[1].down);
+    EXPECT_TRUE(inside(b).actions[1].down);
     ScriptedDraws rolls(b);
     EXPECT_TRUE(b.NextTurn().first.Guard);
     auto [turn, ok] = b.NextTurn();
@@ -368,7 +370,7 @@ TEST(Settle, SleepersWakeByDamage) {
   miss.Damage = 0;
   turn.Impacts = {hit, lulled, miss};
   ScriptedDraws rolls(b, {{4, 1}});
-  b.settle(turn);
+  inside(b).settle(turn);
   EXPECT_TRUE(turn.Impacts[0].Woke);
   EXPECT_EQ(b.Party[0].conditions[sleep], 0);
   EXPECT_FALSE(turn.Impacts[1].Woke);
@@ -403,7 +405,7 @@ TEST(Reactions, AnswersGoToTheFront) {
     b.Opponents[0].HP = 50;
     {
       ScriptedDraws rolls(b, {{1, 0}, {1, 0}, {1, 0}});
-      b.BeginRound({BattleMove{.Target = 0, .Magic = b.spells[5]}, guard()});
+      b.BeginRound({BattleMove{.Target = 0, .Magic = inside(b).spells[5]}, guard()});
     }
     {
       ScriptedDraws rolls(b, {{100, 0}});
@@ -411,8 +413,8 @@ TEST(Reactions, AnswersGoToTheFront) {
       ASSERT_TRUE(ok);
       EXPECT_EQ(turn.Impacts[0].Damage, 10);
     }
-    ASSERT_FALSE(b.actions.empty());
-    EXPECT_EQ(b.actions.front().answer, tc.answers);
+    ASSERT_FALSE(inside(b).actions.empty());
+    EXPECT_EQ(inside(b).actions.front().answer, tc.answers);
     if (!tc.answers) continue;
     ScriptedDraws rolls(b, {{100, 0}});
     auto [turn, ok] = b.NextTurn();
@@ -443,28 +445,28 @@ TEST(Reactions, PhysicalBlowsAndWeaponElements) {
   blow.Damage = 5;
   // Reaction kind 2 answers element 1; the blow's weapon has element 0 only.
   b.Party[0].element = 0x01;
-  b.react(0, std::nullopt, {blow});
-  EXPECT_TRUE(b.actions.empty());
+  inside(b).react(0, std::nullopt, {blow});
+  EXPECT_TRUE(inside(b).actions.empty());
   b.Party[0].element = 0x02;
   BattleImpact missed = blow;
   missed.Miss = true;
   missed.Damage = 0;
-  b.react(0, std::nullopt, {missed});
-  EXPECT_TRUE(b.actions.empty());
+  inside(b).react(0, std::nullopt, {missed});
+  EXPECT_TRUE(inside(b).actions.empty());
   b.Opponents[0].conditions[sleep] = 1;
-  b.react(0, std::nullopt, {blow});
-  EXPECT_TRUE(b.actions.empty());
+  inside(b).react(0, std::nullopt, {blow});
+  EXPECT_TRUE(inside(b).actions.empty());
   b.Opponents[0].conditions[sleep] = 0;
-  b.react(0, std::nullopt, {blow, blow});
-  ASSERT_EQ(b.actions.size(), 1u);
-  EXPECT_TRUE(b.actions[0].answer);
+  inside(b).react(0, std::nullopt, {blow, blow});
+  ASSERT_EQ(inside(b).actions.size(), 1u);
+  EXPECT_TRUE(inside(b).actions[0].answer);
   // A spell that does not aim at enemies provokes nothing.
   FieldSpell heal;
   heal.target = targetMember;
   heal.flags = {0, 0x01, 0};
-  b.actions.clear();
-  b.react(0, heal, {blow});
-  EXPECT_TRUE(b.actions.empty());
+  inside(b).actions.clear();
+  inside(b).react(0, heal, {blow});
+  EXPECT_TRUE(inside(b).actions.empty());
 }
 
 TEST(Rounds, ChargeHoldsForOneAction) {
@@ -535,7 +537,7 @@ TEST(Rounds, AnEnemyChargesAndFlees) {
     ScriptedDraws rolls(b, {{2, 0}, {2, 0}, {51, 50}, {1, 0}});
     auto [turn, ok] = b.NextTurn();
     EXPECT_TRUE(turn.Fled);
-    EXPECT_TRUE(b.fled[0]);
+    EXPECT_TRUE(inside(b).fled[0]);
     EXPECT_EQ(b.Opponents[0].HP, 0);
   }
   {
@@ -576,7 +578,7 @@ TEST(Rounds, ConfusedMembersTurnOnTheirOwn) {
   }
   {
     // The heal goes to the enemy's side on a second draw other than 0.
-    b.actions.insert(b.actions.begin(), battleAction{.player = true, .index = 0});
+    inside(b).actions.insert(inside(b).actions.begin(), battleAction{.player = true, .index = 0});
     ScriptedDraws rolls(b, {{9, 0}, {8, 5}, {1, 0}, {4, 0}, {4, 1}, {1, 0}, {100, 0}});
     auto [turn, ok] = b.NextTurn();
     ASSERT_TRUE(turn.Magic);
@@ -585,7 +587,7 @@ TEST(Rounds, ConfusedMembersTurnOnTheirOwn) {
     EXPECT_EQ(turn.Impacts[0].Healed, 10);
   }
   {
-    b.actions.insert(b.actions.begin(), battleAction{.player = true, .index = 0});
+    inside(b).actions.insert(inside(b).actions.begin(), battleAction{.player = true, .index = 0});
     ScriptedDraws rolls(b, {{9, 3}});
     auto [turn, ok] = b.NextTurn();
     EXPECT_TRUE(turn.Sobered);
@@ -665,9 +667,9 @@ TEST(Items, InBattle) {
     std::uint8_t item;
     std::pair<bool, bool> want;
   };
-  b.spells[10].target = targetMember;
-  b.items[8].kind = 8;
-  b.items[8].spell = 10;
+  inside(b).spells[10].target = targetMember;
+  inside(b).items[8].kind = 8;
+  inside(b).items[8].spell = 10;
   const Aim aims[] = {{4, {true, false}}, {6, {false, true}},  {7, {false, false}},
                       {8, {true, false}}, {1, {false, false}}, {255, {false, false}}};
   for (const Aim& aim : aims) EXPECT_EQ(b.ItemAim(aim.item), aim.want) << int(aim.item);
@@ -684,7 +686,7 @@ TEST(Outcome, Rewards) {
     Arena a = arena({rich, other});
     for (auto& f : a.b().Opponents) f.HP = 0;
     ScriptedDraws rolls(a.b(), {{100, 99}});
-    a.b().checkResult();
+    inside(a.b()).checkResult();
     EXPECT_EQ(a.b().Result, BattleWon);
     EXPECT_EQ(a.b().Drop, 5);
     EXPECT_EQ(a.b().Experience, 4294967295u);
@@ -696,10 +698,10 @@ TEST(Outcome, Rewards) {
     KelmoEnemy minion{.name = "M", .experience = 100, .money = 2, .dropChance = 50, .drop = 7};
     Arena a = arena({minion, leader, minion});
     a.b().Opponents[1].HP = 0;
-    a.b().fled[2] = true;
+    inside(a.b()).fled[2] = true;
     // Every paying enemy draws while nothing has dropped, the leader (chance 0) too.
     ScriptedDraws rolls(a.b(), {{100, 50}, {100, 0}});
-    a.b().checkResult();
+    inside(a.b()).checkResult();
     EXPECT_EQ(a.b().Result, BattleWon);
     EXPECT_EQ(a.b().Opponents[0].HP, 0);
     EXPECT_EQ(a.b().Experience, 110u);
@@ -711,7 +713,7 @@ TEST(Outcome, Rewards) {
     Arena a = arena({KelmoEnemy{.name = "E"}}, 2);
     for (auto& f : a.b().Party) f.HP = 0;
     ScriptedDraws none(a.b());
-    a.b().checkResult();
+    inside(a.b()).checkResult();
     EXPECT_EQ(a.b().Result, BattleLost);
     EXPECT_TRUE(a.b().Promotions().empty());
   }

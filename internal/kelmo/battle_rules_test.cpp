@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/kelmo/battle_fixture.h"
+#include "internal/kelmo/battle_probe.h"
 
 namespace kelmo {
 namespace {
@@ -53,21 +54,21 @@ TEST(ChooseEnemyAction, Weights) {
     auto p = startBattle(w);
     ASSERT_TRUE(p.b) << p.err.Message();
     ScriptedDraws rolls(*p.b, {{2, 0}, {2, 1}, {2, 0}, {152, 101}});
-    EXPECT_EQ(p.b->chooseEnemyAction(0), (enemyAction{2, 0}));
+    EXPECT_EQ(inside(*p.b).chooseEnemyAction(0), (enemyAction{2, 0}));
   }
   {
     // Charged, the attack weighs 3000 against 2 and 51.
     auto p = startBattle(w);
     p.b->Opponents[0].charge = 2;
     ScriptedDraws rolls(*p.b, {{2, 0}, {2, 1}, {2, 0}, {3052, 2999}});
-    EXPECT_EQ(p.b->chooseEnemyAction(0), (enemyAction{0, 0}));
+    EXPECT_EQ(inside(*p.b).chooseEnemyAction(0), (enemyAction{0, 0}));
   }
   {
     // Below half HP fleeing weighs 100.
     auto p = startBattle(w);
     p.b->Opponents[0].HP = 10;
     ScriptedDraws rolls(*p.b, {{2, 0}, {2, 0}, {2, 1}, {202, 201}});
-    EXPECT_EQ(p.b->chooseEnemyAction(0), (enemyAction{3, 0}));
+    EXPECT_EQ(inside(*p.b).chooseEnemyAction(0), (enemyAction{3, 0}));
   }
   {
     // A group cure that nobody needs, with two of three allies fallen, weighs 1/3 = 0; spell 6 has no
@@ -76,7 +77,7 @@ TEST(ChooseEnemyAction, Weights) {
     ASSERT_TRUE(p.b) << p.err.Message();
     p.b->Opponents[1].HP = p.b->Opponents[2].HP = 0;
     ScriptedDraws rolls(*p.b, {{2, 1}, {2, 1}});
-    EXPECT_EQ(p.b->chooseEnemyAction(0), (enemyAction{1, 6}));
+    EXPECT_EQ(inside(*p.b).chooseEnemyAction(0), (enemyAction{1, 6}));
   }
   {
     // Only weight-0 choices: the fallback attack, and no total is drawn.
@@ -84,14 +85,14 @@ TEST(ChooseEnemyAction, Weights) {
     auto p = startBattle(w, 1);
     p.b->Opponents[1].HP = p.b->Opponents[2].HP = 0;
     ScriptedDraws rolls(*p.b);
-    EXPECT_EQ(p.b->chooseEnemyAction(0), (enemyAction{actFallback, 0}));
+    EXPECT_EQ(inside(*p.b).chooseEnemyAction(0), (enemyAction{actFallback, 0}));
   }
   {
     // Without actions: a plain attack and no draw.
     w.enemies.enemies[1].actions = {};
     auto p = startBattle(w);
     ScriptedDraws rolls(*p.b);
-    EXPECT_EQ(p.b->chooseEnemyAction(0), (enemyAction{0, 0}));
+    EXPECT_EQ(inside(*p.b).chooseEnemyAction(0), (enemyAction{0, 0}));
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/kelmo/battle_fixture.h"
+#include "internal/kelmo/battle_probe.h"
 #include "internal/kelmo/scenario_probe.h"
 
 namespace kelmo {
@@ -59,7 +60,7 @@ TEST(CastSpell, FireOnAWeakEnemy) {
   target.Spirit = 8;
   target.affinities[14] = 3;
   ScriptedDraws rolls(sb.b(), {{100, 89}});
-  auto [impacts, took] = sb.b().castSpell(fire, caster, 0, sb.b().Party, sb.b().Opponents, 1, true);
+  auto [impacts, took] = inside(sb.b()).castSpell(fire, caster, 0, sb.b().Party, sb.b().Opponents, 1, true);
   EXPECT_TRUE(took);
   EXPECT_EQ(caster.MP, 6);
   ASSERT_EQ(impacts.size(), 1u);
@@ -97,7 +98,7 @@ TEST(CastSpell, CostsAndBlocks) {
     // A spirit share makes the damage 16, which draws nothing with spread 0; without, 1 draws 0 or 1.
     if (tc.block == CastFree) draws = tc.spirit > 0 ? Draws{{100, 0}} : Draws{{100, 0}, {2, 1}};
     ScriptedDraws rolls(sb.b(), draws);
-    auto [impacts, took] = sb.b().castSpell(s, caster, 0, sb.b().Party, sb.b().Opponents, 0, true);
+    auto [impacts, took] = inside(sb.b()).castSpell(s, caster, 0, sb.b().Party, sb.b().Opponents, 0, true);
     EXPECT_EQ(took, tc.block == CastFree);
     EXPECT_EQ(caster.MP, tc.mpAfter);
   }
@@ -125,8 +126,8 @@ TEST(Assault, AbsorbingAndDefeating) {
     target.charge = 2;
     // No draw for the poison bit: the target is down.
     ScriptedDraws rolls(sb.b(), {{100, 0}});
-    auto [impacts, took] = sb.b().castSpell(spell(targetEnemy, tc.bits, 100), caster, 0, sb.b().Party,
-                                            sb.b().Opponents, 0, true);
+    auto [impacts, took] = inside(sb.b()).castSpell(spell(targetEnemy, tc.bits, 100), caster, 0, sb.b().Party,
+                                                    sb.b().Opponents, 0, true);
     ASSERT_EQ(impacts.size(), 1u);
     EXPECT_EQ(impacts[0].Damage, tc.damage);
     EXPECT_EQ(impacts[0].Absorbed, tc.absorbed);
@@ -255,8 +256,9 @@ TEST(Assault, MindDrainConditionsAndStats) {
     tc.setup(target);
     const std::int64_t mpBefore = target.MP;
     ScriptedDraws rolls(sb.b(), tc.draws);
-    auto [impacts, took] = sb.b().castSpell(spell(targetEnemy, tc.bits, tc.base, 100), sb.b().Party[0], 0,
-                                            sb.b().Party, sb.b().Opponents, 0, true);
+    auto [impacts, took] =
+        inside(sb.b()).castSpell(spell(targetEnemy, tc.bits, tc.base, 100), sb.b().Party[0], 0, sb.b().Party,
+                                 sb.b().Opponents, 0, true);
     EXPECT_TRUE(took);
     ASSERT_EQ(impacts.size(), 1u);
     const BattleImpact& i = impacts[0];
@@ -366,7 +368,7 @@ TEST(ApplySpell, TargetsAndSides) {
   FieldSpell bolt = spell(targetEnemy, {0x80, 0, 0}, 10);
   {
     ScriptedDraws rolls(b, {{100, 0}});
-    auto [impacts, took] = b.applySpell(bolt, b.Party[0], 0, b.Party, b.Opponents, 0, true);
+    auto [impacts, took] = inside(b).applySpell(bolt, b.Party[0], 0, b.Party, b.Opponents, 0, true);
     ASSERT_EQ(impacts.size(), 1u);
     EXPECT_EQ(impacts[0].Index, 2);
     EXPECT_TRUE(impacts[0].Enemy);
@@ -375,14 +377,14 @@ TEST(ApplySpell, TargetsAndSides) {
   b.Party[1].HP = 0;
   {
     ScriptedDraws rolls(b);
-    auto [impacts, took] = b.applySpell(bolt, b.Opponents[2], 2, b.Opponents, b.Party, 1, false);
+    auto [impacts, took] = inside(b).applySpell(bolt, b.Opponents[2], 2, b.Opponents, b.Party, 1, false);
     EXPECT_TRUE(impacts.empty());
     EXPECT_FALSE(took);
   }
   // A target outside the list: an enemy's kind-2 spell chooses weighted among three living.
   {
     ScriptedDraws rolls(b, {{14, 13}, {100, 0}});
-    auto [impacts, took] = b.applySpell(bolt, b.Opponents[2], 2, b.Opponents, b.Party, -1, false);
+    auto [impacts, took] = inside(b).applySpell(bolt, b.Opponents[2], 2, b.Opponents, b.Party, -1, false);
     ASSERT_EQ(impacts.size(), 1u);
     EXPECT_EQ(impacts[0].Index, 3);
     EXPECT_FALSE(impacts[0].Enemy);
@@ -391,13 +393,13 @@ TEST(ApplySpell, TargetsAndSides) {
   {
     FieldSpell storm = spell(targetEnemies, {0x80, 0, 0}, 1);
     ScriptedDraws rolls(b, {{100, 0}, {2, 0}, {100, 0}, {2, 0}});
-    auto [impacts, took] = b.applySpell(storm, b.Party[0], 0, b.Party, b.Opponents, -1, true);
+    auto [impacts, took] = inside(b).applySpell(storm, b.Party[0], 0, b.Party, b.Opponents, -1, true);
     ASSERT_EQ(impacts.size(), 2u);
     EXPECT_TRUE(took);
     EXPECT_TRUE(impacts[0].Miss);  // 0 damage
     FieldSpell cure = spell(targetParty, {0x20, 0, 0}, 1);
     ScriptedDraws more(b, {{100, 0}, {100, 0}, {100, 0}, {100, 0}});
-    auto [own, any] = b.applySpell(cure, b.Party[0], 0, b.Party, b.Opponents, -1, true);
+    auto [own, any] = inside(b).applySpell(cure, b.Party[0], 0, b.Party, b.Opponents, -1, true);
     EXPECT_EQ(own.size(), 4u);
     EXPECT_TRUE(any);  // made impacts, though all of them missed
     EXPECT_TRUE(own[1].Miss);
@@ -408,13 +410,14 @@ TEST(ApplySpell, TargetsAndSides) {
     ScriptedDraws rolls(b);
     FieldSpell flag = spell(targetFlag, {}, 0);
     flag.flag = 999;
-    EXPECT_TRUE(b.applySpell(flag, b.Party[0], 0, b.Party, b.Opponents, 0, true).second);
+    EXPECT_TRUE(inside(b).applySpell(flag, b.Party[0], 0, b.Party, b.Opponents, 0, true).second);
     EXPECT_TRUE(inside(*sb.p.s).Flags[999]);
     flag.flag = 1000;
-    EXPECT_FALSE(b.applySpell(flag, b.Party[0], 0, b.Party, b.Opponents, 0, true).second);
+    EXPECT_FALSE(inside(b).applySpell(flag, b.Party[0], 0, b.Party, b.Opponents, 0, true).second);
     for (std::uint8_t kind : {targetTeleport, targetExit, std::uint8_t{7}, std::uint8_t{255}}) {
-      EXPECT_FALSE(
-          b.applySpell(spell(kind, {0x80, 0, 0}, 1), b.Party[0], 0, b.Party, b.Opponents, 0, true).second);
+      EXPECT_FALSE(inside(b)
+                       .applySpell(spell(kind, {0x80, 0, 0}, 1), b.Party[0], 0, b.Party, b.Opponents, 0, true)
+                       .second);
     }
   }
 }
@@ -430,7 +433,7 @@ TEST(ApplySpell, SacrificeAndDarkness) {
     b.Opponents[0].MaxHP = 1000;
     b.Opponents[0].Defense = 40;
     ScriptedDraws rolls(b, {{100, 0}});
-    auto [impacts, took] = b.applySpell(blast, b.Party[1], 1, b.Party, b.Opponents, 0, true);
+    auto [impacts, took] = inside(b).applySpell(blast, b.Party[1], 1, b.Party, b.Opponents, 0, true);
     EXPECT_TRUE(took);
     ASSERT_EQ(impacts.size(), 2u);
     EXPECT_EQ(impacts[0].Damage, 384);
@@ -448,7 +451,7 @@ TEST(ApplySpell, SacrificeAndDarkness) {
     FieldSpell slash = spell(targetEnemy, {0x80, 0, 0}, 10);
     slash.attack = 10;
     ScriptedDraws rolls(b, {{100, 0}, {10, 9}});
-    auto [impacts, took] = b.castSpell(slash, b.Opponents[3], 3, b.Opponents, b.Party, 0, false);
+    auto [impacts, took] = inside(b).castSpell(slash, b.Opponents[3], 3, b.Opponents, b.Party, 0, false);
     ASSERT_EQ(impacts.size(), 1u);
     EXPECT_TRUE(impacts[0].Miss);
     EXPECT_EQ(b.Party[0].HP, 100);
@@ -499,24 +502,24 @@ TEST(Aim, ByKind) {
   b.Party[3].conditions[poison] = 1;
   FieldSpell venom = spell(targetEnemies, {0x20, 0, 0}, 1);
   ScriptedDraws rolls(b);
-  EXPECT_EQ(b.aim(0, venom), (std::pair<int, int>{40, -1}));
+  EXPECT_EQ(inside(b).aim(0, venom), (std::pair<int, int>{40, -1}));
   venom.target = targetEnemy;
-  EXPECT_EQ(b.aim(0, venom), (std::pair<int, int>{80, 0}));
+  EXPECT_EQ(inside(b).aim(0, venom), (std::pair<int, int>{80, 0}));
   venom.target = targetTeleport;
-  EXPECT_EQ(b.aim(0, venom), (std::pair<int, int>{1, -1}));
+  EXPECT_EQ(inside(b).aim(0, venom), (std::pair<int, int>{1, -1}));
 
   // Allies: fled ones are passed over but counted; a selfish enemy looks only at itself.
   FieldSpell cure = spell(targetParty, {0x20, 0, 0}, 1);
   b.Opponents[1].conditions[poison] = 1;
   b.Opponents[2].conditions[poison] = 1;
-  b.fled[2] = true;
-  EXPECT_EQ(b.aim(0, cure), (std::pair<int, int>{(1 + 80 + 1) / 4, -1}));
+  inside(b).fled[2] = true;
+  EXPECT_EQ(inside(b).aim(0, cure), (std::pair<int, int>{(1 + 80 + 1) / 4, -1}));
   cure.target = targetMember;
-  EXPECT_EQ(b.aim(0, cure), (std::pair<int, int>{80, 1}));
+  EXPECT_EQ(inside(b).aim(0, cure), (std::pair<int, int>{80, 1}));
   b.Enemies[0].selfish = true;
-  EXPECT_EQ(b.aim(0, cure), (std::pair<int, int>{1, 0}));
+  EXPECT_EQ(inside(b).aim(0, cure), (std::pair<int, int>{1, 0}));
   cure.target = targetParty;
-  EXPECT_EQ(b.aim(0, cure), (std::pair<int, int>{1, -1}));
+  EXPECT_EQ(inside(b).aim(0, cure), (std::pair<int, int>{1, -1}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/kelmo/battle_fixture.h"
+#include "internal/kelmo/battle_probe.h"
 
 namespace kelmo {
 namespace {
@@ -280,9 +281,9 @@ TEST(StartBattle, PartyAndOpponents) {
   EXPECT_EQ(b.Enemies.size(), 2u);
   EXPECT_EQ(b.Result, BattleActive);
   EXPECT_EQ(b.Drop, noDrop);
-  EXPECT_EQ(b.fled, (std::vector<bool>{false, false}));
-  EXPECT_EQ(b.downTurns, (std::vector<int>{0, 0}));
-  EXPECT_FALSE(b.inRound);
+  EXPECT_EQ(inside(b).fled, (std::vector<bool>{false, false}));
+  EXPECT_EQ(inside(b).downTurns, (std::vector<int>{0, 0}));
+  EXPECT_FALSE(inside(b).inRound);
 }
 
 TEST(StartBattle, Errors) {

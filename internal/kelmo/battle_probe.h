@@ -1,0 +1,57 @@
+#pragma once
+
+// Test helper: the inner steps and state of a battle that the player never reaches.
+
+#include <type_traits>
+#include <utility>
+
+#include "internal/kelmo/battle.h"
+
+namespace kelmo {
+
+struct battleProbe {
+  template <bool constant>
+  struct state {
+    template <class T>
+    using ref = std::conditional_t<constant, const T&, T&>;
+    ref<Battle> self;
+    ref<Scenario*> scenario;
+    ref<base::Bytes> player;
+    ref<std::vector<kelmo::Item>> items;
+    ref<std::vector<FieldSpell>> spells;
+    ref<std::vector<bool>> fled;
+    ref<std::vector<int>> downTurns;
+    ref<bool> inRound;
+    ref<std::vector<battleAction>> actions;
+    ref<enemyTable> forms;
+
+#define KELMO_PROBE_CALL(name)               \
+  template <class... A>                      \
+  decltype(auto) name(A&&... a) const {      \
+    return self.name(std::forward<A>(a)...); \
+  }
+    KELMO_PROBE_CALL(aim)
+    KELMO_PROBE_CALL(applySpell)
+    KELMO_PROBE_CALL(castSpell)
+    KELMO_PROBE_CALL(checkResult)
+    KELMO_PROBE_CALL(chooseEnemyAction)
+    KELMO_PROBE_CALL(settle)
+#undef KELMO_PROBE_CALL
+    // Spelled out: tests pass the impacts as a braced list.
+    void react(int attacker, const std::optional<FieldSpell>& magic,
+               const std::vector<BattleImpact>& impacts) const {
+      self.react(attacker, magic, impacts);
+    }
+  };
+  static state<false> of(Battle& b) {
+    return {b, b.scenario, b.player, b.items, b.spells, b.fled, b.downTurns, b.inRound, b.actions, b.forms};
+  }
+  static state<true> of(const Battle& b) {
+    return {b, b.scenario, b.player, b.items, b.spells, b.fled, b.downTurns, b.inRound, b.actions, b.forms};
+  }
+};
+
+inline battleProbe::state<false> inside(Battle& b) { return battleProbe::of(b); }
+inline battleProbe::state<true> inside(const Battle& b) { return battleProbe::of(b); }
+
+}  // namespace kelmo
