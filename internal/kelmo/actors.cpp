@@ -127,13 +127,13 @@ std::vector<Actor> Scenario::parkedVehicles(const kelmo::Map& terrain, std::vect
   if (!hasSave()) return list;
   const bool flying = vehicle() == aboard;
   for (int place : {savedShip, savedAirship}) {
-    if (get16(saved, place) != Map) continue;
+    if (base::U16(saved, place) != Map) continue;
     Point at{saved[place + 2], saved[place + 3]};
     if (!terrain.hasTile(at)) continue;
     const int look = place == savedShip ? savedShipLook : savedAirshipLook;
     Actor a;
     a.Pixels = Point{at.X * 32, at.Y * 32};
-    a.Sheet = get16(saved, look);
+    a.Sheet = base::U16(saved, look);
     a.Frame = saved[look + 2] + 8;
     a.cover = flying ? coveredOutside : coveredOutside | coveredByOverlay;
     if (place == savedShip) {

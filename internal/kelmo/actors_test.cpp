@@ -117,7 +117,7 @@ TEST(Actors, FiguresBoxesAndVehicles) {
   scenarioProbe::clock(s).reset(18);
   EXPECT_EQ(inside(s).parkedVehicles(p.map, std::vector<Actor>{})[0].Frame, 11);
   inside(s).saved[savedVehicle] = aboard;
-  put16(inside(s).saved, savedAirship, 1);
+  base::PutU16(inside(s).saved, savedAirship, 1);
   inside(s).saved[savedAirship + 2] = 0;
   inside(s).saved[savedAirship + 3] = 0;
   auto parked = inside(s).parkedVehicles(p.map, std::vector<Actor>{});

@@ -68,7 +68,7 @@ TEST(EventBattles, OutcomesReachTheScript) {
     ASSERT_EQ(e.b->Result, BattleLost);
     e.p.s->FinishBattle(*e.b);
     auto r = inside(*e.p.s).memberRecord(0);
-    EXPECT_EQ(get16(r, recordHP), 1);
+    EXPECT_EQ(base::U16(r, recordHP), 1);
     EXPECT_EQ(r[recordAlive], 1);
     EXPECT_EQ(r[recordStone], 0);
     e.finish();

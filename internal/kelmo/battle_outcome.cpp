@@ -18,7 +18,7 @@ std::uint32_t saturatingAdd(std::uint32_t a, std::uint32_t b) {
 
 std::uint32_t raisedExperience(std::span<const std::uint8_t> record, std::uint32_t gained) {
   return static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(std::uint64_t{get32(record, recordXP)} + gained, experienceLimit));
+      std::min<std::uint64_t>(std::uint64_t{base::U32(record, recordXP)} + gained, experienceLimit));
 }
 
 }  // namespace

@@ -173,13 +173,13 @@ TEST(Rounds, AWholeBattle) {
   EXPECT_EQ(s.Money, 40u);
   EXPECT_EQ(s.Inventory(), (std::vector<StockItem>{{3, 1}}));
   auto a = inside(s).memberRecord(0);
-  EXPECT_EQ(get32(a, recordXP), 25u);
+  EXPECT_EQ(base::U32(a, recordXP), 25u);
   EXPECT_EQ(a[recordLevel], 3);
-  EXPECT_EQ(get16(a, recordHP), 27);
+  EXPECT_EQ(base::U16(a, recordHP), 27);
   auto rb = inside(s).memberRecord(1);
-  EXPECT_EQ(get32(rb, recordXP), 45u);
+  EXPECT_EQ(base::U32(rb, recordXP), 45u);
   EXPECT_EQ(rb[recordLevel], 4);
-  EXPECT_EQ(get16(rb, recordHP), 3);
+  EXPECT_EQ(base::U16(rb, recordHP), 3);
   EXPECT_EQ(rb[recordPoison], 1);
   EXPECT_EQ(inside(s).saved[savedPoisonWalk], 1);
 }
@@ -746,8 +746,8 @@ TEST(Outcome, FinishBattle) {
     p.b->Experience = 4294967295u;
     p.s->FinishBattle(*p.b);
     EXPECT_EQ(p.s->Money, 999999u);
-    EXPECT_EQ(get32(inside(*p.s).memberRecord(0), recordXP), 9999999u);
-    EXPECT_EQ(get32(inside(*p.s).memberRecord(1), recordXP), 9999999u);
+    EXPECT_EQ(base::U32(inside(*p.s).memberRecord(0), recordXP), 9999999u);
+    EXPECT_EQ(base::U32(inside(*p.s).memberRecord(1), recordXP), 9999999u);
     EXPECT_EQ(inside(*p.s).memberRecord(1)[recordLevel], 99);
   }
   {
@@ -759,7 +759,7 @@ TEST(Outcome, FinishBattle) {
     p.b->Result = BattleEscaped;
     p.s->FinishBattle(*p.b);
     auto r = inside(*p.s).memberRecord(0);
-    EXPECT_EQ(get16(r, recordHP), 7);
+    EXPECT_EQ(base::U16(r, recordHP), 7);
     EXPECT_EQ(std::vector<int>(r.begin() + 2, r.begin() + 8), (std::vector<int>{0, 0, 0, 0, 0, 1}));
     EXPECT_EQ(p.s->Money, 0u);
   }

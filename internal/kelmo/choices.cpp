@@ -16,9 +16,9 @@ constexpr size_t maxStock = 6;
 base::Result<bool> Scenario::eventChoice(std::uint8_t op, std::uint8_t group) {
   Options.clear();
   CancelOption = 1;
-  if (op == 0x09) {
+  if (op == code(opcode::choose)) {
     CancelOption = -1;
-    while (Options.size() < maxOptions && machine.nextIs(0x69)) {
+    while (Options.size() < maxOptions && machine.nextIs(code(opcode::option))) {
       BASE_ASSIGN_OR_RETURN(command option, takeCommand(machine.rest()));
       machine.skip(option.length);
       std::string label = textField(option.operands);
@@ -38,12 +38,12 @@ base::Result<bool> Scenario::eventChoice(std::uint8_t op, std::uint8_t group) {
 
 base::Result<bool> Scenario::eventShop(std::uint8_t op) {
   ShopRequest shop;
-  if (op == 0x3E) {
+  if (op == code(opcode::shopSelling)) {
     shop.AcceptsSales = true;
     shop.SellOnly = true;
   } else {
-    shop.AcceptsSales = op == 0x3C;
-    while (shop.Stock.size() < maxStock && machine.nextIs(0x70)) {
+    shop.AcceptsSales = op == code(opcode::shop);
+    while (shop.Stock.size() < maxStock && machine.nextIs(code(opcode::stockItem))) {
       auto entry = takeCommand(machine.rest());
       if (!entry.has_value() || entry->operands.size() != 1)
         return base::Error::New("invalid shop stock entry");

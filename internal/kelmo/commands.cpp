@@ -225,7 +225,7 @@ base::Result<bool> Scenario::execute(const kelmo::Map& terrain, std::uint8_t op,
     case opcode::memberLook: {
       auto r = memberRecord(data[0]);
       if (!r.empty()) {
-        put16(r, recordSheet, base::U16(data, 1));
+        base::PutU16(r, recordSheet, base::U16(data, 1));
         r[recordFrame] = data[3];
       }
       return false;

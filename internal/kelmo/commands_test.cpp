@@ -181,11 +181,11 @@ TEST(Commands, SongsAndLooks) {
   EXPECT_EQ(inside(r.s()).walkMusic, "FIELD");
   EXPECT_EQ(*scenarioProbe::machine(r.s()).battleMusic(), "../X");
   EXPECT_EQ(r.s().Effect, 15);
-  EXPECT_EQ(get16(inside(r.s()).memberRecord(3), recordSheet), 0x1234);
+  EXPECT_EQ(base::U16(inside(r.s()).memberRecord(3), recordSheet), 0x1234);
   EXPECT_EQ(inside(r.s()).memberRecord(3)[recordFrame], 9);
-  EXPECT_EQ(get16(inside(r.s()).saved, savedShipLook), 7);
+  EXPECT_EQ(base::U16(inside(r.s()).saved, savedShipLook), 7);
   EXPECT_EQ(inside(r.s()).saved[savedShipLook + 2], 2);
-  EXPECT_EQ(get16(inside(r.s()).saved, savedAirshipLook), 0x108);
+  EXPECT_EQ(base::U16(inside(r.s()).saved, savedAirshipLook), 0x108);
 
   Runner back = runner(KelmoScript({op(0x47)}));
   back.s().Music = "X";

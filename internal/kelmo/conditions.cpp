@@ -22,13 +22,13 @@ bool memberHolds(std::span<const std::uint8_t> r, int kind, int value) {
     case 15:
       return r[recordLevel] >= value;
     case 16:
-      return get16(r, recordHP) >= value;
+      return base::U16(r, recordHP) >= value;
     case 17:
-      return get16(r, recordHP) == get16(r, recordMaxHP);
+      return base::U16(r, recordHP) == base::U16(r, recordMaxHP);
     case 18:
-      return get16(r, recordMP) >= value;
+      return base::U16(r, recordMP) >= value;
     case 19:
-      return get16(r, recordMP) == get16(r, recordMaxMP);
+      return base::U16(r, recordMP) == base::U16(r, recordMaxMP);
     case 20:
       return r[recordPoison] != 0;
     case 21:

@@ -68,15 +68,16 @@ bool Scenario::CanEscapeBattle() const { return !CanContinueAfterDefeat(); }
 
 bool Scenario::CanContinueAfterDefeat() const {
   const auto& battle = machine.battleRequest();
-  return battle && battle->operation == 0x44;
+  return battle && battle->operation == code(opcode::losableBattle);
 }
 
 void Scenario::continueAfterEncounter(BattleResult result) {
   const auto& battle = machine.battleRequest();
   if (!battle) return;
   if (result == BattleEscaped) machine.endAtNextStep();
-  if (battle->operation == 0x44) machine.setAnswer(battle->branch, result == BattleWon ? 0 : 1);
-  if (battle->operation == 0x42 && result == BattleWon && machine.originMap() == Map)
+  if (battle->operation == code(opcode::losableBattle))
+    machine.setAnswer(battle->branch, result == BattleWon ? 0 : 1);
+  if (battle->operation == code(opcode::weakBattle) && result == BattleWon && machine.originMap() == Map)
     eraseActor(machine.slot());
   machine.dropBattle();
 }

@@ -67,7 +67,7 @@ TEST(EquipItem, Exchange) {
     auto s = loadSave(swordsman(tc.inventory, tc.worn));
     const base::Bytes before = inside(*s).saved;
     EXPECT_EQ(s->EquipItem(tc.id, swords(), tc.target), tc.want);
-    EXPECT_EQ(get16(inside(*s).memberRecord(0), recordStats), tc.attack);
+    EXPECT_EQ(base::U16(inside(*s).memberRecord(0), recordStats), tc.attack);
     if (tc.inventory.size() == 256) {
       EXPECT_EQ(inside(*s).itemQuantity(1), 0);
       EXPECT_EQ(inside(*s).itemQuantity(2), 1);
@@ -117,7 +117,7 @@ TEST(RemoveEquipment, Refusals) {
     EXPECT_EQ(s->RemoveEquipment(tc.target, tc.slot, swords()), tc.want);
     if (tc.want) {
       EXPECT_EQ(inside(*s).memberRecord(0)[recordEquip], 255);
-      EXPECT_EQ(get16(inside(*s).memberRecord(0), recordStats), 10);
+      EXPECT_EQ(base::U16(inside(*s).memberRecord(0), recordStats), 10);
       EXPECT_EQ(s->Inventory(), (std::vector<StockItem>{{5, 1}, {1, 1}}));
     } else {
       EXPECT_EQ(inside(*s).saved, before);
@@ -210,7 +210,7 @@ TEST(UseFieldRecovery, Outcomes) {
     EXPECT_EQ(inside(*f.s).itemQuantity(7), tc.quantityAfter);
     for (int i = 0; i < 3; i++) {
       EXPECT_EQ(f.party[i].HP, tc.hp[i]) << i;
-      EXPECT_EQ(get16(inside(*f.s).memberRecord(i), recordHP), tc.hp[i]) << i;
+      EXPECT_EQ(base::U16(inside(*f.s).memberRecord(i), recordHP), tc.hp[i]) << i;
     }
   }
   FieldParty f({});

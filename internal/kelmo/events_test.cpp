@@ -247,11 +247,11 @@ TEST(Transfers, Vehicles) {
 
   Runner sail = runner(KelmoScript({op(0x11, {3, 0, 9, 10}), money(1)}), {}, save);
   inside(sail.s()).saved[savedVehicle] = sailing;
-  put16(inside(sail.s()).saved, savedShip, 65535);
+  base::PutU16(inside(sail.s()).saved, savedShip, 65535);
   ASSERT_EQ(sail.frame(), "");
   EXPECT_EQ(sail.s().Map, 3);
   EXPECT_EQ(sail.s().Tile, (Point{9, 10}));
-  EXPECT_EQ(get16(inside(sail.s()).saved, savedShip), 65535);
+  EXPECT_EQ(base::U16(inside(sail.s()).saved, savedShip), 65535);
   EXPECT_EQ(sail.s().Money, 0u);
 
   auto bare = NewScenario(Location{});

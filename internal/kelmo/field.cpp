@@ -86,7 +86,7 @@ base::Status Scenario::ensureField(const kelmo::Map& terrain) {
 }
 
 bool Scenario::hasMapState() const {
-  return savedMapLive && hasSave() && field && field->terrain.Revision == get16(saved, savedRevision);
+  return savedMapLive && hasSave() && field && field->terrain.Revision == base::U16(saved, savedRevision);
 }
 
 void Scenario::restoreRecords() {

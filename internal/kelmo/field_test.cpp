@@ -396,7 +396,7 @@ TEST(FieldState, ActorsAtByLevel) {
   EXPECT_EQ(inside(s).actorsAt(Point{3, 3}), std::make_pair(7, 7));
   EXPECT_EQ(inside(s).actorsAt(Point{-1, 3}), std::make_pair(-1, -1));
   // The parked ship hides what stands on its tile.
-  put16(inside(s).saved, savedShip, 1);
+  base::PutU16(inside(s).saved, savedShip, 1);
   inside(s).saved[savedShip + 2] = 1;
   inside(s).saved[savedShip + 3] = 1;
   EXPECT_EQ(inside(s).actorsAt(Point{1, 1}), std::make_pair(-1, -1));

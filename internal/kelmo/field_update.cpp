@@ -82,8 +82,8 @@ void Scenario::walkInPoison() {
   for (std::uint8_t m : Party) {
     auto r = memberRecord(m);
     if (r.empty() || r[recordPoison] == 0) continue;
-    const int hp = get16(r, recordHP);
-    if (hp > 1) put16(r, recordHP, static_cast<std::uint32_t>(hp - 1));
+    const int hp = base::U16(r, recordHP);
+    if (hp > 1) base::PutU16(r, recordHP, static_cast<std::uint32_t>(hp - 1));
   }
 }
 

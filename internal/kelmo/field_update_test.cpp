@@ -220,9 +220,9 @@ TEST(FieldEvents, PoisonStepsStopAtOneHP) {
   }
   EXPECT_TRUE(flashed);
   EXPECT_GE(inside(*p.s).steps, 2);
-  EXPECT_EQ(get16(inside(*p.s).memberRecord(0), recordHP), 1);
-  EXPECT_EQ(get16(inside(*p.s).memberRecord(1), recordHP), 1);
-  EXPECT_EQ(get16(inside(*p.s).memberRecord(2), recordHP), 9);
+  EXPECT_EQ(base::U16(inside(*p.s).memberRecord(0), recordHP), 1);
+  EXPECT_EQ(base::U16(inside(*p.s).memberRecord(1), recordHP), 1);
+  EXPECT_EQ(base::U16(inside(*p.s).memberRecord(2), recordHP), 9);
   inside(*p.s).saved[savedPoisonWalk] = 0;
   EXPECT_FALSE(p.s->PoisonFlash());
 }

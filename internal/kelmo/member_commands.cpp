@@ -13,9 +13,9 @@ namespace {
 constexpr int allPartySelector = 13;
 
 size_t memberOperandLength(std::uint8_t op) {
-  if (op == 0x1E || op == 0x1F) return 5;
-  if (op == 0x20 || op == 0x21) return 2;
-  if (op >= 0x22 && op <= 0x25) return 3;
+  if (op == code(opcode::addExperience) || op == code(opcode::removeExperience)) return 5;
+  if (op == code(opcode::levelUp) || op == code(opcode::levelDown)) return 2;
+  if (op >= code(opcode::addHP) && op <= code(opcode::removeMP)) return 3;
   return 1;
 }
 
@@ -26,7 +26,8 @@ std::uint32_t cappedXP(std::int64_t xp) {
 }  // namespace
 
 base::Status Scenario::memberCommand(std::uint8_t op, base::ByteView data) {
-  if (op < 0x1E || op > 0x2B) return base::Error::New(fmt::format("unsupported member command {:02x}", op));
+  if (op < code(opcode::addExperience) || op > code(opcode::revive))
+    return base::Error::New(fmt::format("unsupported member command {:02x}", op));
   if (data.size() != memberOperandLength(op)) {
     return base::Error::New(fmt::format("unsupported member command operand length {}", data.size()));
   }
@@ -38,65 +39,69 @@ base::Status Scenario::memberCommand(std::uint8_t op, base::ByteView data) {
     auto r = memberRecord(member);
     base::ByteView def = memberDefinition(player, member);
     if (r.empty() || def.empty()) return;
-    const std::int64_t xp = get32(r, recordXP);
-    const std::int64_t hp = get16(r, recordHP);
-    const std::int64_t mp = get16(r, recordMP);
+    const std::int64_t xp = base::U32(r, recordXP);
+    const std::int64_t hp = base::U16(r, recordHP);
+    const std::int64_t mp = base::U16(r, recordMP);
     switch (op) {
-      case 0x1E:
-        raiseExperience(r, def, items, cappedXP(xp + get32(data, 1)));
+      case code(opcode::addExperience):
+        raiseExperience(r, def, items, cappedXP(xp + base::U32(data, 1)));
         break;
-      case 0x1F:
+      case code(opcode::removeExperience):
         lowerExperience(r, def, items,
-                        static_cast<std::uint32_t>(std::max<std::int64_t>(xp - get32(data, 1), 0)), quirks);
+                        static_cast<std::uint32_t>(std::max<std::int64_t>(xp - base::U32(data, 1), 0)),
+                        quirks);
         break;
-      case 0x20: {
+      case code(opcode::levelUp): {
         const int level = std::min<int>(r[recordLevel] + data[1], def[defMaxLevel]);
         // The experience becomes exactly the threshold, also when it was higher.
         raiseExperience(r, def, items, level >= 2 ? experienceThreshold(def, level) : 0);
         break;
       }
-      case 0x21: {
+      case code(opcode::levelDown): {
         const int level = r[recordLevel] - data[1];
         lowerExperience(r, def, items, level >= 2 ? experienceThreshold(def, level) : 0, quirks);
         break;
       }
-      case 0x22:
-        put16(r, recordHP,
-              static_cast<std::uint32_t>(std::min<std::int64_t>(hp + get16(data, 1), get16(r, recordMaxHP))));
+      case code(opcode::addHP):
+        base::PutU16(r, recordHP,
+                     static_cast<std::uint32_t>(
+                         std::min<std::int64_t>(hp + base::U16(data, 1), base::U16(r, recordMaxHP))));
         break;
-      case 0x23: {
+      case code(opcode::removeHP): {
         // Damage by script never knocks a member out.
-        const std::int64_t amount = get16(data, 1);
+        const std::int64_t amount = base::U16(data, 1);
         if (amount < hp) {
-          put16(r, recordHP, static_cast<std::uint32_t>(hp - amount));
+          base::PutU16(r, recordHP, static_cast<std::uint32_t>(hp - amount));
         } else if (hp != 0) {
-          put16(r, recordHP, 1);
+          base::PutU16(r, recordHP, 1);
         }
         break;
       }
-      case 0x24:
-        put16(r, recordMP,
-              static_cast<std::uint32_t>(std::min<std::int64_t>(mp + get16(data, 1), get16(r, recordMaxMP))));
+      case code(opcode::addMP):
+        base::PutU16(r, recordMP,
+                     static_cast<std::uint32_t>(
+                         std::min<std::int64_t>(mp + base::U16(data, 1), base::U16(r, recordMaxMP))));
         break;
-      case 0x25:
-        put16(r, recordMP, static_cast<std::uint32_t>(std::max<std::int64_t>(mp - get16(data, 1), 0)));
+      case code(opcode::removeMP):
+        base::PutU16(r, recordMP,
+                     static_cast<std::uint32_t>(std::max<std::int64_t>(mp - base::U16(data, 1), 0)));
         break;
-      case 0x26:
-      case 0x27:
-        r[recordPoison] = op == 0x26 ? 1 : 0;
+      case code(opcode::poison):
+      case code(opcode::curePoison):
+        r[recordPoison] = op == code(opcode::poison) ? 1 : 0;
         break;
-      case 0x28:
-      case 0x29:
-        r[recordStone] = op == 0x28 ? 1 : 0;
+      case code(opcode::paralyse):
+      case code(opcode::cureParalysis):
+        r[recordStone] = op == code(opcode::paralyse) ? 1 : 0;
         break;
-      case 0x2A:
-        put16(r, recordHP, 0);
+      case code(opcode::knockOut):
+        base::PutU16(r, recordHP, 0);
         r[recordAlive] = 0;
         std::fill_n(r.begin() + recordPoison, conditionCount, std::uint8_t{0});
         break;
-      case 0x2B:
+      case code(opcode::revive):
         if (hp == 0) {
-          put16(r, recordHP, 1);
+          base::PutU16(r, recordHP, 1);
           r[recordAlive] = 1;
         }
         break;
@@ -111,7 +116,8 @@ base::Status Scenario::memberCommand(std::uint8_t op, base::ByteView data) {
   } else {
     apply(data[0]);
   }
-  if (op == 0x26 || op == 0x27 || op == 0x2A) refreshPoison();
+  if (op == code(opcode::poison) || op == code(opcode::curePoison) || op == code(opcode::knockOut))
+    refreshPoison();
   return base::Ok();
 }
 
@@ -120,12 +126,12 @@ base::Status Scenario::equipmentCommand(std::uint8_t op, int member, int value) 
   auto r = memberRecord(member);
   if (r.empty()) return base::Ok();
   BASE_ASSIGN_OR_RETURN(std::vector<Item> items, LoadItems(*assets));
-  if (op == 0x18) {
+  if (op == code(opcode::equip)) {
     const int slot = itemDefinition(items, value).EquipmentSlot();
     if (slot < 0) return base::Ok();
     // The runtime puts the piece on from nowhere and drops the one it replaces: scripts rely on both.
     r[recordEquip + slot] = static_cast<std::uint8_t>(value);
-  } else if (op == 0x19) {
+  } else if (op == code(opcode::unequip)) {
     if (value < 0 || value >= equipSlots) return base::Ok();
     // The piece goes back into the inventory when there is room; without room it is lost, as in the runtime.
     const std::uint8_t piece = r[recordEquip + value];
@@ -142,11 +148,11 @@ base::Status Scenario::spellCommand(std::uint8_t op, int member, int spell) {
   if (!assets || !hasSave()) return base::Error::New("party definitions unavailable");
   auto r = memberRecord(member);
   if (r.empty()) return base::Ok();
-  if (op == 0x1B) {
+  if (op == code(opcode::forgetSpell)) {
     for (int i = 0; i < spellSlots; i++) {
       if (r[recordSpells + i] == spell) r[recordSpells + i] = noItem;
     }
-  } else if (op == 0x1A) {
+  } else if (op == code(opcode::learnSpell)) {
     BASE_ASSIGN_OR_RETURN(base::Bytes player, loadPlayerData(*assets));
     base::ByteView def = memberDefinition(player, member);
     for (int i = 0; i < spellSlots; i++) {

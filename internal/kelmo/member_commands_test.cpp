@@ -153,15 +153,15 @@ TEST_F(Commands, FiguresAndConditions) {
     ASSERT_TRUE(status.ok()) << status.error().Message();
     auto r = inside(*s).memberRecord(0);
     EXPECT_EQ(r[recordLevel], tc.level);
-    EXPECT_EQ(get32(r, recordXP), tc.xp);
-    EXPECT_EQ(get16(r, recordHP), tc.hp);
-    EXPECT_EQ(get16(r, recordMP), tc.mp);
+    EXPECT_EQ(base::U32(r, recordXP), tc.xp);
+    EXPECT_EQ(base::U16(r, recordHP), tc.hp);
+    EXPECT_EQ(base::U16(r, recordMP), tc.mp);
     EXPECT_EQ(r[recordAlive], tc.alive);
     std::array<int, 6> conditions{};
     for (int c = 0; c < 6; c++) conditions[c] = r[recordPoison + c];
     EXPECT_EQ(conditions, tc.conditions);
     // Member 1 is in the party but not selected.
-    EXPECT_EQ(get16(inside(*s).memberRecord(1), recordHP), 120);
+    EXPECT_EQ(base::U16(inside(*s).memberRecord(1), recordHP), 120);
   }
 }
 
@@ -171,15 +171,15 @@ TEST_F(Commands, LevelChangesRecomputeTheFigures) {
   ASSERT_TRUE(inside(*s).memberCommand(0x20, ops({0, 2})).ok());
   auto r = inside(*s).memberRecord(0);
   EXPECT_EQ(r[recordLevel], 6);
-  EXPECT_EQ(get16(r, recordMaxHP), 105);
-  EXPECT_EQ(get16(r, recordStats), 15);
-  EXPECT_EQ(get32(r, recordNextXP), experienceThreshold(memberDefinition(player.Bytes(), 0), 7));
+  EXPECT_EQ(base::U16(r, recordMaxHP), 105);
+  EXPECT_EQ(base::U16(r, recordStats), 15);
+  EXPECT_EQ(base::U32(r, recordNextXP), experienceThreshold(memberDefinition(player.Bytes(), 0), 7));
   // Lowering the level cuts HP and MP to the new maximum.
   ASSERT_TRUE(inside(*s).memberCommand(0x21, ops({0, 5})).ok());
   EXPECT_EQ(r[recordLevel], 1);
-  EXPECT_EQ(get16(r, recordMaxHP), 100);
-  EXPECT_EQ(get16(r, recordHP), 100);
-  EXPECT_EQ(get16(r, recordMP), 30);
+  EXPECT_EQ(base::U16(r, recordMaxHP), 100);
+  EXPECT_EQ(base::U16(r, recordHP), 100);
+  EXPECT_EQ(base::U16(r, recordMP), 30);
 }
 
 TEST_F(Commands, Selectors) {
@@ -196,7 +196,7 @@ TEST_F(Commands, Selectors) {
     SCOPED_TRACE(tc.selector);
     auto s = play();
     ASSERT_TRUE(inside(*s).memberCommand(0x22, ops({tc.selector, 5, 0})).ok());
-    for (int m = 0; m < 4; m++) EXPECT_EQ(get16(inside(*s).memberRecord(m), recordHP), tc.hp[m]) << m;
+    for (int m = 0; m < 4; m++) EXPECT_EQ(base::U16(inside(*s).memberRecord(m), recordHP), tc.hp[m]) << m;
   }
 }
 
@@ -283,7 +283,7 @@ TEST_F(Commands, Equipment) {
     std::array<int, 5> equip{};
     for (int i = 0; i < 5; i++) equip[i] = r[recordEquip + i];
     EXPECT_EQ(equip, tc.equip);
-    EXPECT_EQ(get16(r, recordStats + 2), tc.defence);
+    EXPECT_EQ(base::U16(r, recordStats + 2), tc.defence);
     EXPECT_EQ(s->Inventory(), tc.after);
   }
   // Without room the shield is lost and the slot still emptied, as in the runtime.
@@ -344,7 +344,7 @@ TEST_F(Commands, TakeEventItem) {
     EXPECT_EQ(inside(*s).memberRecord(1)[recordEquip + 3], tc.worn1);
     EXPECT_EQ(inside(*s).memberRecord(0)[recordEquip + 3], tc.worn0);
     if (tc.worn1 == 255) {
-      EXPECT_EQ(get16(inside(*s).memberRecord(1), recordStats + 2), 13);
+      EXPECT_EQ(base::U16(inside(*s).memberRecord(1), recordStats + 2), 13);
     }
   }
 }

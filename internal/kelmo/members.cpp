@@ -63,7 +63,7 @@ std::uint32_t experienceThreshold(base::ByteView definition, int level) {
 void updateExperience(std::span<std::uint8_t> record, base::ByteView definition, std::span<const Item> items,
                       std::uint32_t xp, const buildQuirks& quirks) {
   if (!sized(record, definition)) return;
-  put32(record, recordXP, xp);
+  base::PutU32(record, recordXP, xp);
   std::uint32_t next = 0;
   while (true) {
     const int b = record[recordLevel];
@@ -79,20 +79,20 @@ void updateExperience(std::span<std::uint8_t> record, base::ByteView definition,
     record[recordLevel] = static_cast<std::uint8_t>(b + 1);
     learnAt(record, definition, b + 1, quirks);
   }
-  put32(record, recordNextXP, next);
+  base::PutU32(record, recordNextXP, next);
   updatePartyStats(record, definition, items);
 }
 
 void lowerExperience(std::span<std::uint8_t> record, base::ByteView definition, std::span<const Item> items,
                      std::uint32_t xp, const buildQuirks& quirks) {
   if (!sized(record, definition)) return;
-  put32(record, recordXP, xp);
+  base::PutU32(record, recordXP, xp);
   while (record[recordLevel] > 1 && xp < experienceThreshold(definition, record[recordLevel])) {
     record[recordLevel]--;
   }
   updateExperience(record, definition, items, xp, quirks);
-  put16(record, recordHP, std::min(get16(record, recordHP), get16(record, recordMaxHP)));
-  put16(record, recordMP, std::min(get16(record, recordMP), get16(record, recordMaxMP)));
+  base::PutU16(record, recordHP, std::min(base::U16(record, recordHP), base::U16(record, recordMaxHP)));
+  base::PutU16(record, recordMP, std::min(base::U16(record, recordMP), base::U16(record, recordMaxMP)));
 }
 
 void updatePartyStats(std::span<std::uint8_t> record, base::ByteView definition,
@@ -103,13 +103,14 @@ void updatePartyStats(std::span<std::uint8_t> record, base::ByteView definition,
   const std::int64_t b = record[recordLevel];
   const std::int64_t c = definition[defBreakLevel];
   for (int k = 0; k < 6; k++) {
-    const std::int64_t e = get16(definition, defBase + 2 * k);
-    const std::int64_t g = get16(definition, defGrowth + 2 * k);
+    const std::int64_t e = base::U16(definition, defBase + 2 * k);
+    const std::int64_t g = base::U16(definition, defGrowth + 2 * k);
     const std::int64_t growth = b > c ? g * (b - c) / 20 + g * (c - 1) / 10 : (b - 1) * g / 10;
     // Level 0 (or a break level of 0) can make the growth negative; the figure then stops at 0 rather
     // than wrapping into a huge unsigned one.
     const std::int64_t cap = k == 0 ? maxHPLimit : statLimit;
-    put16(record, targets[k], static_cast<std::uint32_t>(std::clamp<std::int64_t>(e + growth, 0, cap)));
+    base::PutU16(record, targets[k],
+                 static_cast<std::uint32_t>(std::clamp<std::int64_t>(e + growth, 0, cap)));
   }
   updateEquipmentStats(record, items);
 }
@@ -117,13 +118,13 @@ void updatePartyStats(std::span<std::uint8_t> record, base::ByteView definition,
 void updateEquipmentStats(std::span<std::uint8_t> record, std::span<const Item> items) {
   if (record.size() != static_cast<size_t>(memberRecordSize)) return;
   for (int k = 0; k < statCount; k++) {
-    std::int64_t value = get16(record, recordBaseStats + 2 * k);
+    std::int64_t value = base::U16(record, recordBaseStats + 2 * k);
     for (int slot = 0; slot < equipSlots; slot++) {
       const std::uint8_t id = record[recordEquip + slot];
       if (id != noItem) value += itemDefinition(items, id).bonuses[k];
     }
-    put16(record, recordStats + 2 * k,
-          static_cast<std::uint32_t>(std::clamp<std::int64_t>(value, 0, statLimit)));
+    base::PutU16(record, recordStats + 2 * k,
+                 static_cast<std::uint32_t>(std::clamp<std::int64_t>(value, 0, statLimit)));
   }
 }
 
@@ -140,7 +141,7 @@ void Scenario::recomputeMembers() {
     const std::uint8_t maxLevel = definition[defMaxLevel];
     record[recordLevel] = std::min(record[recordLevel], maxLevel);
     const int level = record[recordLevel];
-    put32(record, recordNextXP, level == maxLevel ? 0 : nextThreshold(definition, level));
+    base::PutU32(record, recordNextXP, level == maxLevel ? 0 : nextThreshold(definition, level));
     updatePartyStats(record, definition, *items);
     for (int i = 0; i < spellSlots; i++) {
       if (record[recordSpells + i] != definition[defLearnSpells + i]) record[recordSpells + i] = noItem;
@@ -154,9 +155,9 @@ void Scenario::raiseExperience(std::span<std::uint8_t> record, base::ByteView de
   const std::uint8_t before = record[recordLevel];
   updateExperience(record, definition, items, xp, quirks);
   if (levelUpHeal && record[recordLevel] > before && record[recordAlive] != 0 &&
-      get16(record, recordHP) != 0) {
-    put16(record, recordHP, get16(record, recordMaxHP));
-    put16(record, recordMP, get16(record, recordMaxMP));
+      base::U16(record, recordHP) != 0) {
+    base::PutU16(record, recordHP, base::U16(record, recordMaxHP));
+    base::PutU16(record, recordMP, base::U16(record, recordMaxMP));
   }
 }
 
@@ -168,9 +169,10 @@ void Scenario::restoreMembers(int member) {
     r[recordPoison] = 0;
     r[recordStone] = 0;
     // A rest gives back at most 999 HP and 999 MP at once.
-    const std::uint32_t hp = std::max<std::uint32_t>(get16(r, recordHP), 1) + 999;
-    put16(r, recordHP, std::min<std::uint32_t>(get16(r, recordMaxHP), hp));
-    put16(r, recordMP, std::min<std::uint32_t>(get16(r, recordMaxMP), get16(r, recordMP) + 999u));
+    const std::uint32_t hp = std::max<std::uint32_t>(base::U16(r, recordHP), 1) + 999;
+    base::PutU16(r, recordHP, std::min<std::uint32_t>(base::U16(r, recordMaxHP), hp));
+    base::PutU16(r, recordMP,
+                 std::min<std::uint32_t>(base::U16(r, recordMaxMP), base::U16(r, recordMP) + 999u));
   };
   if (member == allPartySelector) {
     for (std::uint8_t m : Party) restore(memberRecord(m));
@@ -230,14 +232,14 @@ base::Result<std::vector<Fighter>> Scenario::loadParty(base::ByteView player) co
     f.Name = memberName(player, m);
     f.member = m;
     f.Level = r[recordLevel];
-    f.HP = r[recordAlive] == 0 ? 0 : get16(r, recordHP);
-    f.MaxHP = get16(r, recordMaxHP);
-    f.MP = get16(r, recordMP);
-    f.MaxMP = get16(r, recordMaxMP);
-    f.Attack = get16(r, recordStats);
-    f.Defense = get16(r, recordStats + 2);
-    f.Spirit = get16(r, recordStats + 4);
-    f.Speed = get16(r, recordStats + 6);
+    f.HP = r[recordAlive] == 0 ? 0 : base::U16(r, recordHP);
+    f.MaxHP = base::U16(r, recordMaxHP);
+    f.MP = base::U16(r, recordMP);
+    f.MaxMP = base::U16(r, recordMaxMP);
+    f.Attack = base::U16(r, recordStats);
+    f.Defense = base::U16(r, recordStats + 2);
+    f.Spirit = base::U16(r, recordStats + 4);
+    f.Speed = base::U16(r, recordStats + 6);
     for (int c = 0; c < conditionCount; c++) f.conditions[c] = r[recordPoison + c];
     f.HitChance = hitChanceDefault;
     f.criticalChance = criticalChanceDefault;
@@ -257,8 +259,8 @@ void Scenario::storeFighter(const Fighter& fighter) {
   r[recordAlive] = fighter.HP > 0 ? 1 : 0;
   for (int c = 0; c < conditionCount; c++) r[recordPoison + c] = fighter.conditions[c];
   // The record's fields are 16 bits wide.
-  put16(r, recordHP, static_cast<std::uint32_t>(std::clamp<std::int64_t>(fighter.HP, 0, 0xFFFF)));
-  put16(r, recordMP, static_cast<std::uint32_t>(std::clamp<std::int64_t>(fighter.MP, 0, 0xFFFF)));
+  base::PutU16(r, recordHP, static_cast<std::uint32_t>(std::clamp<std::int64_t>(fighter.HP, 0, 0xFFFF)));
+  base::PutU16(r, recordMP, static_cast<std::uint32_t>(std::clamp<std::int64_t>(fighter.MP, 0, 0xFFFF)));
 }
 
 void Scenario::storeAfterBattle(const Fighter& fighter) {
@@ -276,13 +278,13 @@ kelmo::PartyMemberDetails Scenario::PartyMemberDetails(int index) const {
   auto r = memberRecord(Party[index]);
   if (r.empty()) return d;
   for (int k = 0; k < statCount; k++) {
-    d.Stats[k] = get16(r, recordStats + 2 * k);
-    d.BaseStats[k] = get16(r, recordBaseStats + 2 * k);
+    d.Stats[k] = base::U16(r, recordStats + 2 * k);
+    d.BaseStats[k] = base::U16(r, recordBaseStats + 2 * k);
   }
   std::copy_n(r.begin() + recordEquip, equipSlots, d.Equipment.begin());
   std::copy_n(r.begin() + recordSpells, spellSlots, d.Magic.begin());
-  d.Experience = get32(r, recordXP);
-  d.NextExperience = get32(r, recordNextXP);
+  d.Experience = base::U32(r, recordXP);
+  d.NextExperience = base::U32(r, recordNextXP);
   return d;
 }
 
@@ -300,7 +302,7 @@ std::array<int, statCount> Scenario::EquipmentChange(int index, int slot, int id
   copy[recordEquip + slot] = static_cast<std::uint8_t>(id);
   updateEquipmentStats(copy, items);
   for (int k = 0; k < statCount; k++)
-    change[k] = get16(copy, recordStats + 2 * k) - get16(r, recordStats + 2 * k);
+    change[k] = base::U16(copy, recordStats + 2 * k) - base::U16(r, recordStats + 2 * k);
   return change;
 }
 

@@ -73,10 +73,10 @@ TEST(UpdatePartyStats, GrowthAndCaps) {
     r.level = static_cast<std::uint8_t>(tc.level);
     base::Bytes record = r.Bytes();
     updatePartyStats(record, definition(d), {});
-    EXPECT_EQ(get16(record, recordBaseStats), tc.wantAttack);
-    EXPECT_EQ(get16(record, recordStats), tc.wantAttack);
-    EXPECT_LE(get16(record, recordMaxHP), 9999);
-    EXPECT_EQ(get16(record, recordHP), 10);  // HP itself is not changed
+    EXPECT_EQ(base::U16(record, recordBaseStats), tc.wantAttack);
+    EXPECT_EQ(base::U16(record, recordStats), tc.wantAttack);
+    EXPECT_LE(base::U16(record, recordMaxHP), 9999);
+    EXPECT_EQ(base::U16(record, recordHP), 10);  // HP itself is not changed
   }
   KelmoDefinition d;
   d.base = {9000, 998, 0, 0, 0, 0};
@@ -85,8 +85,8 @@ TEST(UpdatePartyStats, GrowthAndCaps) {
   r.level = 50;
   base::Bytes record = r.Bytes();
   updatePartyStats(record, definition(d), {});
-  EXPECT_EQ(get16(record, recordMaxHP), 9999);
-  EXPECT_EQ(get16(record, recordMaxMP), 999);
+  EXPECT_EQ(base::U16(record, recordMaxHP), 9999);
+  EXPECT_EQ(base::U16(record, recordMaxMP), 999);
 }
 
 TEST(UpdateEquipmentStats, BonusesAreClamped) {
@@ -99,15 +99,15 @@ TEST(UpdateEquipmentStats, BonusesAreClamped) {
   r.equip = {1, 2, 255, 255, 255};
   base::Bytes record = r.Bytes();
   updateEquipmentStats(record, items);
-  EXPECT_EQ(get16(record, recordStats), 52);
-  EXPECT_EQ(get16(record, recordStats + 2), 0);
-  EXPECT_EQ(get16(record, recordStats + 4), 0);
-  EXPECT_EQ(get16(record, recordStats + 6), 999);
+  EXPECT_EQ(base::U16(record, recordStats), 52);
+  EXPECT_EQ(base::U16(record, recordStats + 2), 0);
+  EXPECT_EQ(base::U16(record, recordStats + 4), 0);
+  EXPECT_EQ(base::U16(record, recordStats + 6), 999);
   // A short item list counts the ids it lacks as items without bonuses.
   updateEquipmentStats(record, std::span<const Item>(items).first(2));
-  EXPECT_EQ(get16(record, recordStats), 52);
-  EXPECT_EQ(get16(record, recordStats + 2), 0);
-  EXPECT_EQ(get16(record, recordStats + 6), 999);
+  EXPECT_EQ(base::U16(record, recordStats), 52);
+  EXPECT_EQ(base::U16(record, recordStats + 2), 0);
+  EXPECT_EQ(base::U16(record, recordStats + 6), 999);
 }
 
 TEST(UpdateExperience, LevelsAndSpells) {
@@ -148,8 +148,8 @@ TEST(UpdateExperience, LevelsAndSpells) {
     quirks.learnsListedSlot = tc.listedSlot;
     updateExperience(record, definition(d), {}, tc.xp, quirks);
     EXPECT_EQ(record[recordLevel], tc.wantLevel);
-    EXPECT_EQ(get32(record, recordXP), tc.xp);
-    EXPECT_EQ(get32(record, recordNextXP), tc.wantNext);
+    EXPECT_EQ(base::U32(record, recordXP), tc.xp);
+    EXPECT_EQ(base::U32(record, recordNextXP), tc.wantNext);
     std::vector<std::pair<int, int>> spells;
     for (int i = 0; i < 30; i++) {
       if (record[recordSpells + i] != 255) spells.emplace_back(i, record[recordSpells + i]);
@@ -184,8 +184,8 @@ TEST(RaiseExperience, HealsOnLevelUpOnlyWhenAsked) {
     base::Bytes player = file.Bytes();
     inside(*s).raiseExperience(inside(*s).memberRecord(0), memberDefinition(player, 0),
                                std::span<const Item>{}, tc.xp);
-    EXPECT_EQ(get16(inside(*s).memberRecord(0), recordHP), tc.wantHP);
-    EXPECT_EQ(get16(inside(*s).memberRecord(0), recordMP), tc.wantMP);
+    EXPECT_EQ(base::U16(inside(*s).memberRecord(0), recordHP), tc.wantHP);
+    EXPECT_EQ(base::U16(inside(*s).memberRecord(0), recordMP), tc.wantMP);
   }
 }
 
@@ -205,16 +205,16 @@ TEST(RestoreMembers, OneOrTheParty) {
   inside(*s).restoreMembers(2);
   auto r = inside(*s).memberRecord(2);
   EXPECT_EQ(r[recordAlive], 1);
-  EXPECT_EQ(get16(r, recordHP), 1000);
-  EXPECT_EQ(get16(r, recordMP), 1002);
+  EXPECT_EQ(base::U16(r, recordHP), 1000);
+  EXPECT_EQ(base::U16(r, recordMP), 1002);
   EXPECT_EQ(std::vector<int>(r.begin() + 2, r.begin() + 8), (std::vector<int>{0, 1, 1, 1, 1, 0}));
-  EXPECT_EQ(get16(inside(*s).memberRecord(0), recordHP), 4500);
+  EXPECT_EQ(base::U16(inside(*s).memberRecord(0), recordHP), 4500);
 
   inside(*s).restoreMembers(13);
-  EXPECT_EQ(get16(inside(*s).memberRecord(0), recordHP), 5000);
-  EXPECT_EQ(get16(inside(*s).memberRecord(2), recordHP), 1999);
-  EXPECT_EQ(get16(inside(*s).memberRecord(2), recordMP), 2000);
-  EXPECT_EQ(get16(inside(*s).memberRecord(1), recordHP), 0);  // not in the party
+  EXPECT_EQ(base::U16(inside(*s).memberRecord(0), recordHP), 5000);
+  EXPECT_EQ(base::U16(inside(*s).memberRecord(2), recordHP), 1999);
+  EXPECT_EQ(base::U16(inside(*s).memberRecord(2), recordMP), 2000);
+  EXPECT_EQ(base::U16(inside(*s).memberRecord(1), recordHP), 0);  // not in the party
 
   const base::Bytes before = inside(*s).saved;
   inside(*s).restoreMembers(12);
@@ -253,16 +253,16 @@ TEST(RecomputeMembers, BringsRecordsUpToDateWhenTheWorkIsOpened) {
   s->SetAssets(workOf(file.Bytes(), items.Bytes()));
   auto m = inside(*s).memberRecord(1);
   EXPECT_EQ(m[recordLevel], 20);
-  EXPECT_EQ(get32(m, recordNextXP), 0u);
-  EXPECT_EQ(get32(m, recordXP), 123u);
-  EXPECT_EQ(get16(m, recordHP), 77);
-  EXPECT_EQ(get16(m, recordMaxHP), 69);  // 50 + 19 * 10 / 10
-  EXPECT_EQ(get16(m, recordBaseStats), 29);
-  EXPECT_EQ(get16(m, recordStats), 34);
+  EXPECT_EQ(base::U32(m, recordNextXP), 0u);
+  EXPECT_EQ(base::U32(m, recordXP), 123u);
+  EXPECT_EQ(base::U16(m, recordHP), 77);
+  EXPECT_EQ(base::U16(m, recordMaxHP), 69);  // 50 + 19 * 10 / 10
+  EXPECT_EQ(base::U16(m, recordBaseStats), 29);
+  EXPECT_EQ(base::U16(m, recordStats), 34);
   EXPECT_EQ(m[recordSpells], 4);
   EXPECT_EQ(m[recordSpells + 1], 255);
   EXPECT_EQ(m[recordSpells + 2], 255);
-  EXPECT_EQ(get32(inside(*s).memberRecord(2), recordNextXP), 35u);  // the threshold of level 4
+  EXPECT_EQ(base::U32(inside(*s).memberRecord(2), recordNextXP), 35u);  // the threshold of level 4
 
   // Without the item file nothing changes.
   auto again = LoadScenario(saves, "SAVE1.DAT");
@@ -399,8 +399,8 @@ TEST(StoreAfterBattle, BattleConditionsEndWithTheBattle) {
   auto r = inside(*s).memberRecord(4);
   EXPECT_EQ(r[recordAlive], 0);
   EXPECT_EQ(std::vector<int>(r.begin() + 2, r.begin() + 8), (std::vector<int>{1, 1, 0, 0, 0, 1}));
-  EXPECT_EQ(get16(r, recordHP), 0);
-  EXPECT_EQ(get16(r, recordMP), 65535);
+  EXPECT_EQ(base::U16(r, recordHP), 0);
+  EXPECT_EQ(base::U16(r, recordMP), 65535);
   EXPECT_EQ(r[recordLevel], 9);
   for (size_t i = 0; i < before.size(); i++) {
     if (i >= 320 && i < 400) continue;

@@ -280,7 +280,7 @@ TEST(ActorSteps, WhoIsInTheWay) {
     inside(s).level = c.playerLevel;
     inside(s).PlayerVisible = !c.hidden;
     if (c.ship) {
-      put16(inside(s).saved, savedShip, 1);
+      base::PutU16(inside(s).saved, savedShip, 1);
       inside(s).saved[savedShip + 2] = 6;
       inside(s).saved[savedShip + 3] = 5;
     }

@@ -259,7 +259,7 @@ CharacterSprite Scenario::PlayerSprite() const {
   if (!hasSave()) return {};
   int leader = Party.empty() || Party[0] > 11 ? 0 : Party[0];
   auto r = memberRecord(leader);
-  return CharacterSprite{get16(r, recordSheet), r[recordFrame]};
+  return CharacterSprite{base::U16(r, recordSheet), r[recordFrame]};
 }
 
 }  // namespace kelmo

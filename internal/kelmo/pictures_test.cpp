@@ -209,9 +209,9 @@ TEST(Sprites, ThePlayersSprite) {
   auto s = NewScenario(Location{});
   EXPECT_EQ(s->PlayerSprite(), (CharacterSprite{0, 0}));
   inside(*s).saved.assign(saveBytes, 0);
-  put16(inside(*s).memberRecord(0), recordSheet, 7);
+  base::PutU16(inside(*s).memberRecord(0), recordSheet, 7);
   inside(*s).memberRecord(0)[recordFrame] = 3;
-  put16(inside(*s).memberRecord(4), recordSheet, 9);
+  base::PutU16(inside(*s).memberRecord(4), recordSheet, 9);
   inside(*s).memberRecord(4)[recordFrame] = 5;
   EXPECT_EQ(s->PlayerSprite(), (CharacterSprite{7, 3}));
   s->Party = {4, 0};

@@ -92,14 +92,4 @@ inline constexpr int recordFrame = 77;
 inline constexpr int equipSlots = 5;
 inline constexpr int spellSlots = 30;
 
-// Little-endian access at an image offset, through base; the caller has checked the length.
-inline std::uint16_t get16(base::ByteView b, int at) { return base::U16(b, static_cast<size_t>(at)); }
-inline std::uint32_t get32(base::ByteView b, int at) { return base::U32(b, static_cast<size_t>(at)); }
-inline void put16(std::span<std::uint8_t> b, int at, std::uint32_t v) {
-  base::PutU16(b, static_cast<size_t>(at), v);
-}
-inline void put32(std::span<std::uint8_t> b, int at, std::uint32_t v) {
-  base::PutU32(b, static_cast<size_t>(at), v);
-}
-
 }  // namespace kelmo

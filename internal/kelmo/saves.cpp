@@ -33,27 +33,27 @@ base::Result<base::Bytes> Scenario::MarshalSave(const kelmo::Map& terrain) {
     return base::Error::New("invalid player state");
   }
   base::Bytes copy = saved;
-  put16(copy, savedMap, static_cast<std::uint32_t>(Map));
-  put16(copy, savedMapCopy, static_cast<std::uint32_t>(Map));
+  base::PutU16(copy, savedMap, static_cast<std::uint32_t>(Map));
+  base::PutU16(copy, savedMapCopy, static_cast<std::uint32_t>(Map));
   copy[savedX] = static_cast<std::uint8_t>(Tile.X);
   copy[savedY] = static_cast<std::uint8_t>(Tile.Y);
   copy[savedLevel] = level;
   copy[kelmo::savedFacing] = directionCode(Facing);
-  put16(copy, savedSteps, static_cast<std::uint32_t>(std::clamp(steps, 0, 65535)));
+  base::PutU16(copy, savedSteps, static_cast<std::uint32_t>(std::clamp(steps, 0, 65535)));
   putSong(copy, savedWalkMusic, walkMusic);
   copy[savedPlayerHidden] = PlayerVisible ? 0 : 1;
   copy[savedPalette] = Palette;
   putSong(copy, savedMusic, Music.empty() ? std::string("(OFF)") : Music);
   copy[savedParty] = static_cast<std::uint8_t>(Party.size());
   std::copy(Party.begin(), Party.end(), copy.begin() + savedParty + 1);
-  put32(copy, savedMoney, Money);
+  base::PutU32(copy, savedMoney, Money);
   copy[savedEncountersOff] = Encounters ? 0 : 1;
   copy[savedTeleportLock] = teleportLocked ? 1 : 0;
   copy[savedExitLock] = exitLocked ? 1 : 0;
   copy[savedReducedMenu] = reducedMenu ? 1 : 0;
   for (int i = 0; i < flagCount; i++) copy[savedFlags + i] = Flags[i] ? 1 : 0;
   for (int i = 0; i < variableCount; i++) {
-    put16(copy, savedVariables + 2 * i, static_cast<std::uint16_t>(Variables[i]));
+    base::PutU16(copy, savedVariables + 2 * i, static_cast<std::uint16_t>(Variables[i]));
   }
   BASE_RETURN_IF_ERROR(saveMapState(copy, terrain));
   return copy;
@@ -67,13 +67,13 @@ base::Status Scenario::saveMapState(base::Bytes& bytes, const kelmo::Map& terrai
     }
   }
   BASE_RETURN_IF_ERROR(ensureField(terrain));
-  put16(bytes, savedRevision, field->terrain.Revision);
+  base::PutU16(bytes, savedRevision, field->terrain.Revision);
   if (!hasMapState()) std::fill(bytes.begin() + savedEvents, bytes.end(), 0);
   std::fill(bytes.begin() + savedOffsets, bytes.begin() + savedEvents, 255);
   for (int slot = 0; slot < eventSlots; slot++) {
     if (!field->hasRecord[slot]) continue;
     if (slot < 125)
-      put16(bytes, savedOffsets + 2 * slot, static_cast<std::uint32_t>(field->events[slot].Offset));
+      base::PutU16(bytes, savedOffsets + 2 * slot, static_cast<std::uint32_t>(field->events[slot].Offset));
     std::memcpy(bytes.data() + savedEvents + savedEventSize * slot, field->records[slot].data(),
                 savedEventSize);
   }

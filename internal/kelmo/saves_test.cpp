@@ -258,7 +258,7 @@ TEST(MarshalSave, LoadedAndWrittenAgainKeepsTheImage) {
   std::mt19937 random(20261216);
   base::Bytes image(saveBytes);
   for (auto& b : image) b = static_cast<std::uint8_t>(random());
-  put16(image, savedMap, 4);
+  base::PutU16(image, savedMap, 4);
   image[savedX] = 5;
   image[savedY] = 6;
   image[savedFacing] = 6;
@@ -268,7 +268,7 @@ TEST(MarshalSave, LoadedAndWrittenAgainKeepsTheImage) {
   for (int at : {savedMusic, savedWalkMusic}) {
     std::fill_n(image.begin() + at, songNameBytes, static_cast<std::uint8_t>('S'));
   }
-  put16(image, savedRevision, map.revision);  // the saved records are this map's
+  base::PutU16(image, savedRevision, map.revision);  // the saved records are this map's
   base::MemoryView saves;
   saves.Add("SAVE1.DAT", image);
 

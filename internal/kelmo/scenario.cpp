@@ -51,13 +51,13 @@ base::Result<std::unique_ptr<Scenario>> LoadNewScenario(base::ViewPtr files) {
   BASE_ASSIGN_OR_RETURN(base::Bytes definitions, loadPlayerData(*files));
   base::Bytes image = initialSave(definitions);
   Location start;
-  start.Map = get16(image, savedMap);
+  start.Map = base::U16(image, savedMap);
   start.Tile = Point{image[savedX], image[savedY]};
   start.Facing = directionFromCode(image[savedFacing]);
   auto s = NewScenario(start);
   s->SetAssets(files);
   s->Music = songField(image, savedMusic);
-  s->Money = get32(image, savedMoney);
+  s->Money = base::U32(image, savedMoney);
   s->Party = partyField(image);
   s->saved = std::move(image);
   s->restoreFieldState();
@@ -73,16 +73,16 @@ base::Result<std::unique_ptr<Scenario>> LoadScenario(const base::FileView& files
   if (facing == Still) {
     return base::Error::New(fmt::format("{}: unsupported facing {}", name, image[savedFacing]));
   }
-  auto s = NewScenario(Location{get16(image, savedMap), Point{image[savedX], image[savedY]}, facing});
+  auto s = NewScenario(Location{base::U16(image, savedMap), Point{image[savedX], image[savedY]}, facing});
   s->Music = songField(image, savedMusic);
-  s->Money = get32(image, savedMoney);
+  s->Money = base::U32(image, savedMoney);
   s->Party = partyField(image);
   s->saved = std::move(image);
   s->savedMapLive = true;
   s->restoreFieldState();
   for (int i = 0; i < flagCount; i++) s->Flags[i] = s->saved[savedFlags + i] != 0;
   for (int i = 0; i < variableCount; i++) {
-    s->Variables[i] = static_cast<std::int16_t>(get16(s->saved, savedVariables + 2 * i));
+    s->Variables[i] = static_cast<std::int16_t>(base::U16(s->saved, savedVariables + 2 * i));
   }
   return s;
 }
@@ -96,7 +96,7 @@ void Scenario::restoreFieldState() {
   exitLocked = saved[savedExitLock] != 0;
   reducedMenu = saved[savedReducedMenu] != 0;
   level = saved[savedLevel];
-  steps = get16(saved, savedSteps);
+  steps = base::U16(saved, savedSteps);
   walkMusic = songField(saved, savedWalkMusic);
 }
 

@@ -228,7 +228,7 @@ TEST(MemberRecords, CheckedAccessAndPoisonNote) {
   save.place.raw[980] = 0;
   auto s = loadSave(save.Bytes());
   ASSERT_TRUE(s);
-  EXPECT_EQ(get16(inside(*s).memberRecord(3), recordHP), 321);
+  EXPECT_EQ(base::U16(inside(*s).memberRecord(3), recordHP), 321);
   EXPECT_TRUE(inside(*s).memberRecord(12).empty());
   EXPECT_TRUE(inside(*s).memberRecord(-1).empty());
   EXPECT_TRUE(inside(*s).memberRecord(200).empty());

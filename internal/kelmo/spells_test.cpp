@@ -263,11 +263,11 @@ TEST(CastFieldSpell, Outcomes) {
     auto got = f.s->CastFieldSpell(tc.spell, f.party, 0, tc.target);
     EXPECT_EQ(got, tc.want);
     EXPECT_EQ(f.party[0].MP, 6);
-    EXPECT_EQ(get16(inside(*f.s).memberRecord(0), recordMP), 6);
+    EXPECT_EQ(base::U16(inside(*f.s).memberRecord(0), recordMP), 6);
     EXPECT_EQ(f.party[0].HP, tc.hp0);
-    EXPECT_EQ(get16(inside(*f.s).memberRecord(0), recordHP), tc.hp0);
+    EXPECT_EQ(base::U16(inside(*f.s).memberRecord(0), recordHP), tc.hp0);
     EXPECT_EQ(f.party[1].HP, tc.hp1);
-    EXPECT_EQ(get16(inside(*f.s).memberRecord(1), recordHP), tc.hp1);
+    EXPECT_EQ(base::U16(inside(*f.s).memberRecord(1), recordHP), tc.hp1);
     EXPECT_EQ(inside(*f.s).memberRecord(1)[recordAlive], tc.hp1 > 0 ? 1 : 0);
     EXPECT_EQ(inside(*f.s).memberRecord(1)[recordPoison], tc.poison1);
   }
@@ -304,7 +304,7 @@ TEST(CastFieldSpell, MagicPoints) {
 
   heal.MPCost = 10;
   EXPECT_EQ(f.s->CastFieldSpell(heal, f.party, 0, 0).size(), 1u);
-  EXPECT_EQ(get16(inside(*f.s).memberRecord(0), recordMP), 0);
+  EXPECT_EQ(base::U16(inside(*f.s).memberRecord(0), recordMP), 0);
 
   // A spell that does nothing still costs its points (travel spells are charged this way).
   FieldSpell travel;
@@ -312,7 +312,7 @@ TEST(CastFieldSpell, MagicPoints) {
   travel.MPCost = 3;
   f.party[1].MP = 5;
   EXPECT_TRUE(f.s->CastFieldSpell(travel, f.party, 1, 0).empty());
-  EXPECT_EQ(get16(inside(*f.s).memberRecord(1), recordMP), 2);
+  EXPECT_EQ(base::U16(inside(*f.s).memberRecord(1), recordMP), 2);
 }
 
 TEST(CastFieldSpell, Flags) {

@@ -8,8 +8,8 @@ base::Result<bool> Scenario::eventTransfer(std::uint8_t op, base::ByteView data)
   const int map = base::U16(data, 0);
   const Point at{data[2], data[3]};
   const bool sailingNow = hasSave() && saved[savedVehicle] == sailing;
-  if (op == 0x12 || (op == 0x11 && !sailingNow)) {
-    park(op == 0x12 ? savedAirship : savedShip, at, map);
+  if (op == code(opcode::moveAirship) || (op == code(opcode::moveShip) && !sailingNow)) {
+    park(op == code(opcode::moveAirship) ? savedAirship : savedShip, at, map);
     return false;
   }
   if (map != Map) resetMapEvents();
@@ -19,15 +19,15 @@ base::Result<bool> Scenario::eventTransfer(std::uint8_t op, base::ByteView data)
   return true;
 }
 
-base::Result<bool> Scenario::eventPlayerCommand(std::uint8_t op, std::uint8_t code) {
-  if (op == 0x55) {
-    commandPlayer(code);
+base::Result<bool> Scenario::eventPlayerCommand(std::uint8_t op, std::uint8_t command) {
+  if (op == code(opcode::playerMotion)) {
+    commandPlayer(command);
     return false;
   }
   cancelMotions();
-  commandPlayer(code);
+  commandPlayer(command);
   refreshActors();
-  const int ticks = commandTicks[code];
+  const int ticks = commandTicks[command];
   if (ticks == 0) {
     commandPlayer(0);
     return false;

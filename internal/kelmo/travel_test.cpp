@@ -60,7 +60,7 @@ TEST(Teleports, ThirtyAtMost) {
 
   auto t = withImage();
   for (int i = 0; i < 40; i++)
-    put16(inside(*t).saved, savedTeleportList + 16 * i, static_cast<std::uint32_t>(i));
+    base::PutU16(inside(*t).saved, savedTeleportList + 16 * i, static_cast<std::uint32_t>(i));
   inside(*t).saved[savedTeleportCount] = 40;
   EXPECT_EQ(maps(*t).size(), 30u);
   inside(*t).setTeleportDestination(place(35, 0, 0));
@@ -90,7 +90,7 @@ TEST(Teleports, NamesFromTheWork) {
 
 TEST(Travel, OnlyOnFoot) {
   auto s = withImage();
-  put16(inside(*s).saved, savedExitLocation, 8);
+  base::PutU16(inside(*s).saved, savedExitLocation, 8);
   inside(*s).saved[savedExitLocation + 2] = 3;
   inside(*s).saved[savedExitLocation + 3] = 4;
   inside(*s).saved[savedExitLocation + 4] = 'C';

@@ -28,7 +28,7 @@ int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 bool Scenario::parkedAt(int place, Point p) const {
   if (!hasSave()) return false;
-  return get16(saved, place) == Map && saved[place + 2] == p.X && saved[place + 3] == p.Y;
+  return base::U16(saved, place) == Map && saved[place + 2] == p.X && saved[place + 3] == p.Y;
 }
 
 std::uint8_t Scenario::vehicle() const {
@@ -44,7 +44,7 @@ void Scenario::setVehicle(std::uint8_t state) {
 
 void Scenario::park(int place, Point position, int map) {
   if (!hasSave()) return;
-  put16(saved, place, static_cast<std::uint32_t>(map));
+  base::PutU16(saved, place, static_cast<std::uint32_t>(map));
   if (map == nowhere) return;
   saved[place + 2] = static_cast<std::uint8_t>(position.X);
   saved[place + 3] = static_cast<std::uint8_t>(position.Y);
@@ -201,7 +201,7 @@ std::pair<Actor, bool> Scenario::PlayerActor() const {
   if (state != onFoot) {
     const int look = state == sailing ? savedShipLook : savedAirshipLook;
     const std::uint8_t anim = saved[state == sailing ? savedShipAnim : savedAirshipAnim];
-    sheet = get16(saved, look);
+    sheet = base::U16(saved, look);
     base = saved[look + 2];
     shift = anim == 0 ? 4 : anim == 1 ? 2 : -1;
   }
@@ -218,8 +218,8 @@ std::vector<std::uint16_t> Scenario::Sheets(const kelmo::Map& terrain) const {
   std::vector<std::uint16_t> sheets(terrain.Characters.begin(), terrain.Characters.end());
   sheets.push_back(PlayerSprite().Sheet);
   if (hasSave()) {
-    sheets.push_back(get16(saved, savedShipLook));
-    sheets.push_back(get16(saved, savedAirshipLook));
+    sheets.push_back(base::U16(saved, savedShipLook));
+    sheets.push_back(base::U16(saved, savedAirshipLook));
   }
   return sheets;
 }

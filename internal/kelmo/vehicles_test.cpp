@@ -76,7 +76,7 @@ TEST(Ship, BoardSailLeave) {
   EXPECT_EQ(s.Tile, (Point{8, 5}));
   EXPECT_EQ(inside(s).vehicle(), sailing);
   EXPECT_EQ(inside(s).saved[savedVehicleLift], 8);
-  EXPECT_EQ(get16(inside(s).saved, savedShip), 65535);
+  EXPECT_EQ(base::U16(inside(s).saved, savedShip), 65535);
   EXPECT_EQ(s.Music, "SHIP");
   EXPECT_EQ(inside(s).walkMusic, "FIELD");
 
@@ -95,7 +95,7 @@ TEST(Ship, BoardSailLeave) {
   inside(s).steps = 9;
   frames(p, 1, FieldInput{.Confirm = true});
   EXPECT_EQ(inside(s).vehicle(), onFoot);
-  EXPECT_EQ(get16(inside(s).saved, savedShip), 1);
+  EXPECT_EQ(base::U16(inside(s).saved, savedShip), 1);
   EXPECT_EQ(inside(s).saved[savedShip + 2], 8);
   EXPECT_EQ(inside(s).saved[savedShip + 3], 6);
   EXPECT_EQ(s.Music, "FIELD");
@@ -164,7 +164,7 @@ TEST(Airship, TakeOffFlyAndLand) {
   EXPECT_EQ(s.Music, "FIELD");
   EXPECT_EQ(inside(s).walkMusic, "SKY");
   EXPECT_EQ(inside(s).level, levelGround);
-  EXPECT_EQ(get16(inside(s).saved, savedAirship), 1);
+  EXPECT_EQ(base::U16(inside(s).saved, savedAirship), 1);
   EXPECT_EQ(inside(s).saved[savedAirship + 2], 4);
 }
 
