@@ -4,9 +4,6 @@
 
 namespace kelmo {
 
-namespace {
-
-// The frame row of a facing code: south, west, east, north.
 int facingRow(std::uint8_t code) {
   switch (code) {
     case 2:
@@ -21,8 +18,6 @@ int facingRow(std::uint8_t code) {
 }
 
 int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
-}  // namespace
 
 int Scenario::animationPhase(int shift) const {
   return ((static_cast<long>(clock.now()) * 564 / 600) >> shift) & 1;

@@ -39,4 +39,9 @@ inline constexpr int collisionPlayer = 2;
 // A figure stands still for this many movement ticks before it wanders.
 inline constexpr int moveDelay = 36;
 
+// The frame row of a facing code (south, west, east, north), for figures and vehicles alike.
+int facingRow(std::uint8_t code);
+// Division rounding toward minus infinity, for pixel positions left of or above the map.
+int floorDiv(int a, int b);
+
 }  // namespace kelmo

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "internal/kelmo/battle.h"
+#include "internal/kelmo/probe_call.h"
 
 namespace kelmo {
 
@@ -25,28 +26,20 @@ struct battleProbe {
     ref<std::vector<battleAction>> actions;
     ref<enemyTable> forms;
 
-#define KELMO_PROBE_CALL(name)               \
-  template <class... A>                      \
-  decltype(auto) name(A&&... a) const {      \
-    return self.name(std::forward<A>(a)...); \
-  }
     KELMO_PROBE_CALL(aim)
     KELMO_PROBE_CALL(applySpell)
     KELMO_PROBE_CALL(castSpell)
     KELMO_PROBE_CALL(checkResult)
     KELMO_PROBE_CALL(chooseEnemyAction)
     KELMO_PROBE_CALL(settle)
-#undef KELMO_PROBE_CALL
     // Spelled out: tests pass the impacts as a braced list.
     void react(int attacker, const std::optional<FieldSpell>& magic,
                const std::vector<BattleImpact>& impacts) const {
       self.react(attacker, magic, impacts);
     }
   };
-  static state<false> of(Battle& b) {
-    return {b, b.scenario, b.player, b.items, b.spells, b.fled, b.downTurns, b.inRound, b.actions, b.forms};
-  }
-  static state<true> of(const Battle& b) {
+  template <class S>
+  static state<std::is_const_v<S>> of(S& b) {
     return {b, b.scenario, b.player, b.items, b.spells, b.fled, b.downTurns, b.inRound, b.actions, b.forms};
   }
 };

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "internal/kelmo/probe_call.h"
 #include "internal/kelmo/scenario.h"
 
 namespace kelmo {
@@ -59,11 +60,6 @@ struct scenarioProbe {
     ref<std::uint8_t> playerLock;
     ref<int> turnCount;
 
-#define KELMO_PROBE_CALL(name)               \
-  template <class... A>                      \
-  decltype(auto) name(A&&... a) const {      \
-    return self.name(std::forward<A>(a)...); \
-  }
     KELMO_PROBE_CALL(actorFrame)
     KELMO_PROBE_CALL(actorPixels)
     KELMO_PROBE_CALL(actorsAt)
@@ -104,34 +100,9 @@ struct scenarioProbe {
     KELMO_PROBE_CALL(tickActor)
     KELMO_PROBE_CALL(vehicle)
     KELMO_PROBE_CALL(withdrawActor)
-#undef KELMO_PROBE_CALL
   };
-  static state<false> of(Scenario& s) {
-    return {s,
-            s.Flags,
-            s.Variables,
-            s.PlayerVisible,
-            s.Encounters,
-            s.teleportLocked,
-            s.exitLocked,
-            s.reducedMenu,
-            s.assets,
-            s.saved,
-            s.savedMapLive,
-            s.level,
-            s.steps,
-            s.walkMusic,
-            s.quirks,
-            s.levelUpHeal,
-            s.roll,
-            s.field,
-            s.contactKind,
-            s.contactSlot,
-            s.playerCommand,
-            s.playerLock,
-            s.turnCount};
-  }
-  static state<true> of(const Scenario& s) {
+  template <class S>
+  static state<std::is_const_v<S>> of(S& s) {
     return {s,
             s.Flags,
             s.Variables,

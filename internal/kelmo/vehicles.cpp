@@ -7,25 +7,6 @@
 
 namespace kelmo {
 
-namespace {
-
-int facingRow(std::uint8_t code) {
-  switch (code) {
-    case 2:
-      return 16;
-    case 4:
-      return 24;
-    case 6:
-      return 8;
-    default:
-      return 0;
-  }
-}
-
-int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
-}  // namespace
-
 bool Scenario::parkedAt(int place, Point p) const {
   if (!hasSave()) return false;
   return base::U16(saved, place) == Map && saved[place + 2] == p.X && saved[place + 3] == p.Y;
