@@ -4,7 +4,7 @@
 
 #include "internal/kelmo/play_fixture.h"
 #include "internal/kelmo/scenario_probe.h"
-#include "internal/testkit/kelmo_dice.h"
+#include "internal/testkit/kelmo_draws.h"
 
 namespace kelmo {
 namespace {

@@ -9,7 +9,7 @@
 #include "internal/kelmo/scenario.h"
 #include "internal/kelmo/scenario_probe.h"
 #include "internal/testkit/kelmo_battle.h"
-#include "internal/testkit/kelmo_dice.h"
+#include "internal/testkit/kelmo_draws.h"
 #include "internal/testkit/kelmo_party.h"
 
 namespace kelmo {

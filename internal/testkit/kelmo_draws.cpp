@@ -1,4 +1,4 @@
-#include "internal/testkit/kelmo_dice.h"
+#include "internal/testkit/kelmo_draws.h"
 
 #include <string>
 
