@@ -51,7 +51,7 @@ base::Result<std::unique_ptr<Game>> New(base::ViewPtr data, std::shared_ptr<Save
   BASE_RETURN_IF_ERROR(t.loadPlayer(t.playerFigure()));
   for (int i = 1; i < objectCount; ++i) t.objects[static_cast<size_t>(i)].x = removed;
 
-  engineSide::start(*g, [](logicTask& task) { task.run(); });
+  BASE_RETURN_IF_ERROR(engineSide::start(*g, [](logicTask& task) { task.run(); }));
   return g;
 }
 
@@ -59,19 +59,34 @@ Game::Game() : task(std::make_unique<logicTask>(lockStep, comforts)) {}
 
 Game::~Game() { Close(); }
 
-void Game::start(std::function<void()> body) {
-  lockStep.start([this, body = std::move(body)] {
+base::Status Game::start(std::function<void()> body) {
+  return lockStep.start([body = std::move(body)] {
     try {
       body();
     } catch (const quit&) {
       // The normal way out of a failed or closed play.
-    } catch (const std::exception& e) {
-      // A fault ends this play, never the program.
-      task->failure = base::Error::New(fmt::format("internal error: {}", e.what()));
-    } catch (...) {
-      task->failure = base::Error::New("internal error");
     }
   });
+}
+
+namespace {
+
+base::Error faultError(std::exception_ptr fault) {
+  try {
+    std::rethrow_exception(std::move(fault));
+  } catch (const std::exception& e) {
+    return base::Error::New(fmt::format("internal error: {}", e.what()));
+  } catch (...) {
+    return base::Error::New("internal error");
+  }
+}
+
+}  // namespace
+
+void Game::ended() {
+  finished = true;
+  // A fault ends this play, never the program.
+  if (std::exception_ptr fault = lockStep.escaped()) task->failure = faultError(fault);
 }
 
 bool Game::Update(const classic::Input& in) {
@@ -80,7 +95,7 @@ bool Game::Update(const classic::Input& in) {
   ++task->clock;
   noteHistoryButton();
   if (!lockStep.step()) {
-    finished = true;
+    ended();
     return false;
   }
   return true;
@@ -107,7 +122,7 @@ const base::Error& Game::Err() const { return task->failure; }
 
 void Game::Close() {
   lockStep.close();
-  finished = true;
+  ended();
 }
 
 std::pair<EventTrace, bool> Game::TracedEvent() const {

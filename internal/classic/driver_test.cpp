@@ -16,7 +16,7 @@ namespace {
 // A play without a work behind it whose logic is body.
 std::unique_ptr<Game> playing(std::function<void(logicTask&)> body) {
   auto g = std::make_unique<Game>();
-  engineSide::start(*g, std::move(body));
+  EXPECT_TRUE(engineSide::start(*g, std::move(body)).ok());
   return g;
 }
 
@@ -150,6 +150,81 @@ TEST(LockStep, OtherFaultsBecomeTheGamesError) {
   EXPECT_TRUE(g->Update(Input{}));
   EXPECT_FALSE(g->Update(Input{}));
   EXPECT_EQ(g->Err().Message(), "internal error: boom");
+}
+
+TEST(LockStep, ATaskBodyThatThrowsEndsAsTheGamesError) {
+  // Straight on the baton, with nothing between the body and the thread.
+  baton bare;
+  ASSERT_TRUE(bare.start([&] {
+                    bare.pause();
+                    throw std::runtime_error("boom");
+                  })
+                  .ok());
+  EXPECT_TRUE(bare.step());
+  EXPECT_FALSE(bare.step());
+  ASSERT_TRUE(bare.escaped());
+  EXPECT_THROW(std::rethrow_exception(bare.escaped()), std::runtime_error);
+
+  struct Case {
+    const char* name;
+    std::function<void(logicTask&)> body;
+    bool closed;  // the fault comes while the host closes the play
+    const char* message;
+  } cases[] = {
+      {"not an std::exception",
+       [](logicTask& task) {
+         task.frame();
+         throw 7;
+       },
+       false, "internal error"},
+      {"a clean-up that fails while closing",
+       [](logicTask& task) {
+         try {
+           for (;;) task.frame();
+         } catch (const quit&) {
+           throw std::logic_error("clean-up failed");
+         }
+       },
+       true, "internal error: clean-up failed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto g = playing(c.body);
+    EXPECT_TRUE(g->Update(Input{}));
+    if (c.closed)
+      g->Close();
+    else
+      EXPECT_FALSE(g->Update(Input{}));
+    EXPECT_EQ(g->Err().Message(), c.message);
+    EXPECT_FALSE(g->Update(Input{}));
+  }
+  // The process goes on: a new play runs as usual.
+  int steps = 0;
+  auto next = playing([&](logicTask& task) {
+    ++steps;
+    task.frame();
+    ++steps;
+  });
+  EXPECT_TRUE(next->Update(Input{}));
+  EXPECT_FALSE(next->Update(Input{}));
+  EXPECT_EQ(steps, 2);
+  EXPECT_TRUE(next->Err().ok());
+}
+
+TEST(LockStep, AThreadThatCannotBeMadeIsAnError) {
+  refuseThreads refused;
+  baton bare;
+  auto status = bare.start([] {});
+  ASSERT_FALSE(status.ok());
+  EXPECT_TRUE(status.error().Message().starts_with("cannot start the logic task: "))
+      << status.error().Message();
+  EXPECT_FALSE(bare.step());
+  bare.close();
+
+  testkit::ClassicWork work;
+  auto made = New(work.View(), nullptr);
+  ASSERT_FALSE(made.has_value());
+  EXPECT_TRUE(made.error().Message().starts_with("cannot start the logic task: ")) << made.error().Message();
 }
 
 TEST(LockStep, CloseUnwindsNestedWaitsAndRunsTheirCleanUps) {

@@ -121,7 +121,9 @@ class Game {
   friend struct engineSide;
 
   // Starts the logic task with body as its whole run.
-  void start(std::function<void()> body);
+  base::Status start(std::function<void()> body);
+  // Notes the end of the logic task, and any fault that ended it as the play's error.
+  void ended();
   void noteHistoryButton();
 
   Comforts comforts;

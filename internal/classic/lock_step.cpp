@@ -1,37 +1,56 @@
 #include "internal/classic/lock_step.h"
 
 #include <cassert>
+#include <system_error>
+
+#include <fmt/format.h>
 
 namespace classic {
 
+namespace {
+bool threadsRefused = false;
+}  // namespace
+
+refuseThreads::refuseThreads() { threadsRefused = true; }
+refuseThreads::~refuseThreads() { threadsRefused = false; }
+
 baton::~baton() { close(); }
 
-void baton::start(std::function<void()> body) {
+base::Status baton::start(std::function<void()> body) {
   assert(!thread_.joinable());
-  thread_ = std::thread([this, body = std::move(body)] {
-    {
-      std::unique_lock lock(mu_);
-      cv_.wait(lock, [&] { return turn_ == turn::logic || wakeClosed_; });
-      if (turn_ != turn::logic) {
-        // Closed before the first step: nothing runs.
-        pausedClosed_ = true;
-        turn_ = turn::host;
-        cv_.notify_all();
-        return;
+  try {
+    if (threadsRefused)
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    thread_ = std::thread([this, body = std::move(body)] {
+      {
+        std::unique_lock lock(mu_);
+        cv_.wait(lock, [&] { return turn_ == turn::logic || wakeClosed_; });
+        if (turn_ != turn::logic) {
+          // Closed before the first step: nothing runs.
+          pausedClosed_ = true;
+          turn_ = turn::host;
+          cv_.notify_all();
+          return;
+        }
       }
-    }
-    try {
-      body();
-    } catch (...) {
-      finish();
-      throw;
-    }
-    finish();
-  });
+      // A fault must not end the process from inside std::thread: the host takes it over.
+      std::exception_ptr fault;
+      try {
+        body();
+      } catch (...) {
+        fault = std::current_exception();
+      }
+      finish(fault);
+    });
+  } catch (const std::system_error& e) {
+    return base::Error::New(fmt::format("cannot start the logic task: {}", e.what()));
+  }
+  return base::Ok();
 }
 
-void baton::finish() {
+void baton::finish(std::exception_ptr fault) {
   std::lock_guard lock(mu_);
+  escaped_ = std::move(fault);
   pausedClosed_ = true;
   turn_ = turn::host;
   cv_.notify_all();

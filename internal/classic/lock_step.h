@@ -1,9 +1,12 @@
 #pragma once
 
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
+
+#include "internal/base/result.h"
 
 namespace classic {
 
@@ -23,9 +26,12 @@ class baton {
   ~baton();
 
   // Starts the logic task; body runs from the first step on. Whatever way body ends, the host's
-  // waiting step returns.
-  void start(std::function<void()> body);
+  // waiting step returns. Fails when the system has no thread to give.
+  base::Status start(std::function<void()> body);
   bool started() const { return thread_.joinable(); }
+  // What left body by an exception, once step has returned false or close has returned; null when body
+  // returned.
+  std::exception_ptr escaped() const { return escaped_; }
 
   // Host side: lets the task run until its next pause; false when the task has ended.
   bool step();
@@ -37,14 +43,25 @@ class baton {
 
  private:
   enum class turn { host, logic };
-  void finish();
+  void finish(std::exception_ptr fault);
 
   std::mutex mu_;
   std::condition_variable cv_;
   turn turn_ = turn::host;
   bool wakeClosed_ = false;
   bool pausedClosed_ = false;
+  std::exception_ptr escaped_;
   std::thread thread_;
+};
+
+// While one lives, every baton's start fails as on a system out of threads (tests only; not
+// thread-safe).
+class refuseThreads {
+ public:
+  refuseThreads();
+  ~refuseThreads();
+  refuseThreads(const refuseThreads&) = delete;
+  refuseThreads& operator=(const refuseThreads&) = delete;
 };
 
 }  // namespace classic

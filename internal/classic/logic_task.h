@@ -186,9 +186,9 @@ struct engineSide {
   static const logicTask& task(const Game& g) { return *g.task; }
   static bool finished(const Game& g) { return g.finished; }
   // Starts g's logic task with body in place of the game program.
-  static void start(Game& g, std::function<void(logicTask&)> body) {
+  static base::Status start(Game& g, std::function<void(logicTask&)> body) {
     logicTask* t = g.task.get();
-    g.start([t, body = std::move(body)] { body(*t); });
+    return g.start([t, body = std::move(body)] { body(*t); });
   }
 };
 

@@ -19,6 +19,11 @@ void putPlace(base::Bytes& b, size_t at, const Place& p) {
   b[at + 2] = cellOf(p.X, p.Y);
 }
 
+base::Error placeError(int screen, int x, int y, int vehicle) {
+  return base::Error::New(
+      fmt::format("invalid screen {}, tile ({}, {}) or vehicle {} in save", screen, x, y, vehicle));
+}
+
 void takePlace(base::ByteView b, size_t at, Place& p) {
   p.Screen = base::U16(b, at);
   p.X = b[at + 2] % ScreenColumns;
@@ -90,9 +95,7 @@ base::Result<std::pair<int, int>> decodeSave(base::ByteView data, State& state) 
   s.Tone = data[267];
   s.ReturnTone = data[268];
   s.ReturnSong = data[269];
-  if (s.Screen >= 1024 || y >= ScreenRows || s.Vehicle >= 3)
-    return base::Error::New(
-        fmt::format("invalid screen {}, tile ({}, {}) or vehicle {} in save", s.Screen, x, y, s.Vehicle));
+  if (s.Screen >= 1024 || y >= ScreenRows || s.Vehicle >= 3) return placeError(s.Screen, x, y, s.Vehicle);
   state = s;
   return std::pair{x, y};
 }
@@ -100,6 +103,9 @@ base::Result<std::pair<int, int>> decodeSave(base::ByteView data, State& state) 
 base::Status logicTask::writeSave(int slot) {
   if (!saves) return errPermission;
   const object& player = objects[0];
+  // A cell off the screen would wrap to another one in its byte.
+  if (player.x < 0 || player.x >= ScreenColumns || player.y < 0 || player.y >= ScreenRows)
+    return placeError(State.Screen, player.x, player.y, State.Vehicle);
   base::Bytes record = encodeSave(State, player.x, player.y);
   // A save that could not be loaded again is refused before it reaches the store.
   classic::State scratch = State;

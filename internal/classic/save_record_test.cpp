@@ -225,6 +225,11 @@ TEST(GameSaves, NeverWritesASaveThatCannotBeLoaded) {
       {[](logicTask& g) { g.State.Screen = 1024; }, "invalid screen 1024, tile (3, 2) or vehicle 0 in save"},
       {[](logicTask& g) { g.objects[0].y = 12; }, "invalid screen 0, tile (3, 12) or vehicle 0 in save"},
       {[](logicTask& g) { g.State.Vehicle = 3; }, "invalid screen 0, tile (3, 2) or vehicle 3 in save"},
+      // Cells whose byte would wrap to another, valid cell.
+      {[](logicTask& g) { g.objects[0].y = 13; }, "invalid screen 0, tile (3, 13) or vehicle 0 in save"},
+      {[](logicTask& g) { g.objects[0].x = 20; }, "invalid screen 0, tile (20, 2) or vehicle 0 in save"},
+      {[](logicTask& g) { g.objects[0].x = removed; }, "invalid screen 0, tile (-1, 2) or vehicle 0 in save"},
+      {[](logicTask& g) { g.objects[0].y = -1; }, "invalid screen 0, tile (3, -1) or vehicle 0 in save"},
   };
   for (const auto& c : cases) {
     savedPlay play;

@@ -300,7 +300,7 @@ std::pair<int, int> Battle::aim(int enemy, const FieldSpell& spell) const {
   if (spell.target > targetEnemies || enemy < 0 || static_cast<size_t>(enemy) >= Opponents.size())
     return {1, -1};
   const bool allies = spell.target == targetMember || spell.target == targetParty;
-  const bool selfish = allies && Enemies[enemy].selfish;
+  const bool selfish = static_cast<size_t>(enemy) < Enemies.size() && Enemies[enemy].selfish;
   const std::vector<Fighter>& side = allies ? Opponents : Party;
   int sum = 0, best = -1, bestWeight = 0;
   for (size_t i = 0; i < side.size(); i++) {

@@ -522,5 +522,32 @@ TEST(Aim, ByKind) {
   EXPECT_EQ(inside(b).aim(0, cure), (std::pair<int, int>{1, -1}));
 }
 
+TEST(Aim, SelfishSumsUndividedForBothGroupKinds) {
+  struct Case {
+    const char* name;
+    std::uint8_t target;
+    bool selfish;
+    std::pair<int, int> want;
+  } cases[] = {
+      // Party: members 0 and 2 lack the poison (80 each), 1 has fallen, 3 is poisoned (1).
+      {"on the party", targetEnemies, false, {(80 + 0 + 80 + 1) / 4, -1}},
+      {"on the party, selfish", targetEnemies, true, {80 + 0 + 80 + 1, -1}},
+      // Allies: a cure weighs 80 on the poisoned caster (enemy 1), 1 on the others.
+      {"on the allies", targetParty, false, {(1 + 80 + 1 + 1) / 4, -1}},
+      {"on the allies, selfish", targetParty, true, {80, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SpellBattle sb;
+    Battle& b = sb.b();
+    b.Party[1].HP = 0;
+    b.Party[3].conditions[poison] = 1;
+    b.Opponents[1].conditions[poison] = 1;
+    b.Enemies[1].selfish = c.selfish;
+    ScriptedDraws rolls(b);
+    EXPECT_EQ(inside(b).aim(1, spell(c.target, {0x20, 0, 0}, 1)), c.want);
+  }
+}
+
 }  // namespace
 }  // namespace kelmo

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "internal/base/sjis.h"
 #include "internal/lzh/headers.h"
 #include "internal/lzh/lzh.h"
 #include "internal/lzh/test_bits.h"
@@ -266,9 +265,7 @@ TEST_F(LzhTest, NamesAreCleaned) {
       {"UTF-8 kept", 2, "ゲーム.DAT", "データ\xFF", "データ/ゲーム.DAT"},
       {"Shift_JIS 0x5C trail byte", 0, "DIR\\" + sjisHyou + ".DAT", {}, "DIR/表.DAT"},
   };
-  bool sjisReady = base::DecodeShiftJISStrict(base::AsBytes(sjisHyou)).value_or("") == "表";
   for (const auto& c : cases) {
-    if (std::string(c.label).starts_with("Shift_JIS") && !sjisReady) continue;
     LzhMember m = StoredMember("X", base::AsBytes("x"), c.level);
     m.name = c.name;
     m.dir = c.dir;
@@ -285,7 +282,6 @@ TEST(DecodeText, FallsBackToShiftJISThenQuestionMarks) {
   EXPECT_EQ(decodeText(base::AsBytes("plain")), "plain");
   EXPECT_EQ(decodeText(base::AsBytes("\xE3\x81\x82")), "あ");
   base::Bytes bad = {'A', 0xFF, 0xFE, 'B', 0x80};
-  if (base::DecodeShiftJISStrict(bad)) GTEST_SKIP() << "the Shift_JIS table is still a placeholder";
   EXPECT_EQ(decodeText(bad), "A?B?");
 }
 

@@ -20,11 +20,11 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 constexpr std::array<std::string_view, 12> lengths = {"32.", "16.", "8.", "4.", "2.", "64",
                                                       "32",  "16",  "8",  "4",  "2",  "1"};
 
-// Each bases[k] read as a signed byte, as is the depth, so notes above C swing the other way.
+// An equal-tempered scale (123 * 2^(k/12)): read unsigned, like the depth, so that the swing keeps in
+// proportion across the notes.
 constexpr std::array<int, 12> vibratoBases = {123, 131, 138, 147, 155, 165, 174, 185, 196, 208, 220, 233};
 
 std::uint8_t lowByte(int v) { return static_cast<std::uint8_t>(static_cast<unsigned>(v) & 255u); }
-int signedByte(int v) { return static_cast<std::int8_t>(lowByte(v)); }
 
 enum : int {
   tagSound = 0,
@@ -124,7 +124,7 @@ base::Status compiler::toneLine(const mmlSource& s) {
       tone[0] = lowByte(
           static_cast<int>((static_cast<unsigned>(algorithm) & 7) | static_cast<unsigned>(feedback) << 3));
       for (int k = 0; k < 12; ++k) {
-        auto amplitude = static_cast<std::uint16_t>(signedByte(vibratoBases[k]) * signedByte(depth));
+        auto amplitude = static_cast<std::uint16_t>(vibratoBases[k] * lowByte(depth));
         tone[33 + 2 * k] = static_cast<std::uint8_t>(amplitude & 255);
         tone[34 + 2 * k] = static_cast<std::uint8_t>(amplitude >> 8);
       }

@@ -154,14 +154,20 @@ TEST(CompileMML, Tones) {
   EXPECT_EQ(t[30], 2);
   EXPECT_EQ(t[16], 1);
   EXPECT_EQ(t[11], 99);
-  // Amplitudes: each base times the depth, as signed bytes: 123 stays, 131 counts as -125.
-  EXPECT_EQ(static_cast<std::int16_t>(t[33] | t[34] << 8), 123 * 3);
-  EXPECT_EQ(static_cast<std::int16_t>(t[35] | t[36] << 8), -125 * 3);
-  EXPECT_EQ(static_cast<std::int16_t>(t[55] | t[56] << 8), (233 - 256) * 3);
-  // A depth above 127 is negative too.
-  const auto& u = s.tones[5];
-  EXPECT_EQ(static_cast<std::int16_t>(u[33] | u[34] << 8), 123 * -56);
-  EXPECT_EQ(static_cast<std::int16_t>(u[35] | u[36] << 8), -125 * -56);
+  // Amplitudes: each note's base times the depth, both unsigned, kept to the stored 16 bits.
+  struct {
+    int tone, depth;
+    std::array<int, 12> amplitudes;
+  } rows[] = {
+      {2, 3, {369, 393, 414, 441, 465, 495, 522, 555, 588, 624, 660, 699}},
+      {5, 200, {24600, 26200, 27600, 29400, 31000, -32536, -30736, -28536, -26336, -23936, -21536, -18936}},
+  };
+  for (const auto& r : rows) {
+    const auto& u = s.tones[r.tone];
+    for (int k = 0; k < 12; ++k)
+      EXPECT_EQ(static_cast<std::int16_t>(u[33 + 2 * k] | u[34 + 2 * k] << 8), r.amplitudes[k])
+          << "depth " << r.depth << " note " << k;
+  }
   for (int i = 0; i < toneSize; ++i) EXPECT_EQ(s.tones[0][i], 0) << i;
 }
 

@@ -1,11 +1,13 @@
 #include "internal/settings/decode.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -23,27 +25,29 @@ namespace settings {
 
 namespace {
 
-constexpr switchItem switchTable[] = {
-    {"overlayMenu", &Extensions::OverlayMenu},
-    {"smoothCharacterWalk", &Extensions::SmoothCharacterWalk},
-    {"placeEventsFirst", &Extensions::PlaceEventsFirst},
-    {"smoothScroll", &Extensions::SmoothScroll},
-    {"shiftDash", &Extensions::ShiftDash},
-    {"shiftMessage", &Extensions::ShiftMessage},
-    {"savePreview", &Extensions::SavePreview},
-    {"shopComfort", &Extensions::ShopComfort},
-    {"equipComfort", &Extensions::EquipComfort},
-    {"cancelIsNo", &Extensions::CancelIsNo},
-    {"messageWaitMark", &Extensions::MessageWaitMark},
-    {"walkFacing", &Extensions::WalkFacing},
-    {"turnToPlayer", &Extensions::TurnToPlayer},
-    {"messageHistory", &Extensions::MessageHistory},
-    {"itemHelp", &Extensions::ItemHelp},
-    {"magicHelp", &Extensions::MagicHelp},
-    {"levelUpHeal", &Extensions::LevelUpHeal},
-    {"retryDefeat", &Extensions::RetryDefeat},
-    {"battleComfort", &Extensions::BattleComfort},
-};
+template <typename T>
+constexpr bool isSwitch(T Extensions::*) {
+  return std::is_same_v<T, bool>;
+}
+
+template <typename T>
+constexpr void addSwitch(switchItem*& out, std::string_view key, T Extensions::*field) {
+  if constexpr (std::is_same_v<T, bool>) *out++ = switchItem{key, field};
+}
+
+#define SETTINGS_COUNT_SWITCH(type, name, key, initial) +isSwitch(&Extensions::name)
+constexpr std::size_t switchCount = 0 SETTINGS_EXTENSIONS(SETTINGS_COUNT_SWITCH);
+#undef SETTINGS_COUNT_SWITCH
+
+// The bool fields of Extensions, in the record's order.
+constexpr auto switchTable = [] {
+  std::array<switchItem, switchCount> table{};
+  switchItem* out = table.data();
+#define SETTINGS_ADD_SWITCH(type, name, key, initial) addSwitch(out, key, &Extensions::name);
+  SETTINGS_EXTENSIONS(SETTINGS_ADD_SWITCH)
+#undef SETTINGS_ADD_SWITCH
+  return table;
+}();
 
 // The document as a tree of nodes; an alias is an edge to the node it names, never a copy, so a
 // document cannot grow by aliasing while it is read.

@@ -22,31 +22,40 @@ inline bool operator==(const kelmo::Settings& a, const kelmo::Settings& b) {
   return a.ReproduceItemBug == b.ReproduceItemBug;
 }
 
-// The comfort features. Every bool field is a switch item of the file's "extensions" section.
+// Switch item name → the works for which that switch is inverted.
+using exceptLists = std::map<std::string, std::vector<std::string>>;
+
+// The comfort features as FIELD(type, name, key in the file's "extensions" section, default), in the
+// record's order. Every field of type bool is a switch item, so a switch added here is read, listed
+// and inverted like the others.
+#define SETTINGS_EXTENSIONS(FIELD)                               \
+  FIELD(kelmo::Settings, Bugs, "bugs", {})                       \
+  FIELD(bool, OverlayMenu, "overlayMenu", false)                 \
+  FIELD(bool, SmoothCharacterWalk, "smoothCharacterWalk", false) \
+  FIELD(bool, PlaceEventsFirst, "placeEventsFirst", false)       \
+  FIELD(bool, SmoothScroll, "smoothScroll", false)               \
+  FIELD(bool, ShiftDash, "shiftDash", false)                     \
+  FIELD(bool, ShiftMessage, "shiftMessage", false)               \
+  FIELD(int, SaveSlots, "saveSlots", OriginalSaveSlots)          \
+  FIELD(bool, SavePreview, "savePreview", false)                 \
+  FIELD(bool, ShopComfort, "shopComfort", false)                 \
+  FIELD(bool, EquipComfort, "equipComfort", false)               \
+  FIELD(bool, CancelIsNo, "cancelIsNo", false)                   \
+  FIELD(bool, MessageWaitMark, "messageWaitMark", false)         \
+  FIELD(bool, WalkFacing, "walkFacing", false)                   \
+  FIELD(bool, TurnToPlayer, "turnToPlayer", false)               \
+  FIELD(bool, MessageHistory, "messageHistory", false)           \
+  FIELD(bool, ItemHelp, "itemHelp", false)                       \
+  FIELD(bool, MagicHelp, "magicHelp", false)                     \
+  FIELD(bool, LevelUpHeal, "levelUpHeal", false)                 \
+  FIELD(bool, RetryDefeat, "retryDefeat", false)                 \
+  FIELD(bool, BattleComfort, "battleComfort", false)             \
+  FIELD(exceptLists, Except, "except", {})
+
 struct Extensions {
-  kelmo::Settings Bugs;
-  bool OverlayMenu = false;
-  bool SmoothCharacterWalk = false;
-  bool PlaceEventsFirst = false;
-  bool SmoothScroll = false;
-  bool ShiftDash = false;
-  bool ShiftMessage = false;
-  int SaveSlots = OriginalSaveSlots;
-  bool SavePreview = false;
-  bool ShopComfort = false;
-  bool EquipComfort = false;
-  bool CancelIsNo = false;
-  bool MessageWaitMark = false;
-  bool WalkFacing = false;
-  bool TurnToPlayer = false;
-  bool MessageHistory = false;
-  bool ItemHelp = false;
-  bool MagicHelp = false;
-  bool LevelUpHeal = false;
-  bool RetryDefeat = false;
-  bool BattleComfort = false;
-  // Switch item name → the works for which that switch is inverted.
-  std::map<std::string, std::vector<std::string>> Except;
+#define SETTINGS_DECLARE_FIELD(type, name, key, initial) type name = initial;
+  SETTINGS_EXTENSIONS(SETTINGS_DECLARE_FIELD)
+#undef SETTINGS_DECLARE_FIELD
 
   bool operator==(const Extensions&) const = default;
 };

@@ -204,6 +204,54 @@ TEST(OverTest, OneSwitchChangesNothingElse) {
   EXPECT_EQ(*got, want);
 }
 
+TEST(OverTest, EachSwitchItemSetsItsOwnField) {
+  struct {
+    const char* key;
+    bool Extensions::*field;
+  } items[] = {
+      {"overlayMenu", &Extensions::OverlayMenu},
+      {"smoothCharacterWalk", &Extensions::SmoothCharacterWalk},
+      {"placeEventsFirst", &Extensions::PlaceEventsFirst},
+      {"smoothScroll", &Extensions::SmoothScroll},
+      {"shiftDash", &Extensions::ShiftDash},
+      {"shiftMessage", &Extensions::ShiftMessage},
+      {"savePreview", &Extensions::SavePreview},
+      {"shopComfort", &Extensions::ShopComfort},
+      {"equipComfort", &Extensions::EquipComfort},
+      {"cancelIsNo", &Extensions::CancelIsNo},
+      {"messageWaitMark", &Extensions::MessageWaitMark},
+      {"walkFacing", &Extensions::WalkFacing},
+      {"turnToPlayer", &Extensions::TurnToPlayer},
+      {"messageHistory", &Extensions::MessageHistory},
+      {"itemHelp", &Extensions::ItemHelp},
+      {"magicHelp", &Extensions::MagicHelp},
+      {"levelUpHeal", &Extensions::LevelUpHeal},
+      {"retryDefeat", &Extensions::RetryDefeat},
+      {"battleComfort", &Extensions::BattleComfort},
+  };
+  std::vector<std::string_view> listed;
+  for (const auto& item : switchItems()) listed.push_back(item.name);
+  std::vector<std::string_view> want;
+  for (const auto& item : items) want.push_back(item.key);
+  EXPECT_EQ(listed, want) << "the switch items are the record's bool fields, in its order";
+  for (const auto& item : items) {
+    SCOPED_TRACE(item.key);
+    EXPECT_EQ(findSwitch(item.key), item.field);
+    auto got = over(Default(), fmt::format("extensions:\n  {}: true\n", item.key));
+    ASSERT_TRUE(got.has_value()) << got.error().Message();
+    Settings want = Default();
+    want.Extensions.*item.field = true;
+    EXPECT_EQ(*got, want);
+    auto inverted = over(Default(), fmt::format("extensions:\n  except:\n    {}: [Work]\n", item.key));
+    ASSERT_TRUE(inverted.has_value()) << inverted.error().Message();
+    Settings forWork = inverted->ForWork("work");
+    forWork.Extensions.Except.clear();
+    EXPECT_EQ(forWork, want) << "only its own switch is inverted";
+  }
+  for (const char* other : {"saveSlots", "except", "bugs", "reproduceItemBug"})
+    EXPECT_EQ(findSwitch(other), nullptr) << other;
+}
+
 TEST(OverTest, LayersOfFiles) {
   struct step {
     std::string file;
