@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -9,6 +11,7 @@
 
 #include "cmd/kelplay/audio/audio.h"
 #include "cmd/kelplay/shell/draw.h"
+#include "cmd/kelplay/shell/window.h"
 #include "cmd/kelplay/text/font.h"
 #include "cmd/kelplay/text/menu_window.h"
 #include "internal/base/file_view.h"
@@ -16,6 +19,7 @@
 #include "internal/controls/buttons.h"
 #include "internal/kelmo/scenario.h"
 #include "internal/kelmo/settings.h"
+#include "internal/kelmo/walk.h"
 
 namespace kelplay {
 
@@ -25,25 +29,73 @@ enum startPage : std::uint8_t { startSplash = 0, startActions = 1, startContinue
 inline const menuColors noTitleColors{base::Color{0, 0, 0, 255}, base::Color{0, 85, 85, 255},
                                       base::Color{255, 255, 255, 255}};
 
+inline constexpr int maxSaveSlots = 8;
+
+// The start menu's rows and the slot page's labels.
+inline const std::array<std::string, 3> startLabels{"ニューゲーム", "コンティニュー", "ゲーム終了"};
+inline const std::array<std::string, maxSaveSlots> saveSlotLabels{
+    "データ１", "データ２", "データ３", "データ４", "データ５", "データ６", "データ７", "データ８"};
+
+// Holding Shift turns message pages: only waits that began with Shift held count.
+struct shiftPages {
+  bool waiting = false;
+  bool armed = false;
+  int updates = 0;
+};
+
 // One open second-generation work: the screens around the engine's rules model.
 struct playSession {
+  int slotCount = 4;  // clamped wherever it is used
+  bool savePreview = false;
+  bool shopComfort = false;
+  bool levelUpHeal = false;
+  bool itemHelp = false, magicHelp = false;
   base::ViewPtr data;   // the work's files
   base::ViewPtr saves;  // the save folder
   std::string saveDir;  // its path, for writing
   startPage start = startSplash;
   menuColors titleColors = noTitleColors;
+  int menuTicks = 0;  // frames since the last press, modulo the cursor's blink period
   int selection = 0;
   std::string currency;
   std::string notice;
-  std::unique_ptr<kelmo::Scenario> scenario;  // none on the start pages
+  std::array<std::string, maxSaveSlots> slots;  // file names found for slots 1 to 8; empty: no save
+  std::unique_ptr<kelmo::Scenario> scenario;    // none on the start pages
+  // The scenario's own walk; set exactly while the field is active.
+  const kelmo::Walk* walk = nullptr;
+  std::map<std::uint16_t, std::vector<image>> sheets;  // the scene's character sheets, 64 frames each
+  std::vector<base::Color> palette;                    // the tile atlas's tinted palette
   // None means the built-in bold font, made on first use.
   std::optional<messageFont> font;
+  std::optional<image> picture;      // the event picture shown instead of the field
   std::unique_ptr<gameAudio> audio;  // none: silent
+  int choice = 0;                    // cursor row of a pending choice
+  bool menuQueued = false;           // a field menu request waits for the walk's step to end
   kelmo::Settings settings;
+  bool smoothScroll = false;
+  point fullTileScroll;  // the whole-tile camera step of this frame
+  bool walkAt75Hz = false;
+  bool smoothWalk = false;
+  bool shiftDash = false;
+  bool shiftMessage = false;
+  kelplay::shiftPages shiftPages;
   std::string settingsNotice;
+  int leaveTicks = 0;  // leave fade counter; 0 = not leaving
 
   // Back to the start menu's first row.
   void showMenu();
+  int offeredSlots() const;
+  // Finds the saves of the offered slots in the save folder.
+  void readSaveSlots();
+  // The start menu and the slot page; the title picture is the shell's.
+  void drawStart(frameSurface& screen);
+  // Asks the scenario for the walking cadence that the display wants; the engine takes it only between
+  // steps.
+  void applyScrollCadence();
+  // The display shows 75 frames a second.
+  bool refreshAt75Hz() const;
+  // The camera and the figures jump to their places instead of gliding.
+  void forgetGlides();
   // Waits for a save still being written; its failure is printed.
   void waitForSave(std::ostream& errors);
 
@@ -62,5 +114,11 @@ struct playSession {
 // count 32×32 images cut from an atlas 16 tiles wide, tile i at TileRect(i).
 base::Result<std::vector<image>> imagesFromAtlas(frameSurface& target, const base::PalettedImage& atlas,
                                                  int count);
+base::Result<std::vector<image>> imagesFromAtlas(frameSurface& target, const base::RGBAImage& atlas,
+                                                 int count);
+
+// The walking direction of the held buttons: of two opposite ones held together neither counts, and
+// north-south goes before east-west.
+kelmo::Direction directionFromInput(controls::Buttons held);
 
 }  // namespace kelplay

@@ -217,7 +217,7 @@ TEST_F(Opening, ASecondGenerationWorkStartsOnItsTitlePictureOrElseOnTheStartMenu
   g.play->showMenu();
   frame->Fill(black);
   g.Draw(*frame);
-  EXPECT_EQ(frame->At(639, 399), black) << "and only there";
+  EXPECT_EQ(frame->At(639, 399), g.play->titleColors.background) << "and only there";
   g.releaseWork();
 
   tw::files untitled = tw::kelmo();

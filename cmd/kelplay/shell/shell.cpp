@@ -65,6 +65,7 @@ void game::Draw(frameSurface& screen) {
   // The field and the inspection view draw the terrain; neither is drawn yet.
   if (terrain) return;
   if (play && title && play->start == startSplash) screen.DrawImage(*title, 0, 0);
+  if (play && !play->walk) play->drawStart(screen);
 }
 
 bool game::working() const { return play != nullptr || classic != nullptr; }

@@ -17,7 +17,12 @@
 #include "internal/base/result.h"
 #include "internal/controls/dualsense.h"
 #include "internal/controls/mapping.h"
+#include "internal/kelmo/encounter.h"
 #include "internal/kelmo/map.h"
+
+namespace kelmo {
+struct Scenario;
+}
 
 namespace kelplay {
 
@@ -60,6 +65,26 @@ class game {
   void releaseWork();
   void rememberWork(const std::string& source);
   base::Status updatePlay(controls::Buttons held, controls::Buttons pressed);
+  // The second-generation play: start pages, starting and continuing, the field and its events.
+  base::Status updateGameState(controls::Buttons held, controls::Buttons pressed);
+  base::Status newGame();
+  base::Status resume(const std::string& name);
+  base::Status enter(std::unique_ptr<kelmo::Scenario> scenario);
+  base::Status updateField(controls::Buttons held, controls::Buttons pressed);
+  void advanceEvent(bool confirm);
+  void leaveField();
+  base::Status loadField(kelmo::Scenario& scenario, bool reloadMap);
+  base::Status loadSceneImages(const kelmo::Map& map, kelmo::Scenario& scenario);
+  // The field's screens of their own; each reports whether it took the frame.
+  bool updateBattle(controls::Buttons held, controls::Buttons pressed);
+  bool updateShop(controls::Buttons pressed);
+  bool updateInventory(controls::Buttons pressed);
+  std::optional<base::Status> updateFieldMenu(controls::Buttons pressed);
+  bool updateHistory(controls::Buttons pressed);
+  void openFieldMenu();
+  base::Status meetEnemy(const kelmo::Encounter& encounter);
+  base::Status startBattle(const kelmo::Encounter& encounter);
+  base::Status openShop();
   void applySettingsFor(const std::string& work, const std::vector<std::string>& directories);
   void offerFirstRun(const std::string& userDir, const std::string& programDir);
   base::Status updateLauncher(controls::Buttons pressed);

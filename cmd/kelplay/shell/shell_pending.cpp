@@ -35,12 +35,23 @@ void game::offerFirstRun(const std::string&, const std::string&) {}
 
 base::Status game::updateLauncher(controls::Buttons) { return {}; }
 
-// The start pages and the field are not written yet: a frame only makes its sounds.
-base::Status game::updatePlay(controls::Buttons, controls::Buttons pressed) {
-  int effect = play->keySound(pressed);
-  play->updateAudio(effect, *errors);
-  return {};
+// The field's own screens are not written yet: none is ever open, so none takes a frame.
+bool game::updateBattle(controls::Buttons, controls::Buttons) { return false; }
+bool game::updateShop(controls::Buttons) { return false; }
+bool game::updateInventory(controls::Buttons) { return false; }
+std::optional<base::Status> game::updateFieldMenu(controls::Buttons) { return std::nullopt; }
+bool game::updateHistory(controls::Buttons) { return false; }
+void game::openFieldMenu() {}
+// A random battle is skipped; a script that asks for a battle or a shop is told that none can open.
+base::Status game::meetEnemy(const kelmo::Encounter&) { return {}; }
+base::Status game::startBattle(const kelmo::Encounter&) {
+  return base::Error::New("battles are not available");
 }
+base::Status game::openShop() { return base::Error::New("shops are not available"); }
+
+// Without the refresh-rate detector and the glides, the walk keeps its 60 Hz timing and nothing glides.
+bool playSession::refreshAt75Hz() const { return false; }
+void playSession::forgetGlides() {}
 
 // Saves are written from the field menu, which does not exist yet, so none can be pending.
 void playSession::waitForSave(std::ostream&) {}

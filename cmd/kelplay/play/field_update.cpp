@@ -1,0 +1,276 @@
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/shell/shell_game.h"
+#include "internal/kelmo/enemies.h"
+#include "internal/kelmo/pictures.h"
+
+namespace kelplay {
+
+using namespace controls;
+
+namespace {
+
+// The screen position of the player's tile: the middle of the field area.
+constexpr point viewOrigin{304, 176};
+// Presses that move a waiting message on.
+constexpr Buttons textAdvance = Up | Right | Down | Left | Confirm | Cancel | Menu;
+
+point centerCamera(const kelmo::Walk& walk) {
+  const kelmo::Point p = walk.Pixels();
+  return {p.X - viewOrigin.x, p.Y - viewOrigin.y};
+}
+
+void report(playSession& s, std::ostream& errors, const char* notice, const base::Error& err) {
+  s.notice = notice;
+  errors << err.Message() << '\n';
+}
+
+// Counts the frames of a wait that began with Shift held; true when the page should turn.
+bool turnsPage(playSession& s, Buttons held) {
+  shiftPages& p = s.shiftPages;
+  const bool waiting = !s.scenario->Message.empty() && s.scenario->WaitingForDialogueInput();
+  if (!waiting) {
+    p = {};
+    return false;
+  }
+  if (!p.waiting) {
+    p.waiting = true;
+    p.armed = (held & Shift) != 0;
+  }
+  if (p.armed && (held & Shift) && ++p.updates >= 2) {
+    p = {};
+    return true;
+  }
+  return false;
+}
+
+// Loads the scenario's map (or re-enters the current one) and commits it only when everything loaded.
+// pixels is where the player stood before, when known.
+base::Status enterField(game& g, kelmo::Scenario& scenario, bool reloadMap,
+                        std::optional<kelmo::Point> pixels) {
+  playSession& s = *g.play;
+  const bool repositioned =
+      reloadMap || !pixels || *pixels != kelmo::Point{scenario.Tile.X * 32, scenario.Tile.Y * 32};
+  std::optional<kelmo::Map> loaded;
+  if (reloadMap || !g.terrain) {
+    BASE_ASSIGN_OR_RETURN(loaded, kelmo::LoadMap(*s.data, scenario.Map));
+  }
+  const kelmo::Map& map = loaded ? *loaded : *g.terrain;
+  BASE_ASSIGN_OR_RETURN(const kelmo::Walk* walk, scenario.EnterMap(map));
+  if (loaded) BASE_RETURN_IF_ERROR(g.loadSceneImages(map, scenario));
+  if (loaded) g.terrain = std::move(*loaded);
+  s.walk = walk;
+  g.camera = centerCamera(*walk);
+  if (repositioned) s.forgetGlides();
+  return {};
+}
+
+}  // namespace
+
+kelmo::Direction directionFromInput(Buttons held) {
+  const Buttons vertical = held & (Up | Down), horizontal = held & (Left | Right);
+  if (vertical == Up) return kelmo::North;
+  if (vertical == Down) return kelmo::South;
+  if (horizontal == Right) return kelmo::East;
+  if (horizontal == Left) return kelmo::West;
+  return kelmo::Still;
+}
+
+base::Status game::updateField(Buttons held, Buttons pressed) {
+  playSession& s = *play;
+  kelmo::Scenario& scenario = *s.scenario;
+  if (updateBattle(held, pressed)) return {};
+  if (updateShop(pressed)) return {};
+  if (updateInventory(pressed)) return {};
+  if (auto st = updateFieldMenu(pressed)) return *st;
+  if (updateHistory(pressed)) return {};
+
+  if (scenario.Choice) {
+    const int rows = scenario.Options.empty() ? 2 : static_cast<int>(scenario.Options.size());
+    if (pressed & Up) s.choice = (s.choice + rows - 1) % rows;
+    if (pressed & Down) s.choice = (s.choice + 1) % rows;
+    int answer = -1;
+    if (pressed & Cancel) {
+      answer = scenario.CancelOption;
+    } else if (pressed & Confirm) {
+      answer = s.choice;
+    }
+    if (answer >= 0) {
+      scenario.Answer(answer);
+      advanceEvent(false);
+    }
+    return {};
+  }
+
+  if (scenario.Busy()) {
+    const bool turned = s.shiftMessage && turnsPage(s, held);
+    advanceEvent((pressed & textAdvance) != 0 || turned);
+    return {};
+  }
+
+  if (pressed & (Cancel | Menu)) s.menuQueued = true;
+  if (s.menuQueued && (overlayMenu || !s.walk->Stepping())) {
+    s.menuQueued = false;
+    openFieldMenu();
+    return {};
+  }
+  kelmo::FieldInput input;
+  if (!s.menuQueued) {
+    input = {directionFromInput(held), (pressed & Confirm) != 0, (held & Shift) && s.shiftDash};
+  }
+  const std::vector<std::uint16_t> sheets = scenario.Sheets(*terrain);
+  const kelmo::Point tile = s.walk->Tile();
+  const kelmo::Point fullStep = s.walk->FullTileStep();
+  auto encounter = scenario.UpdateField(*terrain, input);
+  if (!encounter) {
+    report(s, *errors, "Could not update the field", encounter.error());
+    return {};
+  }
+  if (s.walk->Tile() != tile) s.fullTileScroll = {fullStep.X, fullStep.Y};
+  camera = centerCamera(*s.walk);
+  if (scenario.Sheets(*terrain) != sheets) {
+    if (base::Status st = loadSceneImages(*terrain, scenario); !st.ok())
+      report(s, *errors, "Could not load this scene", st.error());
+  }
+  if (scenario.Busy()) {
+    s.menuQueued = false;
+    advanceEvent(false);
+  } else if (*encounter) {
+    if (base::Status st = meetEnemy(**encounter); !st.ok() && !base::Is(st.error(), kelmo::ErrNoEnemies))
+      report(s, *errors, "Could not start battle", st.error());
+  }
+  return {};
+}
+
+void game::advanceEvent(bool confirm) {
+  playSession& s = *play;
+  kelmo::Scenario& scenario = *s.scenario;
+  const kelmo::Tint tint = scenario.Tint();
+  const kelmo::Location place = scenario;
+  const std::uint8_t paletteNumber = scenario.Palette;
+  const std::vector<std::uint16_t> sheets = scenario.Sheets(*terrain);
+  const int pictureNumber = scenario.Picture;
+  // The engine drops its walk with the old map, so the old position is noted while it can be read.
+  const kelmo::Point pixels = s.walk->Pixels();
+
+  // Puts the scenario back where it was; after a map change the old map is entered again, so that the
+  // session's walk is the scenario's.
+  auto restore = [&](const char* notice, const base::Error& err) {
+    const bool mapChanged = scenario.Map != place.Map;
+    static_cast<kelmo::Location&>(scenario) = place;
+    scenario.Palette = paletteNumber;
+    scenario.Abort();
+    report(s, *errors, notice, err);
+    if (!mapChanged) return;
+    if (base::Status st = enterField(*this, scenario, false, pixels); !st.ok()) {
+      // Without a walk there is no field to go on with.
+      *errors << st.error().Message() << '\n';
+      leaveField();
+      s.showMenu();
+      s.notice = notice;
+    }
+  };
+
+  const base::Status advanced = scenario.AdvanceWithInput(*terrain, confirm, (lastInput & Shift) != 0);
+  if (scenario.Map != place.Map) s.walk = nullptr;
+  if (base::Status st = advanced; !st.ok()) {
+    // A command may fail after a transfer has dropped the engine's walk: as with a scene that does not
+    // load, the old map is entered again.
+    if (scenario.Map != place.Map) {
+      restore("Event command unavailable", st.error());
+      return;
+    }
+    scenario.Abort();
+    report(s, *errors, "Event command unavailable", st.error());
+    return;
+  }
+  if (scenario.Completed) {
+    leaveField();
+    s.showMenu();
+    return;
+  }
+  if (scenario.Picture < 0) {
+    s.picture.reset();
+  } else if (!s.picture || scenario.Picture != pictureNumber) {
+    auto loaded = kelmo::LoadEventPicture(*s.data, scenario.Picture);
+    base::Result<image> made =
+        loaded ? image::FromPaletted(*frame, *loaded) : base::Result<image>(loaded.error());
+    if (!made && scenario.Map != place.Map) {
+      restore("Could not load event picture", made.error());
+      return;
+    }
+    if (!made) {
+      scenario.Abort();
+      report(s, *errors, "Could not load event picture", made.error());
+      return;
+    }
+    s.picture = std::move(*made);
+  }
+  if (scenario.Choice) s.choice = 0;
+
+  base::Status placed;
+  if (scenario.Map != place.Map) {
+    placed = loadField(scenario, true);
+  } else if ((scenario.Tile != place.Tile || scenario.Facing != place.Facing) && !s.walk->Stepping()) {
+    placed = loadField(scenario, false);
+  }
+  if (placed.ok() && scenario.Map == place.Map &&
+      (scenario.Tint() != tint || scenario.Sheets(*terrain) != sheets))
+    placed = loadSceneImages(*terrain, scenario);
+  if (!placed.ok()) {
+    restore("Could not load this scene", placed.error());
+    return;
+  }
+  camera = centerCamera(*s.walk);
+
+  if (auto encounter = scenario.ScriptedEncounter(*s.walk)) {
+    if (base::Status st = startBattle(*encounter); !st.ok()) {
+      scenario.Abort();
+      report(s, *errors, "Could not start battle", st.error());
+    }
+  }
+  if (scenario.Shop) {
+    if (base::Status st = openShop(); !st.ok()) {
+      scenario.Abort();
+      report(s, *errors, "Could not open shop", st.error());
+    }
+  }
+}
+
+void game::leaveField() {
+  playSession& s = *play;
+  s.scenario.reset();
+  s.walk = nullptr;
+  s.sheets.clear();
+  s.picture.reset();
+  terrain.reset();
+  tiles.clear();
+}
+
+base::Status game::loadField(kelmo::Scenario& scenario, bool reloadMap) {
+  std::optional<kelmo::Point> pixels;
+  if (play->walk && !reloadMap) pixels = play->walk->Pixels();
+  return enterField(*this, scenario, reloadMap, pixels);
+}
+
+base::Status game::loadSceneImages(const kelmo::Map& map, kelmo::Scenario& scenario) {
+  playSession& s = *play;
+  BASE_ASSIGN_OR_RETURN(base::PalettedImage atlas, kelmo::LoadTileAtlas(*s.data, map.Tileset));
+  atlas.palette = scenario.Tint().Apply(atlas.palette);
+  std::map<std::uint16_t, std::vector<image>> sheets;
+  for (std::uint16_t number : scenario.Sheets(map)) {
+    if (sheets.contains(number)) continue;
+    BASE_ASSIGN_OR_RETURN(base::RGBAImage sheet, kelmo::LoadCharacterAtlas(*s.data, number, atlas.palette));
+    BASE_ASSIGN_OR_RETURN(sheets[number], imagesFromAtlas(*frame, sheet, 64));
+  }
+  BASE_ASSIGN_OR_RETURN(std::vector<image> tileImages, imagesFromAtlas(*frame, atlas, kelmo::TileGraphics));
+  tiles = std::move(tileImages);
+  s.sheets = std::move(sheets);
+  s.palette = atlas.palette;
+  return {};
+}
+
+}  // namespace kelplay

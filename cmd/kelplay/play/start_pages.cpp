@@ -1,0 +1,125 @@
+#include <algorithm>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/shell/open_work.h"
+#include "cmd/kelplay/shell/shell_game.h"
+#include "cmd/kelplay/text/text_draw.h"
+#include "internal/base/fold.h"
+
+namespace kelplay {
+
+using namespace controls;
+
+int playSession::offeredSlots() const { return std::clamp(slotCount, 4, maxSaveSlots); }
+
+void playSession::readSaveSlots() {
+  slots = {};
+  auto entries = saves->ReadDir(".");
+  if (!entries) return;
+  const int n = offeredSlots();
+  for (const base::DirEntry& e : *entries) {
+    if (!e.info.IsRegular()) continue;
+    for (int i = 1; i <= n; i++) {
+      if (base::EqualFold(e.name, fmt::format("SAVE{}.DAT", i))) {
+        slots[static_cast<size_t>(i - 1)] = e.name;
+        break;
+      }
+    }
+  }
+}
+
+void playSession::drawStart(frameSurface& screen) {
+  if (start == startSplash) return;
+  screen.Fill(titleColors.background);
+  const int startCursor = start == startContinue ? 1 : menuCursor(menuTicks, selection);
+  drawMenuList(screen, font, screenRect{236, 148, 396, 236}, startLabels, startCursor, titleColors);
+  if (start == startContinue) {
+    const int n = offeredSlots();
+    const int top = std::min(376 - menuLineHeight * n, 212);
+    const int left = savePreview ? 52 : 268;
+    drawMenuList(screen, font, screenRect{left, top, left + 112, top + menuLineHeight * n + 16},
+                 std::span(saveSlotLabels).first(static_cast<size_t>(n)), menuCursor(menuTicks, selection),
+                 titleColors);
+  }
+  if (!notice.empty()) drawText(font, screen, notice, 240, 346, titleColors.text);
+}
+
+base::Status game::updateGameState(Buttons held, Buttons pressed) {
+  playSession& s = *play;
+  if (s.leaveTicks > 0) {
+    if (++s.leaveTicks > 33) return errLeaveWork;
+    return {};
+  }
+  if (s.walk) return updateField(held, pressed);
+  if (s.start == startSplash) {
+    if (pressed & Confirm) s.showMenu();
+    if (pressed & Cancel) return errLeaveWork;
+    return {};
+  }
+
+  if (pressed & Cancel) {
+    s.showMenu();
+    return {};
+  }
+  const int rows = s.start == startActions ? static_cast<int>(startLabels.size()) : s.offeredSlots();
+  if (pressed & Up) s.selection = (s.selection + rows - 1) % rows;
+  if (pressed & Down) s.selection = (s.selection + 1) % rows;
+  if (!(pressed & Confirm)) return {};
+
+  if (s.start == startContinue) {
+    const std::string name = s.slots[static_cast<size_t>(s.selection)];
+    if (name.empty()) {
+      s.showMenu();
+    } else if (base::Status st = resume(name); !st.ok()) {
+      s.notice = "データを開けません";
+      *errors << st.error().Message() << '\n';
+    }
+    return {};
+  }
+  switch (s.selection) {
+    case 0:
+      if (base::Status st = newGame(); !st.ok()) {
+        s.notice = "ニューゲームを開始できません";
+        *errors << st.error().Message() << '\n';
+      }
+      break;
+    case 1:
+      s.readSaveSlots();
+      s.start = startContinue;
+      s.selection = 0;
+      s.notice.clear();
+      break;
+    default:
+      return errLeaveWork;
+  }
+  return {};
+}
+
+base::Status game::newGame() {
+  BASE_ASSIGN_OR_RETURN(std::unique_ptr<kelmo::Scenario> scenario, kelmo::LoadNewScenario(play->data));
+  return enter(std::move(scenario));
+}
+
+base::Status game::resume(const std::string& name) {
+  BASE_ASSIGN_OR_RETURN(std::unique_ptr<kelmo::Scenario> scenario, kelmo::LoadScenario(*play->saves, name));
+  return enter(std::move(scenario));
+}
+
+base::Status game::enter(std::unique_ptr<kelmo::Scenario> scenario) {
+  playSession& s = *play;
+  scenario->SetAssets(s.data);
+  scenario->Apply(s.settings);
+  scenario->HealOnLevelUp(s.levelUpHeal);
+  BASE_RETURN_IF_ERROR(loadField(*scenario, true));
+  s.scenario = std::move(scenario);
+  s.walkAt75Hz = false;
+  s.applyScrollCadence();
+  s.menuQueued = false;
+  s.notice.clear();
+  return {};
+}
+
+}  // namespace kelplay
