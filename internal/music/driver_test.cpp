@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "internal/testkit/music_text.h"
 
@@ -13,9 +16,11 @@ namespace {
 
 // A song chip with a driver and an effect player whose effect n is segment n.
 struct rig {
-  explicit rig(const std::string& mml) {
+  // edit changes the compiled song before the driver takes it.
+  explicit rig(const std::string& mml, const std::function<void(song&)>& edit = nullptr) {
     auto s = compileMML(base::AsBytes(mml));
     EXPECT_TRUE(s.has_value()) << mml << ": " << (s ? "" : s.error().Message());
+    if (s && edit) edit(*s);
     auto e = parseEffects(
         base::AsBytes("SOUND: @0\nSOUND: @1\nSOUND: @2\nSOUND: @3\nSOUND: @4\nSOUND: @5\nSOUND: @6\n"));
     fx.sounds = *e;
@@ -44,6 +49,16 @@ struct rig {
   // F-number times 2^block of a channel's first operator: proportional to its pitch.
   int effective(int channel) const { return op(channel).frequency << op(channel).block; }
   int ssgPeriod(int c) const { return chip.ssg.registers[2 * c] | (chip.ssg.registers[2 * c + 1] & 15) << 8; }
+  // What read(r) shows after each of the given number of ticks.
+  template <typename F>
+  std::vector<int> perTick(int ticks, F read) {
+    std::vector<int> out;
+    for (int t = 0; t < ticks; ++t) {
+      d.tick();
+      out.push_back(read(*this));
+    }
+    return out;
+  }
 
   opn chip;
   effectPlayer fx;
@@ -313,6 +328,146 @@ TEST(Driver, SilenceKeysEverythingOff) {
   EXPECT_FALSE(r.op(0).keyOn);
   EXPECT_EQ(r.chip.ssg.registers[8], 0);
   EXPECT_EQ(r.chip.ssg.registers[7] & 0x3F, 0x3F);
+}
+
+// Tone 0 with an LFO of the shape at speed 128 (one step every other tick) and the depth given.
+std::string lfoTone(int shape, int depth) {
+  return fmt::format("SOUND: @0\nLFO: {} 128 {} 0 0\n", shape, depth);
+}
+
+// Stores amplitude a for note A of tone 0, as the compiler stores base times depth.
+std::function<void(song&)> amplitudeOnA(int a) {
+  return [a](song& s) {
+    s.tones[0][33 + 2 * 9] = static_cast<std::uint8_t>(a & 255);
+    s.tones[0][34 + 2 * 9] = static_cast<std::uint8_t>((a >> 8) & 255);
+  };
+}
+
+TEST(Driver, LFOShapesStepTheFNumber) {
+  struct Case {
+    const char* name;
+    int shape, depth;
+    std::function<void(song&)> edit;
+    std::vector<int> steps;  // A's F-number (1040 at rest) at the note and after each LFO step
+  } cases[] = {
+      // Amplitude -4800 (the top byte of 2a is 37): a falling saw that restarts at step 5.
+      {"saw, amplitude -4800",
+       1,
+       100,
+       amplitudeOnA(-4800),
+       {1077, 1058, 1040, 1021, 1002, 1077, 1058, 1040, 1021}},
+      // Depth 23 on A: 208 * 23 = 4784 rising from -2a.
+      {"saw, depth 23 compiled", 1, 23, nullptr, {1002, 1021, 1040, 1058, 1077, 1002, 1021, 1040, 1058}},
+      // Without a shift: -a on odd steps, +a on even ones.
+      {"square", 0, 100, amplitudeOnA(-4800), {1058, 1058, 1021, 1058, 1021, 1058, 1021, 1058, 1021}},
+      {"triangle", 2, 100, amplitudeOnA(-4800), {1077, 1058, 1040, 1021, 1002, 1021, 1040, 1058, 1077}},
+      {"rise then hold", 3, 100, amplitudeOnA(-4800), {1077, 1058, 1040, 1040, 1040, 1040, 1040, 1040, 1040}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rig r(lfoTone(c.shape, c.depth) + "1: @0 o4 a1", c.edit);
+    auto f = r.perTick(18, [](rig& x) { return x.op(0).frequency; });
+    std::vector<int> steps;
+    for (size_t t = 0; t < f.size(); t += 2) {
+      steps.push_back(f[t]);
+      EXPECT_EQ(f[t + 1], f[t]) << "tick " << t + 2 << " is between two steps";
+    }
+    EXPECT_EQ(steps, c.steps);
+  }
+}
+
+TEST(Driver, VibratoSwingsAroundTheNote) {
+  // A: 1040 on FM, up by 100 * 62 >> 8 = 24 and down by 100 * 59 >> 8 = 23; SSG period 2269 (written
+  // doubled and shifted by the octave), up by 100 * 127 >> 8 = 49, down by 100 * 135 >> 8 = 52.
+  const int fmUp = 1064, fmDown = 1017, fm = 1040;
+  const int ssgUp = (2269 - 49) * 2 >> 4, ssgDown = (2269 + 52) * 2 >> 4, ssg = 2269 * 2 >> 4;
+  struct Case {
+    const char* mml;
+    std::vector<int> fm, ssg;
+  } cases[] = {
+      // Speed 2: the value flips every second tick, starting up.
+      {"i100,2,0 o4 a1",
+       {fmUp, fmUp, fmDown, fmDown, fmUp, fmUp, fmDown, fmDown},
+       {ssgUp, ssgUp, ssgDown, ssgDown, ssgUp, ssgUp, ssgDown, ssgDown}},
+      // Delay 3: the plain note until the delay has run out.
+      {"i100,2,3 o4 a1",
+       {fm, fm, fm, fmUp, fmUp, fmDown, fmDown, fmUp},
+       {ssg, ssg, ssg, ssgUp, ssgUp, ssgDown, ssgDown, ssgUp}},
+      // Speed 0 counts as 1: a flip every tick.
+      {"i100,0,0 o4 a1",
+       {fmUp, fmDown, fmUp, fmDown, fmUp, fmDown, fmUp, fmDown},
+       {ssgUp, ssgDown, ssgUp, ssgDown, ssgUp, ssgDown, ssgUp, ssgDown}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mml);
+    rig r(std::string("1: ") + c.mml + "\n4: v15 " + c.mml);
+    std::vector<int> fmSeen, ssgSeen;
+    for (int t = 0; t < 8; ++t) {
+      r.d.tick();
+      fmSeen.push_back(r.op(0).frequency);
+      ssgSeen.push_back(r.ssgPeriod(0));
+    }
+    EXPECT_EQ(fmSeen, c.fm);
+    EXPECT_EQ(ssgSeen, c.ssg);
+  }
+}
+
+TEST(Driver, TremoloSwingsTheSSGLevel) {
+  struct Case {
+    const char* mml;
+    std::vector<int> levels;
+  } cases[] = {
+      // Depth 3, speed 2: the note starts at the plain level, then -3 and +3 by turns.
+      {"u3,2,0 v10 c1", {10, 10, 7, 7, 13, 13, 7, 7}},
+      // Delay 2: the depth joins once the delay has run out.
+      {"u3,2,2 v10 c1", {10, 10, 13, 13, 7, 7, 13, 13}},
+      // Limited to 0-15.
+      {"u9,1,0 v12 c1", {12, 3, 15, 3, 15, 3, 15, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mml);
+    rig r(std::string("4: ") + c.mml);
+    EXPECT_EQ(r.perTick(8, [](rig& x) { return int{x.chip.ssg.registers[8]}; }), c.levels);
+  }
+}
+
+TEST(Driver, HardwareEnvelopeUntilTheNextVolume) {
+  // S and M switch the channel to the chip's envelope, which every note restarts; V returns it to a
+  // fixed level.
+  rig r("4: v12 s10 m300 c8 c8 v9 c8");
+  struct Seen {
+    int level, shape, period;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  std::vector<int> restarts;
+  for (int t = 1; t <= 24; ++t) {
+    r.chip.ssg.envelopeCounter = 1234;
+    r.d.tick();
+    auto& reg = r.chip.ssg.registers;
+    if (t % 8 == 1) seen.push_back({reg[8], reg[13], reg[11] | reg[12] << 8});
+    if (r.chip.ssg.envelopeCounter != 1234) restarts.push_back(t);
+  }
+  EXPECT_EQ(seen, (std::vector<Seen>{{16, 10, 300}, {16, 10, 300}, {9, 10, 300}}));
+  EXPECT_EQ(restarts, (std::vector<int>{1, 9}));
+}
+
+TEST(Driver, RegisterSevenKeepsTheMixersTopBits) {
+  // Y 7 takes only bits 0-5; a note then clears its tone bit and a rest sets it again.
+  struct Case {
+    const char* mml;
+    std::vector<int> mixer;  // at ticks 1, 9 and 17
+  } cases[] = {
+      {"v15 y7,56 c8 y7,255 c8 r8", {0xB8, 0xBE, 0xBF}},
+      {"v15 y7,192 c8 y7,7 r8 c8", {0x80, 0x87, 0x86}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mml);
+    rig r(std::string("4: ") + c.mml);
+    auto mixer = r.perTick(17, [](rig& x) { return int{x.chip.ssg.registers[7]}; });
+    EXPECT_EQ((std::vector<int>{mixer[0], mixer[8], mixer[16]}), c.mixer);
+    for (int t = 1; t < 8; ++t) EXPECT_EQ(mixer[t], mixer[0]) << "tick " << t + 1;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -171,6 +172,78 @@ TEST(OpnFM, ExtendedModeGivesChannelThreeFourFrequencies) {
   for (const operator_& op : chip.channels[2].operators) {
     EXPECT_EQ(op.frequency, 0x155);
     EXPECT_EQ(op.block, 5);
+  }
+}
+
+TEST(OpnFM, AlgorithmsChooseTheCarriers) {
+  // Register slots in the order OP1, OP3, OP2, OP4; a lone slot at full level sounds only as a carrier.
+  struct Case {
+    int algorithm;
+    std::array<bool, 4> sounds;
+  } cases[] = {
+      {0, {false, false, false, true}}, {1, {false, false, false, true}}, {2, {false, false, false, true}},
+      {3, {false, false, false, true}}, {4, {false, false, true, true}},  {5, {false, true, true, true}},
+      {6, {false, true, true, true}},
+  };
+  for (const Case& c : cases) {
+    for (int loud = 0; loud < 4; ++loud) {
+      opn chip;
+      chip.write(0xB0, c.algorithm);
+      for (int slot = 0; slot < 4; ++slot) {
+        chip.write(0x30 + 4 * slot, 1);
+        chip.write(0x40 + 4 * slot, slot == loud ? 0 : 127);
+        chip.write(0x50 + 4 * slot, 31);
+        chip.write(0x80 + 4 * slot, 0x0F);
+      }
+      chip.write(0xA4, 4 << 3 | 1040 >> 8);
+      chip.write(0xA0, 1040 & 255);
+      chip.write(0x28, 0xF0);
+      double swing = testkit::Swing(render(chip, 2000));
+      EXPECT_EQ(swing > 0.01, c.sounds[loud])
+          << "algorithm " << c.algorithm << " slot " << loud << " swing " << swing;
+    }
+  }
+}
+
+TEST(OpnFM, DetuneFollowsTheKeyCode) {
+  // The phase step is (F-number << block) >> 1 for multiple 1, moved by the detune of the key code.
+  struct Case {
+    int fnumber, block, detune;
+    int offset;
+  } cases[] = {
+      {1040, 4, 3, 9},  // key code 18
+      {1040, 4, 2, 6},   {1040, 4, 1, 3},  {1040, 4, 0, 0}, {1040, 4, 4, 0},
+      {1040, 4, 7, -9},  {1040, 4, 5, -3}, {1040, 0, 3, 2},  // key code 2
+      {1167, 7, 3, 22},                                      // key code 31
+      {1167, 7, 6, -16},
+  };
+  for (const Case& c : cases) {
+    opn chip;
+    chip.write(0x30, c.detune << 4 | 1);
+    chip.write(0xA4, c.block << 3 | c.fnumber >> 8);
+    chip.write(0xA0, c.fnumber & 255);
+    EXPECT_EQ(static_cast<int>(chip.channels[0].operators[0].increment),
+              ((c.fnumber << c.block) >> 1) + c.offset)
+        << c.fnumber << " block " << c.block << " detune " << c.detune;
+  }
+}
+
+TEST(OpnFM, DecayStopsAtTheSustainLevel) {
+  // Decay rate 23 at key code 2 steps by at most one, so the level stops on the threshold itself.
+  struct Case {
+    int sustainLevel, attenuation;
+  } cases[] = {{1, 32}, {8, 256}, {14, 448}, {15, 992}};
+  for (const Case& c : cases) {
+    opn chip;
+    sineCarrier(chip, 1040, 0, 1);
+    chip.write(0x60, 23);
+    chip.write(0x80, c.sustainLevel << 4 | 15);
+    chip.write(0x28, 0x10);
+    int n = samplesUntil(chip, [](const operator_& op) { return op.envelope == envSustain; });
+    ASSERT_GT(n, 0) << "sustain level " << c.sustainLevel;
+    EXPECT_EQ(chip.channels[0].operators[0].attenuation, c.attenuation) << "sustain level " << c.sustainLevel;
+    render(chip, 3000);
+    EXPECT_EQ(chip.channels[0].operators[0].attenuation, c.attenuation) << "held at " << c.sustainLevel;
   }
 }
 
