@@ -16,16 +16,6 @@ namespace lzh {
 
 namespace {
 
-constexpr std::array<std::uint16_t, 256> crc16Table = [] {
-  std::array<std::uint16_t, 256> t{};
-  for (unsigned k = 0; k < 256; ++k) {
-    unsigned c = k;
-    for (int i = 0; i < 8; ++i) c = (c & 1) ? (c >> 1) ^ 0xA001 : c >> 1;
-    t[k] = static_cast<std::uint16_t>(c);
-  }
-  return t;
-}();
-
 const base::Error errCutShort = base::Error::New("the header is cut short");
 const base::Error errExtCutShort = base::Error::New("an extended header is cut short");
 const base::Error errExtTooLarge = base::Error::New("the extended headers are larger than the entry");
@@ -73,11 +63,6 @@ std::optional<std::string> UnsupportedMethod(const base::Error& err) {
   const std::string& m = u.Message();
   if (m.size() < prefix.size() + suffix.size()) return std::nullopt;
   return m.substr(prefix.size(), m.size() - prefix.size() - suffix.size());
-}
-
-std::uint16_t crc16(base::ByteView data, std::uint16_t crc) {
-  for (auto b : data) crc = static_cast<std::uint16_t>(crc16Table[(crc ^ b) & 0xFF] ^ (crc >> 8));
-  return crc;
 }
 
 bool validMethod(base::ByteView id) {

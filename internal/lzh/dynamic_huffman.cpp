@@ -36,10 +36,17 @@ dynamic newDynamic() {
 int dynamic::literalOrLength(bitReader& r) {
   int c = child[dynRoot];
   int taken = 0;
+  // Bits come 32 at a time and are given back only as the walk takes them.
   while (c > 0) {
-    if (taken == 65 || c >= dynTreeSize) return -1;
-    ++taken;
-    c = child[c - static_cast<int>(r.read(1))];
+    std::uint32_t bits = r.peek(32);
+    unsigned used = 0;
+    for (; c > 0 && used < 32; ++used) {
+      if (taken == 65 || c >= dynTreeSize) return -1;
+      ++taken;
+      c = child[c - static_cast<int>(bits >> 31)];
+      bits <<= 1;
+    }
+    r.skip(used);
   }
   int symbol = ~c;
   if (symbol >= dynChars) return -1;
@@ -121,8 +128,9 @@ void dynamic::reconst() {
     int f = freq[l] + freq[l + 1];
     // The leaves 0..j are in order of non-increasing frequency; the first one not above f and every
     // one after it go below the new node.
-    int k = 0;
-    while (k <= j && freq[k] > f) ++k;
+    int k = static_cast<int>(
+        std::partition_point(freq.begin(), freq.begin() + j + 1, [f](int x) { return x > f; }) -
+        freq.begin());
     while (j >= k) moveLeaf();
     freq[i] = f;
     child[i] = l + 1;

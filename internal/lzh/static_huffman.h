@@ -3,6 +3,7 @@
 // The block-coded static-Huffman methods -lh4- to -lh7-, and the bit reader and canonical codes that the
 // adaptive method shares.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -35,6 +36,17 @@ struct bitReader {
   explicit bitReader(base::ByteView d) : data(d) {}
 
   void fill(unsigned n) {
+    if (have >= n) return;
+    if (data.size() - std::min(pos, data.size()) >= 8) {
+      // As many whole bytes as fit below the top bit, from one eight-byte load.
+      std::uint64_t next = 0;
+      for (size_t i = 0; i < 8; ++i) next = next << 8 | data[pos + i];
+      unsigned k = (63 - have) / 8;
+      acc = acc << (8 * k) | next >> (64 - 8 * k);
+      pos += k;
+      have += 8 * k;
+      return;
+    }
     while (have < n) {
       acc = (acc << 8) | (pos < data.size() ? data[pos] : 0u);
       ++pos;

@@ -54,6 +54,28 @@ void match(bitWriter& w, int length, std::uint32_t distance) {
 
 std::string text(const base::Bytes& b) { return std::string(b.begin(), b.end()); }
 
+// Refills of whole eight-byte words and of single bytes near the end must hand out the same bits: the
+// data's, then zeros, with the overrun seen from the first bit past the end and not before.
+TEST(BitReader, GivesTheDataBitsThenZerosAcrossRefills) {
+  const unsigned widths[] = {1, 3, 7, 16, 32, 0, 5, 9, 32, 2, 13, 32, 4};
+  for (size_t size = 0; size <= 20; ++size) {
+    base::Bytes data(size);
+    for (size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>(0xA5 ^ (i * 29));
+    auto bitAt = [&](std::uint64_t i) { return i < 8 * size ? (data[i / 8] >> (7 - i % 8)) & 1 : 0; };
+    bitReader r(data);
+    std::uint64_t at = 0;
+    for (int round = 0; at <= 8 * size + 40; ++round) {
+      unsigned n = widths[round % std::size(widths)];
+      std::uint32_t want = 0;
+      for (unsigned k = 0; k < n; ++k) want = want << 1 | bitAt(at + k);
+      ASSERT_EQ(r.peek(n), want) << "size " << size << " bit " << at << " width " << n;
+      ASSERT_EQ(r.read(n), want) << "size " << size << " bit " << at << " width " << n;
+      at += n;
+      ASSERT_EQ(r.overrun(), at > 8 * size) << "size " << size << " bit " << at;
+    }
+  }
+}
+
 TEST(Huffman, CanonicalCodesShorterFirstThenBySymbol) {
   // Lengths 2, 1, 3, 3 give 1 = 0, 0 = 10, 2 = 110, 3 = 111.
   std::vector<std::uint8_t> lengths = {2, 1, 3, 3};
