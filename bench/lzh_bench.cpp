@@ -1,13 +1,16 @@
-// LZH decoding speed per method over a few MiB of mixed text and binary data, beside lhasa testing the
-// same members. The members are packed here by a plain greedy encoder (committed archives stay small);
-// each is checked to decode to its original before it is timed.
+// LZH decoding speed per method, beside lhasa's decoder and zlib's inflate run in this process on the same
+// data: over a few MiB of mixed text and binary data packed here by a plain greedy encoder, and over the
+// members that other archivers made for the reference tests. Every member is checked against its CRC
+// before it is timed, and every timed decode includes the CRC check, as reading a member does.
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <queue>
 #include <random>
@@ -15,10 +18,18 @@
 #include <vector>
 
 #include "internal/lzh/dynamic_huffman.h"
+#include "internal/lzh/headers.h"
 #include "internal/lzh/lzh.h"
 #include "internal/lzh/static_huffman.h"
 #include "internal/testkit/lzh_writer.h"
 #include "internal/testkit/testkit.h"
+
+#ifdef KELPLAY_BENCH_LHASA
+#include <lhasa.h>
+#endif
+#ifdef KELPLAY_BENCH_ZLIB
+#include <zlib.h>
+#endif
 
 namespace {
 
@@ -311,8 +322,34 @@ constexpr method methods[] = {
 
 struct member {
   base::Bytes packed;
-  std::string archive;  // the same member in an archive file, for lhasa
+  std::int64_t size = 0;
+  std::uint16_t crc = 0;
 };
+
+// One method's members and the data they hold.
+struct memberSet {
+  std::vector<member> members;
+  std::vector<base::Bytes> originals;
+  std::int64_t bytes = 0;
+  std::string archive;  // for the archive benchmark: the encoder's member in a file of its own
+};
+
+base::Result<base::Bytes> decodeMember(const method& m, const member& p) {
+  auto out = m.dicBits == 0 ? lzh::decodeDynamic(p.packed, p.size)
+                            : lzh::decodeNew(p.packed, p.size, m.dicBits, static_cast<int>(m.positionBits));
+  if (out && lzh::crc16(*out) != p.crc) return base::Error::New("CRC mismatch");
+  return out;
+}
+
+// Every member decodes to its CRC, or the benchmarks would time a failure.
+void checkSet(const method& m, memberSet& set) {
+  for (const member& p : set.members) {
+    auto out = decodeMember(m, p);
+    if (!out) std::abort();
+    set.bytes += p.size;
+    set.originals.push_back(std::move(*out));
+  }
+}
 
 const base::Bytes& original() {
   static const base::Bytes data = mixedData(3 << 20);
@@ -324,67 +361,195 @@ testkit::TempDir& folder() {
   return dir;
 }
 
-// Packed once, and checked to decode to the original.
-const member& packedAs(const method& m) {
-  static std::map<std::string, member> cache;
-  auto& slot = cache[m.id];
-  if (!slot.packed.empty()) return slot;
-  slot.packed =
-      m.dicBits == 0 ? encodeDynamic(original()) : encodeStatic(original(), m.dicBits, m.positionBits);
-  auto size = static_cast<std::int64_t>(original().size());
-  auto back = m.dicBits == 0 ? lzh::decodeDynamic(slot.packed, size)
-                             : lzh::decodeNew(slot.packed, size, m.dicBits, static_cast<int>(m.positionBits));
-  if (!back || *back != original()) std::abort();
+const memberSet& encoderSet(const method& m) {
+  static std::map<std::string, memberSet> cache;
+  auto [it, fresh] = cache.try_emplace(m.id);
+  memberSet& set = it->second;
+  if (!fresh) return set;
+  member p;
+  p.packed = m.dicBits == 0 ? encodeDynamic(original()) : encodeStatic(original(), m.dicBits, m.positionBits);
+  p.size = static_cast<std::int64_t>(original().size());
+  p.crc = lzh::crc16(original());
   testkit::LzhMember lm;
   lm.method = m.id;
   lm.name = "MIXED.DAT";
-  lm.packed = slot.packed;
+  lm.packed = p.packed;
   lm.size = original().size();
-  lm.crc = testkit::LzhCRC16(original());
+  lm.crc = p.crc;
   base::Bytes file = testkit::LzhMemberBytes(lm);
   file.push_back(0);
   std::string name = std::string("mixed") + m.id + ".lzh";
   testkit::WriteFile(folder().path(), name, file);
-  slot.archive = folder().Path(name);
-  return slot;
+  set.archive = folder().Path(name);
+  set.members.push_back(std::move(p));
+  checkSet(m, set);
+  return set;
 }
 
-void BM_Decode(benchmark::State& state) {
-  const method& m = methods[state.range(0)];
-  const member& p = packedAs(m);
-  auto size = static_cast<std::int64_t>(original().size());
-  for (auto _ : state) {
-    auto out = m.dicBits == 0 ? lzh::decodeDynamic(p.packed, size)
-                              : lzh::decodeNew(p.packed, size, m.dicBits, static_cast<int>(m.positionBits));
-    benchmark::DoNotOptimize(out);
+// The members of this method in every committed reference archive.
+const memberSet& referenceSet(const method& m) {
+  static std::map<std::string, memberSet> cache;
+  auto [it, fresh] = cache.try_emplace(m.id);
+  memberSet& set = it->second;
+  if (!fresh) return set;
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(KELPLAY_LZH_TESTDATA))
+    if (e.path().extension() == ".lzh") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  for (const auto& f : files) {
+    base::Bytes data = testkit::ReadFile(f.string());
+    std::uint64_t pos = 0;
+    while (pos < data.size() && data[pos] != 0) {
+      auto h = lzh::parseHeader(data, pos);
+      if (!h || h->dataOffset + h->packed > data.size()) std::abort();
+      if (h->method == m.id) {
+        auto at = data.begin() + static_cast<std::ptrdiff_t>(h->dataOffset);
+        set.members.push_back({base::Bytes(at, at + static_cast<std::ptrdiff_t>(h->packed)),
+                               static_cast<std::int64_t>(h->size), h->crc});
+      }
+      pos = h->dataOffset + h->packed;
+    }
   }
-  state.SetBytesProcessed(state.iterations() * size);
-  state.SetLabel(std::string(m.id) + " packed " + std::to_string(p.packed.size() * 100 / original().size()) +
-                 "%");
+  checkSet(m, set);
+  return set;
 }
 
-// The same member through lhasa's CRC test (a process per run, so a little start-up time included).
-void BM_Lhasa(benchmark::State& state) {
+using setOf = const memberSet& (*)(const method&);
+
+void timeDecoder(benchmark::State& state, setOf pick) {
   const method& m = methods[state.range(0)];
-  const member& p = packedAs(m);
-  if (std::system("command -v lhasa >/dev/null 2>&1") != 0) {
-    state.SkipWithError("lhasa is not installed");
+  const memberSet& set = pick(m);
+  for (auto _ : state)
+    for (const member& p : set.members) {
+      auto out = decodeMember(m, p);
+      benchmark::DoNotOptimize(out);
+    }
+  state.SetBytesProcessed(state.iterations() * set.bytes);
+  std::int64_t packed = 0;
+  for (const member& p : set.members) packed += static_cast<std::int64_t>(p.packed.size());
+  state.SetLabel(fmt::format("{} {} members, {} KiB, packed {}%", m.id, set.members.size(), set.bytes / 1024,
+                             packed * 100 / std::max<std::int64_t>(set.bytes, 1)));
+}
+
+#ifdef KELPLAY_BENCH_LHASA
+struct lhasaSource {
+  const base::Bytes* data;
+  size_t pos = 0;
+};
+
+size_t lhasaRead(void* buf, size_t len, void* user) {
+  auto* s = static_cast<lhasaSource*>(user);
+  size_t n = std::min(len, s->data->size() - s->pos);
+  std::copy_n(s->data->data() + s->pos, n, static_cast<std::uint8_t*>(buf));
+  s->pos += n;
+  return n;
+}
+
+// The member through lhasa's decoder; false when it gives fewer bytes or another CRC.
+bool lhasaDecode(const method& m, const member& p, base::Bytes& out) {
+  std::string name(m.id);
+  LHADecoderType* type = lha_decoder_for_name(name.data());
+  lhasaSource src{&p.packed};
+  LHADecoder* d =
+      type == nullptr ? nullptr : lha_decoder_new(type, lhasaRead, &src, static_cast<size_t>(p.size));
+  if (d == nullptr) return false;
+  out.resize(static_cast<size_t>(p.size));
+  size_t done = 0;
+  while (done < out.size()) {
+    size_t n = lha_decoder_read(d, out.data() + done, out.size() - done);
+    if (n == 0) break;
+    done += n;
+  }
+  bool ok = done == out.size() && lha_decoder_get_crc(d) == p.crc;
+  lha_decoder_free(d);
+  return ok;
+}
+#endif
+
+void timeLhasa(benchmark::State& state, setOf pick) {
+#ifdef KELPLAY_BENCH_LHASA
+  const method& m = methods[state.range(0)];
+  const memberSet& set = pick(m);
+  base::Bytes out;
+  for (const member& p : set.members)
+    if (!lhasaDecode(m, p, out)) {
+      state.SkipWithError("lhasa does not decode the member");
+      return;
+    }
+  for (auto _ : state)
+    for (const member& p : set.members) {
+      bool ok = lhasaDecode(m, p, out);
+      benchmark::DoNotOptimize(ok);
+    }
+  state.SetBytesProcessed(state.iterations() * set.bytes);
+  state.SetLabel(m.id);
+#else
+  (void)pick;
+  state.SkipWithError("liblhasa-dev is not installed");
+#endif
+}
+
+// zlib's inflate of the same data deflated at gzip's default level: the yardstick of a general decoder.
+void timeInflate(benchmark::State& state, setOf pick) {
+#ifdef KELPLAY_BENCH_ZLIB
+  const method& m = methods[state.range(0)];
+  const memberSet& set = pick(m);
+  std::vector<base::Bytes> deflated;
+  for (const base::Bytes& o : set.originals) {
+    uLongf n = compressBound(static_cast<uLong>(o.size()));
+    base::Bytes z(n);
+    if (compress2(z.data(), &n, o.data(), static_cast<uLong>(o.size()), 6) != Z_OK) std::abort();
+    z.resize(n);
+    deflated.push_back(std::move(z));
+  }
+  base::Bytes out;
+  for (auto _ : state)
+    for (size_t i = 0; i < deflated.size(); ++i) {
+      out.resize(set.originals[i].size());
+      uLongf n = static_cast<uLongf>(out.size());
+      int rc = uncompress(out.data(), &n, deflated[i].data(), static_cast<uLong>(deflated[i].size()));
+      benchmark::DoNotOptimize(rc);
+    }
+  state.SetBytesProcessed(state.iterations() * set.bytes);
+  state.SetLabel(m.id);
+#else
+  (void)pick;
+  state.SkipWithError("zlib is not installed");
+#endif
+}
+
+void BM_Decode(benchmark::State& state) { timeDecoder(state, encoderSet); }
+void BM_Lhasa(benchmark::State& state) { timeLhasa(state, encoderSet); }
+void BM_Inflate(benchmark::State& state) { timeInflate(state, encoderSet); }
+void BM_ReferenceDecode(benchmark::State& state) { timeDecoder(state, referenceSet); }
+void BM_ReferenceLhasa(benchmark::State& state) { timeLhasa(state, referenceSet); }
+void BM_ReferenceInflate(benchmark::State& state) { timeInflate(state, referenceSet); }
+
+// The gzip program over the encoder's data (one process a run; start-up is small beside 3 MiB).
+void BM_GzipCommand(benchmark::State& state) {
+  if (std::system("command -v gzip >/dev/null 2>&1") != 0) {
+    state.SkipWithError("gzip is not installed");
     return;
   }
-  std::string cmd = "lhasa tq '" + p.archive + "' >/dev/null 2>&1";
+  testkit::WriteFile(folder().path(), "mixed.dat", original());
+  std::string file = folder().Path("mixed.dat");
+  if (std::system(("gzip -kf '" + file + "'").c_str()) != 0) {
+    state.SkipWithError("gzip failed");
+    return;
+  }
+  std::string cmd = "gzip -dc '" + file + ".gz' >/dev/null";
   for (auto _ : state)
     if (std::system(cmd.c_str()) != 0) {
-      state.SkipWithError("lhasa failed");
+      state.SkipWithError("gzip -d failed");
       break;
     }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(original().size()));
-  state.SetLabel(m.id);
 }
 
 // Whole members through the archive: header listing, decoding and the CRC check.
 void BM_ArchiveRead(benchmark::State& state) {
   const method& m = methods[state.range(0)];
-  base::Bytes file = testkit::ReadFile(packedAs(m).archive);
+  base::Bytes file = testkit::ReadFile(encoderSet(m).archive);
   for (auto _ : state) {
     auto a = lzh::Open(file);
     auto bytes = (*a)->read((*a)->Entries()[0]);
@@ -395,7 +560,12 @@ void BM_ArchiveRead(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Decode)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Lhasa)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Lhasa)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Inflate)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceDecode)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReferenceLhasa)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReferenceInflate)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GzipCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ArchiveRead)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

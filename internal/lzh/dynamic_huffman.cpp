@@ -49,7 +49,8 @@ int dynamic::literalOrLength(bitReader& r) {
     r.skip(used);
   }
   int symbol = ~c;
-  if (symbol >= dynChars) return -1;
+  // A link of 0 is no leaf either.
+  if (symbol < 0 || symbol >= dynChars) return -1;
   updateC(symbol);
   return symbol;
 }
@@ -58,7 +59,7 @@ void dynamic::updateC(int symbol) {
   if (freq[dynRoot] == dynMaxFreq) reconst();
   ++freq[dynRoot];
   int q = node[symbol];
-  while (q != dynRoot) q = increment(q);
+  while (q != dynRoot) q = step(q);
 }
 
 // The node now at position p holds what moved there: its children or its symbol must point back at it.
@@ -77,31 +78,7 @@ void dynamic::exchange(int p, int q) {
   relinkAt(q);
 }
 
-int dynamic::increment(int p) {
-  int b = block[p];
-  int q = edge[b];
-  if (q != p) {
-    exchange(p, q);
-    p = q;
-  } else if (block[p + 1] != b) {
-    // p is alone in its block.
-    ++freq[p];
-    if (freq[p] == freq[p - 1]) {
-      stock[--avail] = b;
-      block[p] = block[p - 1];
-    }
-    return parent[p];
-  }
-  ++edge[b];
-  ++freq[p];
-  if (freq[p] == freq[p - 1]) {
-    block[p] = block[p - 1];
-  } else {
-    block[p] = stock[avail++];
-    edge[block[p]] = p;
-  }
-  return parent[p];
-}
+int dynamic::increment(int p) { return step(p); }
 
 void dynamic::reconst() {
   int j = 0;

@@ -45,6 +45,39 @@ struct dynamic {
  private:
   void exchange(int p, int q);
   void relinkAt(int p);
+  // increment's body, inlined into the per-symbol update.
+  int step(int p) {
+    int b = block[p];
+    int q = edge[b];
+    if (q != p) {
+      exchange(p, q);
+      p = q;
+    } else if (block[p + 1] != b) {
+      // p is alone in its block.
+      ++freq[p];
+      if (freq[p] == freq[p - 1]) {
+        stock[--avail] = b;
+        block[p] = block[p - 1];
+      }
+      return parent[p];
+    }
+    ++edge[b];
+    ++freq[p];
+    if (freq[p] == freq[p - 1]) {
+      block[p] = block[p - 1];
+    } else {
+      block[p] = stock[avail++];
+      edge[block[p]] = p;
+    }
+    return parent[p];
+  }
+  void relink(int at, int c) {
+    if (c < 0) {
+      node[~c] = at;
+    } else {
+      parent[c] = parent[c - 1] = at;
+    }
+  }
 };
 
 dynamic newDynamic();

@@ -205,11 +205,11 @@ TEST(DecodeDynamic, GuardsAgainstADamagedTreeOrDistanceCode) {
     EXPECT_TRUE(base::Is(out.error(), errDynamic));
     EXPECT_EQ(out.error().Message(), "the tree is damaged");
   }
-  {
-    // A child link out of the tree's range.
+  for (int link : {5000, 0}) {
+    // A child link out of the tree's range, or one of 0, which is neither a node nor a symbol.
     dynamic t = newDynamic();
-    t.child[dynRoot] = 5000;
-    EXPECT_EQ(decodeDynamicFrom(t, dynDistances(), ones, 1).error().Message(), "the tree is damaged");
+    t.child[dynRoot] = link;
+    EXPECT_EQ(decodeDynamicFrom(t, dynDistances(), ones, 1).error().Message(), "the tree is damaged") << link;
   }
   // A length symbol, then distance bits for which the damaged code has no symbol, or which it decodes
   // to an upper part of 64.

@@ -7,16 +7,7 @@
 
 namespace lzh {
 
-int huffman::decode(bitReader& r) const {
-  if (single) return only;
-  std::uint32_t bits = r.peek(maxBits);
-  if (!lookup.empty()) {
-    std::uint32_t e = lookup[bits >> (maxBits - lookupBits)];
-    if (e != 0) {
-      r.skip(e & 31);
-      return static_cast<int>(e >> 5);
-    }
-  }
+int huffman::decodeLong(bitReader& r, std::uint32_t bits) const {
   int code = 0, first = 0, index = 0;
   for (int len = 1; len <= maxBits; ++len) {
     code |= static_cast<int>((bits >> (maxBits - len)) & 1);
@@ -49,13 +40,17 @@ base::Result<huffman> newHuffman(std::span<const std::uint8_t> lengths) {
     if (lengths[s] > 0) h.symbols[static_cast<size_t>(offsets[lengths[s]]++)] = static_cast<std::uint16_t>(s);
 
   // Canonical codes: number upwards from 0, shorter first; fill the look-up for the short ones.
-  h.lookup.assign(size_t{1} << huffman::lookupBits, 0);
+  unsigned longest = 0;
+  for (unsigned len = 1; len <= maxBits; ++len)
+    if (h.count[len] > 0) longest = len;
+  h.tableBits = std::min(longest, huffman::lookupBits);
+  h.lookup.assign(size_t{1} << h.tableBits, 0);
   std::uint32_t code = 0;
   size_t index = 0;
   for (unsigned len = 1; len <= maxBits; ++len) {
     for (int k = 0; k < h.count[len]; ++k, ++code, ++index) {
-      if (len > huffman::lookupBits) continue;
-      unsigned spread = huffman::lookupBits - len;
+      if (len > h.tableBits) continue;
+      unsigned spread = h.tableBits - len;
       std::uint32_t entry = static_cast<std::uint32_t>(h.symbols[index]) << 5 | len;
       std::fill_n(h.lookup.begin() + (code << spread), size_t{1} << spread, entry);
     }

@@ -83,8 +83,10 @@ struct huffman {
   bool single = false;
   std::array<int, maxBits + 1> count{};
   std::vector<std::uint16_t> symbols;
-  // Codes of up to lookupBits bits resolved by one look-up: symbol << 5 | length, 0 for the rest.
+  // Codes of up to tableBits bits resolved by one look-up: symbol << 5 | length, 0 for the rest. The
+  // table is no wider than the longest code, so that a small code costs a small table.
   std::vector<std::uint32_t> lookup;
+  unsigned tableBits = 0;
 
   static constexpr unsigned lookupBits = 10;
 
@@ -96,7 +98,20 @@ struct huffman {
   }
 
   // The next symbol, or -1 when no code matches within 16 bits.
-  int decode(bitReader& r) const;
+  int decode(bitReader& r) const {
+    if (single) return only;
+    std::uint32_t bits = r.peek(maxBits);
+    if (!lookup.empty()) {
+      std::uint32_t e = lookup[bits >> (maxBits - tableBits)];
+      if (e != 0) {
+        r.skip(e & 31);
+        return static_cast<int>(e >> 5);
+      }
+    }
+    return decodeLong(r, bits);
+  }
+  // Codes longer than the table, canonically from their length counts.
+  int decodeLong(bitReader& r, std::uint32_t bits) const;
 };
 
 // lengths[symbol] is the code length (0: no code).
