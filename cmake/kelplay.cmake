@@ -12,7 +12,8 @@ endif()
 # In the fuzz build every library carries coverage and the sanitizers, so the fuzzers see into the
 # readers they feed, not only into their own entry points.
 if(KELPLAY_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  # -O1 as fuzzers are usually built: unoptimised, the readers and engines run several times slower.
+  add_compile_options(-fsanitize=fuzzer-no-link -O1)
 endif()
 
 find_program(CCACHE_PROGRAM ccache)

@@ -1,6 +1,8 @@
 // Plays battles from made-up work files and a made-up save: the party, items and spells, the enemies, the
-// rounds, the outcome, field magic and the help texts. Input: a count and that many (offset u24, value)
-// changes to plain files, then the bytes from which the random source and the player's choices are taken.
+// rounds, the outcome, field magic and the help texts. Input: a count and that many (offset u16, value)
+// changes to a plain save, then the bytes from which the random source and the player's choices are taken.
+// The work files stay plain, made once: their readers have a target of their own, and reading them anew
+// for every input would cost most of its time.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -8,6 +10,7 @@
 #include "internal/base/file_view.h"
 #include "internal/kelmo/battle.h"
 #include "internal/kelmo/scenario.h"
+#include "internal/testkit/kelmo_battle.h"
 
 namespace {
 
@@ -21,8 +24,7 @@ struct Reader {
 constexpr size_t playerAt = 0;
 constexpr size_t itemAt = playerAt + 3080;
 constexpr size_t spellAt = itemAt + 10240;
-constexpr size_t enemyAt = spellAt + 20480;
-constexpr size_t saveAt = enemyAt + 26112;
+constexpr size_t saveAt = spellAt + 20480;
 constexpr size_t total = saveAt + 8112;
 
 base::Bytes plainFiles() {
@@ -40,11 +42,6 @@ base::Bytes plainFiles() {
   b[saveAt + 1054] = 2;
   b[saveAt + 1056] = 1;
   for (int i = 0; i < 256; i++) b[saveAt + 1640 + 2 * i] = 255;
-  b[enemyAt + 80 * 1 + 26] = 30;
-  for (int g = 0; g < 256; g++) {
-    for (int i = 0; i < 5; i++) b[enemyAt + 20480 + 22 * g + 17 + i] = 255;
-  }
-  b[enemyAt + 20480 + 17] = 1;
   b[itemAt + 40 * 3 + 17] = 6;
   b[itemAt + 40 * 3 + 25] = 20;
   b[spellAt + 80 * 4] = 'F';
@@ -57,54 +54,91 @@ base::Bytes slice(const base::Bytes& b, size_t at, size_t n) {
   return base::Bytes(b.begin() + at, b.begin() + at + n);
 }
 
+// Groups of one to three enemies that between them take every kind of action, change form and drop.
+base::Bytes enemies() {
+  testkit::KelmoEnemyFile file;
+  file.enemies[1] = {.name = "A", .hp = 30, .attack = 8, .speed = 5, .dropChance = 50, .drop = 3};
+  file.enemies[2] = {.name = "B", .hp = 20, .mp = 20, .attack = 6, .actions = {{1, 4}, {0, 0}, {2, 0}}};
+  file.enemies[3] = {.name = "C",
+                     .hp = 15,
+                     .speed = 20,
+                     .escape = 50,
+                     .formAt = 10,
+                     .form = 4,
+                     .actions = {{3, 0}, {4, 0}, {5, 0}, {6, 0}}};
+  file.enemies[4] = {.name = "D", .hp = 40, .attack = 12, .actions = {{0, 0}, {5, 0}}, .large = true};
+  file.groups[0] = {1, 255, 255, 255, 255};
+  file.groups[1] = {2, 3, 255, 255, 255};
+  file.groups[2] = {1, 2, 3, 255, 255};
+  file.groups[3] = {4, 255, 255, 255, 255};
+  return file.Bytes();
+}
+
+struct plainWork {
+  std::shared_ptr<base::MemoryView> view = std::make_shared<base::MemoryView>();
+  base::Bytes save;
+  std::vector<kelmo::Item> items;
+  std::vector<kelmo::FieldSpell> spells;
+  kelmo::MenuWords words;
+
+  plainWork() {
+    const base::Bytes files = plainFiles();
+    view->Add("DAT_RPG/PLAYER.DAT", slice(files, playerAt, 3080));
+    view->Add("DAT_RPG/ITEM.DAT", slice(files, itemAt, 10240));
+    view->Add("DAT_RPG/MAGIC.DAT", slice(files, spellAt, 20480));
+    view->Add("DAT_RPG/ENEMY.DAT", enemies());
+    save = slice(files, saveAt, 8112);
+    items = kelmo::LoadItems(*view).value();
+    spells = kelmo::LoadSpells(*view).value();
+    words = kelmo::LoadMenuWords(view.get());
+    // The help texts depend on the files alone.
+    for (const kelmo::Item& item : items) (void)item.Effect(spells, words);
+    for (const kelmo::FieldSpell& spell : spells) (void)spell.Effect(words);
+  }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  static const plainWork plain;
   Reader in{data, size};
-  base::Bytes files = plainFiles();
+  base::Bytes save = plain.save;
   const int changes = in.byte();
   for (int i = 0; i < changes; i++) {
-    const size_t at = (static_cast<size_t>(in.byte()) | static_cast<size_t>(in.byte()) << 8 |
-                       static_cast<size_t>(in.byte()) << 16) %
-                      total;
-    files[at] = static_cast<std::uint8_t>(in.byte());
+    const size_t at = (static_cast<size_t>(in.byte()) | static_cast<size_t>(in.byte()) << 8) % save.size();
+    save[at] = static_cast<std::uint8_t>(in.byte());
   }
-  auto work = std::make_shared<base::MemoryView>();
-  work->Add("DAT_RPG/PLAYER.DAT", slice(files, playerAt, 3080));
-  work->Add("DAT_RPG/ITEM.DAT", slice(files, itemAt, 10240));
-  work->Add("DAT_RPG/MAGIC.DAT", slice(files, spellAt, 20480));
-  work->Add("DAT_RPG/ENEMY.DAT", slice(files, enemyAt, 26112));
+  const std::shared_ptr<base::MemoryView>& work = plain.view;
   base::MemoryView saves;
-  saves.Add("SAVE1.DAT", slice(files, saveAt, 8112));
+  saves.Add("SAVE1.DAT", std::move(save));
   auto loaded = kelmo::LoadScenario(saves, "SAVE1.DAT");
   if (!loaded.has_value()) return 0;
   kelmo::Scenario& s = **loaded;
   s.SetAssets(work);
   s.SetRand([&in](int n) { return in.below(n); });
 
-  auto items = kelmo::LoadItems(*work);
-  auto spells = kelmo::LoadSpells(*work);
-  kelmo::MenuWords words = kelmo::LoadMenuWords(work.get());
-  if (items.has_value() && spells.has_value()) {
-    for (const kelmo::Item& item : *items) (void)item.Effect(*spells, words);
-    for (const kelmo::FieldSpell& spell : *spells) (void)spell.Effect(words);
+  // The field's uses of items and spells, on one input in four.
+  if (in.below(4) == 0) {
+    const std::vector<kelmo::Item>& items = plain.items;
+    const std::vector<kelmo::FieldSpell>& spells = plain.spells;
     auto party = s.LoadParty(*work);
     if (party.has_value()) {
       const int id = in.byte();
       const int target = in.below(7) - 1;
-      const kelmo::Item& item = (*items)[static_cast<size_t>(id)];
-      (void)s.EquipItem(id, *items, target);
-      (void)s.RemoveEquipment(target, in.below(6), *items);
+      const kelmo::Item& item = items[static_cast<size_t>(id)];
+      (void)s.EquipItem(id, items, target);
+      (void)s.RemoveEquipment(target, in.below(6), items);
       (void)s.UseFieldRecovery(id, item, *party, target);
-      (void)s.UseSpellItem(id, item, (*spells)[item.spell], *party, target);
+      (void)s.UseSpellItem(id, item, spells[item.spell], *party, target);
       (void)s.LearnFromItem(*work, id, item, target);
       (void)s.SetSwitchFromItem(id, item);
-      (void)s.CastFieldSpell((*spells)[static_cast<size_t>(in.byte())], *party, in.below(6) - 1, target);
-      (void)s.EquipmentChange(target, in.below(6), in.byte(), *items);
+      (void)s.CastFieldSpell(spells[static_cast<size_t>(in.byte())], *party, in.below(6) - 1, target);
+      (void)s.EquipmentChange(target, in.below(6), in.byte(), items);
     }
   }
 
-  auto started = kelmo::StartBattle(*work, s, kelmo::Encounter{static_cast<std::uint8_t>(in.byte()), 0, ""});
+  auto started =
+      kelmo::StartBattle(*work, s, kelmo::Encounter{static_cast<std::uint8_t>(in.below(5)), 0, ""});
   if (!started.has_value()) return 0;
   kelmo::Battle& b = **started;
   for (int round = 0; round < 12 && b.Result == kelmo::BattleActive; round++) {

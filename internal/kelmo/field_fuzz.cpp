@@ -1,6 +1,6 @@
 // Plays a made-up map, tile set and save for some frames: the field, the figures, the event
 // scripts, saving. Input: u16 map length, the map file, 1024 bytes of tile properties, a count and that
-// many (offset u16, value) changes to a plain save, then one byte of input per frame.
+// many (offset u16, value) changes to a plain save, then one byte of input per frame, for up to 48 frames.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -41,13 +41,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   auto m = kelmo::decodeMap(mapBytes);
   if (!m.has_value()) return 0;
 
-  base::Bytes save(kelmo::saveBytes, 0);
-  save[kelmo::savedFacing] = 2;
-  save[kelmo::savedX] = 1;
-  save[kelmo::savedY] = 1;
-  save[kelmo::savedParty] = 2;
-  save[kelmo::savedParty + 2] = 1;
-  for (int i = 0; i < 16; i++) save[kelmo::savedInventory + 2 * i] = 255;
+  static const base::Bytes plain = [] {
+    base::Bytes save(kelmo::saveBytes, 0);
+    save[kelmo::savedFacing] = 2;
+    save[kelmo::savedX] = 1;
+    save[kelmo::savedY] = 1;
+    save[kelmo::savedParty] = 2;
+    save[kelmo::savedParty + 2] = 1;
+    for (int i = 0; i < 16; i++) save[kelmo::savedInventory + 2 * i] = 255;
+    return save;
+  }();
+  base::Bytes save = plain;
   const int changes = in.byte() % 32;
   for (int i = 0; i < changes; i++) {
     const int at = (in.byte() | in.byte() << 8) % kelmo::saveBytes;
@@ -76,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   s.SetAssets(work);
   if (!s.EnterMap(*m).has_value()) return 0;
 
-  for (int frame = 0; frame < 160; frame++) {
+  // Frames are bounded so that an input costs about a millisecond; longer walks come from more inputs.
+  for (int frame = 0; frame < 48; frame++) {
     const int b = in.byte();
     kelmo::FieldInput input{static_cast<kelmo::Direction>((b & 7) % 5), (b & 8) != 0, (b & 16) != 0};
     if (s.Completed || s.ExitRequested) break;
@@ -98,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       if (r.has_value() && *r) kelmo::scenarioProbe::walk(s)->battleBackground();
       if (s.Busy() && !s.AdvanceWithInput(*m, false, false).ok()) s.Abort();
     }
-    if (frame % 8 == 0) {
+    if (frame % 16 == 0) {
       for (const kelmo::Actor& a : s.Actors(*m, {})) s.Parts(a, {});
       s.EventBoxes(*m, {});
       s.PlayerActor();

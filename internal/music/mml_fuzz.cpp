@@ -15,7 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   music::effectPlayer effects;
   music::driver sequencer;
   sequencer.init(chip, std::move(*s), &effects);
-  for (int t = 0; t < 64; ++t) {
+  // A few ticks only: one tick may run a thousand passes over the parts, and more ticks reach little
+  // code that these do not.
+  for (int t = 0; t < 8; ++t) {
     sequencer.tick();
     for (int i = 0; i < 4; ++i) chip.sample();
   }

@@ -1,0 +1,260 @@
+// Writes the seed inputs of the fuzz targets that read work files, archives and fonts, each a valid file
+// of its kind laid out as the target takes it:
+//   fuzz_seeds REPOSITORY
+// Files that a target pads to their own length are written without their trailing zeros, so the seeds
+// stay small.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "internal/testkit/classic_work.h"
+#include "internal/testkit/dump_names.h"
+#include "internal/testkit/kelmo_battle.h"
+#include "internal/testkit/kelmo_map.h"
+#include "internal/testkit/kelmo_party.h"
+#include "internal/testkit/kelmo_pictures.h"
+#include "internal/testkit/lzh_writer.h"
+#include "internal/testkit/testkit.h"
+#include "internal/testkit/zip_writer.h"
+
+namespace {
+
+using testkit::KelmoCommand;
+
+base::Bytes trimmed(base::Bytes b) {
+  while (!b.empty() && b.back() == 0) b.pop_back();
+  return b;
+}
+
+// The target's two leading bytes, then the file.
+base::Bytes input(int reader, int layout, const base::Bytes& file) {
+  base::Bytes out{static_cast<std::uint8_t>(reader), static_cast<std::uint8_t>(layout)};
+  const base::Bytes body = (layout & 1) != 0 ? file : trimmed(file);
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+class seedFolder {
+ public:
+  seedFolder(const std::string& root, const std::string& rel) : dir_(root + "/" + rel) {
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void Add(const std::string& name, const base::Bytes& bytes) const {
+    testkit::WriteFile(dir_, name, base::ByteView(bytes));
+  }
+
+ private:
+  std::string dir_;
+};
+
+testkit::KelmoPalette ramp() {
+  testkit::KelmoPalette p{};
+  for (int i = 0; i < 16; i++) p[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(15 - i), 7};
+  return p;
+}
+
+testkit::KelmoMap scriptedMap() {
+  testkit::KelmoMap m;
+  m.size = 6;
+  m.tiles.assign(36, 1);
+  const std::vector<base::Bytes> scripts = {
+      testkit::KelmoScript({KelmoCommand(0x01, {'H', 'i'}), KelmoCommand(0x08, {}, 1),
+                            KelmoCommand(0x66, {}, 1), KelmoCommand(0x16, {5, 0, 0, 0})}),
+      testkit::KelmoScript({KelmoCommand(0x09), KelmoCommand(0x69, {'A'}), KelmoCommand(0x6A),
+                            KelmoCommand(0x4A, {4}), KelmoCommand(0x6B), KelmoCommand(0x4B, {255, 10})}),
+      testkit::KelmoScript({KelmoCommand(0x0C, {1}), KelmoCommand(0x05, {0, 1}),
+                            KelmoCommand(0x5A, {4, 0, 3, 0, 0}, 1), KelmoCommand(0x0D, {1}),
+                            KelmoCommand(0x6F, {}, 1), KelmoCommand(0x10, {0, 0, 2, 2})}),
+      testkit::KelmoScript({KelmoCommand(0x43, {1, 255, 255}, 1), KelmoCommand(0x50, {255, 0, 3, 3}),
+                            KelmoCommand(0x51, {1, 2}), KelmoCommand(0x57, {2}), KelmoCommand(0x61)}),
+  };
+  for (size_t i = 0; i < scripts.size(); i++) {
+    testkit::KelmoEvent e;
+    e.slot = static_cast<int>(3 * i);
+    e.x = static_cast<std::uint8_t>(i);
+    e.y = static_cast<std::uint8_t>(i + 1);
+    testkit::KelmoPage page;
+    page.sprite = 1;
+    page.trigger = static_cast<std::uint8_t>(i % 3);
+    page.script = scripts[i];
+    e.pages.push_back(page);
+    testkit::KelmoPage second = page;
+    second.condition = static_cast<std::uint8_t>(1 + i % 4);
+    second.flag = 7;
+    second.item = 2;
+    second.money = 100;
+    e.pages.push_back(second);
+    m.events.push_back(e);
+  }
+  return m;
+}
+
+void kelmoReaders(const std::string& root) {
+  const seedFolder out(root, "internal/kelmo/testdata/fuzz/kelmo_readers_fuzz");
+  testkit::KelmoPicture title;
+  title.palette = ramp();
+  // Colours 0 and 1 only: the other planes stay zero and the trimmed seed small.
+  title.pixels.assign(640 * 8, 0);
+  for (size_t i = 0; i < title.pixels.size(); i++) title.pixels[i] = static_cast<std::uint8_t>(i / 3 % 2);
+  out.Add("title", input(0, 0, title.Bytes()));
+  testkit::KelmoPicture background = title;
+  background.height = 128;
+  out.Add("background", input(2, 0, background.Bytes()));
+  testkit::KelmoCells tiles;
+  tiles.palette = ramp();
+  tiles.cells.resize(4);
+  for (int i = 0; i < 4; i++) tiles.cells[i].Fill(i, i, 8, 8, static_cast<std::uint8_t>(i + 1));
+  out.Add("tiles", input(3, 0, tiles.Bytes()));
+  testkit::KelmoCells sheet = tiles;
+  sheet.count = 64;
+  out.Add("characters", input(4, 0, sheet.Bytes()));
+  out.Add("enemy", input(5, 1, testkit::KelmoEnemyBitmap(80, 96, std::vector<int>(80 * 96, 3))));
+
+  testkit::KelmoPlayerFile players;
+  players.members[0].name = "HERO";
+  players.members[0].base = {30, 10, 5, 5, 5, 5};
+  players.members[1].name = "\x83\x41\x83\x43";
+  players.members[1].learnLevels[0] = 2;
+  players.members[1].learnSpells[0] = 4;
+  players.place.party = {0, 1};
+  out.Add("players", input(6, 0, players.Bytes()));
+
+  testkit::KelmoSave save;
+  save.members[0].hp = 20;
+  save.members[0].maxHP = 30;
+  save.place.party = {0};
+  save.place.music = "TOWN";
+  save.inventory = {{3, 2}, {4, 1}};
+  save.flags[5] = 1;
+  save.variables[2] = -7;
+  out.Add("save", input(7, 0, save.Bytes()));
+
+  out.Add("words", input(8, 1, testkit::KelmoWordFile(1938, {{0, "HP"}, {11, "MP"}, {260, "は倒れた"}})));
+  struct testkit::KelmoItemFile items;
+  items.items[1] = {.name = "薬草", .kind = 4, .price = 10, .hp = 30};
+  items.items[2] = {.name = "剣", .kind = 1, .price = 100, .bonuses = {5, 0, 0, 0}};
+  items.items[3] = {.name = "巻物", .kind = 6, .spell = 1};
+  out.Add("items", input(9, 0, items.Bytes()));
+  testkit::KelmoSpellFile spells;
+  spells.spells[1] = {.name = "ヒール", .target = 1, .base = 20, .cost = 3, .message = "癒した"};
+  spells.spells[2] = testkit::KelmoSpell{.name = "ファイア", .base = 12, .cost = 4}.With(3);
+  out.Add("spells", input(10, 0, spells.Bytes()));
+  struct testkit::KelmoEnemyFile enemies;
+  enemies.enemies[1] = {.name = "スライム", .hp = 12, .actions = {{0, 0}, {1, 2}}};
+  enemies.enemies[2] = {.name = "ゴースト", .hp = 20, .formAt = 5, .form = 1, .large = true};
+  enemies.groups[0] = {1, 2, 255, 255, 255};
+  out.Add("enemies", input(11, 0, enemies.Bytes()));
+  base::Bytes mapNames(16 * 4, 0);
+  for (int i = 0; i < 4; i++) mapNames[16 * i] = static_cast<std::uint8_t>('A' + i);
+  out.Add("map-names", input(12, 1, mapNames));
+
+  out.Add("map", input(13, 1, scriptedMap().Bytes()));
+  testkit::KelmoTileProperties props;
+  for (int t = 0; t < 256; t++) props.attributes[t] = static_cast<std::uint8_t>(t % 3 == 0 ? 0x20 : 0x40);
+  out.Add("tile-properties", input(14, 0, props.Bytes()));
+}
+
+void classicReaders(const std::string& root) {
+  const seedFolder out(root, "internal/classic/testdata/fuzz/classic_readers_fuzz");
+  testkit::ClassicWork work;
+  for (int i = 0; i < 16; i++)
+    work.palette[i] = {static_cast<std::uint8_t>(i), 0, static_cast<std::uint8_t>(15 - i)};
+  work.members[0].name = "\x83\x41\x83\x8B";
+  work.items[1] = {.name = "YAKUSOU", .price = 10, .kind = 1, .value = 30};
+  testkit::ClassicEvent talk = testkit::ClassicEvent::At(0, 3, 4, 2, 1);
+  talk.pages[0].script = {0x01, 'H', 'I', 0x00};
+  talk.ItemCondition(1, 1).FlagCondition(2, 3).GoldCondition(3, 50);
+  work.events[0] = {talk, testkit::ClassicEvent::At(1, 0, 0)};
+  work.SetTile(0, 1, 1, 5);
+  const auto files = work.Files();
+
+  base::Bytes all{0};
+  const base::Bytes events = files.at("IVENT00.DAT");
+  all.insert(all.end(), events.begin(), events.end());
+  out.Add("events", all);
+  base::Bytes sprites{0};
+  const base::Bytes sheet = testkit::SpriteSheet(2);
+  sprites.insert(sprites.end(), sheet.begin(), sheet.end());
+  out.Add("sprites", sprites);
+
+  // In the target's order of files, from 1.
+  const char* const names[] = {"PALET.DAT", "OPNTITLE.DAT", "MAPCHIP.DAT", "MAPPATN.DAT",
+                               "MAP00.DAT", "IVENT00.DAT",  "PLAYER.DAT",  "ITEM.DAT",
+                               "MAGIC.DAT", "ENEMY.DAT",    "ENEMYMAP.DAT"};
+  for (int i = 0; i < static_cast<int>(std::size(names)); i++) {
+    auto it = files.find(names[i]);
+    base::Bytes file = it != files.end() ? it->second : base::Bytes();
+    if (std::string(names[i]) == "ENEMY.DAT")
+      file = testkit::ClassicEnemyFile({{"SLIME", 10}, {"\x83\x53\x81\x5B\x83\x58\x83\x67", 30}});
+    if (file.empty()) continue;
+    out.Add(names[i], input(1 + i, std::string(names[i]) == "IVENT00.DAT" ? 1 : 0, file));
+  }
+}
+
+void playerFiles(const std::string& root) {
+  const seedFolder out(root, "cmd/kelplay/sources/testdata/fuzz/kelplay_files_fuzz");
+  const base::Bytes rpg = {'M', 'Z', 0, 0};
+  auto withReader = [](int reader, const base::Bytes& b) {
+    base::Bytes in{static_cast<std::uint8_t>(reader)};
+    in.insert(in.end(), b.begin(), b.end());
+    return in;
+  };
+  const base::Bytes zip =
+      testkit::MakeZip({{.name = "GAME/", .data = {}, .dir = true},
+                        {.name = "GAME/RPG.EXE", .data = rpg},
+                        {.name = "GAME/\x83\x66\x81\x5B\x83\x5E.DAT", .data = {1, 2, 3}},
+                        {.name = "GAME\\DAT_MAP\\MAP000.DAT", .data = {4}, .utf8Flag = true}});
+  out.Add("zip", withReader(0, zip));
+  out.Add("zip-any", withReader(1, zip));
+  out.Add("zip-encrypted",
+          withReader(0, testkit::MakeZip({{.name = "RPG.EXE", .data = rpg, .encrypted = true}})));
+  out.Add("lzh", withReader(1, testkit::PackLzh({{"RPG.EXE", rpg}, {"DAT_RPG/TITLE.DAT", {1, 2}}}, 1)));
+  base::Bytes stub(64, 0x90);
+  stub[0] = 'M';
+  stub[1] = 'Z';
+  const base::Bytes packed = testkit::PackLzh({{"GAME/RPG.EXE", rpg}}, 2);
+  stub.insert(stub.end(), packed.begin(), packed.end());
+  out.Add("self-extracting", withReader(1, stub));
+
+  base::Bytes rom(4096, 0);
+  for (size_t i = 0; i < rom.size(); i++) rom[i] = static_cast<std::uint8_t>(i * 37);
+  out.Add("font-rom", input(2, 0, rom));
+  // A 2048x2048 one-bit picture: file header, info header, two palette entries, then the rows.
+  testkit::LE bmp;
+  bmp.Raw("BM").U32(62 + 2048 * 256).U32(0).U32(62);
+  bmp.U32(40).U32(2048).U32(2048).U16(1).U16(1).U32(0).U32(2048 * 256).U32(0).U32(0).U32(2).U32(0);
+  bmp.U32(0).U32(0xFFFFFF);
+  bmp.Fill(512, 0x55);
+  out.Add("font-bitmap", input(3, 0, bmp));
+  out.Add("work-font-rom", input(4, 0, rom));
+  out.Add("work-font-bitmap", input(4, 2 << 1, bmp));
+}
+
+// No save changes, then the choices: whether to use items in the field, the enemy group, the rounds.
+void battles(const std::string& root) {
+  const seedFolder out(root, "internal/kelmo/testdata/fuzz/kelmo_battle_fuzz");
+  for (int group = 0; group < 4; group++) {
+    base::Bytes in{0, 1, static_cast<std::uint8_t>(group)};
+    for (int i = 0; i < 64; i++) in.push_back(static_cast<std::uint8_t>(i * 7 + group));
+    out.Add("group" + std::to_string(group), in);
+  }
+  base::Bytes items{0, 0, 3, 1, 2, 0, 4, 1, 1, 0, 4, 2, 3, 1, 0, 2};
+  for (int i = 0; i < 48; i++) items.push_back(static_cast<std::uint8_t>(i * 13));
+  out.Add("field-items", items);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz_seeds REPOSITORY\n");
+    return 2;
+  }
+  kelmoReaders(argv[1]);
+  classicReaders(argv[1]);
+  playerFiles(argv[1]);
+  battles(argv[1]);
+  return 0;
+}
