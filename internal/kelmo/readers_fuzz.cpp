@@ -67,27 +67,31 @@ void readPictures(const base::FileView& work, int layout, base::ByteView bytes) 
   (void)kelmo::LoadEnemyGraphic(work, enemy, title ? title->palette : grey);
 }
 
-void readNames(const base::FileView& work, std::uint8_t group) {
-  kelmo::MenuWords menu = kelmo::LoadMenuWords(&work);
-  (void)kelmo::LoadBattleWords(work);
-  (void)kelmo::LoadShopWords(&work);
-  (void)kelmo::LoadConditionWords(work);
-  auto items = kelmo::LoadItems(work);
-  auto spells = kelmo::LoadSpells(work);
-  if (items && spells) {
+// Each file's own readers; the dump's name lists, which read the same files again, on one input in two.
+void readNames(const base::FileView& work, const std::string& name, int layout, std::uint8_t group) {
+  const kelmo::MenuWords menu = kelmo::LoadMenuWords(&work);
+  if (name == kelmo::wordFile) {
+    (void)kelmo::LoadBattleWords(work);
+    (void)kelmo::LoadShopWords(&work);
+    (void)kelmo::LoadConditionWords(work);
+  } else if (name == kelmo::itemFile) {
+    static const std::vector<kelmo::FieldSpell> noSpells(kelmo::spellCount);
+    auto items = kelmo::LoadItems(work);
     // Empty records all read alike; the rest of the 256 are worth their time.
-    for (const kelmo::Item& item : *items) {
-      if (item.kind != 0 || !item.Name.empty()) (void)item.Effect(*spells, menu);
+    for (size_t i = 0; items && i < items->size(); i++) {
+      const kelmo::Item& item = (*items)[i];
+      if (item.kind != 0 || !item.Name.empty()) (void)item.Effect(noSpells, menu);
     }
-  }
-  if (spells) {
-    for (const kelmo::FieldSpell& spell : *spells) {
-      if (!spell.Name.empty()) (void)spell.Effect(menu);
+  } else if (name == kelmo::spellFile) {
+    auto spells = kelmo::LoadSpells(work);
+    for (size_t i = 0; spells && i < spells->size(); i++) {
+      if (!(*spells)[i].Name.empty()) (void)(*spells)[i].Effect(menu);
     }
+  } else {
+    auto enemies = kelmo::LoadEnemyGroup(work, group);
+    if (enemies && enemies->empty()) __builtin_trap();
   }
-  auto enemies = kelmo::LoadEnemyGroup(work, group);
-  if (enemies && enemies->empty()) __builtin_trap();
-  (void)kelmo::loadScriptNames(work);
+  if ((layout & 2) != 0) (void)kelmo::loadScriptNames(work);
 }
 
 void readParty(const std::shared_ptr<base::MemoryView>& work) {
@@ -142,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   else if (reader == 7 || reader == 12)
     readSave(work);
   else if (reader <= 11)
-    readNames(*work, static_cast<std::uint8_t>(size > 2 ? data[2] : 0));
+    readNames(*work, file.name, data[1], static_cast<std::uint8_t>(size > 2 ? data[2] : 0));
   else
     readMap(*work);
   return 0;

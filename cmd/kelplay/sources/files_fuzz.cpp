@@ -1,8 +1,8 @@
 // Any bytes as a file the player reads before any engine does. The first byte picks the reader: 0 a ZIP
-// archive, 1 any archive (LZH, ZIP or either behind a program stub), 2 a font ROM, 3 a font bitmap, 4 up
-// the work's font search, with the second byte choosing the font's file name. For the fonts, bit 0 of
-// the second byte takes the bytes as they are, else pads them to the font's own length, so that short
-// inputs reach past the length checks.
+// archive, 1 any archive (LZH, ZIP or either behind a program stub), 2 a font ROM, 3 a font bitmap, 4
+// the work's font search, with bits 1 to 3 of the second byte choosing the font's file name. A font takes
+// milliseconds to decode: the bytes are padded to the font's own length, so that short inputs reach past
+// the length checks, only when the second byte's other bits are 0, and taken as they are otherwise.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     return 0;
   }
   base::Bytes bytes(data + 2, data + size);
-  const bool asIs = (data[1] & 1) != 0;
+  const bool asIs = (data[1] & 0xF1) != 0;
   if (reader == 2) {
     if (!asIs) bytes.resize(kelplay::fontROMSize, 0);
     auto table = kelplay::decodeFontROM(bytes);
