@@ -133,6 +133,8 @@ std::pair<EventTrace, bool> Game::TracedEvent() const {
 
 int Game::Map() const { return task->bank; }
 
+std::vector<Text> Game::VisibleText() const { return task->VisibleText(); }
+
 void Game::OverlayMenu(double opacity) { comforts.menuOpacity = std::clamp(opacity, 0.0, 1.0); }
 
 void Game::SetSaveSlots(int slots) { comforts.extraSlots = std::clamp(slots, 4, 8) - 4; }

@@ -14,6 +14,7 @@
 #include "internal/base/result.h"
 #include "internal/classic/comforts.h"
 #include "internal/classic/lock_step.h"
+#include "internal/classic/windows.h"
 #include "internal/classic/work_files.h"
 
 namespace classic {
@@ -97,6 +98,8 @@ class Game {
   void Close();
   std::pair<EventTrace, bool> TracedEvent() const;
   int Map() const;
+  // The text runs to draw over this frame, each clipped by the windows above its own.
+  std::vector<Text> VisibleText() const;
 
   // Comfort switches, set after New and before the first Update.
   void OverlayMenu(double opacity);

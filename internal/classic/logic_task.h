@@ -21,6 +21,7 @@
 #include "internal/classic/level.h"
 #include "internal/classic/lock_step.h"
 #include "internal/classic/state.h"
+#include "internal/classic/windows.h"
 #include "internal/classic/work_files.h"
 
 namespace classic {
@@ -139,6 +140,8 @@ class logicTask {
   std::string workHash;
   bool workHashed = false;
   int scroll = 0;
+  std::vector<windowPtr> windows;  // bottom first
+  messageState message;
   base::Rand randomSource = base::NewSystemRand();
   const Comforts& comforts;
   base::Error failure;
@@ -175,6 +178,36 @@ class logicTask {
   // Saves.
   base::Status writeSave(int slot);
   base::Status readSave(int slot);
+
+  // The window stack.
+  windowPtr openWindow(int left, int top, int right, int bottom);
+  void dropWindows(rectangle area);
+  // area in field cells.
+  void redrawCells(rectangle area);
+  void withdrawWindow(const windowPtr& window);
+  // On top, without dropping the windows below.
+  void overlayWindow(const windowPtr& window);
+  std::vector<Text> VisibleText() const;
+
+  // The message window.
+  void openMessage();
+  void closeMessage();
+  void clearMessage();
+  void newLine();
+  void print(std::string_view text);
+  void printCharacter(char32_t character);
+  void nextPage();
+  void rememberPage();
+  void waitMessagePress();
+  bool waitsByItself();
+
+  // Choosers: the place, menuCancelled, or a page-turning code.
+  int choose(Window& window, const classic::menu& menu);
+  bool yesNo(int x, int y);
+  bool askEvent();
+  void showGold();
+
+  void drawAll();
 
  private:
   baton& lockStep;

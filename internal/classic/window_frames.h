@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "internal/base/image.h"
+#include "internal/classic/windows.h"
+#include "internal/classic/work_files.h"
+
+namespace classic {
+
+inline constexpr std::uint8_t frameColor = 15;
+
+// Top left, top right, bottom left, bottom right; 8x8, the highest bit leftmost.
+inline constexpr std::array<std::array<std::uint8_t, 8>, 4> corners{{
+    {0x00, 0x1F, 0x3F, 0x7F, 0x7F, 0x7C, 0x78, 0x78},
+    {0x00, 0xF8, 0xFC, 0xFE, 0xFE, 0x3E, 0x1E, 0x1E},
+    {0x78, 0x78, 0x7C, 0x7F, 0x7F, 0x3F, 0x1F, 0x00},
+    {0x1E, 0x1E, 0x3E, 0xFE, 0xFE, 0xFC, 0xF8, 0x00},
+}};
+
+inline constexpr badge cursorShape{0x0C00, 0x1E00, 0x1F00, 0x0F80, 0x0FC0, 0x07E0, 0x7FF0, 0xFFF8,
+                                   0xFFF8, 0x7FF0, 0x07E0, 0x0FC0, 0x0F80, 0x1F00, 0x1E00, 0x0C00};
+
+// "HP:", "MAX" and "MP" over the vitals columns of a member list, 96x7.
+inline constexpr std::array<std::array<std::uint8_t, 12>, 7> vitalsHeading{{
+    {0xC6, 0xFC, 0x00, 0x00, 0xC6, 0x10, 0xC6, 0x00, 0x00, 0x00, 0xC6, 0xFC},
+    {0xC6, 0xC6, 0x00, 0x00, 0xEE, 0x38, 0xC6, 0x00, 0x00, 0x00, 0xEE, 0xC6},
+    {0xC6, 0xC6, 0x00, 0x00, 0xFE, 0x38, 0x6C, 0x00, 0x00, 0x00, 0xFE, 0xC6},
+    {0xFE, 0xFC, 0x18, 0x00, 0xFE, 0x6C, 0x38, 0x00, 0x00, 0x00, 0xFE, 0xFC},
+    {0xC6, 0xC0, 0x18, 0x00, 0xD6, 0x7C, 0x6C, 0x00, 0x00, 0x00, 0xD6, 0xC0},
+    {0xC6, 0xC0, 0x00, 0x00, 0xC6, 0xC6, 0xC6, 0x00, 0x00, 0x00, 0xC6, 0xC0},
+    {0xC6, 0xC0, 0x00, 0x00, 0xC6, 0xC6, 0xC6, 0x00, 0x00, 0x00, 0xC6, 0xC0},
+}};
+
+struct point {
+  int x = 0;
+  int y = 0;
+};
+
+// Where a window's picture (a save's preview) and the vitals heading go.
+inline constexpr point previewAt{288, 48};
+inline constexpr point vitalsAt{520, 248};
+
+// Paints a pixel rectangle as a window's background; the frame's composer chooses it (opaque, or the
+// field seen through).
+using groundPainter = std::function<void(const rectangle&)>;
+
+// Clipped to dst.
+void fill(Picture& dst, rectangle area, std::uint8_t index);
+// Each pixel from field (a kept copy of the frame) moved into the translucent colours; clipped to dst.
+void tint(Picture& dst, const Picture& field, rectangle area);
+
+void drawFrame(Picture& dst, const Window& window, const groundPainter& ground);
+// The background behind each run that is not inverse.
+void drawTextCells(const std::vector<Text>& runs, const groundPainter& ground);
+// The 16 colours followed by their copies dimmed toward the first colour.
+std::vector<base::Color> seenThrough(const std::vector<base::Color>& colors, double opacity);
+
+}  // namespace classic
