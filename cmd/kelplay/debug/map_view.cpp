@@ -4,9 +4,40 @@
 #include <cstddef>
 
 #include "cmd/kelplay/shell/frame.h"
+#include "cmd/kelplay/shell/loop.h"
+#include "cmd/kelplay/shell/shell_game.h"
 #include "internal/kelmo/pictures.h"
 
 namespace kelplay {
+
+namespace {
+
+// The camera keeps the screen inside the map.
+point clampCamera(const kelmo::Map& map, point p) {
+  const int side = map.Size * 32;
+  return {std::clamp(p.x, 0, std::max(side - screenWidth, 0)),
+          std::clamp(p.y, 0, std::max(side - screenHeight, 0))};
+}
+
+}  // namespace
+
+base::Status updateInspection(game& g, controls::Buttons held, controls::Buttons pressed) {
+  using namespace controls;
+  if (pressed & Cancel) return errTerminated;
+  if (pressed & Confirm) g.camera = g.initial;
+  point p = g.camera;
+  if ((held & (Left | Right)) == Right) p.x += 4;
+  if ((held & (Left | Right)) == Left) p.x -= 4;
+  if ((held & (Up | Down)) == Down) p.y += 4;
+  if ((held & (Up | Down)) == Up) p.y -= 4;
+  if (g.terrain) g.camera = clampCamera(*g.terrain, p);
+  return {};
+}
+
+void drawInspection(game& g, frameSurface& screen) {
+  g.eachTile(screenRect{0, 0, screenWidth, screenHeight},
+             [&](int, const image& tile, point at) { screen.DrawImage(tile, at.x, at.y); });
+}
 
 point inspectionCamera(const kelmo::Map& map) {
   const int side = map.Size * 32;
@@ -19,8 +50,7 @@ point inspectionCamera(const kelmo::Map& map) {
       break;
     }
   }
-  return {std::clamp(corner.x - screenWidth / 2, 0, std::max(side - screenWidth, 0)),
-          std::clamp(corner.y - screenHeight / 2, 0, std::max(side - screenHeight, 0))};
+  return clampCamera(map, {corner.x - screenWidth / 2, corner.y - screenHeight / 2});
 }
 
 }  // namespace kelplay

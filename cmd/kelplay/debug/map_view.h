@@ -1,6 +1,8 @@
 #pragma once
 
 #include "cmd/kelplay/shell/window.h"
+#include "internal/base/error.h"
+#include "internal/controls/buttons.h"
 #include "internal/kelmo/map.h"
 
 namespace kelplay {
@@ -8,5 +10,14 @@ namespace kelplay {
 // The inspection view's first camera: the first tile that differs from the map's first tile (and is a
 // map tile, below 160) is placed at the screen's centre, else the map's middle; edges stop the camera.
 point inspectionCamera(const kelmo::Map& map);
+
+class game;
+class frameSurface;
+
+// One frame of the view: Cancel ends the program, Confirm goes back to the first camera, the directions
+// scroll within the map.
+base::Status updateInspection(game& g, controls::Buttons held, controls::Buttons pressed);
+// The map's tiles over the whole screen.
+void drawInspection(game& g, frameSurface& screen);
 
 }  // namespace kelplay

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/play/session_rig.h"
 #include "cmd/kelplay/shell/draw.h"
 #include "cmd/kelplay/shell/frame.h"
+#include "cmd/kelplay/shell/loop.h"
+#include "cmd/kelplay/shell/shell_pending.h"
 #include "internal/testkit/kelmo_map.h"
 
 namespace kelplay {
@@ -69,6 +72,73 @@ TEST(ImagesFromAtlas, EachImageIsItsTileOfTheAtlas) {
   EXPECT_EQ((*frame)->At(132, 132), (base::Color{0, 0, 255, 255})) << "32 pixels square";
   (*frame)->DrawImage((*images)[16], 200, 200);
   EXPECT_EQ((*frame)->At(200, 200), (base::Color{0, 0, 0, 255})) << "tile 16 is colour 0";
+}
+
+}  // namespace
+}  // namespace kelplay
+
+namespace kelplay {
+namespace {
+
+TEST(InspectionView, ScrollsWithinTheMapAndConfirmGoesBack) {
+  struct Case {
+    const char* name;
+    int size;
+    controls::Buttons held;
+    point moved;  // the camera after 200 frames, from the first camera
+  } cases[] = {
+      {"right and down", 40, controls::Right | controls::Down, {640, 880}},
+      {"left and right together: no sideways move",
+       40,
+       controls::Left | controls::Right | controls::Up,
+       {320, 0}},
+      {"640 pixels wide: only vertically, up to 240", 20, controls::Right | controls::Down, {0, 240}},
+      {"smaller than the screen: not at all", 12, controls::Right | controls::Down, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::KelmoWork w = fieldWork();
+    testkit::KelmoMap m;
+    m.size = c.size;
+    w.AddMap(5, m);
+    sessionRig r;
+    ASSERT_TRUE(r.g.openView(w.View(), std::make_shared<base::MemoryView>(), 5).has_value());
+    const point first = r.g.camera;
+    for (int i = 0; i < 200; i++) ASSERT_TRUE(updateInspection(r.g, c.held, {}).ok());
+    EXPECT_EQ(r.g.camera, c.moved);
+    ASSERT_TRUE(updateInspection(r.g, controls::Confirm, controls::Confirm).ok());
+    EXPECT_EQ(r.g.camera, first);
+  }
+}
+
+TEST(InspectionView, CancelEndsTheProgramEvenFromTheLauncher) {
+  testkit::KelmoWork w = fieldWork();
+  w.AddMap(5, testkit::KelmoMap{});
+  sessionRig r;
+  ASSERT_TRUE(r.g.openView(w.View(), std::make_shared<base::MemoryView>(), 5).has_value());
+  r.g.launchedFrom = std::make_unique<dropLauncher>();
+  EXPECT_TRUE(base::Is(r.g.leavingWork(updateInspection(r.g, controls::Cancel, controls::Cancel)).error(),
+                       errTerminated));
+  EXPECT_FALSE(r.g.launcher);
+}
+
+TEST(InspectionView, DrawsTheMapOverTheWholeScreen) {
+  testkit::KelmoWork w = fieldWork();
+  testkit::KelmoMap m;
+  m.size = 40;
+  m.tileAt[{30, 20}] = 7;
+  w.AddMap(5, m);
+  testkit::KelmoCells cells;
+  cells.cells.resize(8);
+  cells.cells[7].Fill(0, 0, 32, 32, 2);
+  cells.palette[2] = {0, 15, 0};
+  w.Add("ECD_MCP/MCP000.ECD", cells.Bytes());
+  sessionRig r;
+  ASSERT_TRUE(r.g.openView(w.View(), std::make_shared<base::MemoryView>(), 5).has_value());
+  r.g.Draw(*r.frame);
+  EXPECT_EQ(r.frame->At(320, 200), (base::Color{0, 255, 0, 255})) << "the distinct tile at the centre";
+  EXPECT_EQ(r.frame->At(351, 231), (base::Color{0, 255, 0, 255}));
+  EXPECT_EQ(r.frame->At(352, 200), (base::Color{0, 0, 0, 255}));
 }
 
 }  // namespace

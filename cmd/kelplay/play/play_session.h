@@ -68,6 +68,7 @@ struct playSession {
   // None means the built-in bold font, made on first use.
   std::optional<messageFont> font;
   std::optional<image> picture;      // the event picture shown instead of the field
+  std::vector<kelmo::Actor> actors;  // the field's figures, refilled each frame
   std::unique_ptr<gameAudio> audio;  // none: silent
   int choice = 0;                    // cursor row of a pending choice
   bool menuQueued = false;           // a field menu request waits for the walk's step to end
@@ -96,6 +97,10 @@ struct playSession {
   bool refreshAt75Hz() const;
   // The camera and the figures jump to their places instead of gliding.
   void forgetGlides();
+  // The field's brightness level of this frame, 0 (black) to 200 (white), 100 unchanged.
+  int fieldBrightness() const;
+  // The player's figure and whether it is shown.
+  std::pair<kelmo::Actor, bool> playerActor() const;
   // Waits for a save still being written; its failure is printed.
   void waitForSave(std::ostream& errors);
 
@@ -116,6 +121,17 @@ base::Result<std::vector<image>> imagesFromAtlas(frameSurface& target, const bas
                                                  int count);
 base::Result<std::vector<image>> imagesFromAtlas(frameSurface& target, const base::RGBAImage& atlas,
                                                  int count);
+
+inline constexpr int fullBrightness = 100;
+inline constexpr int poisonBrightness = 160;
+
+// A scenario brightness (1.0 normal) as a level: rounded, within 0 to 200.
+int brightnessLevel(double f);
+// A colour byte through the brightness step: one of sixteen levels, darkened toward black below 100 and
+// brightened toward white above.
+std::uint8_t lightByte(std::uint8_t x, int level);
+// The brightness step over every pixel of the screen.
+base::Status light(frameSurface& screen, int level);
 
 // The walking direction of the held buttons: of two opposite ones held together neither counts, and
 // north-south goes before east-west.

@@ -30,23 +30,32 @@ struct stillWindow final : shellWindow {
 };
 
 // Tile 1 is ground; the player starts on map 1 at (5, 5) facing south, on a 20-tile map of ground.
-inline testkit::KelmoWork fieldWork(std::vector<testkit::KelmoEvent> events = {}) {
+inline testkit::KelmoMap groundMap() {
+  testkit::KelmoMap map;
+  map.tiles.assign(400, 1);
+  return map;
+}
+
+inline testkit::KelmoWork fieldWork(const testkit::KelmoMap& map, const testkit::KelmoCells& tiles = {}) {
   testkit::KelmoWork w;
   testkit::KelmoPlayerFile player;
   player.place.map = 1;
   player.place.x = 5;
   player.place.y = 5;
   w.Add("DAT_RPG/PLAYER.DAT", player.Bytes());
-  testkit::KelmoMap map;
-  map.tiles.assign(400, 1);
-  map.events = std::move(events);
   w.AddMap(1, map);
   testkit::KelmoTileProperties props;
   props.attributes[1] = kelmo::attrGround;
   w.AddProperties(0, props);
-  w.Add("ECD_MCP/MCP000.ECD", testkit::KelmoCells{}.Bytes());
+  w.Add("ECD_MCP/MCP000.ECD", tiles.Bytes());
   w.Add("ECD_CHR/CHR000.ECD", testkit::KelmoCells{.count = 64}.Bytes());
   return w;
+}
+
+inline testkit::KelmoWork fieldWork(std::vector<testkit::KelmoEvent> events = {}) {
+  testkit::KelmoMap map = groundMap();
+  map.events = std::move(events);
+  return fieldWork(map);
 }
 
 struct sessionRig {

@@ -8,6 +8,7 @@
 
 #include "cmd/kelplay/audio/audio.h"
 #include "cmd/kelplay/classic/classic_host.h"
+#include "cmd/kelplay/debug/map_view.h"
 #include "cmd/kelplay/input/pads.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/shell/entry.h"
@@ -48,9 +49,7 @@ base::Status game::Update() {
     classic->controller = controller;
     return leavingWork(classic->update(held, pressed));
   }
-  // Otherwise the map inspection view, which Cancel ends.
-  if (pressed & controls::Cancel) return errTerminated;
-  return {};
+  return updateInspection(*this, held, pressed);
 }
 
 void game::Draw(frameSurface& screen) {
@@ -62,10 +61,16 @@ void game::Draw(frameSurface& screen) {
     classic->draw(screen);
     return;
   }
-  // The field and the inspection view draw the terrain; neither is drawn yet.
-  if (terrain) return;
+  if (play && play->walk) {
+    showField(screen);
+    return;
+  }
+  if (terrain) {
+    drawInspection(*this, screen);
+    return;
+  }
   if (play && title && play->start == startSplash) screen.DrawImage(*title, 0, 0);
-  if (play && !play->walk) play->drawStart(screen);
+  if (play) play->drawStart(screen);
 }
 
 bool game::working() const { return play != nullptr || classic != nullptr; }

@@ -13,10 +13,12 @@
 #include "cmd/kelplay/screen_lock/keep_awake.h"
 #include "cmd/kelplay/shell/draw.h"
 #include "cmd/kelplay/shell/window.h"
+#include "cmd/kelplay/text/menu_window.h"
 #include "internal/base/error.h"
 #include "internal/base/result.h"
 #include "internal/controls/dualsense.h"
 #include "internal/controls/mapping.h"
+#include "internal/kelmo/actors.h"
 #include "internal/kelmo/encounter.h"
 #include "internal/kelmo/map.h"
 
@@ -85,6 +87,17 @@ class game {
   base::Status meetEnemy(const kelmo::Encounter& encounter);
   base::Status startBattle(const kelmo::Encounter& encounter);
   base::Status openShop();
+  // Calls visit for every tile that covers the area (screen coordinates), with the screen place of the
+  // tile's corner.
+  void eachTile(screenRect area,
+                const std::function<void(int code, const image& tile, point at)>& visit) const;
+  // The field frame; a copy of it is what a battle's entry shows.
+  void showField(frameSurface& screen);
+  void drawField(frameSurface& screen);
+  void drawFieldScreen(frameSurface& screen);
+  // Where a map pixel is drawn; on a wrapping map, at its one image from 32 pixels before the camera on.
+  point screenPosition(kelmo::Point p) const;
+  void drawActor(frameSurface& screen, const kelmo::Actor& actor);
   void applySettingsFor(const std::string& work, const std::vector<std::string>& directories);
   void offerFirstRun(const std::string& userDir, const std::string& programDir);
   base::Status updateLauncher(controls::Buttons pressed);

@@ -37,29 +37,19 @@ void fillSpans(frameSurface& screen, const std::vector<span>& spans, base::Color
   SDL_RenderFillRects(renderer, rects.data(), static_cast<int>(rects.size()));
 }
 
-// Limits drawing to a rectangle and gives back the clip that was there before.
-class clipTo {
- public:
-  clipTo(frameSurface& screen, screenRect r) : renderer_(screen.Renderer()) {
-    had_ = SDL_RenderIsClipEnabled(renderer_);
-    SDL_RenderGetClipRect(renderer_, &before_);
-    SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
-    if (had_) SDL_IntersectRect(&rect, &before_, &rect);
-    SDL_RenderSetClipRect(renderer_, &rect);
-  }
-  ~clipTo() { SDL_RenderSetClipRect(renderer_, had_ ? &before_ : nullptr); }
-  clipTo(const clipTo&) = delete;
-  clipTo& operator=(const clipTo&) = delete;
-
- private:
-  SDL_Renderer* renderer_;
-  SDL_bool had_;
-  SDL_Rect before_{};
-};
-
 const std::string yesNo[] = {"はい", "いいえ"};
 
 }  // namespace
+
+clipTo::clipTo(frameSurface& screen, screenRect r) : renderer_(screen.Renderer()) {
+  had_ = SDL_RenderIsClipEnabled(renderer_);
+  SDL_RenderGetClipRect(renderer_, &before_);
+  SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+  if (had_) SDL_IntersectRect(&rect, &before_, &rect);
+  SDL_RenderSetClipRect(renderer_, &rect);
+}
+
+clipTo::~clipTo() { SDL_RenderSetClipRect(renderer_, had_ ? &before_ : nullptr); }
 
 base::Color translucent(base::Color c) { return base::Color{c.r, c.g, c.b, 191}; }
 

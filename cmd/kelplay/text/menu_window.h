@@ -6,9 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include <SDL_rect.h>
+
 #include "cmd/kelplay/text/font.h"
 #include "cmd/kelplay/text/menu_grid.h"
 #include "internal/base/image.h"
+
+struct SDL_Renderer;
 
 namespace kelplay {
 
@@ -23,6 +27,20 @@ inline constexpr int dialogueTop = 244;
 struct screenRect {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   friend bool operator==(const screenRect&, const screenRect&) = default;
+};
+
+// Limits drawing to a rectangle and gives back the clip that was there before.
+class clipTo {
+ public:
+  clipTo(frameSurface& screen, screenRect r);
+  ~clipTo();
+  clipTo(const clipTo&) = delete;
+  clipTo& operator=(const clipTo&) = delete;
+
+ private:
+  SDL_Renderer* renderer_;
+  int had_;
+  SDL_Rect before_{};
 };
 
 // The colour with its alpha at 191, for windows drawn over the field.

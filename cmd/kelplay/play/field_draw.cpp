@@ -1,0 +1,154 @@
+#include <cmath>
+#include <vector>
+
+#include <SDL.h>
+
+#include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/shell/shell_game.h"
+#include "internal/kelmo/pictures.h"
+
+namespace kelplay {
+
+namespace {
+
+constexpr screenRect fieldViewport{16, 0, 624, 384};
+constexpr int leaveFadeSteps = 16;
+constexpr int leaveFadeUpdate = 2;
+
+// Division rounding toward negative infinity, for tiles left of or above the map.
+int floorDiv(int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+}  // namespace
+
+int brightnessLevel(double f) { return std::clamp(static_cast<int>(std::lround(f * 100)), 0, 200); }
+
+std::uint8_t lightByte(std::uint8_t x, int level) {
+  // The nearest of sixteen levels; a byte is never exactly between two.
+  const int c = (30 * x + 255) / 510;
+  const int k = level > 100 ? 15 - (15 - c) * (200 - level) / 100 : c * level / 100;
+  return static_cast<std::uint8_t>(17 * k);
+}
+
+base::Status light(frameSurface& screen, int level) {
+  SDL_Renderer* renderer = screen.Renderer();
+  std::vector<Uint32> pixels(static_cast<size_t>(screenWidth) * screenHeight);
+  if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), screenWidth * 4) != 0)
+    return base::Error::New(std::string("brightness: ") + SDL_GetError());
+  std::array<std::uint8_t, 256> step;
+  for (int i = 0; i < 256; i++) step[static_cast<size_t>(i)] = lightByte(static_cast<std::uint8_t>(i), level);
+  for (Uint32& p : pixels)
+    p = Uint32{step[(p >> 16) & 0xFF]} << 16 | Uint32{step[(p >> 8) & 0xFF]} << 8 | step[p & 0xFF];
+  SDL_Surface* lit = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), screenWidth, screenHeight, 32,
+                                                        screenWidth * 4, SDL_PIXELFORMAT_RGB888);
+  SDL_Texture* texture = lit != nullptr ? SDL_CreateTextureFromSurface(renderer, lit) : nullptr;
+  if (lit != nullptr) SDL_FreeSurface(lit);
+  if (texture == nullptr) return base::Error::New(std::string("brightness: ") + SDL_GetError());
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+  SDL_DestroyTexture(texture);
+  return {};
+}
+
+int playSession::fieldBrightness() const {
+  if (leaveTicks > 0) {
+    const int s = leaveTicks <= 2 * leaveFadeSteps ? (leaveTicks - 1) / leaveFadeUpdate : leaveFadeSteps;
+    return (leaveFadeSteps - s) * fullBrightness / leaveFadeSteps;
+  }
+  if (!scenario) return fullBrightness;
+  if (int level = brightnessLevel(scenario->Brightness); level != fullBrightness) return level;
+  if (scenario->Busy()) return fullBrightness;
+  if (scenario->PoisonFlash()) return poisonBrightness;
+  return fullBrightness;
+}
+
+std::pair<kelmo::Actor, bool> playSession::playerActor() const {
+  auto [actor, shown] = scenario->PlayerActor();
+  if (smoothWalk) actor.Pixels.Y += scenario->FlightOffset().Y;
+  return {actor, shown};
+}
+
+void game::eachTile(screenRect area, const std::function<void(int, const image&, point)>& visit) const {
+  if (!terrain || tiles.empty() || terrain->Size <= 0) return;
+  const kelmo::Map& m = *terrain;
+  const int size = m.Size;
+  for (int y = floorDiv(camera.y + area.y0, 32); 32 * y < camera.y + area.y1; y++) {
+    for (int x = floorDiv(camera.x + area.x0, 32); 32 * x < camera.x + area.x1; x++) {
+      int code = m.Outside;
+      if (m.Wraps) {
+        code = m.tileAt({(x % size + size) % size, (y % size + size) % size});
+      } else if (x >= 0 && y >= 0 && x < size && y < size) {
+        code = m.tileAt({x, y});
+      }
+      const bool drawn = code < static_cast<int>(tiles.size()) && (code < 160 || code > 191);
+      visit(code, tiles[drawn ? static_cast<size_t>(code) : 0], point{32 * x - camera.x, 32 * y - camera.y});
+    }
+  }
+}
+
+void game::showField(frameSurface& screen) { drawField(screen); }
+
+void game::drawField(frameSurface& screen) {
+  const int level = play->fieldBrightness();
+  drawFieldScreen(screen);
+  if (level == fullBrightness) return;
+  if (base::Status st = light(screen, level); !st.ok()) *errors << st.error().Message() << '\n';
+}
+
+void game::drawFieldScreen(frameSurface& screen) {
+  playSession& s = *play;
+  if (s.picture) {
+    screen.DrawImage(*s.picture, 0, 0);
+    return;
+  }
+  kelmo::Scenario& scenario = *s.scenario;
+  const point raw = camera;
+  camera.x += scenario.ShakeOffset();
+  screen.Fill(s.palette.size() > 14 ? s.palette[14] : base::Color{0, 0, 0, 255});
+  {
+    clipTo clip(screen, fieldViewport);
+    eachTile(fieldViewport, [&](int, const image& tile, point at) { screen.DrawImage(tile, at.x, at.y); });
+    s.actors = scenario.Actors(*terrain, std::move(s.actors));
+    auto [player, shown] = s.playerActor();
+    for (const kelmo::Actor& a : s.actors)
+      if (!a.Above) drawActor(screen, a);
+    if (shown && !player.Above) drawActor(screen, player);
+    for (const kelmo::Actor& a : s.actors)
+      if (a.Above) drawActor(screen, a);
+    if (shown && player.Above) drawActor(screen, player);
+  }
+  camera = raw;
+  if (!s.notice.empty()) {
+    SDL_Renderer* renderer = screen.Renderer();
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    const SDL_Rect box{8, 8, 312, 24};
+    SDL_RenderFillRect(renderer, &box);
+  }
+}
+
+point game::screenPosition(kelmo::Point p) const {
+  point d{p.X - camera.x, p.Y - camera.y};
+  if (terrain && terrain->Wraps && terrain->Size > 0) {
+    const int w = terrain->Size * 32;
+    d.x = (w + (d.x + 32) % w) % w - 32;
+    d.y = (w + (d.y + 32) % w) % w - 32;
+  }
+  return d;
+}
+
+void game::drawActor(frameSurface& screen, const kelmo::Actor& actor) {
+  auto frames = play->sheets.find(actor.Sheet);
+  if (frames == play->sheets.end() || actor.Frame < 0 ||
+      actor.Frame >= static_cast<int>(frames->second.size()))
+    return;
+  const image& img = frames->second[static_cast<size_t>(actor.Frame)];
+  if (img.Texture() == nullptr) return;
+  const point at = screenPosition(actor.Pixels);
+  for (const kelmo::Rect& r : play->scenario->Parts(actor, {})) {
+    const SDL_Rect from{r.Min.X, r.Min.Y, r.Max.X - r.Min.X, r.Max.Y - r.Min.Y};
+    const SDL_Rect to{at.x + r.Min.X, at.y + r.Min.Y, from.w, from.h};
+    SDL_RenderCopy(screen.Renderer(), img.Texture(), &from, &to);
+  }
+}
+
+}  // namespace kelplay
