@@ -61,6 +61,19 @@ int playSession::fieldBrightness() const {
   return fullBrightness;
 }
 
+menuColors playSession::fieldMenuColors() const {
+  auto at = [&](size_t i) { return i < palette.size() ? palette[i] : base::Color{0, 0, 0, 255}; };
+  return {at(14), seeThrough ? translucent(at(0)) : at(0), at(15)};
+}
+
+void playSession::drawMessage(frameSurface& screen) {
+  const menuColors colors = fieldMenuColors();
+  if (!scenario->Message.empty())
+    drawDialogue(screen, font, scenario->Message, scenario->Choice, scenario->WaitingForDialogueInput(),
+                 colors);
+  if (scenario->Choice) drawChoice(screen, font, scenario->Options, choice, menuTicks, colors);
+}
+
 std::pair<kelmo::Actor, bool> playSession::playerActor() const {
   auto [actor, shown] = scenario->PlayerActor();
   if (smoothWalk) actor.Pixels.Y += scenario->FlightOffset().Y;
@@ -117,6 +130,7 @@ void game::drawFieldScreen(frameSurface& screen) {
     if (shown && player.Above) drawActor(screen, player);
   }
   camera = raw;
+  if (!scenario.Message.empty() || scenario.Choice) s.drawMessage(screen);
   if (!s.notice.empty()) {
     SDL_Renderer* renderer = screen.Renderer();
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);

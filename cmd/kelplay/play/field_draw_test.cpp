@@ -39,6 +39,8 @@ testkit::KelmoCells markedTiles() {
   cells.palette[2] = {0, 15, 0};
   cells.palette[3] = {0, 0, 15};
   cells.palette[4] = {15, 15, 0};
+  cells.palette[0] = {2, 2, 2};
+  cells.palette[15] = {15, 15, 15};
   cells.palette[14] = {5, 5, 5};
   return cells;
 }
@@ -134,6 +136,36 @@ TEST(FieldDrawing, TheNoticeBoxAndTheEventPictureThatHidesIt) {
   r.g.Draw(*r.frame);
   EXPECT_EQ(r.frame->At(8, 8), (base::Color{9, 9, 9, 255}));
   EXPECT_EQ(r.frame->At(320, 200), (base::Color{9, 9, 9, 255}));
+}
+
+TEST(FieldDrawing, AMessageAndAQuestionShowTheirWindows) {
+  testkit::KelmoMap map = groundMap();
+  map.events = {testkit::KelmoEvent{
+      .slot = 2,
+      .x = 5,
+      .y = 6,
+      .pages = {testkit::KelmoPage{.trigger = kelmo::eventConfirm,
+                                   .script = testkit::KelmoScript({testkit::KelmoCommand(0x01, {'A'}),
+                                                                   testkit::KelmoCommand(0x08, {}, 1)})}}}};
+  sessionRig r;
+  r.startField(fieldWork(map, markedTiles()));
+  const base::Color interior{34, 34, 34, 255}, ink{255, 255, 255, 255}, background{85, 85, 85, 255};
+  ASSERT_TRUE(r.step(controls::Confirm).ok());
+  ASSERT_FALSE(r.scenario().Message.empty());
+  r.g.Draw(*r.frame);
+  EXPECT_EQ(r.frame->At(80, 300), background);
+  EXPECT_EQ(r.frame->At(82, 300), ink);
+  EXPECT_EQ(r.frame->At(84, 363), interior);
+  EXPECT_EQ(r.frame->At(555, 244), interior);
+  EXPECT_EQ(r.frame->At(556, 300), ink);
+  EXPECT_EQ(r.frame->At(540, 90), (base::Color{255, 255, 0, 255})) << "no choice window yet";
+
+  for (int i = 0; i < 30 && !r.scenario().Choice; i++)
+    ASSERT_TRUE(r.step(i % 2 ? controls::Confirm : controls::Buttons{}).ok());
+  ASSERT_TRUE(r.scenario().Choice);
+  r.g.Draw(*r.frame);
+  EXPECT_EQ(r.frame->At(555, 84), interior) << "the choice window, right-aligned with the message";
+  EXPECT_EQ(r.frame->At(557, 100), ink);
 }
 
 }  // namespace

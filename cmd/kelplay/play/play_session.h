@@ -68,6 +68,7 @@ struct playSession {
   // None means the built-in bold font, made on first use.
   std::optional<messageFont> font;
   std::optional<image> picture;      // the event picture shown instead of the field
+  bool seeThrough = false;           // windows are drawn over the field
   std::vector<kelmo::Actor> actors;  // the field's figures, refilled each frame
   std::unique_ptr<gameAudio> audio;  // none: silent
   int choice = 0;                    // cursor row of a pending choice
@@ -99,6 +100,10 @@ struct playSession {
   void forgetGlides();
   // The field's brightness level of this frame, 0 (black) to 200 (white), 100 unchanged.
   int fieldBrightness() const;
+  // The window colours of the field, from its palette.
+  menuColors fieldMenuColors() const;
+  // The running event's message and choice windows.
+  void drawMessage(frameSurface& screen);
   // The player's figure and whether it is shown.
   std::pair<kelmo::Actor, bool> playerActor() const;
   // Waits for a save still being written; its failure is printed.
