@@ -53,6 +53,23 @@ void BM_ChipTenSeconds(benchmark::State& state) {
 }
 BENCHMARK(BM_ChipTenSeconds)->Unit(benchmark::kMillisecond);
 
+// The chip as a work's synthesiser leaves it between songs: every voice keyed off or at volume 0.
+void BM_IdleChipTenSeconds(benchmark::State& state) {
+  const int samples = static_cast<int>(10 * music::chipRate);
+  double sink = 0;
+  for (auto _ : state) {
+    music::opn chip;
+    chip.extended = true;
+    chip.write(7, 0xBF);
+    chip.write(0x27, 0x7A);
+    for (int i = 0; i < samples; ++i) sink += chip.sample();
+    benchmark::DoNotOptimize(sink);
+  }
+  state.counters["realtime"] = benchmark::Counter(
+      static_cast<double>(samples) * state.iterations() / music::chipRate, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_IdleChipTenSeconds)->Unit(benchmark::kMillisecond);
+
 // Seven busy parts: three FM voices with LFO, vibrato and portamento, rhythm notes that start effects, and
 // three SSG voices with software and hardware envelopes.
 constexpr std::string_view busySong =

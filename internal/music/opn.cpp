@@ -25,7 +25,7 @@ constexpr std::uint8_t envelopeSteps[4][8] = {
 constexpr std::uint8_t fastEnvelopeSteps[4][8] = {
     {1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 2, 1, 1, 1, 2}, {1, 2, 1, 2, 1, 2, 1, 2}, {1, 2, 2, 2, 1, 2, 2, 2}};
 
-int envelopeIncrement(int rate, std::uint32_t t) {
+inline int envelopeIncrement(int rate, std::uint32_t t) {
   if (rate == 0) return 0;
   if (rate < 48) {
     int s = 11 - (rate >> 2);
@@ -68,12 +68,18 @@ void opn::reset() {
   extendedLatch.fill(0);
   extendedFreq.fill(0);
   extendedBlock.fill(0);
+  quiet_.fill(true);
+  toneBehind_.fill(0);
+  noiseBehind_ = 0;
+  envelopeBehind_ = 0;
 }
 
 void opn::write(int address, int value) {
   int a = address & 511;
   int v = value & 255;
   if (a < 16) {
+    // The generators left behind count on with the periods they had.
+    catchUp();
     ssg.registers[a] = static_cast<std::uint8_t>(v);
     if (a == 13) {
       ssg.shape = v & 15;
@@ -228,13 +234,17 @@ void opn::keys(int v) {
       op.envelope = envRelease;
     }
   }
+  quiet_[c] = silent(channels[c]);
 }
 
 void opn::tickEnvelope() {
   if (++envelopeDivider <= 2) return;
   envelopeDivider = 0;
   std::uint32_t t = ++envelopeTick;
-  for (fmChannel& ch : channels) {
+  for (size_t c = 0; c < channels.size(); ++c) {
+    fmChannel& ch = channels[c];
+    // A channel whose slots are all off at the floor has nothing to count until a key-on.
+    if (skipSilent && quiet_[c]) continue;
     for (operator_& op : ch.operators) {
       switch (op.envelope) {
         case envAttack: {
@@ -272,18 +282,25 @@ void opn::tickEnvelope() {
           break;
       }
     }
+    quiet_[c] = silent(ch);
   }
 }
 
-int opn::operatorOutput(const operator_& op, int modulation) const {
+inline int opn::operatorOutput(const operator_& op, int modulation) const {
   if (op.attenuation >= 1023 && op.envelope == envOff) return 0;
   int a = std::min(op.attenuation + 8 * op.level, 1023);
   int p = static_cast<int>(op.phase >> 10) + modulation;
   int quarter = (p & 0x100) ? 255 - (p & 255) : p & 255;
   int x = tables_->logSine[quarter] + 4 * a;
-  if (x >= 3328) return 0;
+  // From 3,328 on the shift (13 to 24) leaves nothing of the 12-bit table value: no test needed.
   int magnitude = tables_->exponent[x & 255] >> (x >> 8);
   return (p & 0x200) ? -magnitude : magnitude;
+}
+
+bool opn::silent(const fmChannel& ch) {
+  for (const operator_& op : ch.operators)
+    if (op.attenuation < 1023 || op.envelope != envOff) return false;
+  return true;
 }
 
 int opn::sampleChannel(fmChannel& ch) const {
@@ -333,38 +350,163 @@ void opn::envelopeStep() {
   }
 }
 
-double opn::sampleSSG() {
+inline void opn::toneStep(int c) {
   const auto& r = ssg.registers;
-  for (int c = 0; c < 3; ++c) {
-    int period = std::max((r[2 * c + 1] & 15) << 8 | r[2 * c], 1);
-    ssg.toneCounter[c] += 36;
-    // A period shortened mid-cycle catches up over several samples rather than all at once.
-    for (int n = 0; n < 64 && ssg.toneCounter[c] >= 8 * period; ++n) {
-      ssg.toneCounter[c] -= 8 * period;
-      ssg.tone[c] ^= 1;
-    }
+  int period = std::max((r[2 * c + 1] & 15) << 8 | r[2 * c], 1);
+  ssg.toneCounter[c] += 36;
+  // A period shortened mid-cycle catches up over several samples rather than all at once.
+  for (int n = 0; n < 64 && ssg.toneCounter[c] >= 8 * period; ++n) {
+    ssg.toneCounter[c] -= 8 * period;
+    ssg.tone[c] ^= 1;
   }
-  int noisePeriod = 16 * std::max(r[6] & 31, 1);
+}
+
+inline void opn::noiseStep() {
+  int noisePeriod = 16 * std::max(ssg.registers[6] & 31, 1);
   ssg.noiseCounter += 36;
   while (ssg.noiseCounter >= noisePeriod) {
     ssg.noiseCounter -= noisePeriod;
     ssg.random = ((ssg.random ^ (ssg.random >> 3)) & 1) << 16 | ssg.random >> 1;
     ssg.noise = static_cast<int>(ssg.random & 1);
   }
+}
+
+inline void opn::envelopeCount() {
+  const auto& r = ssg.registers;
   int envelopePeriod = 16 * std::max(r[12] << 8 | r[11], 1);
   ssg.envelopeCounter += 36;
   while (ssg.envelopeCounter >= envelopePeriod) {
     ssg.envelopeCounter -= envelopePeriod;
     envelopeStep();
   }
+}
+
+namespace {
+
+// The noise generator's shift is linear over the bits of its register, so n shifts are one matrix:
+// jumps[k][i] is where bit i lands after 2^k shifts.
+using noiseJumps = std::array<std::array<std::uint32_t, 32>, 63>;
+
+std::uint32_t applyJump(const std::array<std::uint32_t, 32>& m, std::uint32_t x) {
+  std::uint32_t y = 0;
+  for (int i = 0; x != 0; ++i, x >>= 1)
+    if (x & 1) y ^= m[i];
+  return y;
+}
+
+const noiseJumps& jumps() {
+  static const noiseJumps table = [] {
+    noiseJumps t{};
+    for (int i = 0; i < 32; ++i) {
+      std::uint32_t x = 1u << i;
+      t[0][i] = ((x ^ (x >> 3)) & 1) << 16 | x >> 1;
+    }
+    for (size_t k = 1; k < t.size(); ++k)
+      for (int i = 0; i < 32; ++i) t[k][i] = applyJump(t[k - 1], t[k - 1][i]);
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+void opn::catchUpTone(int c) {
+  std::int64_t& n = toneBehind_[c];
+  const auto& r = ssg.registers;
+  const std::int64_t cycle = 8 * std::max((r[2 * c + 1] & 15) << 8 | r[2 * c], 1);
+  // Until the counter is low enough for one sample to take all its toggles, step as the chip does.
+  for (; n > 0 && ssg.toneCounter[c] + 36 >= 65 * cycle; --n) toneStep(c);
+  if (n == 0) return;
+  std::int64_t total = ssg.toneCounter[c] + 36 * n;
+  ssg.toneCounter[c] = static_cast<int>(total % cycle);
+  ssg.tone[c] ^= static_cast<int>((total / cycle) & 1);
+  n = 0;
+}
+
+void opn::catchUpNoise() {
+  if (noiseBehind_ == 0) return;
+  const std::int64_t period = 16 * std::max(ssg.registers[6] & 31, 1);
+  std::int64_t total = ssg.noiseCounter + 36 * noiseBehind_;
+  noiseBehind_ = 0;
+  ssg.noiseCounter = static_cast<int>(total % period);
+  auto shifts = static_cast<std::uint64_t>(total / period);
+  if (shifts == 0) return;
+  // The shift is linear only on 17 bits; higher bits of the register leave within 15 shifts.
+  for (; shifts > 0 && (ssg.random >> 17) != 0; --shifts)
+    ssg.random = ((ssg.random ^ (ssg.random >> 3)) & 1) << 16 | ssg.random >> 1;
+  const noiseJumps& j = jumps();
+  for (size_t k = 0; shifts != 0; ++k, shifts >>= 1)
+    if (shifts & 1) ssg.random = applyJump(j[k], ssg.random);
+  ssg.noise = static_cast<int>(ssg.random & 1);
+}
+
+void opn::catchUpEnvelope() {
+  if (envelopeBehind_ == 0) return;
+  const auto& r = ssg.registers;
+  const std::int64_t period = 16 * std::max(r[12] << 8 | r[11], 1);
+  std::int64_t total = ssg.envelopeCounter + 36 * envelopeBehind_;
+  envelopeBehind_ = 0;
+  ssg.envelopeCounter = static_cast<int>(total % period);
+  std::int64_t steps = total / period;
+  // Within 16 steps the envelope holds or meets an end of its range; from there it repeats every 16 or 32.
+  if (steps > 48) steps = 16 + (steps - 16) % 32;
+  for (; steps > 0 && !ssg.hold; --steps) envelopeStep();
+}
+
+void opn::catchUp() {
+  for (int c = 0; c < 3; ++c)
+    if (toneBehind_[c] > 0) catchUpTone(c);
+  catchUpNoise();
+  catchUpEnvelope();
+}
+
+double opn::sampleSSG() {
+  const auto& r = ssg.registers;
+  if (skipSilent && ((r[8] | r[9] | r[10]) & 31) == 0) {
+    // Nothing is heard, whatever the generators do.
+    for (auto& n : toneBehind_) ++n;
+    ++noiseBehind_;
+    ++envelopeBehind_;
+    return 0;
+  }
+  const int mixer = r[7];
+  // A voice is heard when its volume is not 0 or follows the envelope; its tone (and the shared noise)
+  // matters only when the mixer lets it through.
+  bool anyHeard = false, noiseHeard = !skipSilent, envelopeHeard = !skipSilent;
+  for (int c = 0; c < 3; ++c) {
+    int volume = r[8 + c];
+    bool heard = (volume & 31) != 0;
+    anyHeard |= heard;
+    envelopeHeard |= (volume & 16) != 0;
+    noiseHeard |= heard && ((mixer >> (c + 3)) & 1) == 0;
+    if (!skipSilent || (heard && ((mixer >> c) & 1) == 0)) {
+      if (toneBehind_[c] > 0) catchUpTone(c);
+      toneStep(c);
+    } else {
+      ++toneBehind_[c];
+    }
+  }
+  if (noiseHeard) {
+    if (noiseBehind_ > 0) catchUpNoise();
+    noiseStep();
+  } else {
+    ++noiseBehind_;
+  }
+  if (envelopeHeard) {
+    if (envelopeBehind_ > 0) catchUpEnvelope();
+    envelopeCount();
+  } else {
+    ++envelopeBehind_;
+  }
+  if (skipSilent && !anyHeard) return 0;
   double out = 0;
-  int mixer = r[7];
+  const auto& levels = tables_->ssgLevel;
   for (int c = 0; c < 3; ++c) {
     bool toneOn = ((mixer >> c) & 1) || ssg.tone[c];
     bool noiseOn = ((mixer >> (c + 3)) & 1) || ssg.noise;
-    if (!toneOn || !noiseOn) continue;
     int volume = r[8 + c];
-    out += tables_->ssgLevel[(volume & 16) ? ssg.level : volume & 15];
+    // Square waves defeat branch prediction; a level times 0 or 1 is exact, and adding 0 changes nothing.
+    out += levels[(volume & 16) ? ssg.level : volume & 15] * static_cast<double>(toneOn && noiseOn);
   }
   return out;
 }
@@ -374,6 +516,12 @@ double opn::sample() {
   tickEnvelope();
   int fm = 0;
   for (fmChannel& ch : channels) {
+    if (skipSilent && quiet_[&ch - channels.data()]) {
+      // Every slot gives 0; the phases need not run, as a key-on starts them from 0.
+      ch.previous = ch.last;
+      ch.last = 0;
+      continue;
+    }
     fm += sampleChannel(ch);
     for (operator_& op : ch.operators) op.phase = (op.phase + op.increment) & 0xFFFFF;
   }

@@ -74,6 +74,9 @@ struct opn {
   bool ssgOnly = false;
   std::array<int, 3> frequencyLatch{};
   std::array<int, 4> extendedLatch{}, extendedFreq{}, extendedBlock{};
+  // Whether the work of voices that cannot be heard is skipped (the samples are the same either way);
+  // kept by reset.
+  bool skipSilent = true;
 
  private:
   void update(operator_& op);
@@ -82,11 +85,26 @@ struct opn {
   void keys(int value);
   void tickEnvelope();
   int sampleChannel(fmChannel& ch) const;
+  // Every slot off at the envelope's floor.
+  static bool silent(const fmChannel& ch);
   int operatorOutput(const operator_& op, int modulation) const;
   double sampleSSG();
   void envelopeStep();
+  void toneStep(int c);
+  void noiseStep();
+  void envelopeCount();
+  // Brings the SSG generators that were left behind up to the present.
+  void catchUp();
+  void catchUpTone(int c);
+  void catchUpNoise();
+  void catchUpEnvelope();
 
   const opnTableSet* tables_;
+  // Per FM channel: every slot off at the envelope's floor, as of the last key change or envelope count.
+  std::array<bool, 3> quiet_{true, true, true};
+  // Samples that each SSG generator has not yet counted while it could not be heard.
+  std::array<std::int64_t, 3> toneBehind_{};
+  std::int64_t noiseBehind_ = 0, envelopeBehind_ = 0;
 };
 
 }  // namespace music
