@@ -15,6 +15,8 @@ base::Status runLoop(loopDriver& driver) {
   const std::uint64_t freq = driver.frequency();
   std::uint64_t start = driver.counter();
   std::int64_t done = 0;
+  // When the last frame was shown, or the last sleep ended.
+  std::uint64_t lastShown = start;
   for (;;) {
     if (!driver.events()) return {};
     std::uint64_t now = driver.counter();
@@ -30,10 +32,15 @@ base::Status runLoop(loopDriver& driver) {
       if (!st.ok()) return base::Is(st, errTerminated) ? base::Ok() : st;
     }
     driver.draw();
-    if (!driver.vsync()) {
+    now = driver.counter();
+    bool paced = driver.vsync() && (now - lastShown) * fastestDisplayHz >= freq;
+    lastShown = now;
+    if (!paced) {
       std::uint64_t next = dueAt(start, done, freq);
-      now = driver.counter();
-      if (now < next) driver.delay(next - now);
+      if (now < next) {
+        driver.delay(next - now);
+        lastShown = driver.counter();
+      }
     }
   }
 }

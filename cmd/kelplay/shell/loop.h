@@ -32,8 +32,12 @@ inline constexpr int updatesPerSecond = 60;
 // A stall longer than this many updates (a suspended machine, a dragged window) is skipped rather than
 // caught up on.
 inline constexpr std::int64_t maxCatchUp = 8;
+// A pass that shows its frame sooner than a display of this rate could is not paced by vsync, whatever the
+// driver reports (SDL's dummy driver reports vsync and shows thousands of frames a second).
+inline constexpr std::uint64_t fastestDisplayHz = 480;
 
-// Runs update exactly 60 times a second of the counter, and draw once per pass. Ends with no error when
+// Runs update exactly 60 times a second of the counter, and draw once per pass; between passes it sleeps
+// unless showing the frame waited for the display. Ends with no error when
 // the user quits or update returns the termination value; any other error of update ends it with that error.
 base::Status runLoop(loopDriver& driver);
 

@@ -1,6 +1,10 @@
 #include "cmd/kelplay/shell/loop.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include "cmd/kelplay/shell/frame.h"
+#include "cmd/kelplay/shell/window.h"
 
 namespace kelplay {
 namespace {
@@ -12,7 +16,9 @@ constexpr std::uint64_t second = 720'000;
 struct fakeDriver final : loopDriver {
   std::uint64_t now = 5 * second;
   std::uint64_t start = now;
-  int displayHz = 0;  // 0: no vsync
+  int displayHz = 0;         // 0: no vsync
+  bool claimsVsync = false;  // vsync reported, but a frame is shown in drawTicks
+  std::uint64_t drawTicks = 0;
   std::uint64_t stallAt = 0, stallFor = 0;
   std::uint64_t stopAt = ~std::uint64_t{0};
   int stopAfter = -1;  // ends at this update, noting the time
@@ -37,12 +43,13 @@ struct fakeDriver final : loopDriver {
   void draw() override {
     draws++;
     if (displayHz > 0) now += second / displayHz;
+    now += drawTicks;
     if (stallFor > 0 && now >= stallAt) {
       now += stallFor;
       stallFor = 0;
     }
   }
-  bool vsync() override { return displayHz > 0; }
+  bool vsync() override { return displayHz > 0 || claimsVsync; }
 };
 
 TEST(Loop, SixtyUpdatesASecondWhateverTheDisplay) {
@@ -59,6 +66,64 @@ TEST(Loop, SixtyUpdatesASecondWhateverTheDisplay) {
     EXPECT_EQ(d.endedAt - d.start, second) << c.hz << " Hz";
     EXPECT_EQ(d.draws, c.draws) << c.hz << " Hz";
   }
+}
+
+TEST(Loop, AVsyncThatDoesNotWaitIsPacedByTheClock) {
+  // As SDL's dummy video driver: vsync reported, about 3,230 frames a second when nothing waits.
+  fakeDriver d;
+  d.claimsVsync = true;
+  d.drawTicks = second / 3230;
+  d.stopAfter = 120;
+  EXPECT_TRUE(runLoop(d).ok());
+  EXPECT_EQ(d.updates, 120);
+  EXPECT_EQ(d.endedAt - d.start, 2 * second);
+  EXPECT_EQ(d.draws, 120) << "one frame per update, the rest of the time asleep";
+}
+
+// Frames go to a real window of SDL's dummy video driver; the clock is injected and moves by one tick
+// a reading, and otherwise only by sleeping.
+struct dummyWindowDriver final : loopDriver {
+  gameWindow& window;
+  frameSurface& frame;
+  std::uint64_t now = 0, slept = 0;
+  int updates = 0, draws = 0;
+
+  dummyWindowDriver(gameWindow& w, frameSurface& f) : window(w), frame(f) {}
+  std::uint64_t counter() override { return ++now; }
+  std::uint64_t frequency() override { return second; }
+  void delay(std::uint64_t ticks) override {
+    now += ticks;
+    slept += ticks;
+  }
+  bool events() override { return true; }
+  base::Status update() override {
+    if (updates == 120) return errTerminated;
+    ++updates;
+    return {};
+  }
+  void draw() override {
+    ++draws;
+    window.Present(frame);
+  }
+  bool vsync() override { return window.VSync(); }
+};
+
+TEST(Loop, DummyVideoDriverTakesTwoSecondsOfClockFor120Updates) {
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  {
+    auto window = gameWindow::New();
+    ASSERT_TRUE(window.has_value()) << window.error().Message();
+    auto frame = frameSurface::New();
+    ASSERT_TRUE(frame.has_value());
+    (*window)->Show();
+    dummyWindowDriver d(**window, **frame);
+    EXPECT_TRUE(runLoop(d).ok());
+    EXPECT_EQ(d.updates, 120);
+    EXPECT_NEAR(static_cast<double>(d.now), 2.0 * second, second / 60.0);
+    EXPECT_GT(d.slept, 2 * second - second / 30) << "the time passes asleep, not spinning";
+    EXPECT_LE(d.draws, 121);
+  }
+  SDL_Quit();
 }
 
 TEST(Loop, LongStallIsSkippedNotCaughtUp) {
