@@ -98,7 +98,4 @@ void logicTask::showGold() {
   w->put(goldColumn + 2, 14, goldText(State.Gold));
 }
 
-// Drawing the field's figures comes with the frame composer.
-void logicTask::drawAll() {}
-
 }  // namespace classic

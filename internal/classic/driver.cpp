@@ -134,6 +134,12 @@ std::pair<EventTrace, bool> Game::TracedEvent() const {
 int Game::Map() const { return task->bank; }
 
 std::vector<Text> Game::VisibleText() const { return task->VisibleText(); }
+void Game::Compose(base::PalettedImage& dst) const { task->Compose(dst); }
+std::vector<base::Color> Game::Palette() const { return task->Palette(); }
+base::Color Game::Ink() const { return task->Palette()[15]; }
+base::Color Game::Paper() const { return task->Palette()[0]; }
+int Game::Shake() const { return -task->shake; }
+int Game::ScreenLine(int y) const { return task->ScreenLine(y); }
 
 void Game::OverlayMenu(double opacity) { comforts.menuOpacity = std::clamp(opacity, 0.0, 1.0); }
 

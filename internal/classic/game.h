@@ -100,6 +100,15 @@ class Game {
   int Map() const;
   // The text runs to draw over this frame, each clipped by the windows above its own.
   std::vector<Text> VisibleText() const;
+  // The frame: 640x400 palette indices with the palette, the cover colour last.
+  void Compose(base::PalettedImage& dst) const;
+  std::vector<base::Color> Palette() const;
+  base::Color Ink() const;
+  base::Color Paper() const;
+  // Added to the x of every text run.
+  int Shake() const;
+  // The displayed row of frame row y.
+  int ScreenLine(int y) const;
 
   // Comfort switches, set after New and before the first Update.
   void OverlayMenu(double opacity);

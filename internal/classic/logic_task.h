@@ -20,6 +20,7 @@
 #include "internal/classic/game.h"
 #include "internal/classic/level.h"
 #include "internal/classic/lock_step.h"
+#include "internal/classic/screen.h"
 #include "internal/classic/state.h"
 #include "internal/classic/windows.h"
 #include "internal/classic/work_files.h"
@@ -46,7 +47,7 @@ inline constexpr int directionFrames = 8;
 
 // How a field object was drawn last.
 struct view {
-  std::shared_ptr<const Picture> picture;
+  std::shared_ptr<const Picture> picture{};
   int x = 0;
   int y = 0;
   int step = 0;
@@ -54,6 +55,9 @@ struct view {
   int walkStart = 0;
   int walkUpdates = 0;
   int walkStages = 0;
+
+  // Where the picture is drawn, gliding between stages.
+  point position(int clock) const;
 };
 
 // A field object: slot 0 the player, then the screen's event figures and parked vehicles.
@@ -142,6 +146,8 @@ class logicTask {
   int scroll = 0;
   std::vector<windowPtr> windows;  // bottom first
   messageState message;
+  std::shared_ptr<classic::fight> fight;
+  std::shared_ptr<slide> sliding;
   base::Rand randomSource = base::NewSystemRand();
   const Comforts& comforts;
   base::Error failure;
@@ -207,6 +213,27 @@ class logicTask {
   bool askEvent();
   void showGold();
 
+  // Colours and transitions.
+  std::vector<base::Color> toneColours() const;
+  std::vector<base::Color> Palette() const;
+  void setTone(int tone, int level);
+  void fadeTo(int from, int to);
+  void flash();
+  void shakeScreen();
+  void slideTo(Direction direction, Picture before);
+  void composeSlide(Picture& dst) const;
+
+  // The frame; these only read the play.
+  void Compose(Picture& dst) const;
+  int ScreenLine(int y) const;
+  Picture picture() const;
+  void drawField(Picture& dst) const;
+  void drawTerrain(Picture& dst, const std::array<std::uint8_t, screenTiles>& cells) const;
+  void drawEnemies(Picture& dst) const;
+
+  // Drawing the figures; the field's figure drawing and screen loading fill these in.
+  void draw(int index, bool advance);
+  void redrawScreen();
   void drawAll();
 
  private:

@@ -88,6 +88,7 @@ void logicTask::overlayWindow(const windowPtr& window) {
 
 std::vector<Text> logicTask::VisibleText() const {
   std::vector<Text> runs;
+  if (sliding) return runs;
   for (std::size_t i = 0; i < windows.size(); ++i) {
     const Window& w = *windows[i];
     for (const Text& t : w.Texts) {

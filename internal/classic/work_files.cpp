@@ -52,6 +52,32 @@ Picture planar(base::ByteView raw, int width, int height, const std::vector<base
   return pic;
 }
 
+Picture Tiles::tile(int number) const {
+  Picture pic(TileSize, TileSize);
+  if (!chips.empty()) pic.palette = chips.front().palette;
+  paint(pic, number, 0, 0);
+  return pic;
+}
+
+void Tiles::paint(Picture& dst, int number, int x, int y) const {
+  if (number < 0 || number >= patternCount) return;
+  for (int part = 0; part < 4; ++part) {
+    size_t chip = patterns[static_cast<size_t>(number)][static_cast<size_t>(part)];
+    // Tiles built by hand may lack chips; LoadTiles always makes all of them.
+    if (chip >= chips.size() || chips[chip].pixels.size() < chipSize * chipSize) continue;
+    const Picture& src = chips[chip];
+    int x0 = x + (part % 2) * chipSize, y0 = y + (part / 2) * chipSize;
+    for (int row = 0; row < chipSize; ++row) {
+      int dy = y0 + row;
+      if (dy < 0 || dy >= dst.height) continue;
+      for (int col = 0; col < chipSize; ++col) {
+        int dx = x0 + col;
+        if (dx >= 0 && dx < dst.width) dst.Set(dx, dy, src.pixels[static_cast<size_t>(row * chipSize + col)]);
+      }
+    }
+  }
+}
+
 base::Result<Picture> LoadTitle(const base::FileView& data) {
   BASE_ASSIGN_OR_RETURN(auto raw, read(data, "OPNTITLE.DAT", titleBytes));
   BASE_ASSIGN_OR_RETURN(auto palette, LoadPalette(data, "OPNTITLE.RGB"));
@@ -98,17 +124,7 @@ base::Result<Picture> Tiles::Render(const Map& map, int screen) const {
     int t = cells[static_cast<size_t>(cell)];
     if (t >= patternCount)
       return base::Error::New(fmt::format("screen {} uses the missing tile {}", screen, t));
-    for (int part = 0; part < 4; ++part) {
-      size_t chip = patterns[static_cast<size_t>(t)][static_cast<size_t>(part)];
-      // Tiles built by hand may lack chips; LoadTiles always makes all of them.
-      if (chip >= chips.size() || chips[chip].pixels.size() < chipSize * chipSize) continue;
-      const Picture& src = chips[chip];
-      int x0 = (cell % ScreenColumns) * TileSize + (part % 2) * chipSize;
-      int y0 = (cell / ScreenColumns) * TileSize + (part / 2) * chipSize;
-      for (int y = 0; y < chipSize; ++y)
-        std::copy_n(&src.pixels[static_cast<size_t>(y * chipSize)], chipSize,
-                    &pic.pixels[static_cast<size_t>((y0 + y) * pic.width + x0)]);
-    }
+    paint(pic, t, (cell % ScreenColumns) * TileSize, (cell / ScreenColumns) * TileSize);
   }
   return pic;
 }

@@ -55,6 +55,11 @@ struct Tiles {
 
   // One screen of a bank as a 640x384 picture with the chips' palette.
   base::Result<Picture> Render(const Map& map, int screen) const;
+  // A 32x32 picture with the first chip's palette; all index 0 from patternCount on.
+  Picture tile(int number) const;
+  // Tile number's four chips copied opaque with the top-left corner at (x, y); numbers from
+  // patternCount on paint nothing.
+  void paint(Picture& dst, int number, int x, int y) const;
 };
 
 // Whether the folder holds a first-generation work.

@@ -1,0 +1,102 @@
+#include <algorithm>
+
+#include "internal/classic/logic_task.h"
+#include "internal/classic/screen.h"
+
+namespace classic {
+
+base::Color toned(int r, int g, int b, int tone, int fade) {
+  int a = (r + g + b) / 3;
+  switch (tone) {
+    case toneNegative:
+      r = g = b = 15 - a;
+      break;
+    case toneRed:
+      r += 8, g -= 8, b -= 8;
+      break;
+    case toneBlue:
+      r -= 6, g -= 6, b += 6;
+      break;
+    case toneDim:
+      r = g = b = a + 1;
+      break;
+    case toneBright:
+      r += 4, g += 4, b += 4;
+      break;
+    case toneDark:
+      r /= 3, g /= 3, b /= 3;
+      break;
+    default:
+      break;
+  }
+  // Limited before the fade too, so that fade 16 is black in every tone.
+  auto channel = [&](int c) {
+    return static_cast<std::uint8_t>(std::clamp(std::clamp(c, 0, 15) - fade, 0, 15) * 17);
+  };
+  return base::Color{channel(r), channel(g), channel(b), 255};
+}
+
+std::vector<base::Color> logicTask::toneColours() const {
+  const std::vector<base::Color>* source = nullptr;
+  if (fight)
+    source = &fight->palette;
+  else if (tiles && !tiles->chips.empty())
+    source = &tiles->chips.front().palette;
+  std::vector<base::Color> out;
+  for (std::size_t i = 0; i < 16; ++i) {
+    base::Color c = source && i < source->size() ? (*source)[i] : base::Color{};
+    out.push_back(toned(c.r >> 4, c.g >> 4, c.b >> 4, State.Tone, fade));
+  }
+  return out;
+}
+
+std::vector<base::Color> logicTask::Palette() const {
+  std::vector<base::Color> colours = toneColours();
+  if (comforts.menuOpacity > 0) return seenThrough(colours, comforts.menuOpacity);
+  return colours;
+}
+
+void logicTask::setTone(int tone, int level) {
+  State.Tone = static_cast<std::uint8_t>(tone);
+  fade = level;
+}
+
+void logicTask::fadeTo(int from, int to) {
+  int step = from <= to ? 1 : -1;
+  for (int level = from;; level += step) {
+    wait(2);
+    fade = level;
+    if (level == to) break;
+  }
+}
+
+void logicTask::flash() {
+  for (int i = 1; i <= 12; ++i) {
+    fade = -(i % 12);
+    delay(30);
+  }
+}
+
+void logicTask::shakeScreen() {
+  effect(shakeEffect);
+  for (int i = 0; i < 3; ++i) {
+    shake = 16;
+    delay(40);
+    shake = 0;
+    delay(40);
+  }
+}
+
+void logicTask::slideTo(Direction direction, Picture before) {
+  sliding = std::make_shared<slide>(slide{.before = std::move(before), .direction = direction});
+  int distance = direction == East || direction == West ? ScreenWidth : fieldHeight;
+  for (int moved = slideStep; moved <= distance; moved += slideStep) {
+    sliding->distance = moved;
+    frame();
+  }
+  sliding.reset();
+  redrawScreen();
+  for (object& o : objects) o.view = classic::view{};
+}
+
+}  // namespace classic

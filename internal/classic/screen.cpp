@@ -1,0 +1,192 @@
+#include "internal/classic/screen.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+#include "internal/classic/logic_task.h"
+
+namespace classic {
+namespace {
+
+constexpr rectangle field{0, 0, ScreenWidth, fieldHeight};
+
+rectangle clippedToField(const Picture& dst, rectangle r) {
+  return rectangle{std::max({r.x0, 0}), std::max({r.y0, 0}), std::min({r.x1, dst.width, field.x1}),
+                   std::min({r.y1, dst.height, field.y1})};
+}
+
+// Copies the field part of source into dst with its origin at at, skipping index 0 unless opaque.
+void place(Picture& dst, const Picture& source, point at, bool opaque) {
+  rectangle r = clippedToField(
+      dst, {at.x, at.y, at.x + std::min(source.width, field.x1), at.y + std::min(source.height, field.y1)});
+  for (int y = r.y0; y < r.y1; ++y) {
+    for (int x = r.x0; x < r.x1; ++x) {
+      std::uint8_t v = source.At(x - at.x, y - at.y);
+      if (opaque || v != 0) dst.Set(x, y, v);
+    }
+  }
+}
+
+point stepOf(Direction d) {
+  switch (d) {
+    case North:
+      return {0, -1};
+    case East:
+      return {1, 0};
+    case South:
+      return {0, 1};
+    case West:
+      return {-1, 0};
+  }
+  return {};
+}
+
+}  // namespace
+
+void overlay(Picture& dst, const Picture& picture, point at) { place(dst, picture, at, false); }
+
+void copyShifted(Picture& dst, const Picture& source, point at) { place(dst, source, at, true); }
+
+void cover(Picture& dst) {
+  auto index = static_cast<std::uint8_t>(dst.palette.empty() ? 0 : dst.palette.size() - 1);
+  fill(dst, {0, 0, ScreenWidth, fieldInSight.y0}, index);
+  fill(dst, {0, fieldInSight.y1, ScreenWidth, ScreenHeight}, index);
+  fill(dst, {0, fieldInSight.y0, fieldInSight.x0, fieldInSight.y1}, index);
+  fill(dst, {fieldInSight.x1, fieldInSight.y0, ScreenWidth, fieldInSight.y1}, index);
+}
+
+point view::position(int clock) const {
+  if (step == 0) return {TileSize * x, TileSize * y};
+  int offset = walkUpdates <= 0
+                   ? 8 * step
+                   : (std::min(walkUpdates, clock - walkStart + 1) * walkStages * 8) / walkUpdates +
+                         8 * (step - walkStages);
+  point d = stepOf(dir);
+  return {TileSize * x + offset * d.x, TileSize * y + offset * d.y};
+}
+
+int logicTask::ScreenLine(int y) const {
+  if (scroll == 0) return y;
+  return y < scroll ? y + firstPart(scroll) : y - scroll;
+}
+
+void logicTask::drawTerrain(Picture& dst, const std::array<std::uint8_t, screenTiles>& cells) const {
+  if (!tiles) return;
+  for (int c = 0; c < screenTiles; ++c) {
+    tiles->paint(dst, cells[static_cast<std::size_t>(c)], TileSize * (c % ScreenColumns),
+                 TileSize * (c / ScreenColumns));
+  }
+}
+
+void logicTask::drawField(Picture& dst) const {
+  drawTerrain(dst, shown);
+  auto figure = [&](int i) {
+    const classic::view& v = objects[static_cast<std::size_t>(i)].view;
+    if (v.picture) overlay(dst, *v.picture, v.position(clock));
+  };
+  // The player over every other figure.
+  for (int i = 1; i < std::min(count, objectCount); ++i) figure(i);
+  figure(0);
+}
+
+void logicTask::drawEnemies(Picture& dst) const {
+  if (!fight) return;
+  for (int i = 0; i < enemySlots; ++i) {
+    const auto& p = fight->pictures[static_cast<std::size_t>(i)];
+    int state = fight->shown[static_cast<std::size_t>(i)];
+    if (!p || state == pictureGone) continue;
+    point at{fight->left[static_cast<std::size_t>(i)], enemyTop};
+    if (state == pictureWhite) {
+      Picture white = *p;
+      for (auto& px : white.pixels) px = px != 0 ? frameColor : 0;
+      overlay(dst, white, at);
+    } else {
+      overlay(dst, *p, at);
+    }
+  }
+}
+
+Picture logicTask::picture() const {
+  Picture p(ScreenWidth, ScreenHeight);
+  drawField(p);
+  return p;
+}
+
+void logicTask::composeSlide(Picture& dst) const {
+  const slide& s = *sliding;
+  Picture terrain;
+  const Picture* after = s.after.get();
+  if (!after) {
+    terrain = Picture(ScreenWidth, ScreenHeight);
+    drawTerrain(terrain, buffer);
+    after = &terrain;
+  }
+  point d = stepOf(s.direction);
+  copyShifted(dst, s.before, {-d.x * s.distance, -d.y * s.distance});
+  copyShifted(dst, *after, {d.x * (ScreenWidth - s.distance), d.y * (fieldHeight - s.distance)});
+}
+
+void logicTask::Compose(Picture& dst) const {
+  // The intro keeps its scroll within the frame; beyond it the wrap would read outside.
+  assert(scroll >= 0 && scroll < ScreenHeight);
+  dst.width = ScreenWidth;
+  dst.height = ScreenHeight;
+  dst.pixels.assign(static_cast<std::size_t>(ScreenWidth) * ScreenHeight, marginColor);
+  dst.palette = Palette();
+  dst.palette.push_back(base::Color{0, 0, 0, 255});
+  bool onField = !blank && !fight;
+  if (sliding) {
+    composeSlide(dst);
+    cover(dst);
+  } else {
+    if (!blank) drawField(dst);
+    if (fight) {
+      drawEnemies(dst);
+    } else {
+      for (int i = 0; i < wiped; ++i) {
+        fill(dst, {0, 2 * i, ScreenWidth, 2 * i + 1}, marginColor);
+        fill(dst, {0, fieldHeight - 1 - 2 * i, ScreenWidth, fieldHeight - 2 * i}, marginColor);
+      }
+    }
+    if (onField) cover(dst);
+    Picture kept;
+    groundPainter ground = [&](const rectangle& r) { fill(dst, r, 0); };
+    if (comforts.menuOpacity > 0 && !blank) {
+      kept = dst;
+      ground = [&](const rectangle& r) {
+        fill(dst, r, 0);
+        rectangle seen{std::max(r.x0, fieldInSight.x0), std::max(r.y0, fieldInSight.y0),
+                       std::min(r.x1, fieldInSight.x1), std::min(r.y1, fieldInSight.y1)};
+        if (!seen.empty()) tint(dst, kept, seen);
+      };
+    }
+    for (const windowPtr& w : windows) drawFrame(dst, *w, ground);
+    drawTextCells(VisibleText(), ground);
+  }
+  if (scroll != 0) {
+    Picture copy = dst;
+    int f = firstPart(scroll);
+    for (int y = 0; y < ScreenHeight; ++y) {
+      int from = y < f ? y + scroll : y - f;
+      std::memcpy(&dst.pixels[static_cast<std::size_t>(y) * ScreenWidth],
+                  &copy.pixels[static_cast<std::size_t>(from) * ScreenWidth], ScreenWidth);
+    }
+  }
+  if (shake != 0) {
+    auto n = static_cast<std::size_t>(std::clamp(shake, 0, ScreenWidth));
+    std::memmove(dst.pixels.data(), dst.pixels.data() + n, dst.pixels.size() - n);
+    fill(dst, {ScreenWidth - static_cast<int>(n), ScreenHeight - 1, ScreenWidth, ScreenHeight}, marginColor);
+    if (onField) cover(dst);
+  }
+}
+
+// The field's figure drawing and screen loading come with the field.
+void logicTask::draw(int, bool) {}
+void logicTask::redrawScreen() {}
+
+void logicTask::drawAll() {
+  for (int i = 0; i < std::min(count, objectCount); ++i) draw(i, false);
+}
+
+}  // namespace classic
