@@ -145,8 +145,9 @@ int fixedDistance(bitReader& r, const huffman& upper) {
   return high * 64 + static_cast<int>(r.read(6));
 }
 
-base::Result<base::Bytes> decodeDynamicFrom(dynamic& tree, const huffman& upper, base::ByteView packed,
-                                            std::int64_t size) {
+// One call per member: the walk, the update and the distance code inline into the loop.
+[[gnu::flatten]] base::Result<base::Bytes> decodeDynamicFrom(dynamic& tree, const huffman& upper,
+                                                             base::ByteView packed, std::int64_t size) {
   if (size < 0) return errNegativeSize;
   window out(size);
   bitReader r(packed);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace music {
 
@@ -513,8 +514,17 @@ double opn::sampleSSG() {
 
 double opn::sample() {
   if (ssgOnly) return sampleSSG() * 0.1;
-  tickEnvelope();
   int fm = 0;
+  if (skipSilent && quiet_[0] && quiet_[1] && quiet_[2]) {
+    // No slot has an envelope to count; only the envelope clock runs on.
+    if (++envelopeDivider > 2) {
+      envelopeDivider = 0;
+      ++envelopeTick;
+    }
+    for (fmChannel& ch : channels) ch.previous = std::exchange(ch.last, 0);
+    return sampleSSG() * 0.1 + fm * (0.22 / 8192.0);
+  }
+  tickEnvelope();
   for (fmChannel& ch : channels) {
     if (skipSilent && quiet_[&ch - channels.data()]) {
       // Every slot gives 0; the phases need not run, as a key-on starts them from 0.
