@@ -114,20 +114,25 @@ void game::drawFieldScreen(frameSurface& screen) {
     return;
   }
   kelmo::Scenario& scenario = *s.scenario;
+  const moment now = s.smoothScroll || s.smoothWalk ? clock() : moment{};
   const point raw = camera;
+  const point drawn = s.smoothScroll ? s.scroll.position(now, raw) : raw;
+  camera = drawn;
   camera.x += scenario.ShakeOffset();
   screen.Fill(s.palette.size() > 14 ? s.palette[14] : base::Color{0, 0, 0, 255});
   {
     clipTo clip(screen, fieldViewport);
     eachTile(fieldViewport, [&](int, const image& tile, point at) { screen.DrawImage(tile, at.x, at.y); });
-    s.actors = scenario.Actors(*terrain, std::move(s.actors));
+    if (!s.smoothWalk) s.actors = scenario.Actors(*terrain, std::move(s.actors));
     auto [player, shown] = s.playerActor();
+    // The player keeps its place on the screen while the map glides around it.
+    player.Pixels = player.Pixels + kelmo::Point{drawn.x - raw.x, drawn.y - raw.y};
     for (const kelmo::Actor& a : s.actors)
-      if (!a.Above) drawActor(screen, a);
-    if (shown && !player.Above) drawActor(screen, player);
+      if (!a.Above) drawActor(screen, now, a);
+    if (shown && !player.Above) drawActor(screen, now, player);
     for (const kelmo::Actor& a : s.actors)
-      if (a.Above) drawActor(screen, a);
-    if (shown && player.Above) drawActor(screen, player);
+      if (a.Above) drawActor(screen, now, a);
+    if (shown && player.Above) drawActor(screen, now, player);
   }
   camera = raw;
   if (!scenario.Message.empty() || scenario.Choice) s.drawMessage(screen);
@@ -150,15 +155,21 @@ point game::screenPosition(kelmo::Point p) const {
   return d;
 }
 
-void game::drawActor(frameSurface& screen, const kelmo::Actor& actor) {
+void game::drawActor(frameSurface& screen, moment now, const kelmo::Actor& actor) {
   auto frames = play->sheets.find(actor.Sheet);
   if (frames == play->sheets.end() || actor.Frame < 0 ||
       actor.Frame >= static_cast<int>(frames->second.size()))
     return;
   const image& img = frames->second[static_cast<size_t>(actor.Frame)];
   if (img.Texture() == nullptr) return;
-  const point at = screenPosition(actor.Pixels);
-  for (const kelmo::Rect& r : play->scenario->Parts(actor, {})) {
+  kelmo::Actor placed = actor;
+  if (auto motion = play->actorWalks.find(actor.EventID);
+      play->smoothWalk && motion != play->actorWalks.end()) {
+    const point p = motion->second.motion.position(now, {actor.Pixels.X, actor.Pixels.Y});
+    placed.Pixels = {p.x, p.y};
+  }
+  const point at = screenPosition(placed.Pixels);
+  for (const kelmo::Rect& r : play->scenario->Parts(placed, {})) {
     const SDL_Rect from{r.Min.X, r.Min.Y, r.Max.X - r.Min.X, r.Max.Y - r.Min.Y};
     const SDL_Rect to{at.x + r.Min.X, at.y + r.Min.Y, from.w, from.h};
     SDL_RenderCopy(screen.Renderer(), img.Texture(), &from, &to);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cmd/kelplay/audio/audio.h"
+#include "cmd/kelplay/play/smooth_scroll.h"
 #include "cmd/kelplay/shell/draw.h"
 #include "cmd/kelplay/shell/window.h"
 #include "cmd/kelplay/text/font.h"
@@ -75,12 +76,15 @@ struct playSession {
   bool menuQueued = false;           // a field menu request waits for the walk's step to end
   kelmo::Settings settings;
   bool smoothScroll = false;
+  cameraScroll scroll;
   point fullTileScroll;  // the whole-tile camera step of this frame
+  kelplay::scrollCadence scrollCadence;
   bool walkAt75Hz = false;
   bool smoothWalk = false;
   bool shiftDash = false;
   bool shiftMessage = false;
   kelplay::shiftPages shiftPages;
+  std::map<int, eventActorWalk> actorWalks;  // by event id
   std::string settingsNotice;
   int leaveTicks = 0;  // leave fade counter; 0 = not leaving
 
@@ -98,6 +102,8 @@ struct playSession {
   bool refreshAt75Hz() const;
   // The camera and the figures jump to their places instead of gliding.
   void forgetGlides();
+  // One sample of every event figure's place; figures no longer listed lose their motion.
+  void recordActorWalks(int worldWidth, moment now);
   // The field's brightness level of this frame, 0 (black) to 200 (white), 100 unchanged.
   int fieldBrightness() const;
   // The window colours of the field, from its palette.

@@ -2,6 +2,9 @@
 #include "cmd/kelplay/shell/loop.h"
 #include "cmd/kelplay/shell/shell_game.h"
 
+#include <map>
+#include <utility>
+
 namespace kelplay {
 
 using controls::Buttons;
@@ -11,6 +14,61 @@ void playSession::applyScrollCadence() {
   if (wanted != walkAt75Hz && scenario && scenario->SetWalkAt75Hz(wanted)) walkAt75Hz = wanted;
 }
 
+bool playSession::refreshAt75Hz() const { return scrollCadence.at75Hz; }
+
+void playSession::forgetGlides() {
+  scroll = {};
+  actorWalks.clear();
+}
+
+void playSession::recordActorWalks(int worldWidth, moment now) {
+  for (const kelmo::Actor& a : actors) {
+    if (a.EventID == 0) continue;
+    eventActorWalk& w = actorWalks[a.EventID];
+    if (!a.Walking && a.Pixels != w.pixels) w.motion = {};
+    w.motion.update({a.Pixels.X, a.Pixels.Y}, {}, worldWidth, now, scrollPeriod);
+    w.pixels = a.Pixels;
+    w.seen = true;
+  }
+  for (auto it = actorWalks.begin(); it != actorWalks.end();) {
+    if (!it->second.seen) {
+      it = actorWalks.erase(it);
+    } else {
+      it->second.seen = false;
+      ++it;
+    }
+  }
+}
+
+bool game::fieldCovered() const { return play->picture.has_value(); }
+
+int game::scrollWorldWidth() const { return terrain && terrain->Wraps ? terrain->Size * 32 : 0; }
+
+void game::sampleScroll(moment now) {
+  playSession& s = *play;
+  if (!s.walk || fieldCovered()) {
+    s.scroll = {};
+    return;
+  }
+  s.scroll.update(camera, s.fullTileScroll, scrollWorldWidth(), now,
+                  s.walkAt75Hz ? scroll75Period : scrollPeriod);
+}
+
+void game::sampleActorWalks(moment now) {
+  playSession& s = *play;
+  if (!s.walk) {
+    s.actors.clear();
+    s.actorWalks.clear();
+    return;
+  }
+  s.actors = s.scenario->Actors(*terrain, std::move(s.actors));
+  if (fieldCovered()) {
+    s.actorWalks.clear();
+    return;
+  }
+  s.recordActorWalks(scrollWorldWidth(), now);
+}
+
 base::Status game::updatePlay(Buttons held, Buttons pressed) {
   playSession& s = *play;
   s.applyScrollCadence();
@@ -18,6 +76,11 @@ base::Status game::updatePlay(Buttons held, Buttons pressed) {
   s.menuTicks = pressed ? 0 : (s.menuTicks + 1) % menuCursorPeriod;
   const int effect = s.keySound(pressed);
   base::Status result = updateGameState(held, pressed);
+  if (s.smoothScroll || s.smoothWalk) {
+    const moment now = clock();
+    if (s.smoothScroll) sampleScroll(now);
+    if (s.smoothWalk) sampleActorWalks(now);
+  }
   // A script's exit command ends the program, even for a work opened from the launcher.
   if (s.scenario && s.scenario->ExitRequested) return errTerminated;
   if (result.ok()) s.updateAudio(effect, *errors);

@@ -29,7 +29,7 @@ struct stillWindow final : shellWindow {
   void SetTitle(const std::string&) override {}
 };
 
-// Tile 1 is ground; the player starts on map 1 at (5, 5) facing south, on a 20-tile map of ground.
+// Tiles 1 and 2 are ground; the player starts on map 1 at (5, 5) facing south, on a 20-tile map of ground.
 inline testkit::KelmoMap groundMap() {
   testkit::KelmoMap map;
   map.tiles.assign(400, 1);
@@ -45,7 +45,7 @@ inline testkit::KelmoWork fieldWork(const testkit::KelmoMap& map, const testkit:
   w.Add("DAT_RPG/PLAYER.DAT", player.Bytes());
   w.AddMap(1, map);
   testkit::KelmoTileProperties props;
-  props.attributes[1] = kelmo::attrGround;
+  props.attributes[1] = props.attributes[2] = kelmo::attrGround;
   w.AddProperties(0, props);
   w.Add("ECD_MCP/MCP000.ECD", tiles.Bytes());
   w.Add("ECD_CHR/CHR000.ECD", testkit::KelmoCells{.count = 64}.Bytes());

@@ -26,16 +26,16 @@ constexpr char script[] = R"(#!/bin/sh
 ASAN_OPTIONS=detect_leaks=0 "$1" "$2" 2>"$3/stderr" &
 pid=$!
 wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" --name '^Kelplay - ' | head -n 1)
+press() { xdotool keydown "$1"; sleep 0.3; xdotool keyup "$1"; sleep 0.3; }
 if [ -n "$wid" ]; then
   xdotool getwindowgeometry "$wid" | sed -n 's/ *Geometry: //p' >"$3/geometry"
   xdotool windowfocus --sync "$wid"
-  sleep 1
-  xdotool key --delay 100 Return
-  sleep 1
+  sleep 2
+  press Return
+  sleep 2
   import -window "$wid" -depth 8 "rgb:$3/shot.rgb"
-  xdotool key --delay 100 Up
-  sleep 0.3
-  xdotool key --delay 100 Return
+  press Up
+  press Return
 fi
 ( sleep 30; kill -KILL "$pid" ) >/dev/null 2>&1 </dev/null &
 watchdog=$!

@@ -61,6 +61,7 @@ void game::Draw(frameSurface& screen) {
     classic->draw(screen);
     return;
   }
+  if (play && play->smoothScroll) play->scrollCadence.observe(clock());
   if (play && play->walk) {
     showField(screen);
     return;

@@ -97,7 +97,14 @@ class game {
   void drawFieldScreen(frameSurface& screen);
   // Where a map pixel is drawn; on a wrapping map, at its one image from 32 pixels before the camera on.
   point screenPosition(kelmo::Point p) const;
-  void drawActor(frameSurface& screen, const kelmo::Actor& actor);
+  void drawActor(frameSurface& screen, moment now, const kelmo::Actor& actor);
+  // The glides: the camera's and the figures' samples of this update.
+  void sampleScroll(moment now);
+  void sampleActorWalks(moment now);
+  // A battle, a shop, an event picture or a full-screen menu hides the field.
+  bool fieldCovered() const;
+  // The width of a wrapping map in pixels, else 0.
+  int scrollWorldWidth() const;
   void applySettingsFor(const std::string& work, const std::vector<std::string>& directories);
   void offerFirstRun(const std::string& userDir, const std::string& programDir);
   base::Status updateLauncher(controls::Buttons pressed);

@@ -49,10 +49,6 @@ base::Status game::startBattle(const kelmo::Encounter&) {
 }
 base::Status game::openShop() { return base::Error::New("shops are not available"); }
 
-// Without the refresh-rate detector and the glides, the walk keeps its 60 Hz timing and nothing glides.
-bool playSession::refreshAt75Hz() const { return false; }
-void playSession::forgetGlides() {}
-
 // Saves are written from the field menu, which does not exist yet, so none can be pending.
 void playSession::waitForSave(std::ostream&) {}
 
