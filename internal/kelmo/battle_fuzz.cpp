@@ -141,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       kelmo::StartBattle(*work, s, kelmo::Encounter{static_cast<std::uint8_t>(in.below(5)), 0, ""});
   if (!started.has_value()) return 0;
   kelmo::Battle& b = **started;
-  for (int round = 0; round < 12 && b.Result == kelmo::BattleActive; round++) {
+  // Eight rounds settle most battles of these groups; longer ones come from more inputs.
+  for (int round = 0; round < 8 && b.Result == kelmo::BattleActive; round++) {
     const int choice = in.below(4);
     if (choice == 0 && b.TryEscape()) break;
     if (choice == 1) {

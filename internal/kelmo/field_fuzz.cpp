@@ -1,6 +1,6 @@
 // Plays a made-up map, tile set and save for some frames: the field, the figures, the event
 // scripts, saving. Input: u16 map length, the map file, 1024 bytes of tile properties, a count and that
-// many (offset u16, value) changes to a plain save, then one byte of input per frame, for up to 48 frames.
+// many (offset u16, value) changes to a plain save, then one byte of input per frame, for up to 32 frames.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (!s.EnterMap(*m).has_value()) return 0;
 
   // Frames are bounded so that an input costs about a millisecond; longer walks come from more inputs.
-  for (int frame = 0; frame < 48; frame++) {
+  for (int frame = 0; frame < 32; frame++) {
     const int b = in.byte();
     kelmo::FieldInput input{static_cast<kelmo::Direction>((b & 7) % 5), (b & 8) != 0, (b & 16) != 0};
     if (s.Completed || s.ExitRequested) break;

@@ -15,10 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   music::effectPlayer effects;
   music::driver sequencer;
   sequencer.init(chip, std::move(*s), &effects);
-  // A few ticks only: one tick may run a thousand passes over the parts, and more ticks reach little
-  // code that these do not.
-  for (int t = 0; t < 8; ++t) {
+  // A few ticks only, and fewer for songs whose ticks run many commands: one tick may run thousands, and
+  // further ticks of such songs reach little code that the first did not.
+  int spent = 0;
+  for (int t = 0; t < 4 && spent < 2048; ++t) {
     sequencer.tick();
+    spent += music::partCount * 4096 - sequencer.budget;
     for (int i = 0; i < 4; ++i) chip.sample();
   }
   return 0;
