@@ -52,6 +52,9 @@ base::Bytes plainSave() {
   save[kelmo::savedFacing] = 2;
   save[kelmo::savedParty] = 1;
   for (int i = 0; i < 16; i++) save[kelmo::savedInventory + 2 * i] = 255;
+  // Places visited on maps 0 to 3, whose names the place-name file gives.
+  save[kelmo::savedTeleportCount] = 4;
+  for (int i = 0; i < 4; i++) save[kelmo::savedTeleportList + 16 * i] = static_cast<std::uint8_t>(i);
   return save;
 }
 
@@ -136,8 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (padded) bytes.resize(file.size, 0);
 
   auto work = std::make_shared<base::MemoryView>();
-  if (std::string(file.name) != "SAVE1.DAT") work->Add("SAVE1.DAT", plainSave());
-  work->Add(file.name, bytes);
+  // The place names are read through a save that has visited places.
+  if (reader == 12) work->Add("SAVE1.DAT", plainSave());
+  work->Add(file.name, picture ? bytes : std::move(bytes));
 
   if (picture)
     readPictures(*work, data[1], bytes);
