@@ -71,6 +71,7 @@ void opn::reset() {
   extendedBlock.fill(0);
   quiet_.fill(true);
   toneBehind_.fill(0);
+  allBehind_ = 0;
   noiseBehind_ = 0;
   envelopeBehind_ = 0;
 }
@@ -454,7 +455,16 @@ void opn::catchUpEnvelope() {
   for (; steps > 0 && !ssg.hold; --steps) envelopeStep();
 }
 
+void opn::spreadBehind() {
+  if (allBehind_ == 0) return;
+  for (auto& n : toneBehind_) n += allBehind_;
+  noiseBehind_ += allBehind_;
+  envelopeBehind_ += allBehind_;
+  allBehind_ = 0;
+}
+
 void opn::catchUp() {
+  spreadBehind();
   for (int c = 0; c < 3; ++c)
     if (toneBehind_[c] > 0) catchUpTone(c);
   catchUpNoise();
@@ -465,11 +475,10 @@ double opn::sampleSSG() {
   const auto& r = ssg.registers;
   if (skipSilent && ((r[8] | r[9] | r[10]) & 31) == 0) {
     // Nothing is heard, whatever the generators do.
-    for (auto& n : toneBehind_) ++n;
-    ++noiseBehind_;
-    ++envelopeBehind_;
+    ++allBehind_;
     return 0;
   }
+  spreadBehind();
   const int mixer = r[7];
   // A voice is heard when its volume is not 0 or follows the envelope; its tone (and the shared noise)
   // matters only when the mixer lets it through.

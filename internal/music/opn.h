@@ -95,6 +95,7 @@ struct opn {
   void envelopeCount();
   // Brings the SSG generators that were left behind up to the present.
   void catchUp();
+  void spreadBehind();
   void catchUpTone(int c);
   void catchUpNoise();
   void catchUpEnvelope();
@@ -105,6 +106,8 @@ struct opn {
   // Samples that each SSG generator has not yet counted while it could not be heard.
   std::array<std::int64_t, 3> toneBehind_{};
   std::int64_t noiseBehind_ = 0, envelopeBehind_ = 0;
+  // Samples that all of them have not counted, while no voice was heard.
+  std::int64_t allBehind_ = 0;
 };
 
 }  // namespace music
