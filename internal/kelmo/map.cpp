@@ -82,7 +82,7 @@ base::Result<Map> decodeMap(base::Bytes data) {
   return m;
 }
 
-base::Result<Map> LoadMap(const base::FileView& files, int id) {
+base::Result<Map> LoadMap(const base::FileView& files, std::int64_t id) {
   if (id < 0 || id > 999) return base::Error::New(fmt::format("invalid map number {}", id));
   std::string name = fmt::format("DAT_MAP/MAP{:03d}.DAT", id);
   BASE_ASSIGN_OR_RETURN(base::Bytes data, files.ReadFile(name));

@@ -95,7 +95,7 @@ struct Map {
 };
 
 base::Result<Map> decodeMap(base::Bytes bytes);
-base::Result<Map> LoadMap(const base::FileView& files, int id);
+base::Result<Map> LoadMap(const base::FileView& files, std::int64_t id);
 // The 1024-byte property table of a tile set; zeros without a view.
 base::Result<base::Bytes> loadTileProperties(const base::FileView* files, int tileset);
 

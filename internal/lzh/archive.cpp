@@ -296,7 +296,12 @@ base::Result<std::vector<Entry>> parseEntries(base::ByteView data, std::uint64_t
 }
 
 base::Result<std::shared_ptr<const Archive>> Open(base::Bytes data) {
-  const base::ByteView d(data);
+  return Open(std::make_shared<const base::Bytes>(std::move(data)));
+}
+
+base::Result<std::shared_ptr<const Archive>> Open(std::shared_ptr<const base::Bytes> data) {
+  if (data == nullptr) return ErrFormat;
+  const base::ByteView d(*data);
   auto attempt = [&](std::uint64_t at) -> base::Result<std::shared_ptr<const Archive>> {
     auto list = parseEntries(d, at);
     if (!list) return list.error();
@@ -333,10 +338,10 @@ base::Result<std::shared_ptr<const Archive>> Open(base::Bytes data) {
 
 base::Result<base::Bytes> Archive::decode(const Entry& e) const {
   if (e.Dir) return base::Bytes{};
-  if (e.offset > data.size() || e.packed > data.size() - e.offset)
+  if (e.offset > data->size() || e.packed > data->size() - e.offset)
     return base::WithDetail(ErrCorrupt, fmt::format("{} lies outside the archive", e.Name));
   base::ByteView packed =
-      base::ByteView(data).subspan(static_cast<size_t>(e.offset), static_cast<size_t>(e.packed));
+      base::ByteView(*data).subspan(static_cast<size_t>(e.offset), static_cast<size_t>(e.packed));
 
   enum { stored, adaptive, blocks } kind;
   int dicBits = 0, positionBits = 0;

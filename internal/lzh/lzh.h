@@ -70,18 +70,20 @@ class Archive : public std::enable_shared_from_this<Archive> {
   base::Result<std::shared_ptr<const base::Bytes>> read(const Entry& e) const;
 
  private:
-  friend base::Result<std::shared_ptr<const Archive>> Open(base::Bytes data);
-  Archive(base::Bytes d, std::vector<Entry> list, std::int64_t offset)
+  friend base::Result<std::shared_ptr<const Archive>> Open(std::shared_ptr<const base::Bytes> data);
+  Archive(std::shared_ptr<const base::Bytes> d, std::vector<Entry> list, std::int64_t offset)
       : Offset(offset), data(std::move(d)), entries(std::move(list)) {}
 
   base::Result<base::Bytes> decode(const Entry& e) const;
 
-  base::Bytes data;
+  std::shared_ptr<const base::Bytes> data;
   std::vector<Entry> entries;
 };
 
 // Finds and lists the archive in data (ErrFormat when there is none; ErrCorrupt for a damaged header or
 // a member that runs past the end).
 base::Result<std::shared_ptr<const Archive>> Open(base::Bytes data);
+// The same over bytes that others share: a caller that tries other formats after this one keeps them.
+base::Result<std::shared_ptr<const Archive>> Open(std::shared_ptr<const base::Bytes> data);
 
 }  // namespace lzh

@@ -66,9 +66,6 @@ int entryMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
   if (rest.size() == 1) source = rest[0];
   if (!source.empty()) source = cleanPath(source);
 
-  // Map numbers beyond int cannot name a map; clamp so they stay out of range rather than wrap.
-  int map = mapID > INT32_MAX ? INT32_MAX : mapID < INT32_MIN ? INT32_MIN : static_cast<int>(mapID);
-
   if (hash) {
     if (source.empty()) {
       printUsage(flags, err);
@@ -81,13 +78,15 @@ int entryMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return 0;
   }
   if (!dumpScript.empty()) {
+    // Map numbers beyond int cannot name a map; clamp so they stay out of range rather than wrap.
+    int map = mapID > INT32_MAX ? INT32_MAX : mapID < INT32_MIN ? INT32_MIN : static_cast<int>(mapID);
     if (base::Status st = entry.dumpEventScripts(source, dumpScript, map); !st.ok()) {
       err << st.error().Message() << '\n';
       return 1;
     }
     return 0;
   }
-  base::Status st = entry.run(source, saveDir, map);
+  base::Status st = entry.run(source, saveDir, mapID);
   if (st.ok() || base::Is(st, errTerminated)) return 0;
   err << st.error().Message() << '\n';
   return 1;

@@ -13,7 +13,7 @@ namespace kelplay {
 
 // What the entry hands a run to; tests replace them.
 struct EntryPoints {
-  std::function<base::Status(const std::string& source, const std::string& saveDir, int mapID)> run;
+  std::function<base::Status(const std::string& source, const std::string& saveDir, std::int64_t mapID)> run;
   std::function<base::Status(std::ostream& out, const std::string& source)> printWorkHash;
   std::function<base::Status(const std::string& source, const std::string& output, int mapID)>
       dumpEventScripts;

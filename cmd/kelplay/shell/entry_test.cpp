@@ -26,12 +26,12 @@ const char kUsage[] =
 // Records which entry point ran with what.
 struct Recorder {
   std::string called, source, saveDir, output;
-  int map = 0;
+  std::int64_t map = 0;
   base::Error result;
 
   EntryPoints points() {
     EntryPoints e;
-    e.run = [this](const std::string& s, const std::string& d, int m) {
+    e.run = [this](const std::string& s, const std::string& d, std::int64_t m) {
       called = "run", source = s, saveDir = d, map = m;
       return result;
     };
@@ -129,7 +129,7 @@ TEST(Entry, ChoosesOneToolOrThePlayer) {
   struct Case {
     std::vector<std::string> args;
     std::string called, source;
-    int map;
+    std::int64_t map;
   } cases[] = {
       {{"--hash", "--dump-script", "out.txt", "work"}, "hash", "work", 0},
       {{"--hash=true", "work"}, "hash", "work", 0},
@@ -139,6 +139,11 @@ TEST(Entry, ChoosesOneToolOrThePlayer) {
       {{"--source", "a"}, "run", "a", -1},
       {{"a"}, "run", "a", -1},
       {{"-map", "0x10", "--", "-a"}, "run", "-a", 16},
+      {{"-map", "2147483648", "w"}, "run", "w", 2147483648},
+      {{"-map=-9223372036854775808", "w"}, "run", "w", INT64_MIN},
+      // The dump tool's maps are ints: a number beyond them stays beyond them.
+      {{"--dump-script", "o", "-map", "4294967296"}, "dump", "", INT32_MAX},
+      {{"--dump-script", "o", "-map", "-4294967296"}, "dump", "", INT32_MIN},
       {{"-save-dir", "saves", "-map=-1", "work/"}, "run", "work", -1},
       {{"-", "x"}, "", "", 0},  // "-" is positional: two positionals
       {{}, "run", "", -1},

@@ -12,6 +12,8 @@
 #include "cmd/kelplay/sources/paths.h"
 #include "cmd/kelplay/sources/work_sources.h"
 #include "internal/base/quote.h"
+#include "internal/base/sjis.h"
+#include "internal/base/utf8.h"
 #include "internal/classic/work_files.h"
 #include "internal/kelmo/pictures.h"
 #include "internal/kelmo/wording.h"
@@ -20,8 +22,12 @@ namespace kelplay {
 
 std::string inspectionLabel(int mapID) { return fmt::format("MAP{:03d} 背景比較", mapID); }
 
+std::string readableName(const std::string& name) {
+  return base::ValidUTF8(name) ? name : base::DecodeShiftJIS(std::string_view(name));
+}
+
 std::string workTitle(const std::string& source, const std::string& label) {
-  return fmt::format("Kelplay - {} - {}", baseName(source), label);
+  return fmt::format("Kelplay - {} - {}", readableName(baseName(source)), label);
 }
 
 base::Error openFailure(const std::string& source, const base::Error& cause) {
@@ -30,7 +36,7 @@ base::Error openFailure(const std::string& source, const base::Error& cause) {
 
 game::~game() = default;
 
-base::Status game::openSource(const std::string& source, const std::string& saveDir, int mapID) {
+base::Status game::openSource(const std::string& source, const std::string& saveDir, std::int64_t mapID) {
   auto files = openGameFiles(source);
   if (!files) return openFailure(source, files.error());
   const std::string saveFolder = saveDir.empty() ? files->home : saveDir;
@@ -69,7 +75,7 @@ base::Color paletteEntry(const std::vector<base::Color>& palette, std::size_t i,
 
 }  // namespace
 
-base::Result<std::string> game::openView(base::ViewPtr data, base::ViewPtr saves, int mapID) {
+base::Result<std::string> game::openView(base::ViewPtr data, base::ViewPtr saves, std::int64_t mapID) {
   if (classic::Detect(*data)) {
     BASE_ASSIGN_OR_RETURN(classic, openClassic(std::move(data), *frame));
     return std::string(classicLabel);
@@ -110,7 +116,7 @@ base::Result<std::string> game::openView(base::ViewPtr data, base::ViewPtr saves
   BASE_ASSIGN_OR_RETURN(tiles, imagesFromAtlas(*frame, atlas, kelmo::TileGraphics));
   camera = initial = inspectionCamera(map);
   terrain = std::move(map);
-  return inspectionLabel(mapID);
+  return inspectionLabel(static_cast<int>(mapID));
 }
 
 base::Status game::leavingWork(base::Status st) {

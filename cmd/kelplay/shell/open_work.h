@@ -14,6 +14,10 @@ inline constexpr char classicLabel[] = "初代 Kelmora";
 inline constexpr char kelmoLabel[] = "移植版";
 std::string inspectionLabel(int mapID);
 
+// A file name as people read it: names that are not UTF-8 come from old archives unpacked as they were,
+// so they are read as Shift_JIS, leniently, since a title must show something.
+std::string readableName(const std::string& name);
+
 // The window title with a work open: the source's last path element, then the label.
 std::string workTitle(const std::string& source, const std::string& label);
 

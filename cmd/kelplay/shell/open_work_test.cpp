@@ -90,7 +90,7 @@ struct observedRun {
 // The program with the real player; the first update looks around and asks to quit.
 int runPlayer(const std::vector<std::string>& args, observedRun& seen, std::string& errText) {
   EntryPoints points = defaultEntryPoints();
-  points.run = [&seen](const std::string& source, const std::string& saveDir, int mapID) {
+  points.run = [&seen](const std::string& source, const std::string& saveDir, std::int64_t mapID) {
     runHooks hooks;
     hooks.afterUpdate = [&seen](game& g, gameWindow& window) {
       if (seen.updates++ > 0) return;
@@ -117,6 +117,10 @@ TEST(OpenedWork, TheWindowTitleNamesTheSourceAndTheKindOfWork) {
   tw::write(root.Path("Beta"), tw::kelmo());
   testkit::WriteFile(root.path(), "Gamma.zip", tw::zip(tw::kelmo()));
   testkit::WriteFile(root.path(), "Delta.lzh", tw::lzh(tw::classic()));
+  const std::string sjisGame = "\x83\x51\x81\x5b\x83\x80";  // ゲーム
+  tw::write(root.Path(sjisGame), tw::kelmo());
+  testkit::WriteFile(root.path(), sjisGame + ".zip", tw::zip(tw::kelmo()));
+  tw::write(root.Path("\x83"), tw::classic());
   struct titleCase {
     std::vector<std::string> args;
     std::string title;
@@ -130,6 +134,10 @@ TEST(OpenedWork, TheWindowTitleNamesTheSourceAndTheKindOfWork) {
       {{"-map", "5", root.Path("Beta")}, "Kelplay - Beta - MAP005 背景比較", "terrain tiles"},
       {{root.Path("Gamma.zip")}, "Kelplay - Gamma.zip - 移植版", "play title"},
       {{root.Path("Delta.lzh")}, "Kelplay - Delta.lzh - 初代 Kelmora", "classic"},
+      // Folders of old archives are named in the works' Shift_JIS.
+      {{root.Path(sjisGame)}, "Kelplay - ゲーム - 移植版", "play title"},
+      {{root.Path(sjisGame + ".zip")}, "Kelplay - ゲーム.zip - 移植版", "play title"},
+      {{root.Path("\x83")}, "Kelplay - \uFFFD - 初代 Kelmora", "classic"},
   };
   for (const auto& c : cases) {
     observedRun seen;
@@ -178,7 +186,7 @@ TEST_F(Opening, AFailedOpeningLeavesNothingOfTheWork) {
   struct failCase {
     std::string name;
     tw::files files;
-    int mapID;
+    std::int64_t mapID;
     std::string cause;  // the start of the text after the source
   };
   const failCase cases[] = {
@@ -186,6 +194,9 @@ TEST_F(Opening, AFailedOpeningLeavesNothingOfTheWork) {
       {"BadFont", badFont, -1, "FONT.ROM: expected a 288768-byte PC-98 font ROM"},
       {"NoPalette", noPalette, -1, "open PALET.DAT: file does not exist"},
       {"NoMap", tw::kelmo(), 6, "open DAT_MAP/MAP006.DAT: file does not exist"},
+      // Numbers past an int are named as typed, not as a wrapped or clamped int.
+      {"HugeMap", tw::kelmo(), 2147483648, "invalid map number 2147483648"},
+      {"HugeNegativeMap", tw::kelmo(), -4294967297, "invalid map number -4294967297"},
       {"NoAtlas", noAtlas, tw::inspectedMap, "open ECD_MCP/MCP000.ECD: file does not exist"},
   };
   for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <SDL.h>
+#include <fmt/format.h>
 
 #include "cmd/kelplay/audio/audio.h"
 #include "cmd/kelplay/classic/classic_host.h"
@@ -17,6 +18,7 @@
 #include "cmd/kelplay/shell/loop.h"
 #include "cmd/kelplay/shell/shell_game.h"
 #include "cmd/kelplay/shell/shell_pending.h"
+#include "internal/base/quote.h"
 
 namespace kelplay {
 
@@ -78,6 +80,40 @@ bool game::working() const { return play != nullptr || classic != nullptr; }
 
 namespace {
 
+bool isSet(const char* value) { return value != nullptr && *value != '\0'; }
+
+// Without a runtime folder, or a socket path of its own, no Wayland compositor can be reached, and
+// libwayland would say so on standard error: SDL is kept from looking for one.
+void skipUnreachableWayland() {
+  if (isSet(SDL_getenv("SDL_VIDEODRIVER")) || isSet(SDL_getenv("XDG_RUNTIME_DIR"))) return;
+  const char* socket = SDL_getenv("WAYLAND_DISPLAY");
+  if (socket != nullptr && socket[0] == '/') return;
+  std::string drivers;
+  bool skipped = false;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    std::string name = SDL_GetVideoDriver(i);
+    if (name == "wayland") {
+      skipped = true;
+      continue;
+    }
+    drivers += (drivers.empty() ? "" : ",") + name;
+  }
+  if (skipped) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+// SDL falls back to its windowless drivers when it finds no display; a player nobody can see would run
+// until killed. Only a driver the user chose may be windowless.
+base::Status needDisplay() {
+  if (isSet(SDL_getenv("SDL_VIDEODRIVER"))) return {};
+  const char* driver = SDL_GetCurrentVideoDriver();
+  std::string name = driver != nullptr ? driver : "";
+  if (name != "offscreen" && name != "dummy") return {};
+  return base::Error::New(
+      fmt::format("no display: SDL found no window system and picked its {} video driver (set DISPLAY or "
+                  "WAYLAND_DISPLAY, or SDL_VIDEODRIVER to choose a driver)",
+                  base::Quote(name)));
+}
+
 // Before SDL starts: the screen saver stays the system's business unless a work asks to hold it, and
 // pad buttons are named by position, so that Nintendo pads do not swap confirm and cancel.
 void prepareSDL() {
@@ -89,6 +125,7 @@ void prepareSDL() {
 #ifdef _WIN32
   SDL_RegisterApp(applicationID, 0, nullptr);
 #endif
+  skipUnreachableWayland();
   SDL_SetMainReady();
 }
 
@@ -136,9 +173,12 @@ class shellDriver final : public loopDriver {
     return st;
   }
   void draw() override {
+    drawFrame();
+    window_.Present(frame_);
+  }
+  void drawFrame() {
     frame_.Fill(base::Color{0, 0, 0, 255});
     game_.Draw(frame_);
-    window_.Present(frame_);
   }
   bool vsync() override { return window_.VSync(); }
 
@@ -151,12 +191,13 @@ class shellDriver final : public loopDriver {
 
 }  // namespace
 
-base::Status runWith(const std::string& source, const std::string& saveDir, int mapID,
+base::Status runWith(const std::string& source, const std::string& saveDir, std::int64_t mapID,
                      const runHooks& hooks) {
   std::ostream& errors = hooks.errors != nullptr ? *hooks.errors : std::cerr;
   prepareSDL();
   sdlSession sdl;
   if (!sdl.ok()) return base::Error::New(std::string("SDL: ") + SDL_GetError());
+  BASE_RETURN_IF_ERROR(needDisplay());
   // The audio output, opened by the first work with sound, closes before SDL does.
   struct audioShutdown {
     ~audioShutdown() { closeAudioOutput(); }
@@ -204,8 +245,9 @@ base::Status runWith(const std::string& source, const std::string& saveDir, int 
   }
   applyPadMappings(errors);
 
-  (*window)->Show();
   shellDriver driver(g, **window, **frame, hooks);
+  driver.drawFrame();
+  (*window)->Show(**frame);
   base::Status result = runLoop(driver);
 
   // The work goes before the workers, so that a save still being written is waited for.
@@ -214,7 +256,7 @@ base::Status runWith(const std::string& source, const std::string& saveDir, int 
   return result;
 }
 
-base::Status run(const std::string& source, const std::string& saveDir, int mapID) {
+base::Status run(const std::string& source, const std::string& saveDir, std::int64_t mapID) {
   return runWith(source, saveDir, mapID, runHooks{});
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "internal/base/error.h"
@@ -9,6 +10,6 @@ namespace kelplay {
 
 // The player: prepares the window and the workers, opens the named work (or the launcher), runs the game
 // loop and cleans up. A normal end returns no error.
-base::Status run(const std::string& source, const std::string& saveDir, int mapID);
+base::Status run(const std::string& source, const std::string& saveDir, std::int64_t mapID);
 
 }  // namespace kelplay

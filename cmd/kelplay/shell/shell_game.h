@@ -58,9 +58,9 @@ class game {
   void toggleFullscreen();
 
   // The steps that open and leave works, and apply settings.
-  base::Status openSource(const std::string& source, const std::string& saveDir, int mapID);
+  base::Status openSource(const std::string& source, const std::string& saveDir, std::int64_t mapID);
   // Opens the work as its generation (or map mapID for inspection) and gives the window title's label.
-  base::Result<std::string> openView(base::ViewPtr data, base::ViewPtr saves, int mapID);
+  base::Result<std::string> openView(base::ViewPtr data, base::ViewPtr saves, std::int64_t mapID);
   // Turns errLeaveWork into a return to the launcher the work came from, or the end of the program.
   base::Status leavingWork(base::Status st);
   // Drops the open work and everything of it.
@@ -155,6 +155,7 @@ struct runHooks {
   std::ostream* errors = nullptr;
 };
 
-base::Status runWith(const std::string& source, const std::string& saveDir, int mapID, const runHooks& hooks);
+base::Status runWith(const std::string& source, const std::string& saveDir, std::int64_t mapID,
+                     const runHooks& hooks);
 
 }  // namespace kelplay

@@ -2,6 +2,7 @@
 
 // Stand-ins for the parts of the player that are not written yet: each goes when its own file lands.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@ class frameSurface;
 // The launcher: for now an empty frame under the launcher's title.
 struct dropLauncher {
   std::string saveDir;
-  int mapID = -1;
+  std::int64_t mapID = -1;
   std::vector<std::string> recent;
 
   void draw(frameSurface&) const {}

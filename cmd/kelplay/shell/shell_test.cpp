@@ -36,7 +36,7 @@ struct observed {
 // around and asks to quit.
 int runProgram(std::vector<std::string> args, observed& seen, std::string& errText) {
   EntryPoints points = defaultEntryPoints();
-  points.run = [&seen](const std::string& source, const std::string& saveDir, int mapID) {
+  points.run = [&seen](const std::string& source, const std::string& saveDir, std::int64_t mapID) {
     runHooks hooks;
     hooks.newInhibitor = [&seen] { return std::make_unique<recordingInhibitor>(&seen.inhibitor); };
     hooks.afterUpdate = [&seen](game&, gameWindow& window) {

@@ -106,13 +106,23 @@ point gameWindow::CursorPosition() const {
 
 void gameWindow::SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
 
-void gameWindow::Show() { SDL_ShowWindow(window_); }
+void gameWindow::Show(frameSurface& first) {
+  // Presented while hidden too: some drivers take the enlarged drawable's size, and ready their drawing,
+  // only at a present, and the window would open on the old size or on nothing.
+  Present(first);
+  SDL_ShowWindow(window_);
+  Present(first);
+}
 
 bool gameWindow::VSync() const {
   return vsync_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
 }
 
 void gameWindow::Present(frameSurface& frame) {
+  // The renderer learns of a new drawable size only from the events of a later frame (the window is
+  // enlarged while hidden, and the window system may take its time): the scale is worked out again from
+  // the drawable's size now, every frame.
+  SDL_RenderSetLogicalSize(renderer_, screenWidth, screenHeight);
   SDL_UpdateTexture(texture_, nullptr, frame.Pixels(), frame.Pitch());
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);

@@ -61,7 +61,8 @@ class gameWindow final : public shellWindow {
   point CursorPosition() const override;
   void SetTitle(const std::string& title) override;
 
-  void Show();
+  // Shows the window with its first frame.
+  void Show(frameSurface& first);
   // Whether presenting waits for the display (and the window can be seen at all).
   bool VSync() const;
   void Present(frameSurface& frame);

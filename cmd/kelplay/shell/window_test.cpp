@@ -43,7 +43,7 @@ TEST(GameWindow, FrameIsScaledByNearestNeighbourAndLetterboxed) {
     auto frame = frameSurface::New();
     ASSERT_TRUE(frame.has_value());
     SDL_SetWindowSize((*window)->Handle(), 1280, 1000);
-    (*window)->Show();
+    (*window)->Show(**frame);
 
     (*frame)->Fill(base::Color{255, 255, 255, 255});
     SDL_Renderer* soft = (*frame)->Renderer();

@@ -153,7 +153,10 @@ std::string zipName(std::string_view name, bool notUTF8) {
 }
 
 base::Result<base::ViewPtr> openZip(base::Bytes bytes) {
-  auto data = std::make_shared<const base::Bytes>(std::move(bytes));
+  return openZip(std::make_shared<const base::Bytes>(std::move(bytes)));
+}
+
+base::Result<base::ViewPtr> openZip(std::shared_ptr<const base::Bytes> data) {
   BASE_ASSIGN_OR_RETURN(ArchivePtr a, openReader(*data));
   std::map<std::string, ZipView::Member> files;
   std::map<std::string, base::Time> dirs;
@@ -191,10 +194,11 @@ base::Result<base::ViewPtr> openZip(base::Bytes bytes) {
   return base::ViewPtr(std::make_shared<ZipView>(std::move(data), std::move(files), std::move(dirs)));
 }
 
-base::Result<base::ViewPtr> openArchive(base::Bytes data) {
-  if (isZipSignature(data)) return openZip(std::move(data));
-  base::Bytes copy = data;  // the LZH reader keeps what it is given
-  auto archive = lzh::Open(std::move(copy));
+base::Result<base::ViewPtr> openArchive(base::Bytes bytes) {
+  // Both readers hold the same bytes: a whole archive is in memory once, whichever format it is.
+  auto data = std::make_shared<const base::Bytes>(std::move(bytes));
+  if (isZipSignature(*data)) return openZip(std::move(data));
+  auto archive = lzh::Open(data);
   if (archive) return (*archive)->FS();
   if (!base::Is(archive.error(), lzh::ErrFormat)) return archive.error();
   auto zip = openZip(std::move(data));

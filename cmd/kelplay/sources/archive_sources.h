@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@ inline const base::Error errEncryptedZip = base::Error::New("encrypted ZIP");
 // the bytes alive.
 base::Result<base::ViewPtr> openArchive(base::Bytes data);
 base::Result<base::ViewPtr> openZip(base::Bytes data);
+base::Result<base::ViewPtr> openZip(std::shared_ptr<const base::Bytes> data);
 // A ZIP entry's name as the view shows it: Shift_JIS decoded when it is not UTF-8, backslashes as slashes.
 std::string zipName(std::string_view name, bool notUTF8);
 // The shallowest folder of the view that holds "RPG.EXE" in any letter case ("." for the top).

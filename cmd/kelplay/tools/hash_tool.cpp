@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include "cmd/kelplay/shell/open_work.h"
 #include "cmd/kelplay/sources/work_sources.h"
 #include "cmd/kelplay/tools/tools.h"
 #include "internal/classic/work_hash.h"
@@ -13,7 +14,7 @@ base::Status printWorkHash(std::ostream& out, const std::string& source) {
   if (!hash)
     return base::WithMessage(hash.error(), fmt::format("{}: {} (only the first Kelmora works have a hash)",
                                                        source, hash.error().Message()));
-  out << *hash << "  " << workName(source) << '\n';
+  out << *hash << "  " << readableName(workName(source)) << '\n';
   out.flush();
   if (!out) return base::Error::New("write: cannot write the hash line");
   return base::Error();

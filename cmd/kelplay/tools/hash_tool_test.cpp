@@ -49,6 +49,11 @@ TEST(HashTool, PrintsTheSameHashForAFolderAndItsArchive) {
     EXPECT_EQ(p.out, "eb509fe76a28c909  quest\n") << source;
     EXPECT_EQ(p.err, "");
   }
+  // A folder named in Shift_JIS, as old archives unpack, is printed as the window title shows it.
+  std::filesystem::rename(dir.Path("quest"), dir.Path("\x83\x51\x81\x5b\x83\x80"));
+  Process p = runKelplay(dir, "--hash '" + dir.Path("\x83\x51\x81\x5b\x83\x80") + "'");
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(p.out, "eb509fe76a28c909  ゲーム\n");
 }
 
 TEST(HashTool, FailuresGoToStandardErrorWithStatusOne) {
