@@ -115,7 +115,7 @@ TEST(Loop, DummyVideoDriverTakesTwoSecondsOfClockFor120Updates) {
     ASSERT_TRUE(window.has_value()) << window.error().Message();
     auto frame = frameSurface::New();
     ASSERT_TRUE(frame.has_value());
-    (*window)->Show();
+    (*window)->Show(**frame);
     dummyWindowDriver d(**window, **frame);
     EXPECT_TRUE(runLoop(d).ok());
     EXPECT_EQ(d.updates, 120);

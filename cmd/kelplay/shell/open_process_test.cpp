@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -31,10 +32,10 @@ bool haveWindowTools() {
              "command -v import >/dev/null") == 0;
 }
 
-// Starts the program on a work under its own X server, reads the window's title and takes a screenshot
-// as soon as the window shows, then ends it with SIGTERM. The X libraries that SDL loads and unloads again
-// leave allocations behind that the leak checker cannot attribute; leaks of the player itself are checked
-// in-process.
+// Starts the program on a work under its own X server, reads the window's title and takes three
+// screenshots in a row as soon as the window shows, then ends it with SIGTERM. The X libraries that SDL loads
+// and unloads again leave allocations behind that the leak checker cannot attribute; leaks of the player
+// itself are checked in-process.
 constexpr char script[] = R"sh(#!/bin/sh
 ASAN_OPTIONS=detect_leaks=0 "$1" "$2" 2>"$3/stderr" &
 pid=$!
@@ -45,7 +46,10 @@ wid=
 while [ -z "$wid" ] && [ "$(date +%s)" -lt "$end" ]; do
   wid=$(xdotool search --onlyvisible --pid "$pid" --name '^Kelplay - ' 2>/dev/null | head -n 1)
 done
-[ -n "$wid" ] && import -window "$wid" -depth 8 "ppm:$3/shot.ppm" && xdotool getwindowname "$wid" >"$3/title"
+if [ -n "$wid" ]; then
+  for i in 1 2 3; do import -window "$wid" -depth 8 "ppm:$3/shot$i.ppm"; done
+  xdotool getwindowname "$wid" >"$3/title"
+fi
 kill -TERM "$pid"
 wait "$pid"
 echo $? >"$3/status"
@@ -54,7 +58,9 @@ echo $? >"$3/status"
 struct shown {
   std::string title, status, errors;
   int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;  // the screenshot, three bytes a pixel
+  // The first screenshot with anything drawn (a busy machine may map the window a moment before its
+  // first frame reaches it), three bytes a pixel.
+  std::vector<std::uint8_t> rgb;
 };
 
 shown showWork(const testkit::TempDir& root, const std::string& work) {
@@ -70,13 +76,16 @@ shown showWork(const testkit::TempDir& root, const std::string& work) {
   s.title = text(out + "/title");
   s.status = text(out + "/status");
   s.errors = text(out + "/stderr");
-  std::ifstream ppm(out + "/shot.ppm", std::ios::binary);
-  std::string magic;
-  int maxValue = 0;
-  if (ppm >> magic >> s.width >> s.height >> maxValue && magic == "P6" && maxValue == 255 && ppm.get()) {
+  for (int i = 1; i <= 3; ++i) {
+    std::ifstream ppm(out + "/shot" + std::to_string(i) + ".ppm", std::ios::binary);
+    std::string magic;
+    int maxValue = 0;
+    if (!(ppm >> magic >> s.width >> s.height >> maxValue) || magic != "P6" || maxValue != 255 || !ppm.get())
+      continue;
     s.rgb.resize(static_cast<size_t>(s.width) * static_cast<size_t>(s.height) * 3);
     ppm.read(reinterpret_cast<char*>(s.rgb.data()), static_cast<std::streamsize>(s.rgb.size()));
     if (!ppm) s.rgb.clear();
+    if (std::any_of(s.rgb.begin(), s.rgb.end(), [](std::uint8_t v) { return v != 0; })) break;
   }
   return s;
 }
