@@ -1,6 +1,39 @@
 #include "cmd/kelplay/classic/classic_host.h"
 
+#include <SDL.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "cmd/kelplay/debug/debug_lines.h"
+#include "cmd/kelplay/shell/frame.h"
+#include "cmd/kelplay/shell/open_work.h"
+#include "cmd/kelplay/text/menu_window.h"
+
 namespace kelplay {
+
+namespace {
+
+int wrapped(int n, int count) { return ((n % count) + count) % count; }
+
+base::Color markColour(const classic::Text& t, base::Color ink, base::Color paper) {
+  if (t.Inverse) return paper;
+  switch (t.Mark) {
+    case classic::Better:
+      return betterColour;
+    case classic::Worse:
+      return worseColour;
+    case classic::Worn:
+      return wornColour;
+    case classic::Barred:
+      return barredColour;
+    default:
+      return ink;
+  }
+}
+
+}  // namespace
 
 base::Result<std::unique_ptr<classicGame>> openClassic(base::ViewPtr data, frameSurface& target) {
   BASE_ASSIGN_OR_RETURN(classic::Picture picture, classic::LoadTitle(*data));
@@ -13,6 +46,7 @@ base::Result<std::unique_ptr<classicGame>> openClassic(base::ViewPtr data, frame
   host->data = std::move(data);
   host->tiles = std::move(tiles);
   host->title = std::move(title);
+  host->surface = &target;
   if (font) {
     host->font = std::move(*font);
   } else {
@@ -24,6 +58,258 @@ base::Result<std::unique_ptr<classicGame>> openClassic(base::ViewPtr data, frame
 void classicGame::close() {
   if (play) play->Close();
   if (audio) audio->close();
+}
+
+base::Status classicGame::update(controls::Buttons held, controls::Buttons pressed) {
+  if (play) return updatePlay(held);
+  if (!viewing) {
+    if (pressed & controls::Cancel) return errLeaveWork;
+    if (pressed & controls::Confirm) {
+      failure.clear();
+      if (base::Status st = start(); !st.ok()) failure = st.error().Message();
+    } else if (pressed & controls::Menu) {
+      failure.clear();
+      if (base::Status st = show(0, 0); !st.ok()) {
+        failure = st.error().Message();
+      } else {
+        viewing = true;
+      }
+    }
+    return {};
+  }
+  if (pressed & controls::Cancel) {
+    viewing = false;
+    return {};
+  }
+  int nextLevel = level, nextScreen = screen;
+  if (pressed & controls::Confirm) {
+    nextLevel++, nextScreen = 0;
+  } else if (pressed & controls::Menu) {
+    nextLevel--, nextScreen = 0;
+  } else if (pressed & controls::Left) {
+    nextScreen--;
+  } else if (pressed & controls::Right) {
+    nextScreen++;
+  } else if (pressed & controls::Up) {
+    nextScreen -= classic::ScreensPerRow;
+  } else if (pressed & controls::Down) {
+    nextScreen += classic::ScreensPerRow;
+  } else {
+    return {};
+  }
+  failure.clear();
+  if (base::Status st = show(nextLevel, nextScreen); !st.ok()) failure = st.error().Message();
+  return {};
+}
+
+base::Status classicGame::show(int toLevel, int toScreen) {
+  toLevel = wrapped(toLevel, 16);
+  toScreen = wrapped(toScreen, classic::ScreenCount);
+  std::optional<classic::Map> loaded;
+  if (!terrain || toLevel != level) {
+    BASE_ASSIGN_OR_RETURN(classic::Map m, classic::LoadMap(*data, toLevel));
+    loaded = std::move(m);
+  }
+  BASE_ASSIGN_OR_RETURN(classic::Picture shown, tiles.Render(loaded ? *loaded : *terrain, toScreen));
+  if (surface == nullptr) return base::Error::New("no screen to draw the map on");
+  BASE_ASSIGN_OR_RETURN(image made, image::FromPaletted(*surface, shown));
+  if (loaded) terrain = std::move(loaded);
+  level = toLevel;
+  screen = toScreen;
+  picture = std::move(made);
+  return {};
+}
+
+classic::Input classicInput(controls::Buttons held, bool shiftDash, bool controller) {
+  classic::Input in;
+  in.Up = held & controls::Up;
+  in.Right = held & controls::Right;
+  in.Down = held & controls::Down;
+  in.Left = held & controls::Left;
+  in.Confirm = held & controls::Confirm;
+  in.Shift = held & controls::Shift;
+  in.Cancel = held & (controls::Cancel | controls::Menu);
+  in.Dash = in.Shift && shiftDash;
+  in.Controller = controller;
+  in.History = held & controls::History;
+  return in;
+}
+
+base::Status classicGame::start() {
+  BASE_ASSIGN_OR_RETURN(std::unique_ptr<classic::Game> g,
+                        classic::New(data, std::make_shared<classicSaves>(*saves)));
+  if (overlayMenu) g->OverlayMenu(0.75);
+  if (smoothWalk) g->SmoothCharacterWalk();
+  if (placeEventsFirst) g->PlaceEventsFirst();
+  g->SetSaveSlots(saveSlots);
+  if (savePreview) g->ShowSavePreview();
+  if (shopComfort) g->ComfortShop();
+  if (equipComfort) g->ComfortEquipment();
+  if (levelUpHeal) g->HealOnLevelUp();
+  if (retryDefeat) g->RetryDefeat();
+  if (battleComfort) g->ComfortBattle();
+  if (itemHelp) g->ShowItemHelp();
+  if (magicHelp) g->ShowMagicHelp();
+  if (cancelIsNo) g->CancelIsNo();
+  if (messageWaitMark) g->MarkMessageWait();
+  if (walkFacing) g->FaceWalkingDirection();
+  if (turnToPlayer) g->TurnToPlayer();
+  if (messageHistory) g->KeepHistory();
+  play = std::move(g);
+  if (!audio) {
+    auto opened = openAudio(data, "BGM", output);
+    if (opened) {
+      audio = std::move(*opened);
+    } else {
+      failure = opened.error().Message();
+    }
+  }
+  if (audio) audio->setVolume(bgmVolume, seVolume);
+  return {};
+}
+
+base::Status classicGame::updatePlay(controls::Buttons held) {
+  if (audio) {
+    if (base::Status st = audio->startOutput(); !st.ok()) failure = st.error().Message();
+  }
+  const bool running = play->Update(classicInput(held, shiftDash, controller));
+  playSounds(play->TakeSounds());
+  if (!play->Problem().ok()) failure = play->Problem().Message();
+  if (running) return {};
+  failure.clear();
+  const base::Error err = play->Err();
+  play->Close();
+  play.reset();
+  if (audio) (void)audio->play("");
+  if (err.ok()) return errLeaveWork;
+  failure = err.Message();
+  return {};
+}
+
+void classicGame::playSounds(const std::vector<classic::Sound>& sounds) {
+  if (!audio) return;
+  for (const classic::Sound& s : sounds) {
+    switch (s.Kind) {
+      case classic::SongSound:
+        if (base::Status st = audio->play(fmt::format("BGM{:02}", s.Number)); !st.ok())
+          failure = st.error().Message();
+        break;
+      case classic::EffectSound:
+        if (audio->synth) audio->synth->Effect(s.Number);
+        break;
+      case classic::StopSound:
+        (void)audio->play("");
+        break;
+    }
+  }
+}
+
+void classicGame::draw(frameSurface& target) {
+  if (play) {
+    drawPlay(target);
+  } else if (viewing) {
+    if (picture) target.DrawImage(*picture, 0, 0);
+    debugPrint(target, viewerHelp(level, screen, failure), 8, 384);
+  } else {
+    target.DrawImage(title, 0, 0);
+    debugPrint(target, titleHelp + failure, 8, 4);
+  }
+}
+
+std::string viewerHelp(int level, int screen, const std::string& failure) {
+  return fmt::format("MAP{:02} SCREEN {:02}  arrows: screen  Enter/Tab: map  Esc: title  {}", level, screen,
+                     failure);
+}
+
+void paletteBytes(base::Bytes& bytes, const base::PalettedImage& picture) {
+  std::array<std::array<std::uint8_t, 4>, 256> colours{};
+  const size_t entries = std::min<size_t>(picture.palette.size(), colours.size());
+  for (size_t i = 0; i < entries; i++) {
+    const base::Color c = picture.palette[i];
+    auto pre = [&](std::uint8_t v) { return static_cast<std::uint8_t>((v * c.a + 127) / 255); };
+    colours[i] = {pre(c.r), pre(c.g), pre(c.b), c.a};
+  }
+  bytes.resize(picture.pixels.size() * 4);
+  for (size_t i = 0; i < picture.pixels.size(); i++)
+    std::copy_n(colours[picture.pixels[i]].begin(), 4, bytes.begin() + static_cast<std::ptrdiff_t>(4 * i));
+}
+
+void drawBadge(frameSurface& screen, const classic::badge& badge, int x, int y, base::Color colour) {
+  std::vector<SDL_Point> points;
+  for (int r = 0; r < 16; r++)
+    for (int c = 0; c < 16; c++)
+      if (badge[static_cast<size_t>(r)] & (1u << (15 - c))) points.push_back(SDL_Point{x + c, y + r});
+  SDL_Renderer* renderer = screen.Renderer();
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, colour.a);
+  if (!points.empty()) SDL_RenderDrawPoints(renderer, points.data(), static_cast<int>(points.size()));
+}
+
+base::Status drawComposed(frameSurface& screen, const composedScreen& shown, messageFont& font,
+                          base::Bytes& pixels) {
+  const base::PalettedImage& canvas = *shown.canvas;
+  paletteBytes(pixels, canvas);
+  // The renderer blends straight alpha only, so the premultiplied colours are composed over the frame
+  // here (colour + frame × (1 − alpha)) and drawn opaque.
+  base::RGBAImage composed(canvas.width, canvas.height);
+  const auto* below = static_cast<const std::uint8_t*>(screen.Pixels());
+  const int pitch = screen.Pitch();
+  const int w = std::min(canvas.width, screenWidth), h = std::min(canvas.height, screenHeight);
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) {
+      const size_t i = (static_cast<size_t>(y) * canvas.width + x) * 4;
+      std::uint32_t xrgb = 0;
+      std::memcpy(&xrgb, below + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * 4, 4);
+      const unsigned keep = 255u - pixels[i + 3];
+      const unsigned dst[3] = {(xrgb >> 16) & 0xFF, (xrgb >> 8) & 0xFF, xrgb & 0xFF};
+      for (size_t k = 0; k < 3; k++)
+        composed.pixels[i + k] =
+            static_cast<std::uint8_t>(std::min(255u, pixels[i + k] + (dst[k] * keep + 127) / 255));
+      composed.pixels[i + 3] = 255;
+    }
+  }
+  BASE_ASSIGN_OR_RETURN(image frame, image::FromRGBA(screen, composed));
+  screen.DrawImage(frame, 0, 0);
+
+  for (const classic::Text& t : shown.texts) {
+    const base::Color colour = markColour(t, shown.ink, shown.paper);
+    const int y = shown.screenLine(t.Line * classic::LineHeight + t.Dy);
+    const int x = t.Column * classic::ColumnWidth + shown.shake;
+    if (t.Badge != nullptr) {
+      drawBadge(screen, *t.Badge, x, y, colour);
+    } else if (t.To != 0) {
+      const int a = t.From + shown.shake, b = t.To + shown.shake;
+      clipTo clip(screen, screenRect{std::min(a, b), y, std::max(a, b), y + classic::LineHeight});
+      font.draw(screen, t.Value, x, y, colour);
+    } else {
+      font.draw(screen, t.Value, x, y, colour);
+    }
+  }
+  return {};
+}
+
+void classicGame::drawPlay(frameSurface& target) {
+  if (!canvas) {
+    canvas.emplace(screenWidth, screenHeight);
+    pixels.assign(static_cast<size_t>(screenWidth) * screenHeight * 4, 0);
+  }
+  play->Compose(*canvas);
+  composedScreen shown;
+  shown.canvas = &*canvas;
+  shown.texts = play->VisibleText();
+  shown.ink = play->Ink();
+  shown.paper = play->Paper();
+  shown.shake = play->Shake();
+  shown.screenLine = [this](int y) { return play->ScreenLine(y); };
+  if (base::Status st = drawComposed(target, shown, font, pixels); !st.ok()) failure = st.error().Message();
+  if (!failure.empty()) debugPrint(target, failure, 8, 384);
+  drawClassicDebug(target);
+}
+
+void classicGame::drawClassicDebug(frameSurface& target) {
+  if (!debugMode || !play) return;
+  auto [trace, traced] = play->TracedEvent();
+  drawDebugLine(target, debugLine(play->Map(), trace, traced), 0);
 }
 
 }  // namespace kelplay

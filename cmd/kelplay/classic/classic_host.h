@@ -1,6 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "cmd/kelplay/audio/audio.h"
 #include "cmd/kelplay/classic/classic_saves.h"
@@ -8,32 +13,90 @@
 #include "cmd/kelplay/text/font.h"
 #include "internal/base/error.h"
 #include "internal/base/file_view.h"
+#include "internal/base/image.h"
 #include "internal/base/result.h"
 #include "internal/classic/game.h"
+#include "internal/classic/windows.h"
 #include "internal/classic/work_files.h"
 #include "internal/controls/buttons.h"
 
 namespace kelplay {
 
-// The host of one first-generation work: its title screen, and the engine's game once started.
+inline constexpr base::Color betterColour{96, 255, 96, 255};
+inline constexpr base::Color worseColour{255, 112, 112, 255};
+inline constexpr base::Color wornColour{112, 208, 255, 255};
+inline constexpr base::Color barredColour{160, 160, 160, 255};
+
+inline constexpr char titleHelp[] = "Enter: start  Tab: maps  ";
+std::string viewerHelp(int level, int screen, const std::string& failure);
+
+// The host of one first-generation work: its title screen, its map viewer, and the engine's game once
+// started.
 struct classicGame {
+  bool overlayMenu = false, debugMode = false, showEvents = false, smoothWalk = false, shiftDash = false,
+       placeEventsFirst = false;
+  int saveSlots = 4;
+  bool savePreview = false, shopComfort = false, equipComfort = false, cancelIsNo = false,
+       messageWaitMark = false, walkFacing = false, turnToPlayer = false, messageHistory = false,
+       itemHelp = false, magicHelp = false, levelUpHeal = false, retryDefeat = false, battleComfort = false;
+  int bgmVolume = 100, seVolume = 100;
   base::ViewPtr data;  // the work's files
   // The save store; its folder comes from the opening.
   std::shared_ptr<classicSaves> saves = std::make_shared<classicSaves>("");
   classic::Tiles tiles;
+  std::optional<classic::Map> terrain;  // the map shown in the viewer
   image title;
+  std::optional<image> picture;  // the viewer's screen
+  int level = 0;
+  int screen = 0;
+  bool viewing = false;
+  std::string failure;
   bool controller = false;  // the last fresh press came from a pad
   std::unique_ptr<classic::Game> play;
+  std::optional<base::PalettedImage> canvas;
+  base::Bytes pixels;
   std::unique_ptr<gameAudio> audio;  // opened at the first start
   messageFont font;
+  // The surface the host's images are made for.
+  frameSurface* surface = nullptr;
+  // Where the audio comes from; tests give a stand-in.
+  audioOutputFunc output = audioOutput;
 
   base::Status update(controls::Buttons held, controls::Buttons pressed);
   void draw(frameSurface& screen);
   // Stops a running game's logic task, then the audio.
   void close();
+
+  base::Status start();
+  base::Status updatePlay(controls::Buttons held);
+  void playSounds(const std::vector<classic::Sound>& sounds);
+  // Commits the map, the numbers and the picture only when all of them could be made.
+  base::Status show(int level, int screen);
+  void drawPlay(frameSurface& screen);
+  void drawClassicDebug(frameSurface& screen);
 };
 
 // The work's title picture, tiles and font; a font file that is present but broken fails the opening.
 base::Result<std::unique_ptr<classicGame>> openClassic(base::ViewPtr data, frameSurface& target);
+
+classic::Input classicInput(controls::Buttons held, bool shiftDash, bool controller);
+
+// Premultiplied RGBA of every pixel; an index without a palette entry is transparent black.
+void paletteBytes(base::Bytes& bytes, const base::PalettedImage& picture);
+
+// What a composed play frame draws, as plain values.
+struct composedScreen {
+  const base::PalettedImage* canvas = nullptr;
+  std::vector<classic::Text> texts;
+  base::Color ink;
+  base::Color paper;
+  int shake = 0;
+  std::function<int(int)> screenLine = [](int y) { return y; };
+};
+
+// The frame and its text runs; pixels is the scratch buffer of one screen.
+base::Status drawComposed(frameSurface& screen, const composedScreen& shown, messageFont& font,
+                          base::Bytes& pixels);
+void drawBadge(frameSurface& screen, const classic::badge& badge, int x, int y, base::Color colour);
 
 }  // namespace kelplay

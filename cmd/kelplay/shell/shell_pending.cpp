@@ -1,6 +1,5 @@
 #include "cmd/kelplay/shell/shell_pending.h"
 
-#include "cmd/kelplay/classic/classic_host.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/shell/shell_game.h"
 
@@ -51,9 +50,5 @@ base::Status game::openShop() { return base::Error::New("shops are not available
 
 // Saves are written from the field menu, which does not exist yet, so none can be pending.
 void playSession::waitForSave(std::ostream&) {}
-
-// The title screen, the map viewer and the running game: a frame does nothing and draws nothing yet.
-base::Status classicGame::update(controls::Buttons, controls::Buttons) { return {}; }
-void classicGame::draw(frameSurface&) {}
 
 }  // namespace kelplay

@@ -1,0 +1,223 @@
+#include "cmd/kelplay/classic/classic_host.h"
+
+#include <gtest/gtest.h>
+
+#include "cmd/kelplay/shell/frame.h"
+#include "cmd/kelplay/shell/open_work.h"
+#include "internal/classic/badges.h"
+#include "internal/testkit/classic_work.h"
+
+namespace kelplay {
+namespace {
+
+using controls::Buttons;
+
+struct hostRig {
+  std::unique_ptr<frameSurface> surface;
+  std::shared_ptr<base::MemoryView> files;
+  std::unique_ptr<classicGame> host;
+
+  explicit hostRig(const testkit::ClassicWork& work = {}) {
+    auto s = frameSurface::New();
+    EXPECT_TRUE(s.has_value());
+    surface = std::move(*s);
+    files = work.View();
+    auto h = openClassic(files, *surface);
+    EXPECT_TRUE(h.has_value()) << h.error().Message();
+    host = std::move(*h);
+  }
+  void press(Buttons b) { EXPECT_TRUE(host->update(b, b).ok()); }
+};
+
+TEST(ClassicViewer, WrapsMapsAndScreens) {
+  struct Case {
+    const char* what;
+    int level, screen;
+    Buttons press;
+    int wantLevel, wantScreen;
+  } cases[] = {
+      {"Return on map 15", 15, 9, controls::Confirm, 0, 0},
+      {"Tab on map 0", 0, 9, controls::Menu, 15, 0},
+      {"Left on screen 0", 4, 0, controls::Left, 4, 63},
+      {"Right on screen 63", 4, 63, controls::Right, 4, 0},
+      {"Up on screen 3", 4, 3, controls::Up, 4, 59},
+      {"Down on screen 60", 4, 60, controls::Down, 4, 4},
+  };
+  for (const Case& c : cases) {
+    hostRig rig;
+    rig.press(controls::Menu);
+    ASSERT_TRUE(rig.host->viewing) << c.what;
+    ASSERT_TRUE(rig.host->show(c.level, c.screen).ok()) << c.what;
+    rig.press(c.press);
+    EXPECT_EQ(rig.host->level, c.wantLevel) << c.what;
+    EXPECT_EQ(rig.host->screen, c.wantScreen) << c.what;
+    EXPECT_EQ(rig.host->failure, "") << c.what;
+  }
+}
+
+TEST(ClassicViewer, TabOnTheTitleOpensMapZeroAndEscapeGoesBack) {
+  hostRig rig;
+  EXPECT_EQ(std::string(titleHelp), "Enter: start  Tab: maps  ");
+  rig.press(controls::Menu);
+  EXPECT_TRUE(rig.host->viewing);
+  EXPECT_EQ(rig.host->level, 0);
+  EXPECT_EQ(rig.host->screen, 0);
+  EXPECT_EQ(viewerHelp(rig.host->level, rig.host->screen, rig.host->failure),
+            "MAP00 SCREEN 00  arrows: screen  Enter/Tab: map  Esc: title  ");
+  rig.press(controls::Cancel);
+  EXPECT_FALSE(rig.host->viewing);
+  EXPECT_TRUE(base::Is(rig.host->update(controls::Cancel, controls::Cancel).error(), errLeaveWork));
+}
+
+TEST(ClassicViewer, BrokenMapKeepsThePictureAndIsTriedAgain) {
+  hostRig rig;
+  rig.files->Add("MAP03.DAT", base::Bytes(100));
+  rig.press(controls::Menu);
+  ASSERT_TRUE(rig.host->show(2, 0).ok());
+  SDL_Texture* shown = rig.host->picture->Texture();
+  const std::string want = "MAP03.DAT: invalid length 100, want 15360";
+  for (int attempt = 0; attempt < 2; attempt++) {
+    rig.press(controls::Confirm);
+    EXPECT_EQ(rig.host->level, 2);
+    EXPECT_EQ(rig.host->picture->Texture(), shown);
+    EXPECT_EQ(viewerHelp(rig.host->level, rig.host->screen, rig.host->failure),
+              "MAP02 SCREEN 00  arrows: screen  Enter/Tab: map  Esc: title  " + want);
+  }
+  // A good move clears the failure.
+  rig.press(controls::Right);
+  EXPECT_EQ(rig.host->failure, "");
+  EXPECT_EQ(rig.host->screen, 1);
+}
+
+TEST(ClassicInput, PacksHeldButtons) {
+  struct Case {
+    const char* what;
+    Buttons held;
+    bool shiftDash;
+    bool cancel, dash, shift;
+  } cases[] = {
+      {"Tab reaches the engine as Cancel", controls::Menu, false, true, false, false},
+      {"Cancel itself", controls::Cancel, false, true, false, false},
+      {"Shift alone does not dash", controls::Shift, false, false, false, true},
+      {"Shift dashes with shiftDash", controls::Shift, true, false, true, true},
+      {"shiftDash without Shift", controls::Up, true, false, false, false},
+  };
+  for (const Case& c : cases) {
+    const classic::Input in = classicInput(c.held, c.shiftDash, true);
+    EXPECT_EQ(in.Cancel, c.cancel) << c.what;
+    EXPECT_EQ(in.Dash, c.dash) << c.what;
+    EXPECT_EQ(in.Shift, c.shift) << c.what;
+    EXPECT_TRUE(in.Controller) << c.what;
+  }
+}
+
+struct drawRig {
+  std::unique_ptr<frameSurface> surface;
+  base::PalettedImage canvas{screenWidth, screenHeight};
+  messageFont font;
+  base::Bytes pixels;
+  composedScreen shown;
+
+  drawRig() {
+    auto s = frameSurface::New();
+    EXPECT_TRUE(s.has_value());
+    surface = std::move(*s);
+    for (int i = 0; i < 17; i++) canvas.palette.push_back(base::Color{0, 0, 0, 0});
+    shown.canvas = &canvas;
+    shown.ink = {255, 255, 255, 255};
+    shown.paper = {0, 0, 255, 255};
+    font.bold = true;
+  }
+  void draw() {
+    surface->Fill({0, 0, 0, 255});
+    ASSERT_TRUE(drawComposed(*surface, shown, font, pixels).ok());
+  }
+};
+
+TEST(ClassicDraw, PremultipliedColoursOverTheFrame) {
+  drawRig rig;
+  rig.canvas.palette[1] = {255, 0, 0, 191};
+  rig.canvas.Set(10, 10, 1);
+  rig.canvas.Set(11, 10, 20);  // beyond the 17 colours
+  rig.draw();
+  EXPECT_EQ(rig.surface->At(10, 10), (base::Color{191, 0, 0, 255}));
+  EXPECT_EQ(rig.surface->At(11, 10), (base::Color{0, 0, 0, 255}));
+
+  base::Bytes bytes;
+  paletteBytes(bytes, rig.canvas);
+  const size_t at = 4 * (10 * 640 + 10);
+  EXPECT_EQ(base::Bytes(bytes.begin() + at, bytes.begin() + at + 8),
+            (base::Bytes{191, 0, 0, 191, 0, 0, 0, 0}));
+}
+
+TEST(ClassicDraw, RunColoursByMarkAtTheShakenColumn) {
+  struct Case {
+    const char* what;
+    classic::Mark mark;
+    bool inverse;
+    base::Color colour;
+  } cases[] = {
+      {"plain in ink", classic::Plain, false, {255, 255, 255, 255}},
+      {"better", classic::Better, false, {96, 255, 96, 255}},
+      {"worse", classic::Worse, false, {255, 112, 112, 255}},
+      {"worn", classic::Worn, false, {112, 208, 255, 255}},
+      {"barred", classic::Barred, false, {160, 160, 160, 255}},
+      {"inverse in paper", classic::Worn, true, {0, 0, 255, 255}},
+  };
+  for (const Case& c : cases) {
+    drawRig rig;
+    rig.shown.shake = 3;
+    classic::Text t;
+    t.Column = 5;
+    t.Line = 2;
+    t.Dy = 1;
+    t.Mark = c.mark;
+    t.Inverse = c.inverse;
+    t.Badge = &classic::EquippedBadge;
+    rig.shown.texts = {t};
+    rig.draw();
+    const int x = 5 * 8 + 3, y = 2 * 24 + 1;
+    EXPECT_EQ(rig.surface->At(x + 2, y), c.colour) << c.what;
+    EXPECT_EQ(rig.surface->At(x - 1, y + 8), (base::Color{0, 0, 0, 255})) << c.what;
+  }
+}
+
+TEST(ClassicDraw, BadgeFillsOnlyItsSetBits) {
+  drawRig rig;
+  classic::Text t;
+  t.Badge = &classic::EquippedBadge;
+  rig.shown.texts = {t};
+  rig.draw();
+  // Row 3 is F00F.
+  for (int c = 0; c < 16; c++) {
+    const bool set = c < 4 || c >= 12;
+    const base::Color want = set ? base::Color{255, 255, 255, 255} : base::Color{0, 0, 0, 255};
+    EXPECT_EQ(rig.surface->At(c, 3), want) << "column " << c;
+  }
+}
+
+TEST(ClassicDraw, ClippedRunStaysBetweenFromAndTo) {
+  drawRig rig;
+  classic::Text t;
+  t.Value = std::string(60, '#');
+  t.Line = 1;
+  t.From = 100;
+  t.To = 40;
+  rig.shown.texts = {t};
+  rig.draw();
+  int left = 640, right = -1, top = 400, bottom = -1;
+  for (int y = 0; y < 400; y++)
+    for (int x = 0; x < 640; x++)
+      if (rig.surface->At(x, y) != base::Color{0, 0, 0, 255}) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(right, 0) << "nothing drawn";
+  EXPECT_GE(left, 40);
+  EXPECT_LE(right, 99);
+  EXPECT_GE(top, 24);
+  EXPECT_LT(bottom, 48);
+}
+
+}  // namespace
+}  // namespace kelplay

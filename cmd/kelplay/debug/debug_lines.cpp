@@ -1,0 +1,156 @@
+#include "cmd/kelplay/debug/debug_lines.h"
+
+#include <SDL.h>
+#include <cairo.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "cmd/kelplay/shell/draw.h"
+#include "cmd/kelplay/shell/frame.h"
+#include "cmd/kelplay/text/font.h"
+
+namespace kelplay {
+
+namespace {
+
+constexpr int debugAdvance = 6;
+
+// Latin-1 code points of UTF-8 text; others become 0 and show nothing.
+std::vector<unsigned> latin1(std::string_view text) {
+  std::vector<unsigned> out;
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      out.push_back(b);
+      i++;
+    } else if ((b & 0xE0) == 0xC0 && i + 1 < text.size()) {
+      const unsigned c = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
+      out.push_back(c <= 0xFF ? c : 0);
+      i += 2;
+    } else {
+      const int n = (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
+      out.push_back(0);
+      i += static_cast<size_t>(n);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void debugPrint(frameSurface& screen, std::string_view text, int x, int y) {
+  SDL_Renderer* renderer = screen.Renderer();
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
+  std::vector<SDL_Point> ink;
+  int left = x;
+  for (unsigned c : latin1(text)) {
+    // The built-in half-width table holds katakana above ASCII, so only ASCII has Latin-1 glyphs there.
+    if (c > 0x20 && c < 0x7F) {
+      const std::uint8_t* rows = &shinonome[c * fontRowsPerGlyph];
+      for (int r = 0; r < fontRowsPerGlyph; r++)
+        for (int col = 0; col < 8; col++)
+          if (rows[r] & (0x80 >> col)) ink.push_back(SDL_Point{left + col, y + r});
+    }
+    left += debugAdvance;
+  }
+  if (!ink.empty()) SDL_RenderDrawPoints(renderer, ink.data(), static_cast<int>(ink.size()));
+}
+
+std::string debugLine(int map, int eventMap, int slot, bool running, bool traced) {
+  std::string line = fmt::format("MAP {:03}  EVENT ", map);
+  if (!traced || !running) line += "---";
+  if (!traced) return line;
+  if (!running) line += "  LAST ";
+  line += fmt::format("{:03}", slot);
+  if (eventMap != map) line += fmt::format(" (MAP {:03})", eventMap);
+  return line;
+}
+
+std::string turnLine(const classic::TurnTrace& t, bool traced, bool on) {
+  if (!on) return "TALK OFF";
+  if (!traced) return "TALK ---";
+  std::string line = fmt::format("TALK FIG {:02} TO {}  ", t.Figure, "NESW"[t.Turned & 3]);
+  if (!t.Pictures) return line + "NO PICTURES OF DIRECTIONS  STANDS";
+  if (t.Listed) return line + "STANDS (LISTED)";
+  if (!t.Read) return line + "PICTURES NOT READ  TURNS";
+  line += fmt::format("DOTS {:.2f}  COLORS {:.2f}  NEW {:.2f}  ", t.Overlap, t.Colors, t.New);
+  if (t.Forced) return line + "TURNS (FORCED)";
+  if (t.Turns) return line + "TURNS";
+  return line + "STANDS (" + t.Why + ")";
+}
+
+void drawDebugLine(frameSurface& screen, std::string_view text, int row) {
+  const int top = screenHeight - 16 * row - 16;
+  SDL_Renderer* renderer = screen.Renderer();
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  const SDL_Rect box{0, top, 6 * static_cast<int>(text.size()) + 8, 16};
+  SDL_RenderFillRect(renderer, &box);
+  debugPrint(screen, text, 4, top);
+}
+
+void strokeBoxes(std::vector<std::uint32_t>& target, int width, int height,
+                 const std::vector<screenRect>& boxes) {
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(target.data()), CAIRO_FORMAT_ARGB32, width, height, width * 4);
+  cairo_t* cr = cairo_create(surface);
+  // Cairo has cubic curves only: a quadratic from p0 over c to p1 has its controls two thirds toward c.
+  auto quad = [cr](double cx, double cy, double x, double y) {
+    double x0 = 0, y0 = 0;
+    cairo_get_current_point(cr, &x0, &y0);
+    cairo_curve_to(cr, x0 + 2.0 / 3 * (cx - x0), y0 + 2.0 / 3 * (cy - y0), x + 2.0 / 3 * (cx - x),
+                   y + 2.0 / 3 * (cy - y), x, y);
+  };
+  const screenRect bounds{0, 0, width, height};
+  bool any = false;
+  for (const screenRect& b : boxes) {
+    if (b.x1 <= b.x0 || b.y1 <= b.y0) continue;
+    if (!(b.x0 < bounds.x1 && bounds.x0 < b.x1 && b.y0 < bounds.y1 && bounds.y0 < b.y1)) continue;
+    const double l = b.x0 + 1.5, t = b.y0 + 1.5, r = b.x1 - 1.5, bt = b.y1 - 1.5, k = 7;
+    cairo_new_sub_path(cr);
+    cairo_move_to(cr, l + k, t);
+    cairo_line_to(cr, r - k, t);
+    quad(r, t, r, t + k);
+    cairo_line_to(cr, r, bt - k);
+    quad(r, bt, r - k, bt);
+    cairo_line_to(cr, l + k, bt);
+    quad(l, bt, l, bt - k);
+    cairo_line_to(cr, l, t + k);
+    quad(l, t, l + k, t);
+    cairo_close_path(cr);
+    any = true;
+  }
+  if (any) {
+    cairo_set_source_rgba(cr, 1, 1, 1, 1);
+    cairo_set_line_width(cr, 2);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    cairo_stroke(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  cairo_surface_destroy(surface);
+}
+
+void strokeBoxesOn(frameSurface& screen, screenRect area, const std::vector<screenRect>& boxes) {
+  const int w = area.x1 - area.x0, h = area.y1 - area.y0;
+  if (w <= 0 || h <= 0) return;
+  std::vector<screenRect> local;
+  for (const screenRect& b : boxes)
+    local.push_back({b.x0 - area.x0, b.y0 - area.y0, b.x1 - area.x0, b.y1 - area.y0});
+  std::vector<std::uint32_t> argb(static_cast<size_t>(w) * h);
+  strokeBoxes(argb, w, h, local);
+  // White outlines: premultiplied (a, a, a, a) is straight white at alpha a.
+  base::RGBAImage outline(w, h);
+  for (size_t i = 0; i < argb.size(); i++) {
+    const auto a = static_cast<std::uint8_t>(argb[i] >> 24);
+    outline.pixels[4 * i] = outline.pixels[4 * i + 1] = outline.pixels[4 * i + 2] = a ? 255 : 0;
+    outline.pixels[4 * i + 3] = a;
+  }
+  auto img = image::FromRGBA(screen, outline);
+  if (img.has_value()) screen.DrawImage(*img, area.x0, area.y0);
+}
+
+}  // namespace kelplay
