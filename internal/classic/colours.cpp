@@ -89,6 +89,7 @@ void logicTask::shakeScreen() {
 
 void logicTask::slideTo(Direction direction, Picture before) {
   sliding = std::make_shared<slide>(slide{.before = std::move(before), .direction = direction});
+  if (comforts.placeFirst) sliding->after = std::make_shared<const Picture>(arrival());
   int distance = direction == East || direction == West ? ScreenWidth : fieldHeight;
   for (int moved = slideStep; moved <= distance; moved += slideStep) {
     sliding->distance = moved;

@@ -22,35 +22,36 @@ int Input::key() const {
   return 0;
 }
 
-base::Result<std::unique_ptr<Game>> New(base::ViewPtr data, std::shared_ptr<Saves> saves, base::Rand random) {
+base::Status prepare(logicTask& t, base::ViewPtr data) {
   if (!data) return base::Error::New("no data");
   BASE_ASSIGN_OR_RETURN(auto fresh, newState(*data));
   BASE_ASSIGN_OR_RETURN(auto palette, LoadPalette(*data, "PALET.DAT"));
   BASE_ASSIGN_OR_RETURN(auto tiles, LoadTiles(*data, palette));
-
-  auto g = std::make_unique<Game>();
-  logicTask& t = engineSide::task(*g);
   t.State = fresh.state;
   t.tables = fresh.tables;
   t.data = std::move(data);
   t.tiles = std::make_shared<const Tiles>(std::move(tiles));
-  t.saves = std::move(saves);
   t.titled = true;
   t.bank = bankOf(t.State.Screen);
   t.alive = true;
-  if (random) t.randomSource = std::move(random);
-
   object& player = t.objects[0];
   player = object{};
   player.x = fresh.start.X;
   player.y = fresh.start.Y;
   player.dir = South;
-
   BASE_RETURN_IF_ERROR(t.loadBank());
   t.copyScreen();
   BASE_RETURN_IF_ERROR(t.loadPlayer(t.playerFigure()));
   for (int i = 1; i < objectCount; ++i) t.objects[static_cast<size_t>(i)].x = removed;
+  return base::Ok();
+}
 
+base::Result<std::unique_ptr<Game>> New(base::ViewPtr data, std::shared_ptr<Saves> saves, base::Rand random) {
+  auto g = std::make_unique<Game>();
+  logicTask& t = engineSide::task(*g);
+  BASE_RETURN_IF_ERROR(prepare(t, std::move(data)));
+  t.saves = std::move(saves);
+  if (random) t.randomSource = std::move(random);
   BASE_RETURN_IF_ERROR(engineSide::start(*g, [](logicTask& task) { task.run(); }));
   return g;
 }

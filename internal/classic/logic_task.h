@@ -44,6 +44,37 @@ inline constexpr int airshipEvent = -2;
 inline constexpr std::uint8_t firstPiece = 64;
 inline constexpr std::uint8_t invisible = 99;
 inline constexpr int directionFrames = 8;
+inline constexpr std::uint8_t lastPiece = 98;
+inline constexpr int stepCount = 4;
+inline constexpr int stepPixels = 8;
+
+// Map tiles of the figures firstPiece to lastPiece.
+inline constexpr std::array<std::uint8_t, lastPiece - firstPiece + 1> pieces{
+    1,   2,   3,   18, 21, 31, 70, 76,  37,  38,  39,  40,  58,  54,  113, 120, 121, 122,
+    133, 140, 184, 41, 42, 85, 81, 100, 101, 128, 129, 130, 186, 231, 124, 211, 71};
+
+// The cell step of each Direction.
+inline constexpr std::array<point, 4> directions{{{0, -1}, {1, 0}, {0, 1}, {-1, 0}}};
+
+// Ways of travel; the party's Vehicle values coincide with them.
+inline constexpr std::uint8_t onLand = 0;
+inline constexpr std::uint8_t onWater = 1;
+inline constexpr std::uint8_t anywhere = 2;
+
+// What a move ran into; bumpedMoving and bumpedIdle are offset by the other object's slot.
+inline constexpr int started = 1;
+inline constexpr int atEdge = 0;
+inline constexpr int busy = -1;
+inline constexpr int obstructed = -2;
+inline constexpr int bumpedMoving = 100;
+inline constexpr int bumpedIdle = 200;
+
+// An object's flags: the movement type, then how its event starts.
+inline constexpr std::uint8_t wanderMask = 7;
+inline constexpr std::uint8_t touchStarts = 8;
+inline constexpr std::uint8_t entryStarts = 16;
+
+inline bool inScreen(int x, int y) { return x >= 0 && x < ScreenColumns && y >= 0 && y < ScreenRows; }
 
 // How a field object was drawn last.
 struct view {
@@ -72,6 +103,16 @@ struct object {
   std::uint8_t flags = 0;
   classic::view view;
 };
+
+// Stands o at (x, y) facing South, not stepping and not yet drawn.
+inline void place(object& o, int x, int y) {
+  o.x = x;
+  o.y = y;
+  o.dir = South;
+  o.step = 0;
+  o.dash = false;
+  o.view = classic::view{};
+}
 
 // The message history; whether it is kept is a comfort switch.
 struct historyState {
@@ -170,9 +211,33 @@ class logicTask {
   void waitPress();
   menuKeys openMenuKeys();
 
-  // Map banks.
+  // Map banks, screens and crossing.
   base::Status loadBank();
   void copyScreen();
+  bool insideWorld(int x, int y) const;
+  void redrawScreen();
+  void loadScreen(bool placing);
+  void savePositions(int screen);
+  void cross(Direction direction);
+  void afterCross(int previous);
+  void jump(int screen);
+
+  // Movement and wandering; cells through tileAt must be inScreen.
+  std::uint8_t tileAt(int x, int y) const { return buffer[static_cast<std::size_t>(x + ScreenColumns * y)]; }
+  bool walkable(std::uint8_t tile) const;
+  bool blocked(std::uint8_t tile) const;
+  std::uint8_t tileClass(int x, int y) const;
+  void showTile(int x, int y);
+  bool passable(int x, int y, std::uint8_t way) const;
+  bool landing(int x, int y) const;
+  int move(int index, Direction direction, std::uint8_t way);
+  bool wander(int updates);
+  void stroll(int index, std::uint8_t way);
+
+  // Events and turning to the player; the event machine fills these.
+  void runEvent(int index);
+  bool facesNow(int index) const;
+  void expireTurnHold();
 
   // Sprite sheets and the player's figure.
   base::Result<sheetPtr> sheet(std::string_view name);
@@ -231,14 +296,23 @@ class logicTask {
   void drawTerrain(Picture& dst, const std::array<std::uint8_t, screenTiles>& cells) const;
   void drawEnemies(Picture& dst) const;
 
-  // Drawing the figures; the field's figure drawing and screen loading fill these in.
+  // Drawing the figures.
+  int animation() const { return (clock / animationUpdates) % 2; }
   void draw(int index, bool advance);
-  void redrawScreen();
+  bool drawWalk(int index, int updates, int stages, bool directed);
+  bool drawObject(int index, int stages, bool facing, int walkUpdates);
+  void drawGround(int index, bool advance);
+  const std::string& standingSheet(int phase);
+  void showObjects();
+  Picture arrival();
   void drawAll();
 
  private:
   baton& lockStep;
 };
+
+// Fills a play's task from a work, as New does before it starts the task.
+base::Status prepare(logicTask& t, base::ViewPtr data);
 
 // The way behind a play's services, for the engine's own code and its tests.
 struct engineSide {

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "internal/classic/logic_task.h"
 
 namespace classic {
@@ -11,5 +13,130 @@ base::Status logicTask::loadBank() {
 }
 
 void logicTask::copyScreen() { buffer = terrain->Screens[static_cast<size_t>(screenInMap(State.Screen))]; }
+
+bool logicTask::insideWorld(int x, int y) const {
+  int width = ((tables.worldLimit & 3) + 1) * ScreensPerRow;
+  int height = (tables.worldLimit / 4 + 1) * ScreensPerRow;
+  return x < width && y < height;
+}
+
+void logicTask::redrawScreen() {
+  shown = buffer;
+  windows.clear();
+}
+
+void logicTask::loadScreen(bool placing) {
+  for (int i = 1; i < objectCount; ++i) objects[static_cast<size_t>(i)].figure = 255;
+  copyScreen();
+  int slot = 1;
+  for (std::size_t e = 0; e < level->events.size() && slot < objectCount; ++e) {
+    if (level->screen(e) != State.Screen) continue;
+    auto headers = level->headers(e);
+    const pageHeader& page = headers[static_cast<size_t>(selectPage(headers, State))];
+    std::uint8_t figure = page[5], movement = page[6], start = page[7];
+    std::uint8_t cell = headers[0][2];
+    object& o = objects[static_cast<size_t>(slot)];
+    o.event = static_cast<int>(e);
+    if (figure < firstPiece || figure > lastPiece || movement != 0) {
+      o.figure = figure;
+      if (placing) place(o, cell % ScreenColumns, cell / ScreenColumns);
+    } else if (placing || o.x != removed) {
+      place(o, cell % ScreenColumns, cell / ScreenColumns);
+      o.figure = invisible;
+      // Cells past the screen come from the work's bytes as they are; they have no tile to show.
+      if (cell < screenTiles) buffer[cell] = shown[cell] = pieces[static_cast<size_t>(figure - firstPiece)];
+    }
+    o.flags = static_cast<std::uint8_t>(movement + 8 * start);
+    ++slot;
+  }
+  struct parked {
+    const Vehicle& vehicle;
+    int event;
+    std::uint8_t way;
+  };
+  for (const parked& p :
+       {parked{State.Boat, boatEvent, OnBoat}, parked{State.Airship, airshipEvent, OnAirship}}) {
+    if (State.Vehicle == p.way || p.vehicle.Screen != State.Screen || slot >= objectCount) continue;
+    object& o = objects[static_cast<size_t>(slot)];
+    place(o, p.vehicle.X, p.vehicle.Y);
+    o.figure = p.vehicle.Figure;
+    o.flags = 0;
+    o.event = p.event;
+    ++slot;
+  }
+  count = slot;
+  for (int i = count; i < objectCount; ++i) objects[static_cast<size_t>(i)].view = classic::view{};
+}
+
+void logicTask::savePositions(int screen) {
+  if (bankOf(screen) != bank) return;
+  for (int i = 1; i < count; ++i) {
+    const object& o = objects[static_cast<size_t>(i)];
+    if (o.event < 0 || o.event >= static_cast<int>(level->events.size()) || o.x == removed) continue;
+    level->data[level->events[static_cast<size_t>(o.event)].pages[0] + 4] =
+        static_cast<std::uint8_t>(o.x + ScreenColumns * o.y);
+  }
+}
+
+void logicTask::cross(Direction direction) {
+  int oldScreen = State.Screen, oldBank = bank;
+  auto oldBuffer = buffer;
+  auto oldTerrain = terrain;
+  auto oldLevel = level;
+  int column = State.Screen % worldSide, row = State.Screen / worldSide;
+  int x = column + directions[direction].x, y = row + directions[direction].y;
+  if (insideWorld(column, row)) {
+    int width = ((tables.worldLimit & 3) + 1) * ScreensPerRow;
+    int height = (tables.worldLimit / 4 + 1) * ScreensPerRow;
+    x = (x + width) % width;
+    y = (y + height) % height;
+  } else if (x < 0 || x >= worldSide || y < 0 || y >= worldSide || insideWorld(x, y)) {
+    return;
+  }
+  Picture before = picture();
+  State.Screen = x + worldSide * y;
+  bool changed = bankOf(State.Screen) != bank;
+  if (changed) {
+    bank = bankOf(State.Screen);
+    auto map = LoadMap(*data, bank);
+    if (!map) fail(map.error());
+    terrain = std::make_shared<const classic::Map>(std::move(*map));
+  }
+  copyScreen();
+  const object& player = objects[0];
+  point d = directions[player.dir & 3];
+  if (passable(player.x - 19 * d.x, player.y - 11 * d.y, State.Vehicle)) {
+    if (changed) {
+      auto events = loadLevel(*data, bank);
+      if (!events) fail(events.error());
+      level = std::make_shared<classic::level>(std::move(*events));
+    }
+    slideTo(direction, std::move(before));
+    return;
+  }
+  bank = oldBank;
+  State.Screen = oldScreen;
+  buffer = oldBuffer;
+  terrain = std::move(oldTerrain);
+  level = std::move(oldLevel);
+}
+
+void logicTask::afterCross(int previous) {
+  object& player = objects[0];
+  point d = directions[player.dir & 3];
+  player.x -= 19 * d.x;
+  player.y -= 11 * d.y;
+  savePositions(previous);
+  lastEvent = -1;
+}
+
+void logicTask::jump(int screen) {
+  State.Screen = screen;
+  if (bankOf(screen) != bank) {
+    bank = bankOf(screen);
+    if (auto status = loadBank(); !status.ok()) fail(status.error());
+  }
+  copyScreen();
+}
 
 }  // namespace classic

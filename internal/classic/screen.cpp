@@ -28,20 +28,6 @@ void place(Picture& dst, const Picture& source, point at, bool opaque) {
   }
 }
 
-point stepOf(Direction d) {
-  switch (d) {
-    case North:
-      return {0, -1};
-    case East:
-      return {1, 0};
-    case South:
-      return {0, 1};
-    case West:
-      return {-1, 0};
-  }
-  return {};
-}
-
 }  // namespace
 
 void overlay(Picture& dst, const Picture& picture, point at) { place(dst, picture, at, false); }
@@ -62,7 +48,7 @@ point view::position(int clock) const {
                    ? 8 * step
                    : (std::min(walkUpdates, clock - walkStart + 1) * walkStages * 8) / walkUpdates +
                          8 * (step - walkStages);
-  point d = stepOf(dir);
+  point d = directions[dir & 3];
   return {TileSize * x + offset * d.x, TileSize * y + offset * d.y};
 }
 
@@ -122,7 +108,7 @@ void logicTask::composeSlide(Picture& dst) const {
     drawTerrain(terrain, buffer);
     after = &terrain;
   }
-  point d = stepOf(s.direction);
+  point d = directions[s.direction & 3];
   copyShifted(dst, s.before, {-d.x * s.distance, -d.y * s.distance});
   copyShifted(dst, *after, {d.x * (ScreenWidth - s.distance), d.y * (fieldHeight - s.distance)});
 }
@@ -180,10 +166,6 @@ void logicTask::Compose(Picture& dst) const {
     if (onField) cover(dst);
   }
 }
-
-// The field's figure drawing and screen loading come with the field.
-void logicTask::draw(int, bool) {}
-void logicTask::redrawScreen() {}
 
 void logicTask::drawAll() {
   for (int i = 0; i < std::min(count, objectCount); ++i) draw(i, false);

@@ -2,6 +2,8 @@
 
 // For tests: a play without a work whose logic is a given body, and held controls by letter.
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -9,6 +11,7 @@
 
 #include "internal/classic/game.h"
 #include "internal/classic/logic_task.h"
+#include "internal/testkit/classic_work.h"
 
 namespace classic {
 
@@ -16,6 +19,49 @@ inline std::unique_ptr<Game> playing(std::function<void(logicTask&)> body) {
   auto g = std::make_unique<Game>();
   // A task that cannot start leaves a play that has ended, which every test then sees.
   if (!engineSide::start(*g, std::move(body)).ok()) g->Close();
+  return g;
+}
+
+// Tile classes of fieldWork.
+inline constexpr std::uint8_t ground = 0;
+inline constexpr std::uint8_t water = 5;
+inline constexpr std::uint8_t wall = 6;  // blocked ground
+inline constexpr std::uint8_t reef = 7;  // blocked water
+
+// A work whose screens are all ground, with the tiles above, and its vehicles parked out of the way.
+inline testkit::ClassicWork fieldWork() {
+  testkit::ClassicWork w;
+  w.boat.screen = 1000;
+  w.airship.screen = 1001;
+  auto mark = [](std::array<std::uint8_t, 32>& set, std::uint8_t t) { set[t / 8] |= 0x80 >> (t % 8); };
+  mark(w.walkable, ground);
+  mark(w.walkable, wall);
+  mark(w.blocked, wall);
+  mark(w.blocked, reef);
+  return w;
+}
+
+inline object figureAt(std::uint8_t figure, int x, int y, Direction dir = North, int step = 0,
+                       std::uint8_t flags = 0) {
+  object o;
+  o.figure = figure;
+  o.x = x;
+  o.y = y;
+  o.dir = dir;
+  o.step = step;
+  o.flags = flags;
+  return o;
+}
+
+// A play of the work whose task has not started: its state may be set up and its steps called that
+// do not wait, or start it with engineSide::start.
+inline std::unique_ptr<Game> prepared(base::ViewPtr data, base::Rand random = nullptr) {
+  auto g = std::make_unique<Game>();
+  logicTask& t = engineSide::task(*g);
+  if (auto status = prepare(t, std::move(data)); !status.ok()) {
+    ADD_FAILURE() << status.error().Message();
+  }
+  if (random) t.randomSource = std::move(random);
   return g;
 }
 

@@ -1,0 +1,109 @@
+#include <fmt/format.h>
+#include <algorithm>
+
+#include "internal/classic/logic_task.h"
+
+namespace classic {
+
+void logicTask::draw(int index, bool advance) {
+  drawObject(index, advance ? 1 : 0, index == 0 || facesNow(index), 0);
+}
+
+bool logicTask::drawWalk(int index, int updates, int stages, bool directed) {
+  bool glides = comforts.smoothWalk && objects[static_cast<size_t>(index)].figure < firstPiece;
+  return drawObject(index, stages, directed || index == 0, glides ? updates : 0);
+}
+
+bool logicTask::drawObject(int index, int stages, bool facing, int walkUpdates) {
+  object& o = objects[static_cast<size_t>(index)];
+  if (o.x == removed) return false;
+  drawGround(index, stages > 0);
+  int stage = o.step;
+  if (stage > 0 && stages > 0) {
+    stages = std::min(stages, stepCount + 1 - stage);
+    stage += stages - 1;
+  }
+  std::shared_ptr<const Picture> picture;
+  if (o.figure == invisible) {
+    o.view = classic::view{};
+  } else if (o.figure < firstPiece) {
+    auto frames = facing ? characterSet(o.figure) : sheet(standingSheet(animation()));
+    if (!frames) fail(frames.error());
+    std::size_t frame = facing ? static_cast<std::size_t>(2 * (o.dir & 3) + animation()) : o.figure;
+    // A standing sheet may be shorter than the figure numbers a work uses.
+    if (frame < (*frames)->size()) picture = std::shared_ptr<const Picture>(*frames, &(**frames)[frame]);
+  } else if (o.figure <= lastPiece) {
+    picture =
+        std::make_shared<const Picture>(tiles->tile(pieces[static_cast<size_t>(o.figure - firstPiece)]));
+  }
+  if (picture) {
+    o.view = classic::view{.picture = std::move(picture),
+                           .x = o.x,
+                           .y = o.y,
+                           .step = stage,
+                           .dir = o.dir,
+                           .walkStart = clock,
+                           .walkUpdates = walkUpdates,
+                           .walkStages = stages};
+  }
+  if (stages == 0 || stage == 0) return false;
+  if (stage >= stepCount) {
+    point d = directions[o.dir & 3];
+    o.step = 0;
+    o.dash = false;
+    o.x += d.x;
+    o.y += d.y;
+    return true;
+  }
+  o.step = stage + 1;
+  return false;
+}
+
+void logicTask::drawGround(int index, bool advance) {
+  const object& o = objects[static_cast<size_t>(index)];
+  const object& player = objects[0];
+  if (o.figure == invisible && (advance || (o.x == player.x && o.y == player.y))) return;
+  showTile(o.x, o.y);
+  if (o.step >= 1) {
+    point d = directions[o.dir & 3];
+    showTile(o.x + d.x, o.y + d.y);
+  }
+}
+
+const std::string& logicTask::standingSheet(int phase) {
+  std::string& name = poseSheets[static_cast<size_t>(phase & 1)];
+  if (name.empty()) {
+    char letter = phase == 0 ? 'A' : 'B';
+    name = fmt::format("CHR-{}.DAT", letter);
+    std::string other = fmt::format("CHR_{}.DAT", letter);
+    if (!data->Stat(name).has_value() && data->Stat(other).has_value()) name = other;
+  }
+  return name;
+}
+
+void logicTask::showObjects() {
+  loadScreen(true);
+  for (int i = 1; i < count; ++i) draw(i, false);
+}
+
+Picture logicTask::arrival() {
+  // Puts the previous screen's objects back however this is left; restoring never waits.
+  struct kept {
+    logicTask& t;
+    int count;
+    std::array<std::uint8_t, screenTiles> buffer, shown;
+    std::array<object, objectCount> objects;
+    ~kept() {
+      t.count = count;
+      t.buffer = buffer;
+      t.shown = shown;
+      t.objects = std::move(objects);
+    }
+  } guard{*this, count, buffer, shown, objects};
+  shown = buffer;
+  showObjects();
+  objects[0].view = classic::view{};
+  return picture();
+}
+
+}  // namespace classic

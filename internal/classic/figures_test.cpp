@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "internal/classic/logic_task.h"
+#include "internal/classic/scripted_play.h"
+#include "internal/testkit/classic_work.h"
+
+namespace classic {
+namespace {
+
+const Picture* frameOf(logicTask& t, const std::string& sheet, std::size_t n) {
+  return &(*t.sprites.at(sheet))[n];
+}
+
+TEST(Draw, ThePlayerAnimatesInItsDirection) {
+  auto g = prepared(fieldWork().View());
+  logicTask& t = engineSide::task(*g);
+  t.objects[0] = figureAt(0, 5, 5, West);
+  struct {
+    int clock;
+    std::size_t frame;
+  } cases[] = {{0, 6}, {16, 6}, {17, 7}, {33, 7}, {34, 6}};
+  for (const auto& c : cases) {
+    t.clock = c.clock;
+    t.draw(0, false);
+    EXPECT_EQ(t.objects[0].view.picture.get(), frameOf(t, "CHR00.DAT", c.frame)) << c.clock;
+  }
+}
+
+// Offsets from the cell at each drawing of a step, clock advancing one update between drawings and
+// the stage drawn at every update between.
+TEST(Draw, StagesOfAStep) {
+  struct {
+    const char* name;
+    bool smooth;
+    std::uint8_t figure;
+    int stages;
+    std::vector<std::vector<int>> offsets;  // per drawing: the offset at each of 3 updates
+  } cases[] = {
+      {"a walk", false, 0, 1, {{8, 8, 8}, {16, 16, 16}, {24, 24, 24}}},
+      {"a dash", false, 0, 2, {{16, 16, 16}}},
+      {"a smooth walk", true, 0, 1, {{2, 5, 8}, {10, 13, 16}, {18, 21, 24}}},
+      {"a smooth dash", true, 0, 2, {{5, 10, 16}}},
+      {"a tile figure never glides", true, 64, 1, {{8, 8, 8}, {16, 16, 16}, {24, 24, 24}}},
+  };
+  for (const auto& c : cases) {
+    auto g = prepared(fieldWork().View());
+    if (c.smooth) g->SmoothCharacterWalk();
+    logicTask& t = engineSide::task(*g);
+    t.count = 2;
+    int index = c.figure < firstPiece ? 0 : 1;
+    object& o = t.objects[static_cast<size_t>(index)];
+    o = figureAt(c.figure, 5, 5, East, 1);
+    t.clock = 0;
+    for (const auto& drawing : c.offsets) {
+      EXPECT_FALSE(t.drawWalk(index, 3, c.stages, false)) << c.name;
+      for (int offset : drawing) {
+        EXPECT_EQ(o.view.position(t.clock).x, 32 * 5 + offset) << c.name << " at " << t.clock;
+        EXPECT_EQ(o.view.position(t.clock).y, 32 * 5) << c.name;
+        ++t.clock;
+      }
+    }
+    EXPECT_TRUE(t.drawWalk(index, 3, c.stages, false)) << c.name;
+    EXPECT_EQ(o.x, 6) << c.name;
+    EXPECT_EQ(o.step, 0) << c.name;
+    EXPECT_EQ(o.view.position(t.clock + 2).x, 32 * 6) << c.name;
+  }
+}
+
+TEST(Draw, FiguresWithoutAPicture) {
+  auto work = fieldWork();
+  work.extra["CHR-A.DAT"] = testkit::SpriteSheet(3);
+  auto g = prepared(work.View());
+  logicTask& t = engineSide::task(*g);
+  t.count = 2;
+  auto before = std::make_shared<const Picture>(Picture(32, 32));
+  struct {
+    std::uint8_t figure;
+    bool kept;
+  } cases[] = {{invisible, false}, {100, true}, {255, true}, {3, true}, {2, false}};
+  for (const auto& c : cases) {
+    t.objects[1] = figureAt(c.figure, 2, 2);
+    t.objects[1].view.picture = before;
+    t.draw(1, false);
+    EXPECT_EQ(t.objects[1].view.picture == before, c.kept) << int(c.figure);
+  }
+  EXPECT_EQ(t.objects[1].view.picture.get(), frameOf(t, "CHR-A.DAT", 2));
+}
+
+// Counts the reads of each file.
+class countingView final : public base::FileView {
+ public:
+  explicit countingView(base::ViewPtr inner) : inner_(std::move(inner)) {}
+  base::Result<base::Bytes> ReadFile(std::string_view name) const override {
+    ++reads[std::string(name)];
+    return inner_->ReadFile(name);
+  }
+  base::Result<base::FileInfo> Stat(std::string_view name) const override { return inner_->Stat(name); }
+  base::Result<std::vector<base::DirEntry>> ReadDir(std::string_view name) const override {
+    return inner_->ReadDir(name);
+  }
+  mutable std::map<std::string, int> reads;
+
+ private:
+  base::ViewPtr inner_;
+};
+
+TEST(StandingSheet, TheUnderscoreNameServesWhenTheDashNameIsMissing) {
+  auto work = fieldWork();
+  work.extra.erase("CHR-A.DAT");
+  work.extra["CHR_A.DAT"] = testkit::SpriteSheet(64);
+  auto view = std::make_shared<countingView>(work.View());
+  auto g = prepared(view);
+  logicTask& t = engineSide::task(*g);
+  t.count = 3;
+  t.objects[1] = figureAt(4, 2, 2);
+  t.objects[2] = figureAt(9, 3, 2);
+  for (int i = 0; i < 3; ++i) t.drawAll();
+  EXPECT_EQ(t.standingSheet(0), "CHR_A.DAT");
+  EXPECT_EQ(t.standingSheet(1), "CHR-B.DAT");
+  EXPECT_EQ(t.objects[2].view.picture.get(), frameOf(t, "CHR_A.DAT", 9));
+  EXPECT_EQ(view->reads["CHR_A.DAT"], 1);
+  EXPECT_EQ(view->reads["CHR00.DAT"], 1);
+}
+
+TEST(StandingSheet, WithNeitherThePlayEndsWithTheDashNamesError) {
+  auto work = fieldWork();
+  work.extra.erase("CHR-A.DAT");
+  auto g = prepared(work.View());
+  ASSERT_TRUE(engineSide::start(*g, [](logicTask& t) {
+                t.count = 2;
+                t.objects[1] = figureAt(4, 2, 2);
+                t.draw(1, false);
+              }).ok());
+  EXPECT_FALSE(g->Update(Input{}));
+  EXPECT_NE(g->Err().Message().find("CHR-A.DAT"), std::string::npos) << g->Err().Message();
+}
+
+TEST(Arrival, TheNextScreenWithItsFiguresAndWithoutThePlayer) {
+  auto work = fieldWork();
+  work.events[0] = {testkit::ClassicEvent::At(1, 2, 2, 64), testkit::ClassicEvent::At(1, 4, 2, 1)};
+  auto g = prepared(work.View());
+  logicTask& t = engineSide::task(*g);
+  t.objects[0] = figureAt(0, 4, 4);
+  t.draw(0, false);
+  t.State.Screen = 1;
+  t.copyScreen();
+  auto buffer = t.buffer;
+  auto shown = t.shown;
+  Picture p = t.arrival();
+  EXPECT_EQ(t.count, 0);
+  EXPECT_EQ(t.buffer, buffer);
+  EXPECT_EQ(t.shown, shown);
+  EXPECT_EQ(t.objects[1].x, removed);
+  EXPECT_TRUE(t.objects[0].view.picture);
+  Picture tile = t.tiles->tile(pieces[0]);
+  const Picture& figure = (*t.sprites.at("CHR-A.DAT"))[1];
+  auto at = [&](int cx, int cy, int x, int y) { return p.At(32 * cx + x, 32 * cy + y); };
+  EXPECT_EQ(at(2, 2, 16, 16), tile.At(16, 16));
+  EXPECT_EQ(at(4, 2, 16, 16), figure.At(16, 16));
+  EXPECT_EQ(at(4, 4, 16, 16), 0);  // the player is not in it
+}
+
+TEST(Arrival, PutsThePreviousScreenBackWhenASheetFails) {
+  auto work = fieldWork();
+  work.extra.erase("CHR-A.DAT");
+  work.events[0] = {testkit::ClassicEvent::At(1, 4, 2, 1), testkit::ClassicEvent::At(0, 4, 2, 64)};
+  auto g = prepared(work.View());
+  logicTask& t = engineSide::task(*g);
+  t.loadScreen(true);
+  auto objects = t.objects;
+  auto shown = t.shown;
+  ASSERT_TRUE(engineSide::start(*g, [](logicTask& task) {
+                task.State.Screen = 1;
+                task.copyScreen();
+                task.arrival();
+              }).ok());
+  EXPECT_FALSE(g->Update(Input{}));
+  EXPECT_NE(g->Err().Message().find("CHR-A.DAT"), std::string::npos);
+  EXPECT_EQ(t.count, 2);
+  EXPECT_EQ(t.shown, shown);
+  EXPECT_EQ(t.buffer[4 + 2 * 20], ground);
+  EXPECT_EQ(t.objects[1].event, objects[1].event);
+  EXPECT_EQ(t.objects[1].figure, invisible);
+}
+
+}  // namespace
+}  // namespace classic
