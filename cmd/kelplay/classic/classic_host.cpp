@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "cmd/kelplay/debug/debug_lines.h"
 #include "cmd/kelplay/shell/frame.h"
@@ -308,8 +309,13 @@ void classicGame::drawPlay(frameSurface& target) {
 
 void classicGame::drawClassicDebug(frameSurface& target) {
   if (!debugMode || !play) return;
-  auto [trace, traced] = play->TracedEvent();
-  drawDebugLine(target, debugLine(play->Map(), trace, traced), 0);
+  classicTraces traces;
+  traces.map = play->Map();
+  std::tie(traces.event, traces.eventTraced) = play->TracedEvent();
+  traces.turnToPlayer = turnToPlayer;
+  traces.showEvents = showEvents;
+  // The engine reports no battles, turn decisions or event boxes yet, so only the first line shows.
+  drawClassicTraces(target, traces);
 }
 
 }  // namespace kelplay

@@ -6,6 +6,7 @@
 #include "cmd/kelplay/shell/open_work.h"
 #include "internal/classic/badges.h"
 #include "internal/testkit/classic_work.h"
+#include "internal/testkit/music_text.h"
 
 namespace kelplay {
 namespace {
@@ -108,6 +109,59 @@ TEST(ClassicInput, PacksHeldButtons) {
     EXPECT_EQ(in.Dash, c.dash) << c.what;
     EXPECT_EQ(in.Shift, c.shift) << c.what;
     EXPECT_TRUE(in.Controller) << c.what;
+  }
+}
+
+// An output that is never ready, so nothing streams; counts its openings.
+struct idleOutput final : audioContext {
+  bool Ready() const override { return false; }
+  base::Error Err() const override { return {}; }
+  std::unique_ptr<audioPlayer> NewPlayer(music::Synth&, std::size_t) override { return nullptr; }
+};
+
+struct playRig : hostRig {
+  int openings = 0;
+  playRig() {
+    files->Add("SOUND.DAT", "SOUND: @12 40\nTONE1: 300 0 1 1\nVOL1: 15 0 1 1\n");
+    files->Add("BGM/BGM03.MML", testkit::SineToneMML(0) + "1: @0 v16 o4 a1\n");
+    host->output = [this] {
+      openings++;
+      return base::Result<std::shared_ptr<audioContext>>(std::make_shared<idleOutput>());
+    };
+  }
+};
+
+TEST(ClassicPlay, StartOpensTheAudioOnceAndPlaysTheSongsAskedFor) {
+  playRig rig;
+  rig.press(controls::Confirm);
+  ASSERT_TRUE(rig.host->play) << rig.host->failure;
+  ASSERT_TRUE(rig.host->audio);
+  rig.host->playSounds({{classic::SongSound, 3}});
+  EXPECT_EQ(rig.host->failure, "");
+  EXPECT_EQ(rig.host->audio->track, "BGM03");
+  rig.host->playSounds({{classic::StopSound, 0}});
+  EXPECT_EQ(rig.host->audio->track, "");
+  rig.host->playSounds({{classic::SongSound, 4}});
+  EXPECT_NE(rig.host->failure.find("BGM/BGM04.MML"), std::string::npos) << rig.host->failure;
+
+  rig.host->play->Close();
+  rig.host->play.reset();
+  rig.host->failure.clear();
+  rig.press(controls::Confirm);
+  EXPECT_TRUE(rig.host->play);
+  EXPECT_EQ(rig.openings, 1) << "a second start keeps the work's audio";
+}
+
+TEST(ClassicPlay, ReleasedWhileItsSongPlays) {
+  for (int i = 0; i < 8; i++) {
+    playRig rig;
+    rig.press(controls::Confirm);
+    ASSERT_TRUE(rig.host->play) << rig.host->failure;
+    rig.host->playSounds({{classic::SongSound, 3}});
+    for (int frame = 0; frame < 3; frame++) ASSERT_TRUE(rig.host->update(Buttons{}, Buttons{}).ok());
+    rig.host->draw(*rig.surface);
+    rig.host->close();
+    rig.host.reset();
   }
 }
 

@@ -153,4 +153,11 @@ void strokeBoxesOn(frameSurface& screen, screenRect area, const std::vector<scre
   if (img.has_value()) screen.DrawImage(*img, area.x0, area.y0);
 }
 
+void drawClassicTraces(frameSurface& screen, const classicTraces& traces) {
+  drawDebugLine(screen, debugLine(traces.map, traces.event, traces.eventTraced), 0);
+  if (traces.showEvents) strokeBoxesOn(screen, screenRect{16, 16, 624, 368}, traces.boxes);
+  if (!traces.inBattle && traces.turn)
+    drawDebugLine(screen, turnLine(traces.turn->first, traces.turn->second, traces.turnToPlayer), 1);
+}
+
 }  // namespace kelplay

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,5 +33,20 @@ void strokeBoxes(std::vector<std::uint32_t>& target, int width, int height,
                  const std::vector<screenRect>& boxes);
 // The same onto the screen within area.
 void strokeBoxesOn(frameSurface& screen, screenRect area, const std::vector<screenRect>& boxes);
+
+// What a first-generation play shows of its traces.
+struct classicTraces {
+  int map = 0;
+  classic::EventTrace event{};
+  bool eventTraced = false;
+  bool inBattle = false;
+  // The turn-to-player decision, when the engine reports one.
+  std::optional<std::pair<classic::TurnTrace, bool>> turn;
+  bool turnToPlayer = false;
+  bool showEvents = false;
+  std::vector<screenRect> boxes;  // screen rectangles of the event figures
+};
+
+void drawClassicTraces(frameSurface& screen, const classicTraces& traces);
 
 }  // namespace kelplay

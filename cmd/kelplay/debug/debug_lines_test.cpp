@@ -79,5 +79,35 @@ TEST(StrokeBoxes, OutlinesOnlyBoxesOnTheImage) {
   EXPECT_EQ(alpha(26, 14), 0u) << "inside the stroke";
 }
 
+TEST(ClassicTraces, RowsAndOutlines) {
+  const base::Color red{200, 0, 0, 255}, black{0, 0, 0, 255};
+  classic::TurnTrace turn;
+  struct Case {
+    const char* what;
+    bool inBattle, showEvents;
+    bool row1, outline;
+  } cases[] = {
+      {"field: both rows", false, false, true, false},
+      {"battle: only row 0", true, false, false, false},
+      {"outlines when wanted", false, true, true, true},
+  };
+  for (const Case& c : cases) {
+    auto screen = frameSurface::New();
+    ASSERT_TRUE(screen.has_value());
+    (*screen)->Fill(red);
+    classicTraces traces;
+    traces.map = 5;
+    traces.inBattle = c.inBattle;
+    traces.turn = std::pair{turn, false};
+    traces.showEvents = c.showEvents;
+    traces.boxes = {{100, 100, 132, 132}};
+    drawClassicTraces(**screen, traces);
+    EXPECT_EQ((*screen)->At(0, 384), black) << c.what;
+    EXPECT_EQ((*screen)->At(0, 368) == black, c.row1) << c.what;
+    EXPECT_EQ((*screen)->At(116, 101) != red, c.outline) << c.what;
+    EXPECT_EQ((*screen)->At(116, 116), red) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace kelplay
