@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cmd/kelplay/input/pads.h"
+#include "cmd/kelplay/play/play_works.h"
 #include "cmd/kelplay/shell/frame.h"
 #include "cmd/kelplay/shell/shell_game.h"
 #include "cmd/kelplay/shell/test_works.h"
@@ -16,16 +17,6 @@
 namespace {
 
 using namespace kelplay;
-
-struct quietWindow final : shellWindow {
-  bool Focused() const override { return true; }
-  bool Fullscreen() const override { return false; }
-  void SetFullscreen(bool) override {}
-  bool CursorShown() const override { return false; }
-  void ShowCursor(bool) override {}
-  point CursorPosition() const override { return {}; }
-  void SetTitle(const std::string&) override {}
-};
 
 enum class packing { folder, lzh, zip };
 
@@ -52,7 +43,7 @@ void openToFirstFrame(benchmark::State& st, testworks::files (*make)(), packing 
     st.SkipWithError(frame.error().Message().c_str());
     return;
   }
-  quietWindow window;
+  stillWindow window;
   devices input;
   gamepads pads;
   std::ostream discard(nullptr);

@@ -1,0 +1,56 @@
+#pragma once
+
+// Test and benchmark helpers: a window that stays put and small second-generation works to play.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cmd/kelplay/shell/window.h"
+#include "internal/kelmo/map.h"
+#include "internal/testkit/kelmo_map.h"
+#include "internal/testkit/kelmo_party.h"
+#include "internal/testkit/kelmo_pictures.h"
+
+namespace kelplay {
+
+struct stillWindow final : shellWindow {
+  bool Focused() const override { return true; }
+  bool Fullscreen() const override { return false; }
+  void SetFullscreen(bool) override {}
+  bool CursorShown() const override { return false; }
+  void ShowCursor(bool) override {}
+  point CursorPosition() const override { return {}; }
+  void SetTitle(const std::string&) override {}
+};
+
+// Tiles 1 and 2 are ground; the player starts on map 1 at (5, 5) facing south, on a 20-tile map of ground.
+inline testkit::KelmoMap groundMap() {
+  testkit::KelmoMap map;
+  map.tiles.assign(400, 1);
+  return map;
+}
+
+inline testkit::KelmoWork fieldWork(const testkit::KelmoMap& map, const testkit::KelmoCells& tiles = {}) {
+  testkit::KelmoWork w;
+  testkit::KelmoPlayerFile player;
+  player.place.map = 1;
+  player.place.x = 5;
+  player.place.y = 5;
+  w.Add("DAT_RPG/PLAYER.DAT", player.Bytes());
+  w.AddMap(1, map);
+  testkit::KelmoTileProperties props;
+  props.attributes[1] = props.attributes[2] = kelmo::attrGround;
+  w.AddProperties(0, props);
+  w.Add("ECD_MCP/MCP000.ECD", tiles.Bytes());
+  w.Add("ECD_CHR/CHR000.ECD", testkit::KelmoCells{.count = 64}.Bytes());
+  return w;
+}
+
+inline testkit::KelmoWork fieldWork(std::vector<testkit::KelmoEvent> events = {}) {
+  testkit::KelmoMap map = groundMap();
+  map.events = std::move(events);
+  return fieldWork(map);
+}
+
+}  // namespace kelplay
