@@ -71,6 +71,7 @@ inline const Error ErrInvalid = Error::New("invalid argument");
 inline const Error ErrExist = Error::New("file already exists");
 inline const Error ErrIsDir = Error::New("is a directory");
 inline const Error ErrNotDir = Error::New("not a directory");
+inline const Error ErrNotRegular = Error::New("not a regular file");
 
 // "op name: cause", the shape of every file view failure.
 Error PathError(std::string_view op, std::string_view name, const Error& cause);

@@ -120,6 +120,7 @@ class DirView final : public FileView {
     auto bytes = ReadWholeFile(PathToUTF8(p), MaxMemberSize);
     if (!bytes) {
       if (Is(bytes.error(), ErrNotExist)) return PathError("open", name, ErrNotExist);
+      if (Is(bytes.error(), ErrNotRegular)) return PathError("open", name, ErrNotRegular);
       return bytes.error();
     }
     return bytes;

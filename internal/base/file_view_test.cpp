@@ -1,7 +1,13 @@
 #include "internal/base/file_view.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
+#include "internal/base/files.h"
 #include "internal/base/quote.h"
 #include "internal/testkit/testkit.h"
 
@@ -87,6 +93,22 @@ TEST(DirView, ReadsStatsAndLists) {
   EXPECT_EQ(missing.error().Message(), "open nope/x.dat: file does not exist");
   EXPECT_FALSE(view->ReadFile("a").has_value());
 }
+
+#ifndef _WIN32
+TEST(DirView, ReadsRegularFilesOnlyAndNeverWaits) {
+  testkit::TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.Path("CHR-A.DAT").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("/dev/zero", dir.Path("ZERO.DAT").c_str()), 0);
+  ViewPtr view = NewDirView(dir.path());
+  for (const char* name : {"CHR-A.DAT", "ZERO.DAT"}) {
+    auto got = view->ReadFile(name);
+    ASSERT_FALSE(got.has_value()) << name;
+    EXPECT_TRUE(Is(got.error(), ErrNotRegular)) << name;
+    EXPECT_EQ(got.error().Message(), std::string("open ") + name + ": not a regular file");
+  }
+  EXPECT_TRUE(Is(ReadWholeFile(dir.Path("CHR-A.DAT")).error(), ErrNotRegular));
+}
+#endif
 
 TEST(DirView, MissingRootFailsOnFirstRead) {
   testkit::TempDir dir;

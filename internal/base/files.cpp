@@ -165,14 +165,35 @@ Status FileOps::MkdirAll(const std::string& path) {
   std::error_code ec;
   auto p = PathFromUTF8(path);
   if (std::filesystem::is_directory(p, ec)) return Ok();
-  std::filesystem::create_directories(p, ec);  // 0777 less the umask, as mkdir(2) would
+#ifdef _WIN32
+  std::filesystem::create_directories(p, ec);
   if (ec) return PathError("mkdir", path, Error::New(ec.message()));
+#else
+  // One folder at a time with mode 0755 under the umask, which stays as it is: another thread may be
+  // creating a file at this moment.
+  std::filesystem::path made;
+  for (const auto& part : p) {
+    made /= part;
+    if (::mkdir(made.c_str(), 0755) == 0) continue;
+    int e = errno;
+    if (e == EEXIST && std::filesystem::is_directory(made, ec)) continue;
+    return PathError("mkdir", path, errnoError(e == EEXIST ? ENOTDIR : e));
+  }
+#endif
+  return Ok();
+}
+
+Status FileOps::SyncDir(const std::string& dir) {
 #ifndef _WIN32
-  // create_directories uses 0777; folders are 0755 before the umask.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  std::filesystem::path q = p;
-  std::filesystem::permissions(q, static_cast<std::filesystem::perms>(0755 & ~mask), ec);
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return PathError("open", dir, errnoError(errno));
+  // EINVAL: a file system that cannot sync a folder; there is nothing more to do for it.
+  int rc = ::fsync(fd);
+  int e = errno;
+  ::close(fd);
+  if (rc != 0 && e != EINVAL) return PathError("sync", dir, errnoError(e));
+#else
+  (void)dir;  // NTFS makes the rename itself durable
 #endif
   return Ok();
 }
@@ -195,8 +216,25 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 }
 
 Result<Bytes> ReadWholeFile(const std::string& path, std::int64_t maxSize) {
+#ifdef _WIN32
   int fd = openFile(path, O_RDONLY, 0);
+#else
+  // Without blocking: opening a FIFO for reading would wait for a writer that never comes.
+  int fd = openFile(path, O_RDONLY | O_NONBLOCK, 0);
+#endif
   if (fd < 0) return PathError("open", path, errnoError(errno));
+#ifdef _WIN32
+  struct _stat64 st {};
+  bool regular = ::_fstat64(fd, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
+#else
+  struct stat st {};
+  bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (regular) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+#endif
+  if (!regular) {
+    closeFd(fd);
+    return PathError("open", path, ErrNotRegular);
+  }
   Bytes out;
   std::uint8_t buf[65536];
   for (;;) {
@@ -245,8 +283,12 @@ Status ReplaceFile(const std::string& dir, const std::string& name, ByteView dat
   Status closed = ops.Close(fd);
   if (st.ok()) st = closed;
   if (st.ok()) st = ops.Rename(tempPath, JoinPath(dir.empty() ? "." : dir, name));
-  if (!st.ok()) (void)ops.Remove(tempPath);
-  return st;
+  if (!st.ok()) {
+    (void)ops.Remove(tempPath);
+    return st;
+  }
+  // Until the folder is synced the rename may not survive a power loss.
+  return ops.SyncDir(dir.empty() ? "." : dir);
 }
 
 Status RewriteFile(const std::string& path, ByteView data, unsigned mode) {

@@ -24,8 +24,10 @@ class FileOps {
   virtual Status Close(int fd);
   virtual Status Rename(const std::string& from, const std::string& to);
   virtual Status Remove(const std::string& path);
-  // Creates path and its parents with mode 0755; an existing folder is success.
+  // Creates path and its parents with mode 0755 (less the umask); an existing folder is success.
   virtual Status MkdirAll(const std::string& path);
+  // Makes the folder's entries (a rename into it) durable.
+  virtual Status SyncDir(const std::string& dir);
 };
 
 // The operations in force (the real ones unless a test installed others).
@@ -46,7 +48,8 @@ class ScopedFileOps {
 // Joins native path elements with the platform's separator.
 std::string JoinPath(const std::string& dir, const std::string& name);
 
-// Reads a whole file from disk, refusing one larger than maxSize.
+// Reads a whole regular file from disk, refusing one larger than maxSize; anything else (a FIFO, a
+// device) is refused with ErrNotRegular, without waiting on it.
 Result<Bytes> ReadWholeFile(const std::string& path, std::int64_t maxSize = MaxMemberSize);
 
 // Creates path only if it does not exist (ErrExist, wrapped, if it does) and writes data to it; a file
@@ -54,8 +57,9 @@ Result<Bytes> ReadWholeFile(const std::string& path, std::int64_t maxSize = MaxM
 Status WriteNewFile(const std::string& path, ByteView data, unsigned mode);
 
 // Writes data to dir/name without ever leaving a half-written file under that name: a hidden temporary
-// file ".<tag>-…" (mode 0600) in dir is written, flushed, closed and renamed over name; it is removed on
-// every failure. dir is created (0755) when missing. name must be a bare file name
+// file ".<tag>-…" (mode 0600) in dir is written, flushed, closed and renamed over name, and the folder is
+// synced; the temporary file is removed on every failure. dir is created (0755) when missing. name must be a
+// bare file name
 // ("invalid file name %q").
 Status ReplaceFile(const std::string& dir, const std::string& name, ByteView data,
                    const std::string& tag = "save");

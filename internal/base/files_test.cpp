@@ -1,8 +1,14 @@
 #include "internal/base/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +64,11 @@ class FailingOps : public FileOps {
     if (fail_ == "mkdir") return Error::New("mkdir failed");
     return FileOps::MkdirAll(path);
   }
+  Status SyncDir(const std::string& dir) override {
+    steps.push_back("syncdir");
+    if (fail_ == "syncdir") return Error::New("syncdir failed");
+    return FileOps::SyncDir(dir);
+  }
 
  private:
   std::string fail_;
@@ -70,7 +81,8 @@ TEST(ReplaceFile, WritesThroughAHiddenTemporaryAndCreatesTheFolder) {
   ScopedFileOps scoped(&ops);
   ASSERT_TRUE(ReplaceFile(folder, "SAVE1.DAT", AsBytes("new")).ok());
   EXPECT_EQ(AsChars(testkit::ReadFile(folder + "/SAVE1.DAT")), "new");
-  EXPECT_EQ(ops.steps, (std::vector<std::string>{"mkdir", "create", "write", "sync", "close", "rename"}));
+  EXPECT_EQ(ops.steps,
+            (std::vector<std::string>{"mkdir", "create", "write", "sync", "close", "rename", "syncdir"}));
   EXPECT_EQ(fs::path(ops.tempPath).filename().string().rfind(".save-", 0), 0u);
   struct stat st {};
   ASSERT_EQ(::stat((folder + "/SAVE1.DAT").c_str(), &st), 0);
@@ -80,20 +92,74 @@ TEST(ReplaceFile, WritesThroughAHiddenTemporaryAndCreatesTheFolder) {
 }
 
 TEST(ReplaceFile, EachFailingStepLeavesTheOldFileAndNoTemporary) {
-  for (std::string step : {"mkdir", "create", "write", "sync", "close", "rename"}) {
+  struct {
+    std::string step;
+    const char* left;  // what the file holds afterwards
+  } cases[] = {
+      {"mkdir", "old"},
+      {"create", "old"},
+      {"write", "old"},
+      {"sync", "old"},
+      {"close", "old"},
+      {"rename", "old"},
+      // The rename has happened: the new bytes are in place, but the save is not known to be durable.
+      {"syncdir", "new"},
+  };
+  for (const auto& c : cases) {
     testkit::TempDir dir;
     testkit::WriteFile(dir.path(), "SAVE1.DAT", "old");
-    FailingOps ops(step);
+    FailingOps ops(c.step);
     ScopedFileOps scoped(&ops);
     Status st = ReplaceFile(dir.path(), "SAVE1.DAT", AsBytes("new"));
-    ASSERT_FALSE(st.ok()) << step;
-    EXPECT_EQ(st.error().Message(), step + " failed");
-    EXPECT_EQ(AsChars(testkit::ReadFile(dir.Path("SAVE1.DAT"))), "old") << step;
+    ASSERT_FALSE(st.ok()) << c.step;
+    EXPECT_EQ(st.error().Message(), c.step + " failed");
+    EXPECT_EQ(AsChars(testkit::ReadFile(dir.Path("SAVE1.DAT"))), c.left) << c.step;
     size_t files = 0;
     for ([[maybe_unused]] auto& e : fs::directory_iterator(dir.path())) ++files;
-    EXPECT_EQ(files, 1u) << "temporary file left behind after failing " << step;
+    EXPECT_EQ(files, 1u) << "temporary file left behind after failing " << c.step;
   }
 }
+
+#ifndef _WIN32
+TEST(FileOps, MkdirAllLeavesTheUmaskAlone) {
+  const mode_t old = ::umask(022);
+  testkit::TempDir dir;
+  std::atomic<bool> done{false};
+  std::vector<std::string> badFiles;
+  // A file created while folders are being made gets the umask in force: 0666 less 022.
+  std::thread writer([&] {
+    for (int i = 0; !done; ++i) {
+      std::string path = dir.Path("f" + std::to_string(i % 64));
+      int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+      if (fd < 0) continue;
+      struct stat st {};
+      ::fstat(fd, &st);
+      ::close(fd);
+      if ((st.st_mode & 0777) != 0644) badFiles.push_back(path);
+      ::unlink(path.c_str());
+    }
+  });
+  std::vector<std::string> badDirs;
+  for (int i = 0; i < 300; ++i) {
+    std::string top = dir.Path("d" + std::to_string(i)), deep = top + "/a/b";
+    ASSERT_TRUE(CurrentFileOps().MkdirAll(deep).ok());
+    for (const std::string& d : {top, top + "/a", deep}) {
+      struct stat st {};
+      if (::stat(d.c_str(), &st) != 0 || (st.st_mode & 0777) != 0755) badDirs.push_back(d);
+    }
+  }
+  done = true;
+  writer.join();
+  ::umask(old);
+  EXPECT_EQ(badFiles, std::vector<std::string>{});
+  EXPECT_EQ(badDirs, std::vector<std::string>{});
+
+  testkit::WriteFile(dir.path(), "plain", "x");
+  Status st = CurrentFileOps().MkdirAll(dir.Path("plain/sub"));
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.error().Message(), "mkdir " + dir.Path("plain/sub") + ": not a directory");
+}
+#endif
 
 TEST(ReplaceFile, RefusesNamesWithAFolderPart) {
   testkit::TempDir dir;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <ctime>
 #include <limits>
+#include <unordered_set>
 
 #include "internal/base/sjis.h"
 #include "internal/base/utf8.h"
@@ -274,16 +275,33 @@ std::optional<Entry> header::entry() const {
   return e;
 }
 
-base::Result<std::vector<Entry>> parseEntries(base::ByteView data, std::uint64_t start) {
+namespace {
+
+// Header positions of walks that found no archive (ErrFormat or nothing held). A walk that reaches one
+// of them while holding no entry would go on exactly as that walk did, so it ends the same way at once:
+// the self-extracting search then looks at each header once, not once per candidate before it.
+using failedWalks = std::unordered_set<std::uint64_t>;
+
+base::Result<std::vector<Entry>> walkEntries(base::ByteView data, std::uint64_t start, failedWalks* failed) {
   std::vector<Entry> entries;
+  std::vector<std::uint64_t> walked;
+  auto found = [&](base::Result<std::vector<Entry>> r) {
+    if (failed && (!r ? base::Is(r.error(), ErrFormat) : r->empty()))
+      failed->insert(walked.begin(), walked.end());
+    return r;
+  };
   std::uint64_t pos = start;
   while (pos < data.size()) {
     if (data[static_cast<size_t>(pos)] == 0 && !looksLikeHeader(data, pos)) break;
+    if (failed && entries.empty()) {
+      if (failed->count(pos)) return found(std::vector<Entry>{});
+      walked.push_back(pos);
+    }
     auto h = parseHeader(data, pos);
     if (!h) {
       if (base::Is(h.error(), ErrFormat)) {
         if (!entries.empty()) break;
-        return ErrFormat;
+        return found(ErrFormat);
       }
       return base::WithDetail(ErrCorrupt, fmt::format("header at {}: {}", pos, h.error().Message()));
     }
@@ -292,7 +310,13 @@ base::Result<std::vector<Entry>> parseEntries(base::ByteView data, std::uint64_t
     if (auto e = h->entry()) entries.push_back(std::move(*e));
     pos = h->dataOffset + h->packed;
   }
-  return entries;
+  return found(std::move(entries));
+}
+
+}  // namespace
+
+base::Result<std::vector<Entry>> parseEntries(base::ByteView data, std::uint64_t start) {
+  return walkEntries(data, start, nullptr);
 }
 
 base::Result<std::shared_ptr<const Archive>> Open(base::Bytes data) {
@@ -302,8 +326,9 @@ base::Result<std::shared_ptr<const Archive>> Open(base::Bytes data) {
 base::Result<std::shared_ptr<const Archive>> Open(std::shared_ptr<const base::Bytes> data) {
   if (data == nullptr) return ErrFormat;
   const base::ByteView d(*data);
+  failedWalks failed;
   auto attempt = [&](std::uint64_t at) -> base::Result<std::shared_ptr<const Archive>> {
-    auto list = parseEntries(d, at);
+    auto list = walkEntries(d, at, &failed);
     if (!list) return list.error();
     if (list->empty()) return ErrFormat;
     return std::shared_ptr<const Archive>(
@@ -379,14 +404,31 @@ base::Result<base::Bytes> Archive::decode(const Entry& e) const {
   return out;
 }
 
+bool Archive::reserve(std::int64_t size) const {
+  std::int64_t now = held.load();
+  do {
+    if (size > MaxHeldBytes - now) return false;
+  } while (!held.compare_exchange_weak(now, now + size));
+  return true;
+}
+
 base::Result<std::shared_ptr<const base::Bytes>> Archive::read(const Entry& e) const {
   Entry::decoded& st = *e.state;
   std::call_once(st.once, [&] {
+    // Reserved from the declared size, before the decoder allocates it; a failure gives it back.
+    const std::int64_t size = e.Dir ? 0 : std::clamp<std::int64_t>(e.Size, 0, base::MaxMemberSize);
+    if (!reserve(size)) {
+      st.err = base::WithDetail(
+          ErrCorrupt, fmt::format("{} would take the decoded members past {} bytes", e.Name, MaxHeldBytes));
+      return;
+    }
     auto out = decode(e);
-    if (out)
+    if (out) {
       st.data = std::make_shared<const base::Bytes>(std::move(*out));
-    else
+    } else {
+      held -= size;
       st.err = out.error();
+    }
   });
   if (!st.err.ok()) return st.err;
   return st.data;

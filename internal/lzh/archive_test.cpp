@@ -198,6 +198,46 @@ TEST_F(LzhTest, FindsTheArchiveInsideASelfExtractingProgram) {
   EXPECT_EQ(a.error().Message(), "lzh: corrupt archive: header at 500: an extended header is cut short");
 }
 
+TEST_F(LzhTest, SelfExtractingSearchSkipsHeadersOfAFailedWalk) {
+  // A member named ".." is dropped from the list, so a chain of them lists nothing.
+  auto dropped = [](base::ByteView data) { return LzhMemberBytes(StoredMember("..", data, 2)); };
+  base::Bytes real = stored("B.TXT", "b", 2);
+  base::Bytes junk(30, 0x90);
+  base::Bytes many;
+  for (int i = 0; many.size() < 416 * 1024; ++i) {
+    base::Bytes d = dropped({});
+    many.insert(many.end(), d.begin(), d.end());
+  }
+  const base::Bytes head = stub(300, 0, 0);
+  struct {
+    const char* name;
+    base::Bytes data;
+    std::int64_t offset;  // -1: ErrFormat
+    std::vector<std::string> names;
+  } cases[] = {
+      // Each header was a candidate walking the rest of the chain again: minutes, not milliseconds.
+      {"416 KB of dropped members", join({head, many, junk}), -1, {}},
+      {"dropped members before a real one", join({head, many, real, end()}), 300, {"B.TXT"}},
+      // The first walk fails over the outer ".." and the one after it; a candidate inside the outer
+      // member's data holds an entry before it reaches that walk's second header, and opens.
+      {"a kept entry before a failed walk's header",
+       join({head, dropped(real), dropped(base::AsBytes("x")), junk}),
+       static_cast<std::int64_t>(300 + dropped({}).size()),
+       {"B.TXT"}},
+  };
+  for (auto& c : cases) {
+    auto a = Open(c.data);
+    if (c.offset < 0) {
+      ASSERT_FALSE(a) << c.name;
+      EXPECT_TRUE(base::Is(a.error(), ErrFormat)) << c.name << ": " << a.error().Message();
+      continue;
+    }
+    ASSERT_TRUE(a) << c.name << ": " << a.error().Message();
+    EXPECT_EQ((*a)->Offset, c.offset) << c.name;
+    EXPECT_EQ(names(**a), c.names) << c.name;
+  }
+}
+
 TEST_F(LzhTest, CorruptHeadersAndRangesFailTheWholeArchive) {
   // Level 1 with 40 bytes of extended headers and a packed size of 30.
   LzhMember big = StoredMember("A", {}, 1);
@@ -450,6 +490,36 @@ TEST_F(LzhTest, ReadFailures) {
 
   EXPECT_EQ(a->read(e[4]).error().Message(),
             "lzh: corrupt archive: HUGE.DAT declares 67108865 bytes, more than the 67108864 allowed");
+}
+
+TEST_F(LzhTest, DecodedMembersShareOneBudget) {
+  const LzhMember big = testkit::SpacesMember("BIG0.DAT", base::MaxMemberSize);
+  auto named = [&](std::string name) {
+    LzhMember m = big;
+    m.name = std::move(name);
+    return LzhMemberBytes(m);
+  };
+  LzhMember broken = big;
+  broken.name = "BROKEN.DAT";
+  broken.crc ^= 1;
+  auto a = mustOpen(join({LzhMemberBytes(broken), named("BIG0.DAT"), named("BIG1.DAT"), named("BIG2.DAT"),
+                          named("BIG3.DAT"), named("BIG4.DAT"), end()}));
+  ASSERT_TRUE(a);
+  const auto& e = a->Entries();
+  // A member that fails after decoding gives its share back.
+  EXPECT_TRUE(base::Is(a->read(e[0]).error(), ErrChecksum));
+  for (size_t i = 1; i <= 4; ++i) {
+    auto got = a->read(e[i]);
+    ASSERT_TRUE(got) << e[i].Name << ": " << got.error().Message();
+    EXPECT_EQ((*got)->size(), static_cast<size_t>(base::MaxMemberSize));
+    EXPECT_EQ((**got)[12345], ' ');
+  }
+  auto refused = a->read(e[5]);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(base::Is(refused.error(), ErrCorrupt));
+  EXPECT_EQ(refused.error().Message(),
+            "lzh: corrupt archive: BIG4.DAT would take the decoded members past 268435456 bytes");
+  EXPECT_TRUE(a->read(e[1]));  // what is held stays readable
 }
 
 TEST_F(LzhTest, DecodesOnceAndKeepsTheAnswer) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,9 @@ inline const base::ErrorKind UnsupportedError{"lzh.UnsupportedError"};
 base::Error NewUnsupportedError(std::string_view method);
 // The method id carried by an UnsupportedError anywhere in err; none when err holds no such error.
 std::optional<std::string> UnsupportedMethod(const base::Error& err);
+
+// Decoded members are kept for the archive's life; together they may hold this many bytes.
+inline constexpr std::int64_t MaxHeldBytes = std::int64_t{256} << 20;
 
 struct header;
 class Archive;
@@ -66,7 +70,8 @@ class Archive : public std::enable_shared_from_this<Archive> {
   // The read-only file view over the members; it keeps the archive alive.
   base::ViewPtr FS() const;
   // The member's decoded bytes (checked against its size and CRC-16), or the failure; the same answer on
-  // every call, from any thread.
+  // every call, from any thread. A member that would take the decoded bytes held past MaxHeldBytes is
+  // refused as corrupt.
   base::Result<std::shared_ptr<const base::Bytes>> read(const Entry& e) const;
 
  private:
@@ -75,9 +80,11 @@ class Archive : public std::enable_shared_from_this<Archive> {
       : Offset(offset), data(std::move(d)), entries(std::move(list)) {}
 
   base::Result<base::Bytes> decode(const Entry& e) const;
+  bool reserve(std::int64_t size) const;
 
   std::shared_ptr<const base::Bytes> data;
   std::vector<Entry> entries;
+  mutable std::atomic<std::int64_t> held{0};
 };
 
 // Finds and lists the archive in data (ErrFormat when there is none; ErrCorrupt for a damaged header or

@@ -45,7 +45,17 @@ Synth::Synth(int rate) : step(chipRate / std::max(rate, 1)), vsync(effectTickPer
   effects.reset();
 }
 
+namespace {
+
+base::Status checkSize(base::ByteView file) {
+  if (file.size() <= MaxFileSize) return base::Ok();
+  return base::Error::New(fmt::format("{} bytes, more than the {} allowed", file.size(), MaxFileSize));
+}
+
+}  // namespace
+
 base::Status Synth::Play(base::ByteView mml) {
+  BASE_RETURN_IF_ERROR(checkSize(mml));
   BASE_ASSIGN_OR_RETURN(song s, compileMML(mml));
   if (std::all_of(s.tracks.begin(), s.tracks.end(), [](int t) { return t == 0; })) {
     Stop();
@@ -69,6 +79,7 @@ void Synth::Stop() {
 }
 
 base::Status Synth::LoadEffects(base::ByteView file) {
+  BASE_RETURN_IF_ERROR(checkSize(file));
   BASE_ASSIGN_OR_RETURN(soundEffects e, parseEffects(file));
   std::lock_guard lock(mu);
   effects.reset();

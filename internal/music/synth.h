@@ -14,6 +14,10 @@
 
 namespace music {
 
+// The largest MML text or "SOUND.DAT" taken: the parsers use many times a text's size, and real ones are
+// a few kilobytes.
+inline constexpr std::size_t MaxFileSize = std::size_t{4} << 20;
+
 // The sound synthesiser of one open work: a song chip with its sequencer and an effect chip with its
 // player, mixed and resampled to the output rate. The game loop calls Play, Stop, LoadEffects, SetGain and
 // Effect; the audio task calls Read. One lock serialises them.
@@ -22,11 +26,12 @@ class Synth {
   Synth(const Synth&) = delete;
   Synth& operator=(const Synth&) = delete;
 
-  // Compiles the song first; a text that fails leaves the playing song alone. A song without tracks stops
-  // the music.
+  // Compiles the song first; a text that fails (or is larger than MaxFileSize) leaves the playing song
+  // alone. A song without tracks stops the music.
   base::Status Play(base::ByteView mml);
   void Stop();
-  // Parses the file first; a file that fails leaves the loaded effects alone.
+  // Parses the file first; a file that fails (or is larger than MaxFileSize) leaves the loaded effects
+  // alone.
   base::Status LoadEffects(base::ByteView file);
   void SetGain(double song, double effect);
   // Starts an effect at the next effect tick; false when no such effect is loaded.

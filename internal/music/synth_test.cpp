@@ -132,6 +132,22 @@ TEST(SynthPlay, CompileErrorKeepsTheSongPlaying) {
   EXPECT_EQ(before, render(*b, 33000));
 }
 
+TEST(SynthPlay, TextsOverTheBoundAreRefusedAndChangeNothing) {
+  const std::string song = "4: v15 o4 a";
+  // A comment line pads a valid text to the bound and one byte past it.
+  auto padded = [&](size_t size) { return song + "\n;" + std::string(size - song.size() - 2, 'x'); };
+  auto s = playing(padded(MaxFileSize));
+  auto b = playing(song);
+  base::Status st = s->Play(base::AsBytes(padded(MaxFileSize + 1)));
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.error().Message(), "4194305 bytes, more than the 4194304 allowed");
+  EXPECT_EQ(render(*s, 3000), render(*b, 3000));  // the song goes on
+
+  base::Status effects = s->LoadEffects(base::Bytes(MaxFileSize + 1, ' '));
+  ASSERT_FALSE(effects.ok());
+  EXPECT_EQ(effects.error().Message(), "4194305 bytes, more than the 4194304 allowed");
+}
+
 TEST(SynthPlay, ASongWithoutTracksStopsTheMusic) {
   auto s = playing("4: v15 o4 a");
   auto loud = render(*s, rate / 2);

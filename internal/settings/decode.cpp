@@ -316,7 +316,7 @@ class walker {
       std::int64_t value = 0;
       auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
       if (ec != std::errc() || end != digits.data() + digits.size())
-        return errorAt(n.line, n.column, fmt::format("{} is out of range: {}", path, n.value));
+        return errorAt(n.line, n.column, fmt::format("{} is out of range: {}", path, describe(n)));
       out = value;
       return base::Ok();
     }
@@ -388,6 +388,9 @@ bool Extensions::*findSwitch(std::string_view name) {
 }
 
 base::Status decode(base::ByteView data, fileRecord& target) {
+  if (data.size() > MaxFileSize)
+    return base::Error::New(
+        fmt::format("settings.yml is {} bytes, more than the {} allowed", data.size(), MaxFileSize));
   std::istringstream in{std::string(base::AsChars(data))};
   treeBuilder tree;
   std::optional<YAML::Parser> parser;

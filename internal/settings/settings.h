@@ -16,6 +16,9 @@ inline constexpr int DefaultBGMVolume = 100;
 inline constexpr int DefaultSEVolume = 100;
 inline constexpr int OriginalSaveSlots = 4;
 inline constexpr int MaxSaveSlots = 8;
+// The largest settings file read: the reader uses many times a file's size, and real ones are a few
+// kilobytes.
+inline constexpr std::size_t MaxFileSize = std::size_t{1} << 20;
 
 // The engine's record brings no comparison of its own.
 inline bool operator==(const kelmo::Settings& a, const kelmo::Settings& b) {
@@ -70,7 +73,8 @@ struct Settings {
   bool Fullscreen = false;
   settings::Extensions Extensions;
 
-  // These settings with one "settings.yml" laid over them; on any error, only the error.
+  // These settings with one "settings.yml" laid over them; on any error (a file over MaxFileSize among
+  // them), only the error.
   base::Result<Settings> Over(base::ByteView data) const;
   // These settings with the switches that the except lists name for this work inverted.
   Settings ForWork(std::string_view name) const;

@@ -82,7 +82,11 @@ TEST(OverTest, ErrorsLeaveTheSettingsAsTheyWere) {
       {"seVolume: -3000000000\n", "seVolume is -3000000000, want 0 to 100"},
       {"extensions:\n  saveSlots: 4294967300\n", "extensions.saveSlots is 4294967300, want 4 to 8"},
       {"bgmVolume: 99999999999999999999\n",
-       "line 1, column 12: bgmVolume is out of range: 99999999999999999999"},
+       "line 1, column 12: bgmVolume is out of range: \"99999999999999999999\""},
+      // Integer text is cut like any other value in a message.
+      {"seVolume: 1234567890123456789012345678901234567890123456789012345678901234567890\n",
+       "line 1, column 11: seVolume is out of range: "
+       "\"1234567890123456789012345678901234567890123456789012345678901234\"..."},
       {"extensions:\n  saveSlots: [8]\n",
        "line 2, column 14: extensions.saveSlots must be a decimal integer, not a list"},
       {"hello\n", "line 1, column 1: the settings must be a mapping, not \"hello\""},
@@ -111,6 +115,24 @@ TEST(OverTest, ErrorsLeaveTheSettingsAsTheyWere) {
     ASSERT_FALSE(got.has_value());
     EXPECT_EQ(got.error().Message(), c.err);
     EXPECT_EQ(s, before);
+  }
+}
+
+TEST(OverTest, FilesOverTheBoundAreRefusedBeforeReading) {
+  // A valid file padded with a comment to the bound and past it; the 50 MB one would cost a gigabyte.
+  auto padded = [](size_t size) {
+    std::string text = "bgmVolume: 70\n#";
+    text.resize(size, 'x');
+    return text;
+  };
+  auto atBound = over(Default(), padded(MaxFileSize));
+  ASSERT_TRUE(atBound.has_value()) << atBound.error().Message();
+  EXPECT_EQ(atBound->BGMVolume, 70);
+  for (size_t size : {MaxFileSize + 1, size_t{50} << 20}) {
+    auto got = over(Default(), padded(size));
+    ASSERT_FALSE(got.has_value());
+    EXPECT_EQ(got.error().Message(),
+              fmt::format("settings.yml is {} bytes, more than the 1048576 allowed", size));
   }
 }
 

@@ -1,5 +1,6 @@
 #include "internal/testkit/lzh_writer.h"
 
+#include <array>
 #include <stdexcept>
 
 #include "internal/testkit/testkit.h"
@@ -16,6 +17,18 @@ std::uint16_t LzhCRC16(base::ByteView data) {
 }
 
 namespace {
+
+struct msbBits {
+  base::Bytes out;
+  int used = 0;  // bits taken in the last byte
+  void put(std::uint32_t v, int n) {
+    for (int i = n - 1; i >= 0; --i) {
+      if (used == 0) out.push_back(0);
+      if ((v >> i) & 1) out.back() |= static_cast<std::uint8_t>(0x80 >> used);
+      used = (used + 1) % 8;
+    }
+  }
+};
 
 // The extended headers of a member, each one kind byte, a body and the size of the next (w bytes).
 base::Bytes extendedChain(const LzhMember& m, int w, std::uint64_t& firstSize) {
@@ -117,6 +130,34 @@ base::Bytes PackLzh(const std::vector<std::pair<std::string, base::Bytes>>& file
   }
   out.push_back(0);
   return out;
+}
+
+LzhMember SpacesMember(const std::string& name, std::int64_t size) {
+  constexpr std::int64_t perBlock = 65535 * 256;
+  msbBits bits;
+  for (std::int64_t left = size; left > 0; left -= perBlock) {
+    bits.put(65535, 16);
+    bits.put(0, 5), bits.put(0, 5);    // pre-code: one symbol
+    bits.put(0, 9), bits.put(509, 9);  // codes: one symbol, a copy of 256
+    bits.put(0, 4), bits.put(0, 4);    // distances: one symbol, distance 1
+  }
+  bits.out.resize(bits.out.size() + 4, 0);
+  std::array<std::uint16_t, 256> table{};
+  for (unsigned k = 0; k < 256; ++k) {
+    std::uint16_t c = static_cast<std::uint16_t>(k);
+    for (int i = 0; i < 8; ++i) c = (c & 1) ? static_cast<std::uint16_t>((c >> 1) ^ 0xA001) : c >> 1;
+    table[k] = c;
+  }
+  std::uint16_t crc = 0;
+  for (std::int64_t i = 0; i < size; ++i)
+    crc = static_cast<std::uint16_t>(table[(crc ^ ' ') & 0xFF] ^ (crc >> 8));
+  LzhMember m;
+  m.method = "-lh5-";
+  m.name = name;
+  m.packed = std::move(bits.out);
+  m.size = static_cast<std::uint64_t>(size);
+  m.crc = crc;
+  return m;
 }
 
 }  // namespace testkit

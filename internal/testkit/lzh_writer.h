@@ -40,6 +40,10 @@ base::Bytes LzhMemberBytes(const LzhMember& m);
 // level does (level 0 and 1 with "\" in the name field, level 2 with extended headers 0x02 and 0x01).
 LzhMember StoredMember(const std::string& name, base::ByteView data, int level);
 
+// An -lh5- member of size spaces packed into a few dozen bytes (blocks whose code tables hold one
+// symbol, a 256-byte copy at distance 1), with its CRC: a large member that costs the archive nothing.
+LzhMember SpacesMember(const std::string& name, std::int64_t size);
+
 // The files, stored (-lh0-) with headers of one level (0, 1 or 2), followed by the end mark 0.
 base::Bytes PackLzh(const std::vector<std::pair<std::string, base::Bytes>>& files, int level);
 

@@ -1,15 +1,24 @@
 #include "internal/testkit/zip_writer.h"
 
+#include <array>
+
 #include "internal/testkit/testkit.h"
 
 namespace testkit {
 
 std::uint32_t Crc32(base::ByteView data) {
+  // By table: some tests pack members of tens of megabytes.
+  static const std::array<std::uint32_t, 256> table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t k = 0; k < 256; ++k) {
+      std::uint32_t c = k;
+      for (int i = 0; i < 8; ++i) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+      t[k] = c;
+    }
+    return t;
+  }();
   std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::uint8_t b : data) {
-    crc ^= b;
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
+  for (std::uint8_t b : data) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
   return ~crc;
 }
 

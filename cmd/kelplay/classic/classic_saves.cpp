@@ -9,29 +9,40 @@ namespace kelplay {
 classicSaves::classicSaves(std::string folder)
     : folder_(std::move(folder)), view_(NewDosFiles(base::NewDirView(folder_))) {}
 
-base::Result<base::Bytes> classicSaves::ReadSave(std::string_view name) { return view_->ReadFile(name); }
+base::Result<std::string> classicSaves::fileFor(std::string_view name) const {
+  std::string target(name);
+  auto list = static_cast<const dosFiles&>(*view_).FS->ReadDir(".");
+  if (!list) {
+    if (!base::Is(list.error(), base::ErrNotExist)) return list.error();
+    return target;
+  }
+  // The name itself when it is there, else the first that matches ignoring letter case in name order:
+  // reads and writes agree even when several files differ only in case, and an existing save keeps its
+  // letter case, so the work's own runtime finds it again.
+  const base::DirEntry* folded = nullptr;
+  for (const auto& e : *list) {
+    if (e.name == name) return target;
+    if (!folded && base::EqualFold(e.name, name)) folded = &e;
+  }
+  if (folded) target = folded->name;
+  return target;
+}
+
+base::Result<base::Bytes> classicSaves::ReadSave(std::string_view name) {
+  BASE_ASSIGN_OR_RETURN(std::string file, fileFor(name));
+  return view_->ReadFile(file);
+}
 
 base::Result<base::Time> classicSaves::SaveTime(std::string_view name) {
-  auto info = view_->Stat(name);
+  BASE_ASSIGN_OR_RETURN(std::string file, fileFor(name));
+  auto info = view_->Stat(file);
   if (!info) return info.error();
   return info->modTime;
 }
 
 base::Status classicSaves::WriteSave(std::string_view name, base::ByteView bytes) {
   if (folder_.empty()) return errNoSaveFolder;
-  std::string target(name);
-  auto list = static_cast<const dosFiles&>(*view_).FS->ReadDir(".");
-  if (!list) {
-    if (!base::Is(list.error(), base::ErrNotExist)) return list.error();
-  } else {
-    // An existing save keeps its letter case, so the work's own runtime finds it again.
-    for (const auto& e : *list) {
-      if (base::EqualFold(e.name, name)) {
-        target = e.name;
-        break;
-      }
-    }
-  }
+  BASE_ASSIGN_OR_RETURN(std::string target, fileFor(name));
   return base::ReplaceFile(folder_, target, bytes, "save");
 }
 

@@ -19,6 +19,8 @@ class classicSaves final : public classic::Saves, public classic::SaveDates {
   base::Result<base::Time> SaveTime(std::string_view name) override;
 
  private:
+  base::Result<std::string> fileFor(std::string_view name) const;
+
   std::string folder_;
   base::ViewPtr view_;
 };

@@ -9,7 +9,7 @@ namespace {
 
 std::string text(const base::Bytes& b) { return std::string(b.begin(), b.end()); }
 
-TEST(ClassicSaves, WritesUnderTheExistingNameOrTheAskedOne) {
+TEST(ClassicSaves, WritesUnderTheExistingNameOrTheAskedOneAndReadsItBack) {
   struct Case {
     const char* what;
     std::vector<const char*> existing;
@@ -18,6 +18,7 @@ TEST(ClassicSaves, WritesUnderTheExistingNameOrTheAskedOne) {
   } cases[] = {
       {"existing lower-case save keeps its name", {"savedata.1"}, "SAVEDATA.1", "savedata.1"},
       {"first match in name order", {"SaveData.1", "savedata.1"}, "SAVEDATA.1", "SaveData.1"},
+      {"the exact name before other cases", {"SAVEDATA.1", "savedata.1"}, "savedata.1", "savedata.1"},
       {"no match: the asked name", {"SAVEDATA.2"}, "SAVEDATA.1", "SAVEDATA.1"},
       {"empty folder", {}, "SAVEDATA.3", "SAVEDATA.3"},
   };
@@ -27,6 +28,10 @@ TEST(ClassicSaves, WritesUnderTheExistingNameOrTheAskedOne) {
     classicSaves store(dir.path());
     ASSERT_TRUE(store.WriteSave(c.name, base::AsBytes("new")).ok()) << c.what;
     EXPECT_EQ(text(testkit::ReadFile(dir.Path(c.written))), "new") << c.what;
+    auto back = store.ReadSave(c.name);
+    ASSERT_TRUE(back.has_value()) << c.what << ": " << back.error().Message();
+    EXPECT_EQ(text(*back), "new") << c.what;
+    EXPECT_TRUE(store.SaveTime(c.name).has_value()) << c.what;
     for (const char* e : c.existing) {
       if (std::string(e) != c.written) {
         EXPECT_EQ(text(testkit::ReadFile(dir.Path(e))), "old") << c.what;

@@ -3,6 +3,10 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#ifndef _WIN32
+#include <locale.h>
+#endif
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -30,6 +34,49 @@ base::Error zipError(struct archive* a, std::string_view what) {
   return base::Error::New(fmt::format("zip: {}{}{}", what, msg ? ": " : "", msg ? msg : ""));
 }
 
+// libarchive turns UTF-8-flagged names into the locale's charset and drops the name when it cannot (the
+// C locale cannot hold any non-ASCII name). Under a UTF-8 character type the name comes through as it
+// is stored; names without the flag are never converted, so Shift_JIS bytes stay raw either way.
+class utf8Names {
+ public:
+  utf8Names() {
+#ifndef _WIN32
+    if (locale_t utf8 = utf8Locale()) previous_ = ::uselocale(utf8);
+#endif
+  }
+  ~utf8Names() {
+#ifndef _WIN32
+    if (previous_) ::uselocale(previous_);
+#endif
+  }
+  utf8Names(const utf8Names&) = delete;
+  utf8Names& operator=(const utf8Names&) = delete;
+
+ private:
+#ifndef _WIN32
+  static locale_t utf8Locale() {
+    static const locale_t made = [] {
+      for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "UTF-8"})
+        if (locale_t l = ::newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(nullptr))) return l;
+      return static_cast<locale_t>(nullptr);
+    }();
+    return made;
+  }
+  locale_t previous_ = nullptr;
+#endif
+};
+
+// ARCHIVE_WARN is a header that was read with a complaint (a name the locale cannot show); the entry
+// is there all the same.
+bool headerRead(int rc) { return rc == ARCHIVE_OK || rc == ARCHIVE_WARN; }
+
+// The stored name, or its UTF-8 form where the reader could not give it in the locale's charset (on
+// Windows a flagged name is held as UTF-16).
+const char* entryName(struct archive_entry* entry) {
+  if (const char* raw = archive_entry_pathname(entry)) return raw;
+  return archive_entry_pathname_utf8(entry);
+}
+
 base::Result<ArchivePtr> openReader(const base::Bytes& data) {
   ArchivePtr a(archive_read_new());
   if (!a) return base::Error::New("zip: out of memory");
@@ -43,8 +90,8 @@ base::Result<ArchivePtr> openReader(const base::Bytes& data) {
 class ZipView final : public base::FileView {
  public:
   struct Member {
-    size_t index;  // position among the reader's entries
-    std::int64_t size;
+    size_t index;       // position among the reader's entries
+    std::int64_t size;  // -1 when the archive does not say; refused when read, as one over the bound
     base::Time modTime;
   };
 
@@ -70,8 +117,8 @@ class ZipView final : public base::FileView {
   base::Result<base::FileInfo> Stat(std::string_view name) const override {
     if (!base::ValidViewName(name)) return base::PathError("stat", name, base::ErrInvalid);
     if (auto it = files_.find(std::string(name)); it != files_.end())
-      return base::FileInfo{base::ViewBase(name), it->second.size, 0444, base::FileType::Regular,
-                            it->second.modTime};
+      return base::FileInfo{base::ViewBase(name), std::max<std::int64_t>(it->second.size, 0), 0444,
+                            base::FileType::Regular, it->second.modTime};
     if (name == ".") return base::FileInfo{".", 0, 0555, base::FileType::Dir, {}};
     if (auto d = dirs_.find(std::string(name)); d != dirs_.end())
       return base::FileInfo{base::ViewBase(name), 0, 0555, base::FileType::Dir, d->second};
@@ -88,19 +135,23 @@ class ZipView final : public base::FileView {
         out.push_back({base::ViewBase(full), {base::ViewBase(full), 0, 0555, base::FileType::Dir, t}});
     for (const auto& [full, m] : files_)
       if (base::ViewDir(full) == name)
-        out.push_back(
-            {base::ViewBase(full), {base::ViewBase(full), m.size, 0444, base::FileType::Regular, m.modTime}});
+        out.push_back({base::ViewBase(full),
+                       {base::ViewBase(full), std::max<std::int64_t>(m.size, 0), 0444,
+                        base::FileType::Regular, m.modTime}});
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     return out;
   }
 
  private:
   base::Result<base::Bytes> extract(const Member& m) const {
+    if (m.size < 0 || m.size > base::MaxMemberSize)
+      return base::Error::New(fmt::format("zip: unsupported size {}", m.size));
+    utf8Names names;
     BASE_ASSIGN_OR_RETURN(ArchivePtr a, openReader(*data_));
     struct archive_entry* entry = nullptr;
     for (size_t i = 0;; ++i) {
       int rc = archive_read_next_header(a.get(), &entry);
-      if (rc != ARCHIVE_OK) return zipError(a.get(), "cannot read entry");
+      if (!headerRead(rc)) return zipError(a.get(), "cannot read entry");
       if (i == m.index) break;
     }
     base::Bytes out(static_cast<size_t>(m.size));
@@ -157,19 +208,17 @@ base::Result<base::ViewPtr> openZip(base::Bytes bytes) {
 }
 
 base::Result<base::ViewPtr> openZip(std::shared_ptr<const base::Bytes> data) {
+  utf8Names names;
   BASE_ASSIGN_OR_RETURN(ArchivePtr a, openReader(*data));
   std::map<std::string, ZipView::Member> files;
   std::map<std::string, base::Time> dirs;
   struct archive_entry* entry = nullptr;
-  // An encrypted entry anywhere refuses the archive as such, so the other refusals wait for the end.
-  base::Error refused;
   for (size_t index = 0;; ++index) {
     int rc = archive_read_next_header(a.get(), &entry);
     if (rc == ARCHIVE_EOF) break;
-    if (rc != ARCHIVE_OK) return zipError(a.get(), "cannot read entry");
+    if (!headerRead(rc)) return zipError(a.get(), "cannot read entry");
     if (archive_entry_is_encrypted(entry)) return errEncryptedZip;
-    if (!refused.ok()) continue;
-    const char* raw = archive_entry_pathname(entry);
+    const char* raw = entryName(entry);
     if (raw == nullptr) continue;
     // The reader marks names that are not UTF-8 by leaving them undecoded; decide from the bytes.
     auto name = base::CleanMemberName(zipName(raw, !base::ValidUTF8(raw)));
@@ -180,17 +229,12 @@ base::Result<base::ViewPtr> openZip(std::shared_ptr<const base::Bytes> data) {
       continue;
     }
     std::int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
-    if (size < 0 || size > base::MaxMemberSize) {
-      refused = base::Error::New(fmt::format("zip: {}: unsupported size {}", *name, size));
-      continue;
-    }
     if (dirs.count(*name)) continue;
     std::string parent = base::ViewDir(*name);
     if (parent != "." && files.count(parent)) continue;
     addDirs(dirs, files, parent, t);
     files[*name] = ZipView::Member{index, size, t};
   }
-  if (!refused.ok()) return refused;
   return base::ViewPtr(std::make_shared<ZipView>(std::move(data), std::move(files), std::move(dirs)));
 }
 

@@ -1,5 +1,8 @@
 #include "cmd/kelplay/sources/archive_sources.h"
 
+#include <locale.h>
+
+#include <clocale>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -121,7 +124,8 @@ TEST(ArchiveSources, RefusalsAndTheirTexts) {
   ASSERT_FALSE(enc.has_value());
   EXPECT_TRUE(base::Is(enc.error(), errEncryptedZip));
 
-  // An encrypted entry wins over an earlier member that is refused for its declared size.
+  // A member over the size bound is refused when it is read; the rest of the work opens, and an
+  // encrypted entry still refuses the whole archive.
   for (bool withEncrypted : {false, true}) {
     std::vector<ZipMember> members = {{"HUGE.DAT", bytesOf("h")}, {"RPG.EXE", bytesOf("MZ")}};
     if (withEncrypted) members.push_back({"secret.txt", bytesOf("s"), true});
@@ -133,8 +137,14 @@ TEST(ArchiveSources, RefusalsAndTheirTexts) {
       if (!central && base::U32(zip, i) == 0x02014B50) zip[i + 24 + 3] = 0x05, central = true;
     }
     auto got = openArchive(zip);
-    ASSERT_FALSE(got.has_value()) << withEncrypted;
-    EXPECT_EQ(base::Is(got.error(), errEncryptedZip), withEncrypted) << got.error().Message();
+    if (withEncrypted) {
+      ASSERT_FALSE(got.has_value());
+      EXPECT_TRUE(base::Is(got.error(), errEncryptedZip)) << got.error().Message();
+      continue;
+    }
+    ASSERT_TRUE(got.has_value()) << got.error().Message();
+    EXPECT_EQ(read(**got, "RPG.EXE"), "MZ");
+    EXPECT_EQ(read(**got, "HUGE.DAT"), "error: open HUGE.DAT: zip: unsupported size 83886081");
   }
 
   // A ZIP signature in front of damaged data gives the ZIP reader's own error.
@@ -158,6 +168,30 @@ TEST(ArchiveSources, ZipNames) {
   EXPECT_EQ(zipName("a\\b", false), "a/b");
   EXPECT_EQ(zipName("\u8868\\x", true), "\u8868/x");  // valid UTF-8 stays
   EXPECT_EQ(zipName("\xff\xff", true), "\xff\xff");   // undecodable stays raw
+}
+
+TEST(ArchiveSources, Utf8FlaggedNamesOpenInAnyLocale) {
+  const std::string dir = "\u30b2\u30fc\u30e0";  // ゲーム
+  const std::string old = std::setlocale(LC_ALL, nullptr);
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    if (!std::setlocale(LC_ALL, locale)) continue;
+    SCOPED_TRACE(locale);
+    auto view = openArchive(MakeZip({{dir + "/RPG.EXE", bytesOf("MZ"), false, true},
+                                     {dir + "/\u30ad\u30e3\u30e9.DAT", bytesOf("chara"), false, true},
+                                     {"ascii.txt", bytesOf("a"), false, true}}));
+    ASSERT_TRUE(view.has_value()) << view.error().Message();
+    EXPECT_EQ(*gameRoot(*view), dir);
+    EXPECT_EQ(read(**view, dir + "/\u30ad\u30e3\u30e9.DAT"), "chara");
+    EXPECT_EQ(read(**view, "ascii.txt"), "a");
+    // The reader's own locale does not leak into the caller's thread.
+    EXPECT_EQ(uselocale(static_cast<locale_t>(nullptr)), LC_GLOBAL_LOCALE);
+
+    auto enc = openArchive(MakeZip(
+        {{dir + "/RPG.EXE", bytesOf("MZ"), false, true}, {dir + "/secret.txt", bytesOf("s"), true, true}}));
+    ASSERT_FALSE(enc.has_value());
+    EXPECT_TRUE(base::Is(enc.error(), errEncryptedZip)) << enc.error().Message();
+  }
+  std::setlocale(LC_ALL, old.c_str());
 }
 
 TEST(ArchiveSources, MemberLargerThanItsDeclaredSizeIsRefused) {

@@ -1,12 +1,24 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <thread>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "cmd/kelplay/tools/tools.h"
+#include "internal/base/file_view.h"
+#include "internal/classic/work_hash.h"
 #include "internal/testkit/lzh_writer.h"
 #include "internal/testkit/testkit.h"
 #include "internal/testkit/zip_writer.h"
@@ -72,6 +84,181 @@ TEST(HashTool, FailuresGoToStandardErrorWithStatusOne) {
   base::Error e = printWorkHash(out, dir.Path("notes.txt")).error();
   EXPECT_EQ(e.Message(), "not an LZH or ZIP archive, or a self-extracting archive");
   EXPECT_EQ(out.str(), "");
+}
+
+struct Watched {
+  int status = -1;  // -1: killed after the wait ran out
+  std::string out, err;
+  long peakKB = 0;
+};
+
+extern "C" char** environ;
+
+// The peak resident memory of a running process. Its own rusage would not do: a spawned child starts out
+// with the high-water mark of the test process that spawned it.
+long peakKB(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+// Runs the real program with extra environment settings, killing it when it has not ended after a minute
+// (a hang is a failure here, not a stuck test), and follows its peak resident memory.
+Watched runWatched(const testkit::TempDir& dir, const std::vector<std::string>& args,
+                   const std::vector<std::string>& env) {
+  testkit::TempHome home;
+  std::string out = dir.Path("stdout.txt"), err = dir.Path("stderr.txt");
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> envText;
+  for (char** e = environ; *e; ++e) envText.emplace_back(*e);
+  for (const auto& e : env) {
+    std::string key = e.substr(0, e.find('=') + 1);
+    std::erase_if(envText, [&](const std::string& t) { return t.rfind(key, 0) == 0; });
+    envText.push_back(e);
+  }
+  std::vector<std::string> argText = {KELPLAY_BINARY};
+  argText.insert(argText.end(), args.begin(), args.end());
+  auto pointers = [](std::vector<std::string>& v) {
+    std::vector<char*> p;
+    for (auto& s : v) p.push_back(s.data());
+    p.push_back(nullptr);
+    return p;
+  };
+  auto argv = pointers(argText), envp = pointers(envText);
+  pid_t pid = 0;
+  Watched w;
+  int rc = posix_spawn(&pid, KELPLAY_BINARY, &files, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&files);
+  if (rc != 0) return w;
+  int status = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    w.peakKB = std::max(w.peakKB, peakKB(pid));
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      status = -1;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  auto text = [](const std::string& p) {
+    base::Bytes b = testkit::ReadFile(p);
+    return std::string(b.begin(), b.end());
+  };
+  w.status = status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  w.out = text(out);
+  w.err = text(err);
+  return w;
+}
+
+std::string hashLine(const base::FileView& files, const std::string& name) {
+  auto hash = classic::WorkHash(&files);
+  return hash ? *hash + "  " + name + "\n" : "error: " + hash.error().Message();
+}
+
+TEST(HashTool, HostileSourcesEndPromptlyWithinTheirBounds) {
+  testkit::TempDir dir;
+  const std::string game = "\u30b2\u30fc\u30e0";  // ゲーム
+  const base::Bytes sheet = base::ToBytes("sheet A"), figure = base::ToBytes("figure 0");
+
+  // A work in a folder, and the same work in a ZIP whose names carry the UTF-8 flag.
+  testkit::WriteFile(dir.path(), "folder/" + game + "/RPG.EXE", "MZ");
+  testkit::WriteFile(dir.path(), "folder/" + game + "/CHR-A.DAT", sheet);
+  testkit::WriteFile(dir.path(), "folder/" + game + "/CHR00.DAT", figure);
+  testkit::WriteFile(dir.path(), "folder/" + game + "/\u8aac\u660e.TXT", "read me");
+  std::vector<testkit::ZipMember> members = {
+      {game + "/RPG.EXE", base::ToBytes("MZ"), false, true},
+      {game + "/CHR-A.DAT", sheet, false, true},
+      {game + "/CHR00.DAT", figure, false, true},
+      {game + "/\u8aac\u660e.TXT", base::ToBytes("read me"), false, true},
+  };
+  testkit::WriteFile(dir.path(), "utf8/" + game + ".zip", testkit::MakeZip(members));
+  // The same with one member over the 64 MiB bound: it is refused only if read.
+  members.push_back({game + "/EXTRA.DAT", base::Bytes(std::size_t{65} << 20, 'e'), false, true});
+  testkit::WriteFile(dir.path(), "big/" + game + ".zip", testkit::MakeZip(members));
+  members.clear();
+
+  // 416 KB of a program stub and members that are all dropped (named ".."), no archive at all.
+  base::Bytes program = {'M', 'Z', 0, 0, 0, 0};
+  program.resize(300, 0x90);
+  while (program.size() < 416 * 1024) {
+    base::Bytes m = testkit::LzhMemberBytes(testkit::StoredMember("..", {}, 2));
+    program.insert(program.end(), m.begin(), m.end());
+  }
+  program.resize(program.size() + 30, 0x90);
+  testkit::WriteFile(dir.path(), "dropped.exe", program);
+
+  // Sixteen figures of 64 MiB each from a few dozen bytes apiece: the decoded members held stay within
+  // the archive's budget, so the figures past it count as missing.
+  const testkit::LzhMember spaces = testkit::SpacesMember("", base::MaxMemberSize);
+  base::Bytes lzh = testkit::LzhMemberBytes(testkit::StoredMember("quest/RPG.EXE", base::AsBytes("MZ"), 2));
+  base::Bytes a = testkit::LzhMemberBytes(testkit::StoredMember("quest/CHR-A.DAT", sheet, 2));
+  lzh.insert(lzh.end(), a.begin(), a.end());
+  for (int n = 0; n < 16; ++n) {
+    testkit::LzhMember m = spaces;
+    m.dir = "quest\xFF";
+    m.name = fmt::format("CHR{:02d}.DAT", n);
+    base::Bytes b = testkit::LzhMemberBytes(m);
+    lzh.insert(lzh.end(), b.begin(), b.end());
+  }
+  lzh.push_back(0);
+  testkit::WriteFile(dir.path(), "quest.lzh", lzh);
+  std::string withinBudget;
+  {
+    base::MemoryView held;
+    held.Add("CHR-A.DAT", sheet);
+    for (int n = 0; n < 3; ++n) held.Add(fmt::format("CHR{:02d}.DAT", n), base::Bytes(spaces.size, ' '));
+    withinBudget = hashLine(held, "quest");
+  }
+
+  // A FIFO where the work's first file should be: nobody ever writes to it.
+  testkit::WriteFile(dir.path(), "fifo/RPG.EXE", "MZ");
+  ASSERT_EQ(::mkfifo(dir.Path("fifo/CHR-A.DAT").c_str(), 0644), 0);
+
+  base::MemoryView same;
+  same.Add("CHR-A.DAT", sheet);
+  same.Add("CHR00.DAT", figure);
+  const std::string sameWork = hashLine(same, game);
+  // Freed blocks would otherwise stay in the sanitizer's quarantine and count as held.
+  const std::string asan = "ASAN_OPTIONS=quarantine_size_mb=1";
+  struct {
+    std::string what, source;
+    std::vector<std::string> env;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {"folder", "folder/" + game, {"LC_ALL=C"}, 0, sameWork, ""},
+      {"UTF-8 ZIP, C locale", "utf8/" + game + ".zip", {"LC_ALL=C"}, 0, sameWork, ""},
+      {"UTF-8 ZIP, UTF-8 locale", "utf8/" + game + ".zip", {"LC_ALL=C.UTF-8"}, 0, sameWork, ""},
+      {"ZIP with a 65 MiB member", "big/" + game + ".zip", {"LC_ALL=C"}, 0, sameWork, ""},
+      {"416 KB program of dropped members",
+       "dropped.exe",
+       {},
+       1,
+       "",
+       "not an LZH or ZIP archive, or a self-extracting archive\n"},
+      {"16 x 64 MiB LZH", "quest.lzh", {asan}, 0, withinBudget, ""},
+      {"FIFO as CHR-A.DAT",
+       "fifo",
+       {},
+       1,
+       "",
+       dir.Path("fifo") + ": no CHR-A.DAT (only the first Kelmora works have a hash)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Watched w = runWatched(dir, {"--hash", dir.Path(c.source)}, c.env);
+    EXPECT_EQ(w.status, c.status) << w.err;
+    EXPECT_EQ(w.out, c.out);
+    EXPECT_EQ(w.err, c.err);
+    EXPECT_LT(w.peakKB, 400 * 1024);
+  }
 }
 
 }  // namespace
