@@ -138,11 +138,22 @@ TEST(StandingSheet, WithNeitherThePlayEndsWithTheDashNamesError) {
   EXPECT_NE(g->Err().Message().find("CHR-A.DAT"), std::string::npos) << g->Err().Message();
 }
 
+// Chip i in solid colour i % 15 + 1, so that every tile shows.
+void paintChips(logicTask& t) {
+  auto tiles = std::make_shared<Tiles>(*t.tiles);
+  for (std::size_t i = 0; i < tiles->chips.size(); ++i)
+    std::fill(tiles->chips[i].pixels.begin(), tiles->chips[i].pixels.end(),
+              static_cast<std::uint8_t>(i % 15 + 1));
+  tiles->patterns[pieces[0]] = {3, 3, 3, 3};
+  t.tiles = tiles;
+}
+
 TEST(Arrival, TheNextScreenWithItsFiguresAndWithoutThePlayer) {
   auto work = fieldWork();
   work.events[0] = {testkit::ClassicEvent::At(1, 2, 2, 64), testkit::ClassicEvent::At(1, 4, 2, 1)};
   auto g = prepared(work.View());
   logicTask& t = engineSide::task(*g);
+  paintChips(t);
   t.objects[0] = figureAt(0, 4, 4);
   t.draw(0, false);
   t.State.Screen = 1;
@@ -155,12 +166,33 @@ TEST(Arrival, TheNextScreenWithItsFiguresAndWithoutThePlayer) {
   EXPECT_EQ(t.shown, shown);
   EXPECT_EQ(t.objects[1].x, removed);
   EXPECT_TRUE(t.objects[0].view.picture);
-  Picture tile = t.tiles->tile(pieces[0]);
   const Picture& figure = (*t.sprites.at("CHR-A.DAT"))[1];
   auto at = [&](int cx, int cy, int x, int y) { return p.At(32 * cx + x, 32 * cy + y); };
-  EXPECT_EQ(at(2, 2, 16, 16), tile.At(16, 16));
+  EXPECT_EQ(at(2, 2, 16, 16), 4);
   EXPECT_EQ(at(4, 2, 16, 16), figure.At(16, 16));
-  EXPECT_EQ(at(4, 4, 16, 16), 0);  // the player is not in it
+  EXPECT_EQ(at(4, 4, 16, 16), 1);  // the player is not in it
+}
+
+TEST(Arrival, ASlideWithTheFiguresPlacedFirst) {
+  auto work = fieldWork();
+  work.events[0] = {testkit::ClassicEvent::At(1, 2, 2, 64), testkit::ClassicEvent::At(0, 4, 2, 1)};
+  for (bool first : {false, true}) {
+    auto g = prepared(work.View());
+    if (first) g->PlaceEventsFirst();
+    logicTask& t = engineSide::task(*g);
+    paintChips(t);
+    t.loadScreen(true);
+    t.objects[0] = figureAt(0, 19, 5, East);
+    ASSERT_TRUE(engineSide::start(*g, [](logicTask& task) { task.cross(East); }).ok());
+    ASSERT_TRUE(g->Update(Input{}));
+    ASSERT_TRUE(t.sliding);
+    EXPECT_EQ(t.sliding->after != nullptr, first);
+    if (first) {
+      EXPECT_EQ(t.sliding->after->At(32 * 2 + 16, 32 * 2 + 16), 4);
+    }
+    EXPECT_EQ(t.count, 2);
+    EXPECT_EQ(t.objects[1].event, 1);
+  }
 }
 
 TEST(Arrival, PutsThePreviousScreenBackWhenASheetFails) {
