@@ -6,6 +6,7 @@
 #include "internal/classic/logic_task.h"
 #include "internal/classic/scripted_play.h"
 #include "internal/testkit/classic_work.h"
+#include "internal/testkit/counting_view.h"
 
 namespace classic {
 namespace {
@@ -89,29 +90,11 @@ TEST(Draw, FiguresWithoutAPicture) {
   EXPECT_EQ(t.objects[1].view.picture.get(), frameOf(t, "CHR-A.DAT", 2));
 }
 
-// Counts the reads of each file.
-class countingView final : public base::FileView {
- public:
-  explicit countingView(base::ViewPtr inner) : inner_(std::move(inner)) {}
-  base::Result<base::Bytes> ReadFile(std::string_view name) const override {
-    ++reads[std::string(name)];
-    return inner_->ReadFile(name);
-  }
-  base::Result<base::FileInfo> Stat(std::string_view name) const override { return inner_->Stat(name); }
-  base::Result<std::vector<base::DirEntry>> ReadDir(std::string_view name) const override {
-    return inner_->ReadDir(name);
-  }
-  mutable std::map<std::string, int> reads;
-
- private:
-  base::ViewPtr inner_;
-};
-
 TEST(StandingSheet, TheUnderscoreNameServesWhenTheDashNameIsMissing) {
   auto work = fieldWork();
   work.extra.erase("CHR-A.DAT");
   work.extra["CHR_A.DAT"] = testkit::SpriteSheet(64);
-  auto view = std::make_shared<countingView>(work.View());
+  auto view = std::make_shared<testkit::CountingView>(work.View());
   auto g = prepared(view);
   logicTask& t = engineSide::task(*g);
   t.count = 3;

@@ -22,6 +22,7 @@
 #include "cmd/kelplay/shell/shell_game.h"
 #include "cmd/kelplay/shell/test_works.h"
 #include "internal/kelmo/scenario.h"
+#include "internal/testkit/counting_view.h"
 #include "internal/testkit/music_signal.h"
 #include "internal/testkit/testkit.h"
 
@@ -67,21 +68,6 @@ void fakePlayer::Close() {
 }
 base::Error fakePlayer::Err() const { return out->playerErr; }
 
-// Counts the reads of each file.
-struct countingView final : base::FileView {
-  explicit countingView(base::ViewPtr inner) : inner(std::move(inner)) {}
-  base::Result<base::Bytes> ReadFile(std::string_view name) const override {
-    reads[std::string(name)]++;
-    return inner->ReadFile(name);
-  }
-  base::Result<base::FileInfo> Stat(std::string_view name) const override { return inner->Stat(name); }
-  base::Result<std::vector<base::DirEntry>> ReadDir(std::string_view name) const override {
-    return inner->ReadDir(name);
-  }
-  base::ViewPtr inner;
-  mutable std::map<std::string, int> reads;
-};
-
 std::shared_ptr<base::MemoryView> memoryWork(const tw::files& files) {
   auto view = std::make_shared<base::MemoryView>();
   for (const auto& [name, data] : files) view->Add(name, data);
@@ -90,12 +76,12 @@ std::shared_ptr<base::MemoryView> memoryWork(const tw::files& files) {
 
 struct fakeAudio {
   std::shared_ptr<fakeOutput> output = std::make_shared<fakeOutput>();
-  std::shared_ptr<countingView> files;
+  std::shared_ptr<testkit::CountingView> files;
   std::unique_ptr<gameAudio> audio;
 
   explicit fakeAudio(tw::files work = tw::kelmo()) {
     work["DAT_BGM/BROKEN.MML"] = tw::bytes("1: h\n");
-    files = std::make_shared<countingView>(memoryWork(work));
+    files = std::make_shared<testkit::CountingView>(memoryWork(work));
     auto opened =
         openAudio(files, "DAT_BGM", [this] { return base::Result<std::shared_ptr<audioContext>>(output); });
     EXPECT_TRUE(opened.has_value()) << opened.error().Message();

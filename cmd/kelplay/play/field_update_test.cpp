@@ -4,6 +4,7 @@
 #include "cmd/kelplay/shell/loop.h"
 #include "cmd/kelplay/shell/shell_pending.h"
 #include "internal/kelmo/scenario_probe.h"
+#include "internal/testkit/counting_view.h"
 
 namespace kelplay {
 namespace {
@@ -167,23 +168,8 @@ TEST(FieldEvents, AFailedMapChangeStaysOnTheOldMapAndItsWalk) {
   EXPECT_NE(r.scenario().Tile, before.Tile) << "the field goes on";
 }
 
-// Counts the reads of each file.
-struct countingView final : base::FileView {
-  explicit countingView(base::ViewPtr inner) : inner(std::move(inner)) {}
-  base::Result<base::Bytes> ReadFile(std::string_view name) const override {
-    reads[std::string(name)]++;
-    return inner->ReadFile(name);
-  }
-  base::Result<base::FileInfo> Stat(std::string_view name) const override { return inner->Stat(name); }
-  base::Result<std::vector<base::DirEntry>> ReadDir(std::string_view name) const override {
-    return inner->ReadDir(name);
-  }
-  base::ViewPtr inner;
-  mutable std::map<std::string, int> reads;
-};
-
 TEST(SceneImages, EachSheetIsReadOnceAndAllCommitTogether) {
-  auto view = std::make_shared<countingView>(fieldWork().View());
+  auto view = std::make_shared<testkit::CountingView>(fieldWork().View());
   sessionRig r;
   r.open(view);
   ASSERT_TRUE(r.step(Confirm).ok());
