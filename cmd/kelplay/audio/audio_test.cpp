@@ -18,6 +18,7 @@
 
 #include "cmd/kelplay/input/pads.h"
 #include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/play/play_works.h"
 #include "cmd/kelplay/shell/frame.h"
 #include "cmd/kelplay/shell/shell_game.h"
 #include "cmd/kelplay/shell/test_works.h"
@@ -482,16 +483,6 @@ TEST(AudioOutput, TheStreamRunsOnTheDummyDevice) {
   EXPECT_EQ(again->get(), audio->device.get()) << "one output for the process";
 }
 
-struct quietWindow final : shellWindow {
-  bool Focused() const override { return true; }
-  bool Fullscreen() const override { return false; }
-  void SetFullscreen(bool) override {}
-  bool CursorShown() const override { return false; }
-  void ShowCursor(bool) override {}
-  point CursorPosition() const override { return {}; }
-  void SetTitle(const std::string&) override {}
-};
-
 // Works released while the output pulls their music: the sanitizers catch a synthesiser read after its
 // work is gone.
 TEST(AudioOutput, ReleasingAWorkDuringPlayback) {
@@ -500,7 +491,7 @@ TEST(AudioOutput, ReleasingAWorkDuringPlayback) {
   tw::write(root.Path("Work"), tw::kelmo());
   auto frame = frameSurface::New();
   ASSERT_TRUE(frame.has_value());
-  quietWindow window;
+  stillWindow window;
   devices input;
   gamepads pads;
   std::ostringstream errors;
