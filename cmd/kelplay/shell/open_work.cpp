@@ -124,7 +124,7 @@ base::Status game::leavingWork(base::Status st) {
   if (!launchedFrom) return errTerminated;
   releaseWork();
   std::unique_ptr<dropLauncher> from = std::move(launchedFrom);
-  launcher = std::make_unique<dropLauncher>(dropLauncher{from->saveDir, from->mapID, loadRecent(recentFile)});
+  launcher = std::make_unique<dropLauncher>(from->saveDir, from->mapID, loadRecent(recentFile, *errors));
   window.SetTitle(launcherTitle);
   applySettingsFor("", kelplay::settingsDirectories(""));
   return {};

@@ -209,12 +209,14 @@ base::Status runWith(const std::string& source, const std::string& saveDir, std:
   if (!frame) return frame.error();
   if (base::Status st = setWindowIcon((*window)->Handle(), *windowIcons()); !st.ok())
     errors << st.error().Message() << '\n';
-  if (fullscreenAtStart()) (*window)->SetFullscreen(true);
+  // Only here: a later change of the files does not switch the window.
+  if (loadSettings(settingsDirectories("")).settings.Fullscreen) (*window)->SetFullscreen(true);
 
   std::unique_ptr<controls::DualSense> dualSense = controls::DualSense::OpenDualSense();
   std::string recent = recentFilePath();
-  std::string userDir = userSettingsDir();
-  std::string programDir = executableDir();
+  // Printed once here, though every settings load looks the folders up again.
+  std::string userDir = userSettingsDir(&errors);
+  std::string programDir = executableDir(&errors);
 
   devices input;
   gamepads pads;
@@ -240,7 +242,7 @@ base::Status runWith(const std::string& source, const std::string& saveDir, std:
     }
   } else {
     (*window)->SetTitle(launcherTitle);
-    g.launcher = std::make_unique<dropLauncher>(dropLauncher{saveDir, mapID, loadRecent(g.recentFile)});
+    g.launcher = std::make_unique<dropLauncher>(saveDir, mapID, loadRecent(g.recentFile, errors));
     g.applySettingsFor("", settingsDirectories(""));
   }
   applyPadMappings(errors);

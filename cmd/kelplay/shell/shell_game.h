@@ -108,6 +108,8 @@ class game {
   void applySettingsFor(const std::string& work, const std::vector<std::string>& directories);
   void offerFirstRun(const std::string& userDir, const std::string& programDir);
   base::Status updateLauncher(controls::Buttons pressed);
+  // Opens the path with the launcher's save folder and map number; a failure stays on the launcher.
+  void launchWork(const std::string& path);
   // A work is being played.
   bool working() const;
 

@@ -5,34 +5,7 @@
 
 namespace kelplay {
 
-bool fullscreenAtStart() { return false; }
-
-std::string userSettingsDir() { return ""; }
-
-std::string executableDir() { return ""; }
-
-std::string recentFilePath() { return ""; }
-
-std::vector<std::string> loadRecent(const std::string&) { return {}; }
-
-std::vector<std::string> settingsDirectories(const std::string& home) {
-  return {userSettingsDir(), home, executableDir()};
-}
-
-// With no recent-list path there is nothing to record.
-void game::rememberWork(const std::string&) {}
-
-void game::applySettingsFor(const std::string& work, const std::vector<std::string>& directories) {
-  settingsWork = work;
-  settingsDirectories = directories;
-  padMapping = controls::DefaultMapping();
-  debugMode = overlayMenu = messageHistory = false;
-  awake.enabled = true;
-}
-
 void game::offerFirstRun(const std::string&, const std::string&) {}
-
-base::Status game::updateLauncher(controls::Buttons) { return {}; }
 
 // The field's own screens are not written yet: none is ever open, so none takes a frame.
 bool game::updateBattle(controls::Buttons, controls::Buttons) { return false; }

@@ -12,6 +12,7 @@
 #include "cmd/kelplay/screen_lock/keep_awake.h"
 #include "cmd/kelplay/shell/entry.h"
 #include "cmd/kelplay/shell/shell_game.h"
+#include "internal/testkit/testkit.h"
 
 namespace kelplay {
 namespace {
@@ -35,6 +36,7 @@ struct observed {
 // The program's entry with the real player, observed from inside its loop: the first update looks
 // around and asks to quit.
 int runProgram(std::vector<std::string> args, observed& seen, std::string& errText) {
+  testkit::TempHome home;
   EntryPoints points = defaultEntryPoints();
   points.run = [&seen](const std::string& source, const std::string& saveDir, std::int64_t mapID) {
     runHooks hooks;

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "cmd/kelplay/shell/console.h"
+#include "cmd/kelplay/shell/system_folders.h"
 #include "cmd/kelplay/shell/utf16.h"
 #include "cmd/kelplay/sources/paths.h"
 #include "cmd/kelplay/sources/work_names.h"
+#include "internal/base/native_path.h"
 
 namespace kelplay {
 namespace {
@@ -58,6 +60,15 @@ TEST(WindowsText, UTF16ToUTF8) {
   EXPECT_EQ(utf16ToUTF8(pair), "\U0001F600");
   const wchar_t lone[] = {L'a', 0xD800, L'b', 0};
   EXPECT_EQ(utf16ToUTF8(lone), "a\uFFFDb");
+}
+
+TEST(WindowsFolders, TheRoamingFolderAndTheProgramExist) {
+  auto config = systemConfigFolder();
+  ASSERT_TRUE(config.has_value()) << config.error().Message();
+  EXPECT_TRUE(fs::is_directory(base::PathFromUTF8(*config))) << *config;
+  auto program = programPath();
+  ASSERT_TRUE(program.has_value()) << program.error().Message();
+  EXPECT_TRUE(fs::is_regular_file(base::PathFromUTF8(*program))) << *program;
 }
 
 }  // namespace

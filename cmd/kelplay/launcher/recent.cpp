@@ -1,0 +1,78 @@
+#include "cmd/kelplay/launcher/recent.h"
+
+#include "cmd/kelplay/shell/settings_folders.h"
+#include "cmd/kelplay/sources/paths.h"
+#include "internal/base/files.h"
+#include "internal/base/fold.h"
+
+namespace kelplay {
+
+std::string recentFilePath() {
+  std::string dir = userSettingsDir();
+  return dir.empty() ? "" : base::JoinPath(dir, "recent.txt");
+}
+
+bool sameWork(const std::string& a, const std::string& b) {
+  return base::EqualFold(cleanPath(a), cleanPath(b));
+}
+
+namespace {
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::string trimmed(std::string_view s) {
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return std::string(s);
+}
+
+bool listed(const std::vector<std::string>& list, const std::string& path) {
+  for (const std::string& p : list)
+    if (sameWork(p, path)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> loadRecent(const std::string& path, std::ostream& errors) {
+  std::vector<std::string> list;
+  if (path.empty()) return list;
+  auto data = base::ReadWholeFile(path, maxRecentFileSize);
+  if (!data) {
+    if (!base::Is(data.error(), base::ErrNotExist)) errors << data.error().Message() << '\n';
+    return list;
+  }
+  std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
+  while (!text.empty() && list.size() < maxRecentWorks) {
+    std::size_t end = text.find('\n');
+    std::string line = trimmed(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.empty() || listed(list, line)) continue;
+    list.push_back(cleanPath(line));
+  }
+  return list;
+}
+
+std::vector<std::string> addRecent(const std::vector<std::string>& list, const std::string& source) {
+  std::vector<std::string> out{cleanPath(source)};
+  for (const std::string& p : list) {
+    if (out.size() >= maxRecentWorks) break;
+    if (!sameWork(p, source)) out.push_back(p);
+  }
+  return out;
+}
+
+void saveRecent(const std::string& path, const std::vector<std::string>& list, std::ostream& errors) {
+  if (path.empty()) return;
+  if (base::Status st = base::CurrentFileOps().MkdirAll(dirName(path)); !st.ok()) {
+    errors << st.error().Message() << '\n';
+    return;
+  }
+  std::string text;
+  for (const std::string& p : list) text += p + '\n';
+  base::ByteView bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  if (base::Status st = base::RewriteFile(path, bytes, 0644); !st.ok())
+    errors << st.error().Message() << '\n';
+}
+
+}  // namespace kelplay

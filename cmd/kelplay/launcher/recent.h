@@ -1,0 +1,25 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace kelplay {
+
+inline constexpr int maxRecentWorks = 30;
+// Thirty paths take a few kilobytes; a larger file is not ours.
+inline constexpr std::int64_t maxRecentFileSize = 1 << 20;
+
+// "recent.txt" in the user settings folder; empty when that folder is unknown.
+std::string recentFilePath();
+// The recent works, newest first, cleaned and without repeats; a missing file is an empty list, any other
+// failure is printed and is one too.
+std::vector<std::string> loadRecent(const std::string& path, std::ostream& errors);
+// The source first, then the others that name another work, at most maxRecentWorks.
+std::vector<std::string> addRecent(const std::vector<std::string>& list, const std::string& source);
+// Rewrites the file in place, making its folder first; each failure prints one line.
+void saveRecent(const std::string& path, const std::vector<std::string>& list, std::ostream& errors);
+// Both cleaned, the paths are equal ignoring letter case, on every platform.
+bool sameWork(const std::string& a, const std::string& b);
+
+}  // namespace kelplay

@@ -1,0 +1,115 @@
+#include "cmd/kelplay/launcher/recent.h"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "internal/base/files.h"
+#include "internal/testkit/testkit.h"
+
+namespace kelplay {
+namespace {
+
+std::string fileText(const std::string& path) {
+  base::Bytes b = testkit::ReadFile(path);
+  return std::string(b.begin(), b.end());
+}
+
+TEST(RecentFile, ReadingIsLenient) {
+  testkit::TempDir dir;
+  std::string text = "/works/A\r\n\n  /works//B/ \r\n/WORKS/a\r\n\r\n/works/./C\n";
+  for (int i = 0; i < 40; ++i) text += "/more/W" + std::to_string(i) + "\r\n";
+  testkit::WriteFile(dir.path(), "recent.txt", text);
+  std::ostringstream errors;
+  std::vector<std::string> list = loadRecent(dir.Path("recent.txt"), errors);
+  ASSERT_EQ(list.size(), 30u);
+  EXPECT_EQ(std::vector<std::string>(list.begin(), list.begin() + 4),
+            (std::vector<std::string>{"/works/A", "/works/B", "/works/C", "/more/W0"}))
+      << "cleaned, and /WORKS/a names /works/A";
+  EXPECT_EQ(list.back(), "/more/W26");
+  EXPECT_EQ(errors.str(), "");
+
+  EXPECT_TRUE(loadRecent(dir.Path("none.txt"), errors).empty());
+  EXPECT_TRUE(loadRecent("", errors).empty());
+  EXPECT_EQ(errors.str(), "") << "a missing file is no failure";
+  EXPECT_TRUE(loadRecent(dir.path(), errors).empty());
+  EXPECT_NE(errors.str().find(dir.path()), std::string::npos) << "a folder is no recent file";
+}
+
+TEST(RecentFile, TheNewestComesFirstAndTheOldestGoes) {
+  std::vector<std::string> list;
+  for (int i = 0; i < 30; ++i) list = addRecent(list, "/w/" + std::to_string(i));
+  ASSERT_EQ(list.size(), 30u);
+  EXPECT_EQ(list.front(), "/w/29");
+  EXPECT_EQ(list.back(), "/w/0");
+
+  std::vector<std::string> again = addRecent(list, "/W/10/");
+  ASSERT_EQ(again.size(), 30u) << "no duplicate";
+  EXPECT_EQ(again.front(), "/W/10");
+  EXPECT_EQ(again[1], "/w/29");
+  EXPECT_EQ(again.back(), "/w/0");
+
+  std::vector<std::string> pushed = addRecent(list, "/w/30");
+  ASSERT_EQ(pushed.size(), 30u);
+  EXPECT_EQ(pushed.front(), "/w/30");
+  EXPECT_EQ(pushed.back(), "/w/1") << "the oldest is pushed out";
+}
+
+TEST(RecentFile, WrittenAsLinesEachEnded) {
+  testkit::TempDir dir;
+  const std::string path = dir.Path("deep/Kelplay/recent.txt");
+  std::ostringstream errors;
+  saveRecent(path, {"/w/B", "/w/A"}, errors);
+  EXPECT_EQ(fileText(path), "/w/B\n/w/A\n");
+  saveRecent(path, {"/w/C"}, errors);
+  EXPECT_EQ(fileText(path), "/w/C\n") << "the old content is replaced";
+  EXPECT_EQ(errors.str(), "");
+  saveRecent("", {"/w/C"}, errors);
+  EXPECT_EQ(errors.str(), "");
+}
+
+struct failingOps final : base::FileOps {
+  bool failMkdir = false, failWrite = false;
+  base::Status MkdirAll(const std::string& path) override {
+    if (failMkdir) return base::Error::New("mkdir " + path + ": no room");
+    return FileOps::MkdirAll(path);
+  }
+  base::Status Write(int fd, base::ByteView data) override {
+    if (failWrite) return base::Error::New("write: no room");
+    return FileOps::Write(fd, data);
+  }
+};
+
+TEST(RecentFile, EachFailureIsOneLine) {
+  testkit::TempDir dir;
+  const std::string path = dir.Path("Kelplay/recent.txt");
+  for (bool mkdir : {true, false}) {
+    failingOps ops;
+    ops.failMkdir = mkdir;
+    ops.failWrite = !mkdir;
+    base::ScopedFileOps scoped(&ops);
+    std::ostringstream errors;
+    saveRecent(path, {"/w/A"}, errors);
+    const std::string want = mkdir ? "mkdir " + dir.Path("Kelplay") + ": no room\n" : "write: no room\n";
+    EXPECT_EQ(errors.str(), want);
+  }
+}
+
+TEST(RecentFile, SameWorkIgnoresLetterCaseEverywhere) {
+  struct sameCase {
+    std::string a, b;
+    bool same;
+  };
+  const sameCase cases[] = {
+      {"/w/Quest", "/W/QUEST/", true},
+      {"/w/Ärger", "/w/ärger", true},
+      {"/w/./a/../Quest", "/w/quest", true},
+      {"/w/Quest", "/w/Quest2", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sameWork(c.a, c.b), c.same) << c.a << " " << c.b;
+}
+
+}  // namespace
+}  // namespace kelplay

@@ -1,0 +1,236 @@
+#include "cmd/kelplay/shell/settings_folders.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include "cmd/kelplay/classic/classic_host.h"
+#include "cmd/kelplay/input/pads.h"
+#include "cmd/kelplay/launcher/launcher.h"
+#include "cmd/kelplay/launcher/recent.h"
+#include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/play/session_rig.h"
+#include "cmd/kelplay/shell/frame.h"
+#include "cmd/kelplay/shell/open_work.h"
+#include "cmd/kelplay/shell/shell_game.h"
+#include "cmd/kelplay/shell/test_works.h"
+#include "internal/base/native_path.h"
+#include "internal/testkit/testkit.h"
+
+namespace kelplay {
+namespace {
+
+namespace tw = testworks;
+
+void setEnv(const char* name, const char* value) {
+  if (value == nullptr) {
+    unsetenv(name);
+  } else {
+    setenv(name, value, 1);
+  }
+}
+
+TEST(SettingsLayers, LaterFoldersWinAndBadFilesAreSkippedWhole) {
+  struct layerCase {
+    std::string user, work, program;
+    int bgm;
+    bool smoothScroll;
+    std::vector<std::string> failed;  // the folders whose files failed, in order
+  };
+  const layerCase cases[] = {
+      {"", "", "", 100, false, {}},
+      {"bgmVolume: 40\n", "bgmVolume: 60\n", "", 60, false, {}},
+      {"bgmVolume: 40\n", "", "", 40, false, {}},
+      {"bgmVolume: 40\nnoSuchKey: 1\n", "", "extensions:\n  smoothScroll: true\n", 100, true, {"user"}},
+      {"bgmVolume: [\n", "bgmVolume: 60\n", "seVolume: 900\n", 60, false, {"user", "program"}},
+  };
+  for (const auto& c : cases) {
+    testkit::TempDir user, work, program;
+    const std::pair<const testkit::TempDir*, std::string> files[] = {
+        {&user, c.user}, {&work, c.work}, {&program, c.program}};
+    for (const auto& [dir, text] : files)
+      if (!text.empty()) testkit::WriteFile(dir->path(), "settings.yml", text);
+    loadedSettings got = loadSettings({user.path(), "", work.path(), program.path()});
+    EXPECT_EQ(got.settings.BGMVolume, c.bgm) << c.user;
+    EXPECT_EQ(got.settings.Extensions.SmoothScroll, c.smoothScroll) << c.user;
+    if (c.failed.empty()) {
+      EXPECT_TRUE(got.error.ok()) << got.error.error().Message();
+      if (c.bgm == 100) {
+        EXPECT_EQ(got.settings, settings::Default());
+      }
+      continue;
+    }
+    ASSERT_FALSE(got.error.ok());
+    std::istringstream lines(got.error.error().Message());
+    for (const std::string& which : c.failed) {
+      const std::string& dir = which == "user" ? user.path() : program.path();
+      std::string line;
+      ASSERT_TRUE(std::getline(lines, line)) << c.user;
+      EXPECT_EQ(line.rfind(dir + "/settings.yml: ", 0), 0u) << line;
+    }
+    std::string rest;
+    EXPECT_FALSE(std::getline(lines, rest)) << rest;
+  }
+}
+
+// A game with a home of its own and settings in its user folder.
+struct settingsRig : sessionRig {
+  void userFile(const std::string& text) { testkit::WriteFile(home.config(), "Kelplay/settings.yml", text); }
+
+  testkit::TempHome home;
+  testkit::TempDir root;
+};
+
+TEST(SettingsApplied, TheWorkGetsItsOwnFolderAndItsInversions) {
+  settingsRig r;
+  r.userFile(
+      "bgmVolume: 40\npreventScreenLock: false\nextensions:\n  turnToPlayer: true\n  saveSlots: 6\n"
+      "  except:\n    turnToPlayer: [alpha]\n");
+  tw::write(r.root.Path("Alpha"), tw::classic());
+  testkit::WriteFile(r.root.path(), "Alpha/settings.yml", "bgmVolume: 60\ndebugMode: true\n");
+  ASSERT_TRUE(r.g.openSource(r.root.Path("Alpha"), "", -1).ok());
+  ASSERT_TRUE(r.g.classic);
+  EXPECT_EQ(r.g.classic->bgmVolume, 60);
+  EXPECT_EQ(r.g.classic->saveSlots, 6);
+  EXPECT_FALSE(r.g.classic->turnToPlayer) << "inverted for Alpha";
+  EXPECT_TRUE(r.g.classic->debugMode);
+  EXPECT_TRUE(r.g.debugMode);
+  EXPECT_FALSE(r.g.awake.enabled);
+  EXPECT_EQ(r.g.settingsWork, "Alpha");
+  EXPECT_EQ(r.errors.str(), "");
+
+  r.g.launchedFrom = std::make_unique<dropLauncher>();
+  ASSERT_TRUE(r.g.leavingWork(errLeaveWork).ok());
+  EXPECT_EQ(r.g.settingsWork, "");
+  EXPECT_FALSE(r.g.debugMode) << "the work's folder is no longer read";
+  const settings::Settings launcherSettings = loadSettings(r.g.settingsDirectories).settings.ForWork("");
+  EXPECT_EQ(launcherSettings.BGMVolume, 40);
+  EXPECT_TRUE(launcherSettings.Extensions.TurnToPlayer) << "no work name, no inversion";
+}
+
+TEST(SettingsApplied, ASecondGenerationWorkTakesItsSwitches) {
+  settingsRig r;
+  r.userFile(
+      "extensions:\n  smoothScroll: true\n  shiftMessage: true\n  saveSlots: 7\n  itemHelp: true\n"
+      "  bugs:\n    reproduceItemBug: true\n");
+  tw::write(r.root.Path("Beta"), tw::kelmo());
+  ASSERT_TRUE(r.g.openSource(r.root.Path("Beta"), "", -1).ok());
+  ASSERT_TRUE(r.g.play);
+  EXPECT_TRUE(r.g.play->smoothScroll);
+  EXPECT_TRUE(r.g.play->shiftMessage);
+  EXPECT_EQ(r.g.play->slotCount, 7);
+  EXPECT_TRUE(r.g.play->itemHelp);
+  EXPECT_TRUE(r.g.play->settings.ReproduceItemBug);
+  EXPECT_EQ(r.g.play->notice, "") << r.errors.str();
+}
+
+TEST(SettingsApplied, ABadFileIsANoticeAndOneLinePerFile) {
+  settingsRig r;
+  r.userFile("noSuchKey: 1\n");
+  const std::string userFile = r.home.config() + "/Kelplay/settings.yml";
+
+  r.g.launcher = std::make_unique<dropLauncher>();
+  r.g.applySettingsFor("", settingsDirectories(""));
+  EXPECT_EQ(r.g.launcher->notice, "settings.yml を読み込めません");
+  EXPECT_EQ(r.errors.str().rfind(userFile + ": ", 0), 0u) << r.errors.str();
+  EXPECT_EQ(r.errors.str().find('\n'), r.errors.str().size() - 1) << "one line";
+
+  r.g.launcher.reset();
+  r.errors.str("");
+  tw::write(r.root.Path("Beta"), tw::kelmo());
+  testkit::WriteFile(r.root.path(), "Beta/settings.yml", "seVolume: -1\n");
+  ASSERT_TRUE(r.g.openSource(r.root.Path("Beta"), "", -1).ok());
+  ASSERT_TRUE(r.g.play);
+  EXPECT_EQ(r.g.play->notice, "settings.yml を読み込めません");
+  std::istringstream lines(r.errors.str());
+  std::string first, second, third;
+  ASSERT_TRUE(std::getline(lines, first) && std::getline(lines, second));
+  EXPECT_EQ(first.rfind(userFile + ": ", 0), 0u) << first;
+  EXPECT_EQ(second.rfind(r.root.Path("Beta") + "/settings.yml: ", 0), 0u) << second;
+  EXPECT_FALSE(std::getline(lines, third)) << third;
+
+  r.g.play->notice.clear();
+  r.g.play->showMenu();
+  EXPECT_EQ(r.g.play->notice, "settings.yml を読み込めません") << "shown again on the start page";
+}
+
+#ifdef __linux__
+TEST(SettingsFolder, FollowsTheEnvironment) {
+  testkit::TempHome home;
+  struct envCase {
+    const char* xdg;
+    const char* home;
+    std::string want;
+  };
+  const envCase cases[] = {
+      {"/cfg", "/home/u", "/cfg/Kelplay"},
+      {"cfg", "/home/u", "/home/u/.config/Kelplay"},
+      {"", "/home/u", "/home/u/.config/Kelplay"},
+      {nullptr, "/home/u", "/home/u/.config/Kelplay"},
+      {nullptr, nullptr, ""},
+      {"rel", "", ""},
+  };
+  for (const auto& c : cases) {
+    setEnv("XDG_CONFIG_HOME", c.xdg);
+    setEnv("HOME", c.home);
+    std::ostringstream errors;
+    EXPECT_EQ(userSettingsDir(&errors), c.want) << (c.xdg ? c.xdg : "(none)");
+    EXPECT_EQ(recentFilePath(), c.want.empty() ? "" : c.want + "/recent.txt");
+    const std::string err = errors.str();
+    EXPECT_EQ(err.empty(), !c.want.empty()) << err;
+    if (!err.empty()) {
+      EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+    }
+  }
+}
+#endif
+
+TEST(SettingsFolder, TheProgramsFolderIsFoundThroughLinks) {
+  testkit::TempDir root;
+  testkit::WriteFile(root.path(), "real/kelplay", "x");
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(base::PathFromUTF8(root.Path("links")));
+  fs::create_symlink(base::PathFromUTF8(root.Path("real/kelplay")),
+                     base::PathFromUTF8(root.Path("links/kelplay")), ec);
+  if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
+  const std::string real = base::PathToUTF8(fs::canonical(base::PathFromUTF8(root.Path("real"))));
+  EXPECT_EQ(realFolderOf(root.Path("links/kelplay")), real);
+  EXPECT_EQ(realFolderOf(root.Path("gone/kelplay")), root.Path("gone")) << "unresolved when it cannot be";
+  EXPECT_NE(executableDir(), "");
+}
+
+// Without any user folder the player reads and writes no recent list and says so once.
+TEST(SettingsFolder, WithoutAHomeThereIsOneLineAndNoRecentList) {
+  testkit::TempHome home;
+  unsetenv("HOME");
+  unsetenv("XDG_CONFIG_HOME");
+  std::ostringstream errors;
+  runHooks hooks;
+  std::string recent = "unset";
+  bool launcher = false;
+  hooks.errors = &errors;
+  hooks.afterUpdate = [&](game& g, gameWindow&) {
+    recent = g.recentFile;
+    launcher = g.launcher != nullptr;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  };
+  ASSERT_TRUE(runWith("", "", -1, hooks).ok());
+  EXPECT_TRUE(launcher);
+  EXPECT_EQ(recent, "");
+  const std::string err = errors.str();
+  EXPECT_NE(err, "");
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+}
+
+}  // namespace
+}  // namespace kelplay

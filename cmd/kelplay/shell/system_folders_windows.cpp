@@ -1,0 +1,40 @@
+#include <windows.h>
+
+// Needs the declarations of windows.h before them.
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+#include "cmd/kelplay/shell/system_folders.h"
+#include "cmd/kelplay/shell/utf16.h"
+
+namespace kelplay {
+
+// SDL's preference path would create the folder; only its name is wanted here.
+base::Result<std::string> systemConfigFolder() {
+  PWSTR wide = nullptr;
+  HRESULT hr = SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &wide);
+  if (FAILED(hr)) {
+    CoTaskMemFree(wide);
+    return base::Error::New("the roaming application data folder is not known");
+  }
+  std::string path = utf16ToUTF8(wide);
+  CoTaskMemFree(wide);
+  return path;
+}
+
+base::Result<std::string> programPath() {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return base::Error::New("the program's path is not known");
+    if (n < buffer.size()) return utf16ToUTF8(buffer.data());
+    // Paths may be far longer than MAX_PATH; 32,767 characters is the system's limit.
+    if (buffer.size() >= 32768) return base::Error::New("the program's path is too long");
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace kelplay
