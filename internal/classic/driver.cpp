@@ -46,6 +46,38 @@ base::Status prepare(logicTask& t, base::ViewPtr data) {
   return base::Ok();
 }
 
+void logicTask::run() {
+  begin();
+  fieldLoop();
+  fadeTo(1, 16);
+  sounds.push_back(classic::Sound{StopSound, 0});
+}
+
+void logicTask::begin() {
+  fade = 15;
+  bank = bankOf(State.Screen);
+  if (auto status = loadBank(); !status.ok()) fail(status.error());
+  copyScreen();
+  blank = false;
+  redrawScreen();
+  message.open = false;
+  object& player = objects[0];
+  int x = player.x, y = player.y;
+  player = object{};
+  player.x = x;
+  player.y = y;
+  player.dir = South;
+  for (int i = 1; i < objectCount; ++i) {
+    objects[static_cast<size_t>(i)] = object{};
+    objects[static_cast<size_t>(i)].x = removed;
+  }
+  count = 1;
+  setPlayer(playerFigure());
+  playSong();
+  if (comforts.placeFirst) showObjects();
+  fadeTo(14, 0);
+}
+
 base::Result<std::unique_ptr<Game>> New(base::ViewPtr data, std::shared_ptr<Saves> saves, base::Rand random) {
   auto g = std::make_unique<Game>();
   logicTask& t = engineSide::task(*g);

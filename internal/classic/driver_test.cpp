@@ -542,12 +542,17 @@ TEST(NewGame, StartsAtTheStartPlaceWithTheWorksFiles) {
 
 TEST(NewGame, TheRunEndsWithAFadeAndStopsTheSong) {
   testkit::ClassicWork work;
+  work.song = 7;
+  // An event that ends the game as soon as the start screen is entered.
+  work.events[0] = {testkit::ClassicEvent::At(0, 3, 3, 0, 0, 2)};
+  work.events[0][0].pages[0].script = {'q'};
   auto made = New(work.View(), nullptr);
   ASSERT_TRUE(made.has_value()) << made.error().Message();
   Game& g = **made;
-  EXPECT_EQ(updatesUntilEnd(g, {Input{}}), 33);
+  // The start's fade in, then the end's fade out.
+  EXPECT_EQ(updatesUntilEnd(g, {Input{}}), 30 + 32 + 1);
   EXPECT_EQ(engineSide::task(g).fade, 16);
-  EXPECT_EQ(g.TakeSounds(), (std::vector<Sound>{{StopSound, 0}}));
+  EXPECT_EQ(g.TakeSounds(), (std::vector<Sound>{{SongSound, 7}, {StopSound, 0}, {StopSound, 0}}));
   EXPECT_TRUE(g.Err().ok());
 }
 

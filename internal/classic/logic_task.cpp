@@ -5,15 +5,6 @@
 
 namespace classic {
 
-void logicTask::run() {
-  // The title menu, the start of play and the field loop come first here once they exist.
-  for (int level = 1; level <= 16; ++level) {
-    wait(2);
-    fade = level;
-  }
-  sounds.push_back(classic::Sound{StopSound, 0});
-}
-
 void logicTask::frame() { lockStep.pause(); }
 
 void logicTask::wait(int updates) {

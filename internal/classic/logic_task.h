@@ -21,6 +21,7 @@
 #include "internal/classic/level.h"
 #include "internal/classic/lock_step.h"
 #include "internal/classic/screen.h"
+#include "internal/classic/script.h"
 #include "internal/classic/state.h"
 #include "internal/classic/windows.h"
 #include "internal/classic/work_files.h"
@@ -73,6 +74,11 @@ inline constexpr int bumpedIdle = 200;
 inline constexpr std::uint8_t wanderMask = 7;
 inline constexpr std::uint8_t touchStarts = 8;
 inline constexpr std::uint8_t entryStarts = 16;
+
+// Outcomes of a battle.
+inline constexpr int battleLost = 0;
+inline constexpr int battleWon = 1;
+inline constexpr int battleEscaped = 2;
 
 inline bool inScreen(int x, int y) { return x >= 0 && x < ScreenColumns && y >= 0 && y < ScreenRows; }
 
@@ -234,8 +240,46 @@ class logicTask {
   bool wander(int updates);
   void stroll(int index, std::uint8_t way);
 
-  // Events and turning to the player; the event machine fills these.
+  // The start of play and the field.
+  void begin();
+  void fieldLoop();
+  bool startEntryEvent();
+  bool walkLoop();
+  void examine();
+  void board(int x, int y);
+  bool openDoor(int index);
+  bool arrive();
+  void checkParty();
+  int objectBelow() const;
+  void touch(int index);
+  bool hasKey(int kind) const;
+
+  // The event script interpreter.
   void runEvent(int index);
+  bool command(eventRun& run);
+  bool survive();
+  void changeParty(int id, int sign);
+  void screenCommand(eventRun& run);
+  void erase(int index);
+  void teleport(int screen, int x, int y);
+  void directObject(eventRun& run);
+  void directPlayer(int argument);
+
+  // The field menu.
+  bool openMenu();
+
+  // Battles, shops and the inn, experience and the message history.
+  void encounterBattle(int group);
+  int battle(int group, bool fromEvent);
+  void shop(base::ByteView goods);
+  void inn(int price);
+  int gainExperience(int slot, std::int64_t amount);
+  void startHistory();
+  void showHistory();
+
+  // Turning to the player.
+  bool canTurnToPlayer(int index) const;
+  void talkFacing(int index);
   bool facesNow(int index) const;
   void expireTurnHold();
 

@@ -127,9 +127,7 @@ bool logicTask::wander(int updates) {
   return false;
 }
 
-// The event machine and turning to the player come later; until then events run nothing and only the
-// player faces its way.
-void logicTask::runEvent(int) {}
+// Turning to the player comes later; until then only the player faces its way.
 bool logicTask::facesNow(int index) const { return index == 0; }
 void logicTask::expireTurnHold() {}
 

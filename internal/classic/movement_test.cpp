@@ -23,7 +23,9 @@ struct kit {
     t.tiles = tiles;
     t.buffer.fill(ground);
     t.count = 1;
-    t.objects[0] = figureAt(0, 5, 5);
+    // Drawn when a chasing figure starts its event, which then finds no event to run.
+    t.objects[0] = figureAt(invisible, 5, 5);
+    t.level = std::make_shared<level>();
   }
 
   object& add(object o) {

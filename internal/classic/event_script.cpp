@@ -1,0 +1,425 @@
+#include <algorithm>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "internal/classic/logic_task.h"
+#include "internal/classic/script_length.h"
+
+namespace classic {
+
+bool script::ended() const {
+  return at + 2 > data.size() || (data[at] == pageMark && data[at + 1] == pageMark);
+}
+
+std::uint8_t script::peek() const { return at < data.size() ? data[at] : 0; }
+
+std::uint8_t script::fetch() {
+  std::uint8_t b = peek();
+  ++at;
+  return b;
+}
+
+base::Bytes script::take(std::size_t count) {
+  base::Bytes out;
+  if (at < data.size()) {
+    auto from = data.begin() + static_cast<std::ptrdiff_t>(at);
+    out.assign(from, from + static_cast<std::ptrdiff_t>(std::min(count, data.size() - at)));
+  }
+  at += count;
+  return out;
+}
+
+int script::word() {
+  base::Bytes b = take(2);
+  return b.size() < 2 ? 0 : b[0] | (b[1] << 8);
+}
+
+script::signedNumber script::number() {
+  int w = word();
+  if ((w & 0x8000) != 0) return {w & 0x7FFF, -1};
+  return {w, +1};
+}
+
+void script::skip() {
+  at += static_cast<std::size_t>(
+      Length(at < data.size() ? base::ByteView(data).subspan(at) : base::ByteView{}));
+}
+
+void script::skipRest() {
+  while (!ended()) skip();
+}
+
+void logicTask::runEvent(int index) {
+  const int screen = State.Screen;
+  draw(0, false);
+  lastEvent = index;
+  ++historyState.eventNumber;
+  historyState.inEvent = true;
+  historyState.pageShown = false;
+  // Every way out, the quit signal too; neither step waits.
+  struct leaving {
+    logicTask& t;
+    ~leaving() {
+      t.rememberPage();
+      t.historyState.inEvent = false;
+    }
+  } guard{*this};
+
+  const int number = objects[static_cast<size_t>(index)].event;
+  traced = EventTrace{.Map = bank, .Slot = number, .Running = false};
+  tracing = true;
+  if (number < 0 || number >= static_cast<int>(level->events.size())) return;
+
+  eventRecord record = level->record(static_cast<std::size_t>(number));
+  int page = selectPage(record.headers(), State);
+  eventRun run{
+      .script = {.data = std::move(record.bytes), .at = record.pages[static_cast<size_t>(page)] + 10},
+      .object = index};
+  while (!run.script.ended()) {
+    if (!command(run)) return;
+  }
+  closeMessage();
+  while (input.key() != 0) frame();
+  if (State.Screen != screen) lastEvent = -1;
+}
+
+bool logicTask::command(eventRun& run) {
+  script& s = run.script;
+  auto eachMember = [this](auto&& act) {
+    for (int slot = 0; slot < partySize; ++slot) {
+      if (Member* m = State.member(slot)) act(*m);
+    }
+  };
+  switch (s.fetch()) {
+    case '*': {
+      base::Bytes text = s.take(s.fetch());
+      startHistory();
+      rememberPage();
+      openMessage();
+      print(decodeText(text));
+      waitRelease();
+      waitMessagePress();
+      break;
+    }
+    case ':':
+      if (run.chose) s.skipRest();
+      break;
+    case '?':
+      if (askEvent()) {
+        run.chose = true;
+        break;
+      }
+      while (!s.ended()) {
+        if (s.peek() == ':') {
+          s.fetch();
+          break;
+        }
+        s.skip();
+      }
+      break;
+    case 'b': {
+      std::uint8_t n = s.fetch();
+      if (n < 100) {
+        State.Song = n;
+        song(n);
+        run.song = true;
+      } else {
+        effect(n - 90);
+      }
+      break;
+    }
+    case 'c': {
+      auto [id, sign] = s.number();
+      changeParty(id, sign);
+      break;
+    }
+    case 'd':
+      eachMember([](Member& m) {
+        if (m.HP() != 0) m.bytes[memberStatus] |= Poisoned;
+      });
+      break;
+    case 'e':
+      screenCommand(run);
+      break;
+    case 'f': {
+      auto [flag, sign] = s.number();
+      if (flag < flagCount) State.setFlag(flag, sign > 0);
+      break;
+    }
+    case 'g': {
+      auto [amount, sign] = s.number();
+      State.addGold(sign * amount);
+      break;
+    }
+    case 'h': {
+      auto [amount, sign] = s.number();
+      eachMember([amount, sign](Member& m) {
+        if (m.HP() == 0) return;
+        m.setWord(memberMaxHP, m.hpLimit());
+        m.setWord(memberHP, std::min(std::max(m.HP() + sign * amount, 0), m.MaxHP()));
+      });
+      return survive();
+    }
+    case 'i': {
+      auto [id, sign] = s.number();
+      if (sign < 0) {
+        State.removeItem(id & 0xFF);
+      } else if (!State.addItem(id & 0xFF)) {
+        openMessage();
+        print("持物がいっぱいです。_");
+        s.skipRest();
+      }
+      break;
+    }
+    case 'j': {
+      int screen = s.word();
+      int cell = s.fetch();
+      teleport(screen, cell % ScreenColumns, cell / ScreenColumns);
+      break;
+    }
+    case 'm': {
+      auto [amount, sign] = s.number();
+      eachMember([amount, sign](Member& m) {
+        m.setWord(memberMaxMP, m.mpLimit());
+        m.setWord(memberMP, std::min(std::max(m.MP() + sign * amount, 0), m.MaxMP()));
+      });
+      break;
+    }
+    case 'n': {
+      auto [price, sign] = s.number();
+      inn(sign * price);
+      break;
+    }
+    case 'p':
+      for (int slot = 0; slot < partySize; ++slot) {
+        Member* m = State.member(slot);
+        if (m != nullptr && m->HP() != 0 && (m->Status() & Paralyzed) == 0) {
+          m->bytes[memberStatus] |= Paralyzed;
+          break;
+        }
+      }
+      return survive();
+    case 'q':
+      sounds.push_back(classic::Sound{StopSound, 0});
+      alive = false;
+      return false;
+    case 's': {
+      base::Bytes goods = s.take(4);
+      openMessage();
+      shop(goods);
+      redrawScreen();
+      message.open = false;
+      drawAll();
+      break;
+    }
+    case 't': {
+      int screen = s.word();
+      int cell = s.fetch();
+      State.Return = Place{.Screen = screen, .X = cell % ScreenColumns, .Y = cell / ScreenColumns};
+      State.ReturnTone = State.Tone;
+      State.ReturnSong = State.Song;
+      break;
+    }
+    case 'v':
+      directObject(run);
+      break;
+    case 'w':
+      directPlayer(s.fetch() - '0');
+      break;
+    case 'x': {
+      auto [amount, sign] = s.number();
+      for (int slot = 0; slot < partySize; ++slot) gainExperience(slot, std::int64_t{sign} * amount);
+      break;
+    }
+    case 'y': {
+      std::uint8_t group = s.fetch();
+      closeMessage();
+      if (!run.song) song(tables.battleSong);
+      int result = battle(group, true);
+      checkParty();
+      if (!alive) return false;
+      if (result == battleEscaped) {
+        s.skipRest();
+      } else {
+        drawAll();
+      }
+      break;
+    }
+    default:
+      // Any other byte is a command of one byte that does nothing.
+      break;
+  }
+  return true;
+}
+
+bool logicTask::survive() {
+  checkParty();
+  if (alive) return true;
+  openMessage();
+  print("全滅してしまった‥‥_");
+  return false;
+}
+
+void logicTask::changeParty(int id, int sign) {
+  auto& party = State.Party;
+  // A number of 256 or more would store only its low byte, which could name another member.
+  if (id < 256) {
+    auto slot = static_cast<std::uint8_t>(id);
+    if (sign < 0) {
+      if (auto it = std::find(party.begin(), party.end(), slot); it != party.end()) {
+        std::move(it + 1, party.end(), it);
+        party.back() = noMember;
+      }
+    } else {
+      for (auto& p : party) {
+        if (p == slot) break;
+        if (p >= memberCount) {
+          p = slot;
+          break;
+        }
+      }
+    }
+  }
+  if (const Member* first = State.member(0)) {
+    closeMessage();
+    setPlayer(first->Figure());
+    draw(0, false);
+  }
+}
+
+void logicTask::screenCommand(eventRun& run) {
+  switch (run.script.fetch()) {
+    case '0':
+      flash();
+      break;
+    case '1':
+      setTone(toneBright, 0);
+      break;
+    case '2':
+      setTone(toneDark, 0);
+      break;
+    case '3':
+      setTone(toneRed, 0);
+      break;
+    case '4':
+      setTone(toneBlue, 0);
+      break;
+    case '5':
+      setTone(toneDim, 0);
+      break;
+    case '6':
+      setTone(noTone, 0);
+      break;
+    case '7':
+      shakeScreen();
+      break;
+    case '8':
+      delay(1000);
+      break;
+    case '9':
+      erase(run.object);
+      break;
+    default:
+      break;
+  }
+}
+
+void logicTask::erase(int index) {
+  object& o = objects[static_cast<size_t>(index)];
+  if (o.event < 0 || o.event >= static_cast<int>(level->events.size())) return;
+  if (level->screen(static_cast<std::size_t>(o.event)) != State.Screen) return;
+  bool onScreen = inScreen(o.x, o.y);
+  auto cell = static_cast<std::size_t>(o.x + ScreenColumns * o.y);
+  if (o.figure >= firstPiece && (o.flags & wanderMask) == 0 && onScreen)
+    buffer[cell] = terrain->Screens[static_cast<size_t>(screenInMap(State.Screen))][cell];
+  closeMessage();
+  if (onScreen) shown[cell] = buffer[cell];
+  o.x = removed;
+  o.view = classic::view{};
+}
+
+void logicTask::teleport(int screen, int x, int y) {
+  if (screen >= worldSide * worldSide || y >= ScreenRows)
+    fail(base::Error::New(fmt::format("event moves to invalid screen {}, tile ({}, {})", screen, x, y)));
+  savePositions(State.Screen);
+  objects[0].x = x;
+  objects[0].y = y;
+  jump(screen);
+  fadeTo(1, 16);
+  redrawScreen();
+  message.open = false;
+  loadScreen(true);
+  drawAll();
+  fadeTo(15, 0);
+}
+
+void logicTask::directObject(eventRun& run) {
+  const int index = run.object;
+  if (index >= count) return;
+  object& o = objects[static_cast<size_t>(index)];
+  // The way byte is left to be read as the next command.
+  if (o.figure >= firstPiece && (o.flags & wanderMask) == 0) return;
+  closeMessage();
+  // A removed object cannot finish its step.
+  while (o.step > 0 && o.x != removed) draw(index, true);
+  if (o.figure < firstPiece && !run.directed) {
+    if (auto set = characterSet(o.figure); !set) fail(set.error());
+    run.directed = true;
+  }
+  std::uint8_t way = run.script.fetch();
+  if (way - '0' < 4) {
+    o.dir = static_cast<Direction>(way & 3);
+    drawObject(index, 0, true, 0);
+    delay(120);
+    return;
+  }
+  move(index, static_cast<Direction>(way & 3), tileClass(o.x, o.y));
+  for (int i = 0; i < 4; ++i) {
+    int u = delayUpdates(60);
+    drawWalk(index, u, 1, true);
+    wait(u);
+  }
+}
+
+void logicTask::directPlayer(int argument) {
+  object& player = objects[0];
+  closeMessage();
+  if (argument <= 3) {
+    player.dir = static_cast<Direction>(argument & 3);
+    draw(0, false);
+    delay(120);
+    return;
+  }
+  auto d = static_cast<Direction>(argument & 3);
+  int result = move(0, d, State.Vehicle);
+  int nx = player.x + directions[d].x, ny = player.y + directions[d].y;
+  if (result >= bumpedIdle && objects[static_cast<size_t>(result - bumpedIdle)].event < 0) {
+    board(nx, ny);
+    return;
+  }
+  if (State.Vehicle == OnBoat && landing(nx, ny)) {
+    board(nx, ny);
+    return;
+  }
+  if (result != atEdge) {
+    for (int i = 0; i < 4; ++i) {
+      int u = delayUpdates(60);
+      drawWalk(0, u, 1, false);
+      wait(u);
+    }
+    return;
+  }
+  draw(0, false);
+  const int screen = State.Screen, fromBank = bank;
+  cross(d);
+  if (State.Screen == screen) return;
+  point step = directions[player.dir & 3];
+  player.x -= 19 * step.x;
+  player.y -= 11 * step.y;
+  if (bank == fromBank) savePositions(screen);
+  loadScreen(true);
+  drawAll();
+}
+
+}  // namespace classic

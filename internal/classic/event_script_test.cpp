@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "internal/classic/logic_task.h"
+#include "internal/classic/scripted_play.h"
+#include "internal/testkit/testkit.h"
+
+namespace classic {
+namespace {
+
+// A page run to its end through Update: what it left behind.
+struct ran {
+  std::unique_ptr<Game> game;
+  std::vector<Sound> sounds;
+  std::string texts;  // every text run shown, each ended by "|"
+  int updates = 0;    // including the one in which the run ended
+
+  logicTask& t() { return engineSide::task(*game); }
+};
+
+using workSetUp = std::function<void(testkit::ClassicWork&, testkit::ClassicEvent&)>;
+using stateSetUp = std::function<void(logicTask&)>;
+
+// Runs page 0 of an event in front of the player, at (5, 6) of the start screen, with a character
+// figure; keys are held one per update, over and over.
+ran runPage(base::Bytes bytes, std::vector<std::string_view> keys, const workSetUp& work = nullptr,
+            const stateSetUp& state = nullptr) {
+  testkit::ClassicWork w = fieldWork();
+  w.startCell = 5 + 20 * 5;
+  auto e = testkit::ClassicEvent::At(0, 5, 6, 1);
+  e.pages[0].script = std::move(bytes);
+  if (work) work(w, e);
+  e.pages[0].header[0] = static_cast<std::uint8_t>(w.startScreen);
+  e.pages[0].header[1] = static_cast<std::uint8_t>(w.startScreen >> 8);
+  auto& list = w.events[static_cast<size_t>(bankOf(w.startScreen))];
+  list.insert(list.begin(), e);
+
+  ran r;
+  r.game = prepared(w.View());
+  logicTask& t = r.t();
+  t.loadScreen(true);
+  if (state) state(t);
+  EXPECT_TRUE(engineSide::start(*r.game, [](logicTask& task) {
+                task.drawAll();
+                task.runEvent(1);
+              }).ok());
+  for (int n = 1; n <= 2000; ++n) {
+    bool going = r.game->Update(held(keys[static_cast<size_t>(n - 1) % keys.size()]));
+    for (const Text& text : r.game->VisibleText()) r.texts += text.Value + "|";
+    auto sounds = r.game->TakeSounds();
+    r.sounds.insert(r.sounds.end(), sounds.begin(), sounds.end());
+    if (!going) {
+      r.updates = n;
+      return r;
+    }
+  }
+  ADD_FAILURE() << "the page did not end";
+  return r;
+}
+
+const std::vector<std::string_view> yes{"-", "C"};
+const std::vector<std::string_view> no{"-", "D", "-", "C", "-"};
+const std::vector<std::string_view> idle{"-"};
+
+bool shown(const ran& r, std::string_view text) { return r.texts.find(text) != std::string::npos; }
+
+TEST(EventScript, Pages) {
+  struct {
+    const char* name;
+    base::Bytes bytes;
+    std::vector<std::string_view> keys;
+    stateSetUp state;
+    std::function<void(ran&)> check;
+  } cases[] = {
+      {"a flag and a song",
+       {0x66, 0x05, 0x00, 0x62, 0x03},
+       idle,
+       nullptr,
+       [](ran& r) {
+         EXPECT_EQ(r.t().State.Flags[0], 0x04);
+         EXPECT_EQ(r.t().State.Song, 3);
+         EXPECT_EQ(r.sounds, (std::vector<Sound>{{SongSound, 3}}));
+       }},
+      {"yes shows the text and ends at the divider",
+       {0x3F, 0x2A, 0x02, 0x82, 0xA0, 0x3A, 0x67, 0x0A, 0x00},
+       yes,
+       nullptr,
+       [](ran& r) {
+         EXPECT_TRUE(shown(r, "あ|")) << r.texts;
+         EXPECT_EQ(r.t().State.Gold, 0);
+       }},
+      {"no goes on behind the divider",
+       {0x3F, 0x2A, 0x02, 0x82, 0xA0, 0x3A, 0x67, 0x0A, 0x00},
+       no,
+       nullptr,
+       [](ran& r) {
+         EXPECT_FALSE(shown(r, "あ")) << r.texts;
+         EXPECT_EQ(r.t().State.Gold, 10);
+       }},
+      {"a colon in a text is text",
+       {0x3F, 0x2A, 0x01, 0x3A, 0x3A, 0x67, 0x0A, 0x00},
+       yes,
+       nullptr,
+       [](ran& r) {
+         EXPECT_TRUE(shown(r, ":|")) << r.texts;
+         EXPECT_EQ(r.t().State.Gold, 0);
+       }},
+      {"a colon in a text is no divider",
+       {0x3F, 0x2A, 0x01, 0x3A, 0x3A, 0x67, 0x0A, 0x00},
+       no,
+       nullptr,
+       [](ran& r) { EXPECT_EQ(r.t().State.Gold, 10); }},
+      {"no without a divider ends the page",
+       {0x3F, 0x2A, 0x01, 0x3A, 0x67, 0x0A, 0x00},
+       no,
+       nullptr,
+       [](ran& r) { EXPECT_EQ(r.t().State.Gold, 0); }},
+      {"after one yes every divider ends the page",
+       {0x3F, 0x67, 0x01, 0x00, 0x3F, 0x3A, 0x67, 0x02, 0x00},
+       yes,
+       nullptr,
+       [](ran& r) { EXPECT_EQ(r.t().State.Gold, 1); }},
+      {"a song of the page is kept through its battle",
+       {0x62, 99, 0x79, 0x01},
+       idle,
+       nullptr,
+       [](ran& r) {
+         EXPECT_EQ(r.t().State.Song, 99);
+         EXPECT_EQ(r.sounds, (std::vector<Sound>{{SongSound, 99}}));
+       }},
+      {"an effect leaves the battle its song",
+       {0x62, 100, 0x79, 0x01},
+       idle,
+       nullptr,
+       [](ran& r) {
+         EXPECT_EQ(r.t().State.Song, 1);
+         EXPECT_EQ(r.sounds, (std::vector<Sound>{{EffectSound, 10}, {SongSound, 2}}));
+       }},
+      {"flags from 200 are left alone",
+       {0x66, 0xC8, 0x80, 0x66, 0x07, 0x80},
+       idle,
+       [](logicTask& t) { t.State.Flags.fill(0xFF); },
+       [](ran& r) {
+         EXPECT_EQ(r.t().State.Flags[0], 0xFE);
+         EXPECT_EQ(r.t().State.Flags[24], 0xFF);
+       }},
+      {"gold never goes below 0",
+       {0x67, 0x05, 0x80},
+       idle,
+       [](logicTask& t) { t.State.Gold = 3; },
+       [](ran& r) { EXPECT_EQ(r.t().State.Gold, 0); }},
+      {"a party brought to 0 HP is lost",
+       {0x68, 0xE8, 0x83, 0x67, 0x01, 0x00},
+       yes,
+       [](logicTask& t) {
+         t.State.Party = {0, 1, 255, 255};
+       },
+       [](ran& r) {
+         EXPECT_TRUE(shown(r, "全滅してしまった‥‥|")) << r.texts;
+         EXPECT_FALSE(r.t().alive);
+         EXPECT_EQ(r.t().State.Members[1].HP(), 0);
+         EXPECT_EQ(r.t().State.Gold, 0);
+         EXPECT_TRUE(r.game->Err().ok()) << r.game->Err().Message();
+       }},
+      {"no room in the stock",
+       {0x69, 0x05, 0x00, 0x67, 0x01, 0x00},
+       yes,
+       [](logicTask& t) {
+         t.State.Items.fill(1);
+         t.State.Counts.fill(99);
+       },
+       [](ran& r) {
+         EXPECT_TRUE(shown(r, "持物がいっぱいです。|")) << r.texts;
+         EXPECT_EQ(r.t().State.Gold, 0);
+         EXPECT_EQ(r.t().State.Items[49], 1);
+       }},
+      {"a move to row 12",
+       {0x6A, 0x05, 0x00, 0xF0},
+       idle,
+       nullptr,
+       [](ran& r) { EXPECT_EQ(r.game->Err().Message(), "event moves to invalid screen 5, tile (0, 12)"); }},
+      {"a move past the world",
+       {0x6A, 0x00, 0x04, 0x00},
+       idle,
+       nullptr,
+       [](ran& r) { EXPECT_EQ(r.game->Err().Message(), "event moves to invalid screen 1024, tile (0, 0)"); }},
+      {"a move to the last cell",
+       {0x6A, 0x01, 0x00, 0xEF},
+       idle,
+       nullptr,
+       [](ran& r) {
+         EXPECT_TRUE(r.game->Err().ok());
+         EXPECT_EQ(r.t().State.Screen, 1);
+         EXPECT_EQ(r.t().objects[0].x, 19);
+         EXPECT_EQ(r.t().objects[0].y, 11);
+         EXPECT_EQ(r.updates, 32 + 32 + 1);
+         EXPECT_EQ(r.t().fade, 0);
+       }},
+      {"unknown codes are one byte each",
+       {0x61, 0x64, 0x00},
+       idle,
+       [](logicTask& t) {
+         t.State.Party = {0, 1, 255, 255};
+         t.State.Members[1].setWord(memberHP, 0);
+       },
+       [](ran& r) {
+         EXPECT_EQ(r.t().State.Members[0].Status(), Poisoned);
+         EXPECT_EQ(r.t().State.Members[1].Status(), 0);
+       }},
+      {"a member leaves and the party closes up",
+       {0x63, 0x01, 0x80},
+       idle,
+       [](logicTask& t) {
+         t.State.Party = {0, 1, 2, 255};
+       },
+       [](ran& r) {
+         EXPECT_EQ(r.t().State.Party, (std::array<std::uint8_t, 4>{0, 2, 255, 255}));
+       }},
+      {"a number past the members fills an empty slot",
+       {0x63, 0x09, 0x00},
+       idle,
+       nullptr,
+       [](ran& r) {
+         EXPECT_EQ(r.t().State.Party, (std::array<std::uint8_t, 4>{0, 9, 255, 255}));
+         EXPECT_EQ(r.t().objects[0].figure, 0);
+       }},
+      {"a number of 256 joins no one",
+       {0x63, 0x01, 0x01},
+       idle,
+       nullptr,
+       [](ran& r) {
+         EXPECT_EQ(r.t().State.Party, (std::array<std::uint8_t, 4>{0, 255, 255, 255}));
+       }},
+      {"a number of 256 removes no one",
+       {0x63, 0x00, 0x81},
+       idle,
+       nullptr,
+       [](ran& r) {
+         EXPECT_EQ(r.t().State.Party, (std::array<std::uint8_t, 4>{0, 255, 255, 255}));
+       }},
+      {"a join changes the player's figure",
+       {0x63, 0x00, 0x80, 0x63, 0x03, 0x00},
+       idle,
+       nullptr,
+       [](ran& r) {
+         EXPECT_EQ(r.t().State.Party, (std::array<std::uint8_t, 4>{3, 255, 255, 255}));
+         EXPECT_EQ(r.t().objects[0].figure, 3);
+       }},
+      {"a second", {0x65, 0x38}, idle, nullptr, [](ran& r) { EXPECT_EQ(r.updates, 60 + 1); }},
+      {"the end of the game",
+       {0x71, 0x67, 0x01, 0x00},
+       idle,
+       nullptr,
+       [](ran& r) {
+         EXPECT_EQ(r.sounds, (std::vector<Sound>{{StopSound, 0}}));
+         EXPECT_FALSE(r.t().alive);
+         EXPECT_EQ(r.t().State.Gold, 0);
+       }},
+      {"an empty page waits for Confirm and Cancel to be let go",
+       {},
+       {"C", "X", "C", "U"},
+       [](logicTask& t) { t.openMessage(); },
+       [](ran& r) {
+         EXPECT_EQ(r.updates, 4);
+         EXPECT_FALSE(r.t().message.open);
+       }},
+      {"an empty page does not wait for a direction",
+       {},
+       {"U"},
+       nullptr,
+       [](ran& r) { EXPECT_EQ(r.updates, 1); }},
+      {"any place is kept to return to",
+       {0x74, 0xFF, 0xFF, 0xF0},
+       idle,
+       [](logicTask& t) {
+         t.State.Tone = 3;
+         t.State.Song = 8;
+       },
+       [](ran& r) {
+         EXPECT_EQ(r.t().State.Return, (Place{65535, 0, 12}));
+         EXPECT_EQ(r.t().State.ReturnTone, 3);
+         EXPECT_EQ(r.t().State.ReturnSong, 8);
+       }},
+      {"a character figure takes the way",
+       {0x76, 0x67, 0x01, 0x00},
+       idle,
+       nullptr,
+       [](ran& r) {
+         EXPECT_EQ(r.t().State.Gold, 0);
+         EXPECT_EQ(r.t().objects[1].dir, West);
+         EXPECT_EQ(r.t().objects[1].x, 4);
+       }},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ran r = runPage(c.bytes, c.keys, nullptr, c.state);
+    c.check(r);
+  }
+}
+
+TEST(EventScript, ATileFigureLeavesTheWayToBeReadAsACode) {
+  ran r = runPage({0x76, 0x67, 0x01, 0x00}, idle,
+                  [](testkit::ClassicWork&, testkit::ClassicEvent& e) { e.pages[0].header[5] = 70; });
+  EXPECT_EQ(r.t().State.Gold, 1);
+  EXPECT_EQ(r.t().objects[1].x, 5);
+}
+
+TEST(EventScript, WalkingThePlayerOverTheTopGoesOnOnTheScreenAbove) {
+  ran r = runPage({0x77, 0x34, 0x67, 0x01, 0x00}, idle, [](testkit::ClassicWork& w, testkit::ClassicEvent&) {
+    w.startScreen = 32;
+    w.startCell = 5;
+    w.events[0] = {testkit::ClassicEvent::At(0, 2, 2, 1)};
+  });
+  EXPECT_TRUE(r.game->Err().ok()) << r.game->Err().Message();
+  logicTask& t = r.t();
+  EXPECT_EQ(t.State.Screen, 0);
+  EXPECT_EQ(t.objects[0].x, 5);
+  EXPECT_EQ(t.objects[0].y, 11);
+  EXPECT_EQ(t.State.Gold, 1);
+  EXPECT_EQ(t.objects[1].event, 1);
+  EXPECT_EQ(t.objects[1].x, 2);
+  EXPECT_EQ(t.objects[1].y, 2);
+}
+
+TEST(EventScript, AShopAtTheEndOfTheBytesReadsOnlyTheClosingMark) {
+  ran r = runPage({}, idle, [](testkit::ClassicWork&, testkit::ClassicEvent& e) {
+    e.PartyCondition(3, 0x01);
+    e.pages[3].script = {0x73};
+  });
+  EXPECT_TRUE(r.game->Err().ok());
+  EXPECT_FALSE(r.t().message.open);
+}
+
+}  // namespace
+}  // namespace classic

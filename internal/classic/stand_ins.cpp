@@ -1,0 +1,17 @@
+#include "internal/classic/logic_task.h"
+
+namespace classic {
+
+// Until battles, shops, the inn, the message history and turning to the player exist, each of these
+// leaves the play as it was: a battle is won at once.
+void logicTask::encounterBattle(int) {}
+int logicTask::battle(int, bool) { return battleWon; }
+void logicTask::shop(base::ByteView) {}
+void logicTask::inn(int) {}
+int logicTask::gainExperience(int slot, std::int64_t amount) { return State.addExp(slot, amount); }
+void logicTask::startHistory() {}
+void logicTask::showHistory() {}
+bool logicTask::canTurnToPlayer(int) const { return false; }
+void logicTask::talkFacing(int index) { runEvent(index); }
+
+}  // namespace classic
