@@ -153,11 +153,12 @@ bool logicTask::command(eventRun& run) {
       break;
     }
     case 'h': {
-      auto [amount, sign] = s.number();
-      eachMember([amount, sign](Member& m) {
+      script::signedNumber n = s.number();
+      int change = n.sign * n.value;
+      eachMember([change](Member& m) {
         if (m.HP() == 0) return;
         m.setWord(memberMaxHP, m.hpLimit());
-        m.setWord(memberHP, std::min(std::max(m.HP() + sign * amount, 0), m.MaxHP()));
+        m.setWord(memberHP, std::min(std::max(m.HP() + change, 0), m.MaxHP()));
       });
       return survive();
     }
@@ -179,10 +180,11 @@ bool logicTask::command(eventRun& run) {
       break;
     }
     case 'm': {
-      auto [amount, sign] = s.number();
-      eachMember([amount, sign](Member& m) {
+      script::signedNumber n = s.number();
+      int change = n.sign * n.value;
+      eachMember([change](Member& m) {
         m.setWord(memberMaxMP, m.mpLimit());
-        m.setWord(memberMP, std::min(std::max(m.MP() + sign * amount, 0), m.MaxMP()));
+        m.setWord(memberMP, std::min(std::max(m.MP() + change, 0), m.MaxMP()));
       });
       break;
     }

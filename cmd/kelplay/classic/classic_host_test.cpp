@@ -165,6 +165,26 @@ TEST(ClassicPlay, ReleasedWhileItsSongPlays) {
   }
 }
 
+TEST(ClassicPlay, EnterOnTheTitlePlaysTheFieldAndItsEvents) {
+  testkit::ClassicWork work;
+  // An event that shows a message as soon as the start screen is entered.
+  work.events[0] = {testkit::ClassicEvent::At(0, 3, 3, 0, 0, 2)};
+  work.events[0][0].pages[0].script = {'*', 2, 0x82, 0xA0};
+  hostRig rig(work);
+  rig.host->output = [] {
+    return base::Result<std::shared_ptr<audioContext>>(std::make_shared<idleOutput>());
+  };
+  rig.press(controls::Confirm);
+  ASSERT_TRUE(rig.host->play) << rig.host->failure;
+  for (int frame = 0; frame < 40; frame++) ASSERT_TRUE(rig.host->update(Buttons{}, Buttons{}).ok());
+  ASSERT_TRUE(rig.host->play);
+  std::string shown;
+  for (const classic::Text& t : rig.host->play->VisibleText()) shown += t.Value;
+  EXPECT_EQ(shown, "あ");
+  EXPECT_TRUE(rig.host->play->TracedEvent().second);
+  rig.host->close();
+}
+
 struct drawRig {
   std::unique_ptr<frameSurface> surface;
   base::PalettedImage canvas{screenWidth, screenHeight};
