@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "cmd/kelplay/input/pads.h"
+#include "cmd/kelplay/play/battle_rig.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/play/play_works.h"
 #include "cmd/kelplay/shell/frame.h"
@@ -264,7 +265,7 @@ std::unique_ptr<kelmo::Scenario> newScenario() {
 }
 
 TEST(KeySound, ByScreenAndButton) {
-  enum scene { noScenario, walking, message, cancellableChoice, fixedChoice };
+  enum scene { noScenario, walking, message, cancellableChoice, fixedChoice, battleOverChoice };
   struct keyCase {
     std::string name;
     scene on;
@@ -293,6 +294,9 @@ TEST(KeySound, ByScreenAndButton) {
       {"cancel on a cancellable choice", cancellableChoice, startActions, Cancel, 13},
       {"menu on a cancellable choice", cancellableChoice, startActions, Menu, -1},
       {"cancel on a choice that cannot be cancelled", fixedChoice, startActions, Cancel, -1},
+      {"confirm in a battle", battleOverChoice, startActions, Confirm, -1},
+      {"cursor in a battle", battleOverChoice, startActions, Up, -1},
+      {"cancel in a battle", battleOverChoice, startActions, Cancel, -1},
   };
   for (const auto& c : cases) {
     playSession s;
@@ -301,21 +305,24 @@ TEST(KeySound, ByScreenAndButton) {
       s.scenario = newScenario();
       ASSERT_TRUE(s.scenario);
       if (c.on != walking) s.scenario->Message = {"hello"};
-      s.scenario->Choice = c.on == cancellableChoice || c.on == fixedChoice;
+      s.scenario->Choice = c.on == cancellableChoice || c.on == fixedChoice || c.on == battleOverChoice;
       s.scenario->CancelOption = c.on == fixedChoice ? -1 : 1;
     }
+    if (c.on == battleOverChoice) s.battle = std::make_unique<battleView>();
     EXPECT_EQ(s.keySound(c.pressed), c.effect) << c.name;
   }
 }
 
+// What the effect alone sounds like.
+std::vector<double> reference(int effect) {
+  auto synth = music::NewSynth(audioRate);
+  EXPECT_TRUE(synth->LoadEffects(tw::bytes(tw::soundEffects)).ok());
+  synth->Effect(effect);
+  return render(*synth, 4000);
+}
+
 // Only the session's one effect of a frame plays: the engine's in place of the key's.
 TEST(UpdateAudio, TheEnginesEffectTakesTheKeysPlace) {
-  auto reference = [](int effect) {
-    auto synth = music::NewSynth(audioRate);
-    EXPECT_TRUE(synth->LoadEffects(tw::bytes(tw::soundEffects)).ok());
-    synth->Effect(effect);
-    return render(*synth, 4000);
-  };
   ASSERT_NE(reference(12), reference(20));
 
   struct effectCase {
@@ -354,6 +361,53 @@ TEST(UpdateAudio, TheEnginesEffectTakesTheKeysPlace) {
     }
     EXPECT_EQ(errors.str(), "") << c.name;
   }
+}
+
+TEST(UpdateAudio, ABattlesSongAndEffectTakeTheScenariosPlace) {
+  fakeAudio a;
+  playSession s;
+  s.audio = std::move(a.audio);
+  s.scenario = newScenario();
+  ASSERT_TRUE(s.scenario);
+  s.scenario->Music = "SONG";
+  s.scenario->Effect = 20;
+  s.battle = std::make_unique<battleView>();
+  s.battle->encounter.Music = "(OFF)";
+  s.battle->effect = 11;
+  std::ostringstream errors;
+  s.updateAudio(12, errors);
+  EXPECT_EQ(s.audio->track, "(OFF)");
+  EXPECT_EQ(s.battle->effect, -1);
+  EXPECT_EQ(s.scenario->Effect, -1);
+  EXPECT_EQ(render(*s.audio->synth, 4000), reference(11));
+  s.updateAudio(-1, errors);
+  EXPECT_EQ(testkit::Swing(render(*s.audio->synth, 4000)), 0.0) << "the battle's effect plays once";
+  s.battle.reset();
+  s.updateAudio(-1, errors);
+  EXPECT_EQ(s.audio->track, "SONG");
+  EXPECT_EQ(errors.str(), "");
+}
+
+TEST(UpdateAudio, TheEncountersSongPlaysFromTheBattlesFirstFrameToItsEnd) {
+  tw::files songs = tw::kelmo();
+  songs["DAT_BGM/BTL.MML"] = songs["DAT_BGM/SONG.MML"];
+  fakeAudio a(songs);
+  battleWork w;
+  w.save.place.music = "SONG";
+  w.meetOnEveryStep(0);
+  battleRig r(w);
+  r.g.play->audio = std::move(a.audio);
+  ASSERT_TRUE(r.step().ok());
+  ASSERT_EQ(r.g.play->audio->track, "SONG");
+  r.walkIntoBattle();
+  ASSERT_TRUE(r.g.play->battle);
+  EXPECT_EQ(r.g.play->audio->track, "BTL");
+  r.view().model->Result = kelmo::BattleWon;
+  r.view().phase = battleLeaving;
+  for (int frame = 0; frame < battleExitEnd; frame++) ASSERT_TRUE(r.step().ok());
+  ASSERT_FALSE(r.g.play->battle);
+  EXPECT_EQ(r.g.play->audio->track, "SONG");
+  EXPECT_EQ(r.errors.str(), "");
 }
 
 TEST(UpdateAudio, FollowsTheScenariosMusicAndReportsFailures) {

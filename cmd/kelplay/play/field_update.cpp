@@ -15,8 +15,6 @@ namespace {
 
 // The screen position of the player's tile: the middle of the field area.
 constexpr point viewOrigin{304, 176};
-// Presses that move a waiting message on.
-constexpr Buttons textAdvance = Up | Right | Down | Left | Confirm | Cancel | Menu;
 
 point centerCamera(const kelmo::Walk& walk) {
   const kelmo::Point p = walk.Pixels();
@@ -246,6 +244,7 @@ void game::leaveField() {
   s.walk = nullptr;
   s.sheets.clear();
   s.picture.reset();
+  s.battle.reset();
   terrain.reset();
   tiles.clear();
 }

@@ -1,18 +1,11 @@
 #include "cmd/kelplay/play/play_session.h"
 
+#include "cmd/kelplay/play/menu_sounds.h"
 #include "internal/kelmo/pictures.h"
 
 namespace kelplay {
 
 using namespace controls;
-
-namespace {
-
-constexpr int cursorEffect = 11;
-constexpr int confirmEffect = 12;
-constexpr int cancelEffect = 13;
-
-}  // namespace
 
 void playSession::showMenu() {
   start = startActions;
@@ -23,7 +16,8 @@ void playSession::showMenu() {
 bool playSession::blocked() const { return scenario && !scenario->Message.empty() && !scenario->Choice; }
 
 int playSession::keySound(Buttons pressed) const {
-  // The walking field is silent; keys sound on the start pages and in the scenario's windows.
+  // A battle and the walking field are silent; keys sound on the start pages and in the scenario's windows.
+  if (battle) return -1;
   if (scenario && scenario->Message.empty() && !scenario->Choice) return -1;
   if ((pressed & Confirm) && !blocked()) return confirmEffect;
   if (cancels(pressed)) return cancelEffect;
@@ -52,6 +46,13 @@ void playSession::updateAudio(int effect, std::ostream& errors) {
     if (scenario->Effect >= 0) {
       effect = scenario->Effect;
       scenario->Effect = -1;
+    }
+  }
+  if (battle) {
+    song = battle->encounter.Music;
+    if (battle->effect >= 0) {
+      effect = battle->effect;
+      battle->effect = -1;
     }
   }
   if (base::Status st = audio->play(song); !st.ok()) {

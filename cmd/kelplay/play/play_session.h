@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "cmd/kelplay/audio/audio.h"
+#include "cmd/kelplay/play/battle_view.h"
 #include "cmd/kelplay/play/smooth_scroll.h"
 #include "cmd/kelplay/shell/draw.h"
 #include "cmd/kelplay/shell/window.h"
 #include "cmd/kelplay/text/font.h"
+#include "cmd/kelplay/text/menu_grid.h"
 #include "cmd/kelplay/text/menu_window.h"
 #include "internal/base/file_view.h"
 #include "internal/base/image.h"
@@ -31,6 +33,11 @@ inline const menuColors noTitleColors{base::Color{0, 0, 0, 255}, base::Color{0, 
                                       base::Color{255, 255, 255, 255}};
 
 inline constexpr int maxSaveSlots = 8;
+
+// Presses that move a waiting message on.
+inline constexpr controls::Buttons textAdvance = controls::Up | controls::Right | controls::Down |
+                                                 controls::Left | controls::Confirm | controls::Cancel |
+                                                 controls::Menu;
 
 // The start menu's rows and the slot page's labels.
 inline const std::array<std::string, 3> startLabels{"ニューゲーム", "コンティニュー", "ゲーム終了"};
@@ -68,12 +75,14 @@ struct playSession {
   std::vector<base::Color> palette;                    // the tile atlas's tinted palette
   // None means the built-in bold font, made on first use.
   std::optional<messageFont> font;
-  std::optional<image> picture;      // the event picture shown instead of the field
-  bool seeThrough = false;           // windows are drawn over the field
-  std::vector<kelmo::Actor> actors;  // the field's figures, refilled each frame
-  std::unique_ptr<gameAudio> audio;  // none: silent
-  int choice = 0;                    // cursor row of a pending choice
-  bool menuQueued = false;           // a field menu request waits for the walk's step to end
+  std::optional<image> picture;        // the event picture shown instead of the field
+  bool seeThrough = false;             // windows are drawn over the field
+  std::vector<kelmo::Actor> actors;    // the field's figures, refilled each frame
+  std::unique_ptr<gameAudio> audio;    // none: silent
+  int choice = 0;                      // cursor row of a pending choice
+  std::unique_ptr<battleView> battle;  // while a battle runs
+  bool menuQueued = false;             // a field menu request waits for the walk's step to end
+  listCursors cursors;                 // remembered list cursors
   kelmo::Settings settings;
   bool smoothScroll = false;
   cameraScroll scroll;

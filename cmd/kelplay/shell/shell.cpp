@@ -64,6 +64,10 @@ void game::Draw(frameSurface& screen) {
     return;
   }
   if (play && play->smoothScroll) play->scrollCadence.observe(clock());
+  if (play && play->battle) {
+    drawBattle(screen);
+    return;
+  }
   if (play && play->walk) {
     showField(screen);
     return;

@@ -8,17 +8,12 @@ namespace kelplay {
 void game::offerFirstRun(const std::string&, const std::string&) {}
 
 // The field's own screens are not written yet: none is ever open, so none takes a frame.
-bool game::updateBattle(controls::Buttons, controls::Buttons) { return false; }
 bool game::updateShop(controls::Buttons) { return false; }
 bool game::updateInventory(controls::Buttons) { return false; }
 std::optional<base::Status> game::updateFieldMenu(controls::Buttons) { return std::nullopt; }
 bool game::updateHistory(controls::Buttons) { return false; }
 void game::openFieldMenu() {}
-// A random battle is skipped; a script that asks for a battle or a shop is told that none can open.
-base::Status game::meetEnemy(const kelmo::Encounter&) { return {}; }
-base::Status game::startBattle(const kelmo::Encounter&) {
-  return base::Error::New("battles are not available");
-}
+// A script that asks for a shop is told that none can open.
 base::Status game::openShop() { return base::Error::New("shops are not available"); }
 
 // Saves are written from the field menu, which does not exist yet, so none can be pending.
