@@ -141,6 +141,18 @@ TEST(BattleFlow, TheRootMenuShowsFromTheUpdateThatReachesTick97) {
   }
 }
 
+TEST(BattleFlow, TheCameraGlidesAfreshAfterABattle) {
+  battleRig r;
+  moment now{};
+  r.g.clock = [&now] { return now += scrollTick; };
+  r.g.play->smoothScroll = true;
+  for (int frame = 0; frame < 3; frame++) ASSERT_TRUE(r.step(Right).ok());
+  ASSERT_NE(r.g.play->scroll.at, moment{});
+  r.start(0);
+  ASSERT_TRUE(r.step().ok());
+  EXPECT_EQ(r.g.play->scroll.at, moment{});
+}
+
 TEST(BattleFlow, ShiftRunsSevenStepsEveryThreeFrames) {
   battleRig r;
   battleView& v = r.start(0);
