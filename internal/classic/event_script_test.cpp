@@ -250,6 +250,50 @@ TEST(EventScript, Pages) {
          EXPECT_EQ(r.t().objects[0].figure, 3);
        }},
       {"a second", {0x65, 0x38}, idle, nullptr, [](ran& r) { EXPECT_EQ(r.updates, 60 + 1); }},
+      {"the first living member who can act is paralysed",
+       {0x70, 0x67, 0x01, 0x00},
+       idle,
+       [](logicTask& t) {
+         t.State.Party = {0, 1, 2, 255};
+         t.State.Members[0].setWord(memberHP, 0);
+       },
+       [](ran& r) {
+         EXPECT_EQ(r.t().State.Members[0].Status(), 0);
+         EXPECT_EQ(r.t().State.Members[1].Status(), Paralyzed);
+         EXPECT_EQ(r.t().State.Members[2].Status(), 0);
+         EXPECT_EQ(r.t().State.Gold, 1);
+       }},
+      {"paralysing the last who can act loses the party",
+       {0x70, 0x67, 0x01, 0x00},
+       yes,
+       nullptr,
+       [](ran& r) {
+         EXPECT_TRUE(shown(r, "全滅してしまった‥‥|")) << r.texts;
+         EXPECT_FALSE(r.t().alive);
+         EXPECT_EQ(r.t().State.Gold, 0);
+       }},
+      {"MP up to the level's limit, also for the fallen",
+       {0x6D, 0x0A, 0x00},
+       idle,
+       [](logicTask& t) {
+         t.State.Party = {0, 1, 255, 255};
+         for (int i = 0; i < 2; ++i) {
+           t.State.Members[static_cast<size_t>(i)].setWord(memberMP, 1);
+           t.State.Members[static_cast<size_t>(i)].setWord(memberMaxMP, 99);
+         }
+         t.State.Members[1].setWord(memberHP, 0);
+       },
+       [](ran& r) {
+         for (int i = 0; i < 2; ++i) {
+           EXPECT_EQ(r.t().State.Members[static_cast<size_t>(i)].MaxMP(), 5) << i;
+           EXPECT_EQ(r.t().State.Members[static_cast<size_t>(i)].MP(), 5) << i;
+         }
+       }},
+      {"experience for the party",
+       {0x78, 0x05, 0x00},
+       idle,
+       nullptr,
+       [](ran& r) { EXPECT_EQ(r.t().State.Members[0].Exp(), 5); }},
       {"the end of the game",
        {0x71, 0x67, 0x01, 0x00},
        idle,
@@ -301,6 +345,45 @@ TEST(EventScript, Pages) {
   }
 }
 
+TEST(EventScript, ScreenCommands) {
+  struct {
+    std::uint8_t argument;
+    int tone;
+    std::vector<Sound> sounds;
+  } cases[] = {
+      {'1', toneBright, {}},         {'2', toneDark, {}}, {'3', toneRed, {}},
+      {'4', toneBlue, {}},           {'5', toneDim, {}},  {'6', noTone, {}},
+      {'7', 0, {{EffectSound, 22}}}, {'A', 0, {}},
+  };
+  for (const auto& c : cases) {
+    ran r =
+        runPage({0x65, c.argument, 0x67, 0x01, 0x00}, idle, nullptr, [](logicTask& t) { t.State.Tone = 0; });
+    EXPECT_EQ(r.t().State.Tone, c.tone) << c.argument;
+    EXPECT_EQ(r.sounds, c.sounds) << c.argument;
+    EXPECT_EQ(r.t().State.Gold, 1) << c.argument << ": the argument is one byte";
+    EXPECT_EQ(r.t().fade, 0) << c.argument;
+    EXPECT_EQ(r.t().shake, 0) << c.argument;
+  }
+}
+
+TEST(EventScript, AnErasedTileFigureGivesTheMapItsTileBack) {
+  ran r = runPage({0x65, 0x39}, idle, [](testkit::ClassicWork& w, testkit::ClassicEvent& e) {
+    e.pages[0].header[5] = 70;
+    w.SetTile(0, 5, 6, 44);
+  });
+  logicTask& t = r.t();
+  EXPECT_EQ(t.objects[1].x, removed);
+  EXPECT_EQ(t.buffer[5 + 20 * 6], 44);
+  EXPECT_EQ(t.shown[5 + 20 * 6], 44);
+  // Reloading without placing keeps it away; placing brings it back.
+  t.loadScreen(false);
+  EXPECT_EQ(t.objects[1].x, removed);
+  EXPECT_EQ(t.buffer[5 + 20 * 6], 44);
+  t.loadScreen(true);
+  EXPECT_EQ(t.objects[1].x, 5);
+  EXPECT_EQ(t.buffer[5 + 20 * 6], pieces[70 - firstPiece]);
+}
+
 TEST(EventScript, ATileFigureLeavesTheWayToBeReadAsACode) {
   ran r = runPage({0x76, 0x67, 0x01, 0x00}, idle,
                   [](testkit::ClassicWork&, testkit::ClassicEvent& e) { e.pages[0].header[5] = 70; });
@@ -332,6 +415,22 @@ TEST(EventScript, AShopAtTheEndOfTheBytesReadsOnlyTheClosingMark) {
   });
   EXPECT_TRUE(r.game->Err().ok());
   EXPECT_FALSE(r.t().message.open);
+}
+
+TEST(EventScript, AClosedPlayEndsTheRunningEvent) {
+  testkit::ClassicWork w = fieldWork();
+  w.events[0] = {testkit::ClassicEvent::At(0, 3, 3, 0, 0, 2)};
+  w.events[0][0].pages[0].script = {'*', 2, 0x82, 0xA0};
+  auto g = prepared(w.View());
+  engineSide::task(*g).titled = false;
+  ASSERT_TRUE(engineSide::start(*g, [](logicTask& t) { t.run(); }).ok());
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(g->Update(Input{}));
+  auto [trace, any] = g->TracedEvent();
+  EXPECT_TRUE(any);
+  EXPECT_TRUE(trace.Running) << "the message waits for a press";
+  g->Close();
+  EXPECT_FALSE(g->TracedEvent().first.Running);
+  EXPECT_TRUE(g->Err().ok());
 }
 
 }  // namespace

@@ -239,6 +239,8 @@ TEST(Vehicles, BoardingOnTheRowBelowTheScreenPutsThePartyThere) {
   f.hold(held("L"), 12);
   f.hold(held("D"), 12);
   EXPECT_EQ(f.player().y, 12);
+  base::PalettedImage frame(ScreenWidth, ScreenHeight);
+  f.game->Compose(frame);
 }
 
 TEST(Arrive, EncountersComeWhenTheCountRunsOut) {
