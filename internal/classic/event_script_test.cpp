@@ -328,6 +328,50 @@ TEST(EventScript, Pages) {
          EXPECT_EQ(r.t().State.ReturnTone, 3);
          EXPECT_EQ(r.t().State.ReturnSong, 8);
        }},
+      {"the player turns",
+       {0x77, 0x33},
+       idle,
+       nullptr,
+       [](ran& r) {
+         EXPECT_EQ(r.t().objects[0].dir, West);
+         EXPECT_EQ(r.t().objects[0].x, 5);
+         EXPECT_EQ(r.updates, 7 + 1);
+       }},
+      {"the player takes a step",
+       {0x77, 0x35},
+       idle,
+       nullptr,
+       [](ran& r) {
+         EXPECT_EQ(r.t().objects[0].dir, East);
+         EXPECT_EQ(r.t().objects[0].x, 6);
+         EXPECT_EQ(r.t().objects[0].step, 0);
+       }},
+      {"the player walks into the boat",
+       {0x77, 0x35},
+       idle,
+       [](logicTask& t) {
+         t.State.Boat.Screen = 0;
+         t.State.Boat.X = 6;
+         t.State.Boat.Y = 5;
+         t.State.Boat.Figure = 3;
+         t.State.Boat.Song = 9;
+         t.loadScreen(true);
+       },
+       [](ran& r) {
+         EXPECT_EQ(r.t().State.Vehicle, OnBoat);
+         EXPECT_EQ(r.t().objects[0].x, 6);
+         EXPECT_EQ(r.t().objects[0].figure, 3);
+         EXPECT_EQ(r.sounds, (std::vector<Sound>{{SongSound, 9}}));
+       }},
+      {"a figure turns",
+       {0x76, 0x31},
+       idle,
+       nullptr,
+       [](ran& r) {
+         EXPECT_EQ(r.t().objects[1].dir, East);
+         EXPECT_EQ(r.t().objects[1].x, 5);
+         EXPECT_EQ(r.updates, 7 + 1);
+       }},
       {"a character figure takes the way",
        {0x76, 0x67, 0x01, 0x00},
        idle,
