@@ -225,6 +225,12 @@ TEST(Vehicles, TheBoatOpensNoMenuAndIsLeftForLand) {
   EXPECT_EQ(parked->figure, 3);
 }
 
+// A store that takes every save.
+struct anyStore final : Saves {
+  base::Result<base::Bytes> ReadSave(std::string_view) override { return base::ErrNotExist; }
+  base::Status WriteSave(std::string_view, base::ByteView) override { return base::Ok(); }
+};
+
 TEST(Vehicles, BoardingOnTheRowBelowTheScreenPutsThePartyThere) {
   testkit::ClassicWork w = fieldWork();
   w.boat = {.screen = 0, .cell = 5 + 20 * 12, .figure = 3, .song = 9};
@@ -241,6 +247,10 @@ TEST(Vehicles, BoardingOnTheRowBelowTheScreenPutsThePartyThere) {
   EXPECT_EQ(f.player().y, 12);
   base::PalettedImage frame(ScreenWidth, ScreenHeight);
   f.game->Compose(frame);
+  f.t.saves = std::make_shared<anyStore>();
+  base::Status saved = f.t.writeSave(0);
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error().Message(), "invalid screen 0, tile (5, 12) or vehicle 1 in save");
 }
 
 TEST(Arrive, EncountersComeWhenTheCountRunsOut) {
