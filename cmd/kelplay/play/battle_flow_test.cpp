@@ -303,6 +303,30 @@ TEST(BattleResults, AWonBattleWithoutSpoilsShowsAnEmptyPageBeforeItCanBeLeft) {
   EXPECT_EQ(v.phase, battleLeaving);
 }
 
+TEST(BattleResults, TheSpoilsPageThenThePromotionsPage) {
+  battleWork w;
+  w.items.items[1] = testkit::KelmoItem{.name = "Herb", .kind = 6, .hp = 10};
+  battleRig r(w);
+  battleView& v = r.start(0);
+  v.model->Result = kelmo::BattleWon;
+  v.model->Experience = 10;
+  v.model->Money = 5;
+  v.model->Drop = 1;
+  const std::vector<std::vector<std::string>> pages{
+      {"それぞれ10の経験値を獲得！", "お金を5Ｇ手に入れた！", "Herbを手に入れた！"},
+      {"Aはレベル2になった！", "Bはレベル2になった！", "Cはレベル2になった！"}};
+  EXPECT_EQ(v.rewards(), pages);
+  v.finish();
+  v.stepResult(true);
+  for (int tick = 1; tick <= rewardDelay; tick++) v.stepResult(true);
+  ASSERT_EQ(v.page, 2);
+  EXPECT_EQ(v.ticks, rewardDelay) << "the second page shows whole at once";
+  v.stepResult(false);
+  ASSERT_EQ(v.phase, battleFinished);
+  v.stepResult(true);
+  EXPECT_EQ(v.phase, battleLeaving) << "after the last page";
+}
+
 TEST(BattleResults, ShiftNeverAcknowledgesADefeatAKeyDoesAtOnce) {
   struct Case {
     kelmo::BattleResult result;
