@@ -1,10 +1,13 @@
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include <SDL.h>
 
+#include "cmd/kelplay/play/field_draw_tiles.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/shell/shell_game.h"
+#include "internal/kelmo/actors.h"
 #include "internal/kelmo/pictures.h"
 
 namespace kelplay {
@@ -14,9 +17,6 @@ namespace {
 constexpr screenRect fieldViewport{16, 0, 624, 384};
 constexpr int leaveFadeSteps = 16;
 constexpr int leaveFadeUpdate = 2;
-
-// Division rounding toward negative infinity, for tiles left of or above the map.
-int floorDiv(int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 
 }  // namespace
 
@@ -29,24 +29,23 @@ std::uint8_t lightByte(std::uint8_t x, int level) {
   return static_cast<std::uint8_t>(17 * k);
 }
 
-base::Status light(frameSurface& screen, int level) {
-  SDL_Renderer* renderer = screen.Renderer();
-  std::vector<Uint32> pixels(static_cast<size_t>(screenWidth) * screenHeight);
-  if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), screenWidth * 4) != 0)
-    return base::Error::New(std::string("brightness: ") + SDL_GetError());
-  std::array<std::uint8_t, 256> step;
-  for (int i = 0; i < 256; i++) step[static_cast<size_t>(i)] = lightByte(static_cast<std::uint8_t>(i), level);
-  for (Uint32& p : pixels)
-    p = Uint32{step[(p >> 16) & 0xFF]} << 16 | Uint32{step[(p >> 8) & 0xFF]} << 8 | step[p & 0xFF];
-  SDL_Surface* lit = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), screenWidth, screenHeight, 32,
-                                                        screenWidth * 4, SDL_PIXELFORMAT_RGB888);
-  SDL_Texture* texture = lit != nullptr ? SDL_CreateTextureFromSurface(renderer, lit) : nullptr;
-  if (lit != nullptr) SDL_FreeSurface(lit);
-  if (texture == nullptr) return base::Error::New(std::string("brightness: ") + SDL_GetError());
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-  SDL_DestroyTexture(texture);
-  return {};
+void light(frameSurface& screen, int level) {
+  std::array<std::uint32_t, 256> red, green, blue;
+  for (std::uint32_t i = 0; i < 256; i++) {
+    const std::uint32_t k = lightByte(static_cast<std::uint8_t>(i), level);
+    red[i] = k << 16;
+    green[i] = k << 8;
+    blue[i] = k;
+  }
+  std::uint32_t* rows = screen.MutablePixels();
+  const size_t stride = static_cast<size_t>(screen.Pitch()) / 4;
+  for (size_t y = 0; y < screenHeight; y++) {
+    std::uint32_t* row = rows + y * stride;
+    for (size_t x = 0; x < screenWidth; x++) {
+      const std::uint32_t p = row[x];
+      row[x] = red[(p >> 16) & 0xFF] | green[(p >> 8) & 0xFF] | blue[p & 0xFF];
+    }
+  }
 }
 
 int playSession::fieldBrightness() const {
@@ -82,29 +81,35 @@ std::pair<kelmo::Actor, bool> playSession::playerActor() const {
 
 void game::eachTile(screenRect area, const std::function<void(int, const image&, point)>& visit) const {
   if (!terrain || tiles.empty() || terrain->Size <= 0) return;
-  const kelmo::Map& m = *terrain;
-  const int size = m.Size;
-  for (int y = floorDiv(camera.y + area.y0, 32); 32 * y < camera.y + area.y1; y++) {
-    for (int x = floorDiv(camera.x + area.x0, 32); 32 * x < camera.x + area.x1; x++) {
-      int code = m.Outside;
-      if (m.Wraps) {
-        code = m.tileAt({(x % size + size) % size, (y % size + size) % size});
-      } else if (x >= 0 && y >= 0 && x < size && y < size) {
-        code = m.tileAt({x, y});
-      }
-      const bool drawn = code < static_cast<int>(tiles.size()) && (code < 160 || code > 191);
-      visit(code, tiles[drawn ? static_cast<size_t>(code) : 0], point{32 * x - camera.x, 32 * y - camera.y});
+  for (int y = kelmo::floorDiv(camera.y + area.y0, 32); 32 * y < camera.y + area.y1; y++) {
+    for (int x = kelmo::floorDiv(camera.x + area.x0, 32); 32 * x < camera.x + area.x1; x++) {
+      const int code = fieldTileCode(*terrain, x, y);
+      visit(code, fieldTileImage(tiles, code), point{32 * x - camera.x, 32 * y - camera.y});
     }
   }
 }
 
-void game::showField(frameSurface& screen) { drawField(screen); }
+void game::showField(frameSurface& screen) {
+  drawField(screen);
+  // Drawn onto the screen and copied after, which gives the copy the same pixels as drawing into it.
+  if (!play->smoothScroll) return;
+  if (!play->lastField) play->lastField.emplace();
+  if (base::Status st = play->lastField->CopyScreen(screen); !st.ok()) {
+    play->lastField.reset();
+    *errors << st.error().Message() << '\n';
+  }
+}
 
 void game::drawField(frameSurface& screen) {
   const int level = play->fieldBrightness();
+  if (level == fullBrightness) {
+    drawFieldScreen(screen);
+    return;
+  }
+  // The unlit frame is the screen itself, passed in place; cleared, it reads as the filter reads nothing.
+  screen.Fill(base::Color{0, 0, 0, 255});
   drawFieldScreen(screen);
-  if (level == fullBrightness) return;
-  if (base::Status st = light(screen, level); !st.ok()) *errors << st.error().Message() << '\n';
+  light(screen, level);
 }
 
 void game::drawFieldScreen(frameSurface& screen) {
@@ -119,10 +124,17 @@ void game::drawFieldScreen(frameSurface& screen) {
   const point drawn = s.smoothScroll ? s.scroll.position(now, raw) : raw;
   camera = drawn;
   camera.x += scenario.ShakeOffset();
-  screen.Fill(s.palette.size() > 14 ? s.palette[14] : base::Color{0, 0, 0, 255});
+  const base::Color background = s.palette.size() > 14 ? s.palette[14] : base::Color{0, 0, 0, 255};
+  screen.Fill(background);
   {
     clipTo clip(screen, fieldViewport);
-    eachTile(fieldViewport, [&](int, const image& tile, point at) { screen.DrawImage(tile, at.x, at.y); });
+    if (!s.fieldTiles.enabled) {
+      eachTile(fieldViewport, [&](int, const image& tile, point at) { screen.DrawImage(tile, at.x, at.y); });
+    } else if (base::Status st =
+                   s.fieldTiles.draw(screen, fieldViewport, camera, *terrain, tiles, background);
+               !st.ok()) {
+      *errors << st.error().Message() << '\n';
+    }
     if (!s.smoothWalk) s.actors = scenario.Actors(*terrain, std::move(s.actors));
     auto [player, shown] = s.playerActor();
     // The player keeps its place on the screen while the map glides around it.
@@ -136,13 +148,7 @@ void game::drawFieldScreen(frameSurface& screen) {
   }
   camera = raw;
   if (!scenario.Message.empty() || scenario.Choice) s.drawMessage(screen);
-  if (!s.notice.empty()) {
-    SDL_Renderer* renderer = screen.Renderer();
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    const SDL_Rect box{8, 8, 312, 24};
-    SDL_RenderFillRect(renderer, &box);
-  }
+  if (!s.notice.empty()) screen.FillRect(8, 8, 320, 32, base::Color{0, 0, 0, 255});
 }
 
 point game::screenPosition(kelmo::Point p) const {

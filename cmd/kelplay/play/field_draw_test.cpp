@@ -1,6 +1,15 @@
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "cmd/kelplay/play/session_rig.h"
+#include "internal/kelmo/save_image.h"
+#include "internal/kelmo/scenario_probe.h"
 
 namespace kelplay {
 namespace {
@@ -45,6 +54,55 @@ testkit::KelmoCells markedTiles() {
   return cells;
 }
 
+// The field work with its one member poisoned from the start.
+testkit::KelmoWork poisonedWork(const testkit::KelmoMap& map) {
+  testkit::KelmoWork w = fieldWork(map);
+  testkit::KelmoPlayerFile player;
+  player.place.map = 1;
+  player.place.x = 5;
+  player.place.y = 5;
+  player.members[0].start.conditions[0] = 1;
+  w.Add("DAT_RPG/PLAYER.DAT", player.Bytes());
+  return w;
+}
+
+TEST(Brightness, APoisonedPartyFlashesWhileAStepIsAtItsLastPhase) {
+  // Frames count the field's updates from 1, the walk moving on every third: a step begun on frame 3 is at
+  // its last phase on frames 12 to 14.
+  auto walkOnce = [](sessionRig& r, int until, std::vector<int>* flashed) {
+    for (int frame = 2; frame <= until; frame++) {
+      ASSERT_TRUE(r.step(frame == 3 ? controls::Right : controls::Buttons{}).ok());
+      if (flashed && r.g.play->fieldBrightness() == poisonBrightness) flashed->push_back(frame);
+    }
+  };
+  {
+    sessionRig r;
+    r.startField(poisonedWork(groundMap()));
+    std::vector<int> flashed;
+    walkOnce(r, 20, &flashed);
+    EXPECT_EQ(flashed, (std::vector<int>{12, 13, 14}));
+  }
+  struct Case {
+    const char* what;
+    std::function<void(kelmo::Scenario&)> atTheLastPhase;
+    int level;
+  } cases[] = {
+      {"a script runs", [](kelmo::Scenario& s) { kelmo::scenarioProbe::busy(s); }, fullBrightness},
+      {"sailing", [](kelmo::Scenario& s) { kelmo::inside(s).saved[kelmo::savedVehicle] = kelmo::sailing; },
+       fullBrightness},
+      {"aboard", [](kelmo::Scenario& s) { kelmo::inside(s).saved[kelmo::savedVehicle] = kelmo::aboard; },
+       fullBrightness},
+      {"a script fade", [](kelmo::Scenario& s) { s.Brightness = 0.5; }, 50},
+  };
+  for (const Case& c : cases) {
+    sessionRig r;
+    r.startField(poisonedWork(groundMap()));
+    walkOnce(r, 12, nullptr);
+    c.atTheLastPhase(r.scenario());
+    EXPECT_EQ(r.g.play->fieldBrightness(), c.level) << c.what;
+  }
+}
+
 TEST(Brightness, TheLastLeaveFrameIsBlack) {
   sessionRig r;
   r.startField(fieldWork(groundMap(), markedTiles()));
@@ -55,6 +113,112 @@ TEST(Brightness, TheLastLeaveFrameIsBlack) {
   r.g.Draw(*r.frame);
   for (auto [x, y] : {std::pair{0, 0}, {320, 200}, {639, 399}})
     EXPECT_EQ(r.frame->At(x, y), (base::Color{0, 0, 0, 255})) << x << ", " << y;
+}
+
+std::vector<std::uint32_t> shot(frameSurface& f) {
+  const auto* rows = static_cast<const std::uint8_t*>(f.Pixels());
+  std::vector<std::uint32_t> out(static_cast<size_t>(screenWidth) * screenHeight);
+  for (int y = 0; y < screenHeight; y++)
+    std::memcpy(out.data() + static_cast<size_t>(y) * screenWidth, rows + static_cast<size_t>(y) * f.Pitch(),
+                screenWidth * 4);
+  return out;
+}
+
+// The first pixel where two frames differ, for the failure message.
+std::string firstDifference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  for (size_t i = 0; i < a.size(); i++)
+    if (a[i] != b[i])
+      return fmt::format("({}, {}): {:06x} vs {:06x}", i % screenWidth, i / screenWidth, a[i], b[i]);
+  return "none";
+}
+
+TEST(FieldDrawing, ComposedTilesMatchTilesDrawnOneByOne) {
+  // Every pixel of every tile tells its tile and its place apart, so a tile or a pixel out of place shows.
+  testkit::KelmoCells tiles;
+  tiles.cells.resize(12);
+  for (int t = 0; t < 12; t++)
+    for (int y = 0; y < 32; y++)
+      for (int x = 0; x < 32; x++)
+        tiles.cells[static_cast<size_t>(t)].Fill(x, y, 1, 1, (x + 3 * y + 5 * t) % 16);
+  for (int i = 0; i < 16; i++)
+    tiles.palette[static_cast<size_t>(i)] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(15 - i),
+                                             static_cast<std::uint8_t>(i / 2)};
+  testkit::KelmoMap map = groundMap();
+  map.outside = 11;
+  for (int i = 0; i < 400; i++)
+    map.tiles[static_cast<size_t>(i)] = static_cast<std::uint8_t>((i * 7 + i / 20) % 10 + 1);
+  map.tileAt[{6, 6}] = 170;  // drawn with image 0
+  for (int i = 0; i < 4; i++)
+    map.events.push_back(testkit::KelmoEvent{.slot = i + 1,
+                                             .x = static_cast<std::uint8_t>(3 + 4 * i),
+                                             .y = static_cast<std::uint8_t>(2 + 3 * i),
+                                             .pages = {testkit::KelmoPage{.sprite = 0}}});
+  testkit::KelmoCells sheet{.count = 64};
+  sheet.cells.resize(64);
+  for (auto& cell : sheet.cells) cell.Fill(4, 2, 20, 26, 9);
+
+  const point cameras[] = {{0, 0},     {5, 7},     {31, 31},  {32, -1},
+                           {-20, -10}, {-33, -64}, {5, 7},    {6 * 32 + 3, 4 * 32},
+                           {340, 260}, {620, 390}, {-640, 3}, {5, 8}};
+  for (bool wraps : {false, true}) {
+    SCOPED_TRACE(wraps ? "wrapping" : "not wrapping");
+    map.wraps = wraps;
+    testkit::KelmoWork w = fieldWork(map, tiles);
+    w.Add("ECD_CHR/CHR000.ECD", sheet.Bytes());
+    std::vector<std::uint8_t> changed;  // outlives the maps that come to show it
+    sessionRig composed, oneByOne;
+    composed.startField(w);
+    oneByOne.startField(w);
+    oneByOne.g.play->fieldTiles.enabled = false;
+    auto compare = [&](point camera, const char* what) {
+      composed.g.camera = oneByOne.g.camera = camera;
+      composed.g.drawFieldScreen(*composed.frame);
+      oneByOne.g.drawFieldScreen(*oneByOne.frame);
+      const auto a = shot(*composed.frame), b = shot(*oneByOne.frame);
+      EXPECT_TRUE(a == b) << what << " at camera (" << camera.x << ", " << camera.y << "), first difference "
+                          << firstDifference(a, b);
+    };
+    for (point c : cameras) compare(c, "moved");
+    // A tile that changes under a camera that stays.
+    changed.assign(composed.g.terrain->Tiles.begin(), composed.g.terrain->Tiles.end());
+    changed[20 * 0 + 0] = 4;
+    changed[20 * 1 + 1] = 9;
+    composed.g.terrain->Tiles = changed;
+    oneByOne.g.terrain->Tiles = changed;
+    compare({5, 8}, "a tile changed");
+    // A new background colour under tiles with see-through pixels would show; the map's edge shows it too.
+    composed.g.play->palette[14] = oneByOne.g.play->palette[14] = base::Color{200, 100, 50, 255};
+    compare({5, 8}, "the background changed");
+  }
+}
+
+TEST(FieldDrawing, TheLastSmoothFrameIsKeptForABattle) {
+  sessionRig r;
+  r.startField(fieldWork(groundMap(), markedTiles()));
+  r.g.play->notice = "x";
+  r.g.Draw(*r.frame);
+  EXPECT_FALSE(r.g.play->lastField) << "kept only with smooth scrolling";
+
+  r.g.play->smoothScroll = true;
+  r.g.play->leaveTicks = 9;  // a frame through the brightness step is kept as shown
+  r.g.Draw(*r.frame);
+  const auto drawn = shot(*r.frame);
+  ASSERT_TRUE(r.g.play->lastField);
+  std::optional<image> still = std::move(r.g.play->lastField);
+  r.g.play->lastField.reset();
+  r.frame->Fill(base::Color{1, 2, 3, 255});
+  r.frame->DrawImage(*still, 0, 0);
+  const auto kept = shot(*r.frame);
+  EXPECT_TRUE(kept == drawn) << firstDifference(kept, drawn);
+
+  r.g.play->leaveTicks = 0;
+  r.g.Draw(*r.frame);
+  ASSERT_TRUE(r.g.play->lastField) << "made again after a battle took it";
+  const auto next = shot(*r.frame);
+  r.frame->Fill(base::Color{1, 2, 3, 255});
+  r.frame->DrawImage(*r.g.play->lastField, 0, 0);
+  EXPECT_TRUE(shot(*r.frame) == next);
+  EXPECT_FALSE(shot(*r.frame) == drawn);
 }
 
 TEST(FieldDrawing, TilesOutsideTheMapAndCodesWithoutAnImage) {

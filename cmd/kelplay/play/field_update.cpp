@@ -267,6 +267,7 @@ base::Status game::loadSceneImages(const kelmo::Map& map, kelmo::Scenario& scena
   }
   BASE_ASSIGN_OR_RETURN(std::vector<image> tileImages, imagesFromAtlas(*frame, atlas, kelmo::TileGraphics));
   tiles = std::move(tileImages);
+  s.fieldTiles.forget();
   s.sheets = std::move(sheets);
   s.palette = atlas.palette;
   return {};

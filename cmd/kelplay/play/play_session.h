@@ -11,6 +11,7 @@
 
 #include "cmd/kelplay/audio/audio.h"
 #include "cmd/kelplay/play/battle_view.h"
+#include "cmd/kelplay/play/field_draw_tiles.h"
 #include "cmd/kelplay/play/smooth_scroll.h"
 #include "cmd/kelplay/shell/draw.h"
 #include "cmd/kelplay/shell/window.h"
@@ -96,6 +97,10 @@ struct playSession {
   std::map<int, eventActorWalk> actorWalks;  // by event id
   std::string settingsNotice;
   int leaveTicks = 0;  // leave fade counter; 0 = not leaving
+  // The last field frame drawn with smooth scrolling on. A random battle's entry takes it (moves it out) as
+  // its still picture; the next such frame makes it again.
+  std::optional<image> lastField;
+  fieldTileCache fieldTiles;
 
   // Back to the start menu's first row.
   void showMenu();
@@ -150,8 +155,8 @@ int brightnessLevel(double f);
 // A colour byte through the brightness step: one of sixteen levels, darkened toward black below 100 and
 // brightened toward white above.
 std::uint8_t lightByte(std::uint8_t x, int level);
-// The brightness step over every pixel of the screen.
-base::Status light(frameSurface& screen, int level);
+// The brightness step over every pixel of the screen, in place.
+void light(frameSurface& screen, int level);
 
 // The walking direction of the held buttons: of two opposite ones held together neither counts, and
 // north-south goes before east-west.

@@ -53,4 +53,30 @@ base::Result<image> image::FromPaletted(frameSurface& target, const base::Palett
   return FromRGBA(target, rgba);
 }
 
+base::Result<image> image::Scratch(frameSurface& target, int width, int height) {
+  image img;
+  img.texture_ =
+      SDL_CreateTexture(target.Renderer(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, width, height);
+  if (img.texture_ == nullptr) return base::Error::New(std::string("scratch image: ") + SDL_GetError());
+  img.width_ = width;
+  img.height_ = height;
+  SDL_SetTextureBlendMode(img.texture_, SDL_BLENDMODE_NONE);
+  return img;
+}
+
+base::Status image::CopyScreen(frameSurface& screen) {
+  if (texture_ == nullptr || width_ != screenWidth || height_ != screenHeight) {
+    BASE_ASSIGN_OR_RETURN(*this, Scratch(screen, screenWidth, screenHeight));
+  }
+  if (SDL_UpdateTexture(texture_, nullptr, screen.Pixels(), screen.Pitch()) != 0)
+    return base::Error::New(std::string("scratch image: ") + SDL_GetError());
+  return {};
+}
+
+drawingInto::drawingInto(frameSurface& screen, const image& scratch) : renderer_(screen.Renderer()) {
+  SDL_SetRenderTarget(renderer_, scratch.Texture());
+}
+
+drawingInto::~drawingInto() { SDL_SetRenderTarget(renderer_, nullptr); }
+
 }  // namespace kelplay

@@ -4,6 +4,7 @@
 #include "internal/base/image.h"
 #include "internal/base/result.h"
 
+struct SDL_Renderer;
 struct SDL_Texture;
 
 namespace kelplay {
@@ -23,6 +24,10 @@ class image {
   // An index without a palette entry is transparent.
   static base::Result<image> FromPaletted(frameSurface& target, const base::PalettedImage& src);
   static base::Result<image> FromRGBA(frameSurface& target, const base::RGBAImage& src);
+  // An opaque picture that the target's drawing can be sent into (drawingInto); drawn as a plain copy.
+  static base::Result<image> Scratch(frameSurface& target, int width, int height);
+  // Makes this a screen-sized scratch picture when it is none yet, then a copy of the screen as drawn.
+  base::Status CopyScreen(frameSurface& screen);
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -31,6 +36,18 @@ class image {
  private:
   SDL_Texture* texture_ = nullptr;
   int width_ = 0, height_ = 0;
+};
+
+// Sends the screen's drawing into a scratch picture while it lives; its top left corner is (0, 0).
+class drawingInto {
+ public:
+  drawingInto(frameSurface& screen, const image& scratch);
+  ~drawingInto();
+  drawingInto(const drawingInto&) = delete;
+  drawingInto& operator=(const drawingInto&) = delete;
+
+ private:
+  SDL_Renderer* renderer_;
 };
 
 }  // namespace kelplay

@@ -40,6 +40,14 @@ void frameSurface::Fill(base::Color c) {
   SDL_RenderClear(renderer_);
 }
 
+void frameSurface::FillRect(int x0, int y0, int x1, int y1, base::Color c) {
+  if (x1 <= x0 || y1 <= y0) return;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+  const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+  SDL_RenderFillRect(renderer_, &r);
+}
+
 void frameSurface::DrawImage(const image& img, int x, int y, colorScale scale) {
   if (img.Texture() == nullptr) return;
   SDL_SetTextureColorMod(img.Texture(), modulation(scale.r), modulation(scale.g), modulation(scale.b));
@@ -59,6 +67,11 @@ base::Color frameSurface::At(int x, int y) {
 const void* frameSurface::Pixels() {
   SDL_RenderFlush(renderer_);
   return surface_->pixels;
+}
+
+std::uint32_t* frameSurface::MutablePixels() {
+  SDL_RenderFlush(renderer_);
+  return static_cast<std::uint32_t*>(surface_->pixels);
 }
 
 int frameSurface::Pitch() const { return surface_->pitch; }

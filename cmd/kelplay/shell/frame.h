@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "internal/base/image.h"
@@ -32,6 +33,8 @@ class frameSurface {
 
   // Replaces every pixel.
   void Fill(base::Color c);
+  // Replaces the pixels of (x0, y0)–(x1, y1), ignoring c's alpha, within the clip rectangle.
+  void FillRect(int x0, int y0, int x1, int y1, base::Color c);
   // Draws img with its top left corner at (x, y), blending by its alpha.
   void DrawImage(const image& img, int x, int y, colorScale scale = {});
   // One pixel as drawn so far (alpha 255).
@@ -39,6 +42,8 @@ class frameSurface {
 
   // The finished pixels, rows of Pitch() bytes.
   const void* Pixels();
+  // The same pixels for a pass that changes them in place.
+  std::uint32_t* MutablePixels();
   int Pitch() const;
 
   SDL_Renderer* Renderer() const { return renderer_; }
