@@ -7,6 +7,7 @@
 #include "cmd/kelplay/play/field_draw_tiles.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/shell/shell_game.h"
+#include "cmd/kelplay/text/debug_text.h"
 #include "internal/kelmo/actors.h"
 #include "internal/kelmo/pictures.h"
 
@@ -148,7 +149,10 @@ void game::drawFieldScreen(frameSurface& screen) {
   }
   camera = raw;
   if (!scenario.Message.empty() || scenario.Choice) s.drawMessage(screen);
-  if (!s.notice.empty()) screen.FillRect(8, 8, 320, 32, base::Color{0, 0, 0, 255});
+  if (!s.notice.empty()) {
+    screen.FillRect(8, 8, 320, 32, base::Color{0, 0, 0, 255});
+    debugText(screen, s.notice, 12, 10);
+  }
 }
 
 point game::screenPosition(kelmo::Point p) const {

@@ -291,6 +291,10 @@ TEST(FieldDrawing, TheNoticeBoxAndTheEventPictureThatHidesIt) {
   EXPECT_EQ(r.frame->At(319, 31), black);
   EXPECT_NE(r.frame->At(320, 31), black);
   EXPECT_NE(r.frame->At(8, 32), black);
+  const base::Color white{255, 255, 255, 255};
+  EXPECT_EQ(r.frame->At(13, 12), white) << "the top of C at (12, 10)";
+  EXPECT_EQ(r.frame->At(12, 15), white) << "the left side of C";
+  EXPECT_EQ(r.frame->At(12, 12), black);
 
   base::PalettedImage picture(640, 400);
   picture.palette = {base::Color{9, 9, 9, 255}};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+
+namespace kelplay {
+
+class frameSurface;
+
+inline constexpr int debugCellWidth = 6;
+inline constexpr int debugLineHeight = 16;
+
+// The game library's debug text: white Latin-1 letters in 6-pixel cells on 16-pixel lines from (x, y), a
+// new line at each "\n"; other characters take their cell and draw nothing.
+void debugText(frameSurface& screen, std::string_view text, int x, int y);
+
+}  // namespace kelplay
