@@ -1,5 +1,6 @@
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include <SDL.h>
@@ -48,6 +49,8 @@ void light(frameSurface& screen, int level) {
     }
   }
 }
+
+std::optional<image> playSession::takeLastField() { return std::exchange(lastField, std::nullopt); }
 
 int playSession::fieldBrightness() const {
   if (leaveTicks > 0) {

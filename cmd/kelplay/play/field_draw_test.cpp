@@ -203,9 +203,9 @@ TEST(FieldDrawing, TheLastSmoothFrameIsKeptForABattle) {
   r.g.play->leaveTicks = 9;  // a frame through the brightness step is kept as shown
   r.g.Draw(*r.frame);
   const auto drawn = shot(*r.frame);
-  ASSERT_TRUE(r.g.play->lastField);
-  std::optional<image> still = std::move(r.g.play->lastField);
-  r.g.play->lastField.reset();
+  std::optional<image> still = r.g.play->takeLastField();
+  ASSERT_TRUE(still);
+  EXPECT_FALSE(r.g.play->lastField) << "handed over";
   r.frame->Fill(base::Color{1, 2, 3, 255});
   r.frame->DrawImage(*still, 0, 0);
   const auto kept = shot(*r.frame);

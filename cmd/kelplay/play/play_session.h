@@ -97,8 +97,7 @@ struct playSession {
   std::map<int, eventActorWalk> actorWalks;  // by event id
   std::string settingsNotice;
   int leaveTicks = 0;  // leave fade counter; 0 = not leaving
-  // The last field frame drawn with smooth scrolling on. A random battle's entry takes it (moves it out) as
-  // its still picture; the next such frame makes it again.
+  // The last field frame drawn with smooth scrolling on; a random battle's entry shows it (takeLastField).
   std::optional<image> lastField;
   fieldTileCache fieldTiles;
 
@@ -118,6 +117,9 @@ struct playSession {
   void forgetGlides();
   // One sample of every event figure's place; figures no longer listed lose their motion.
   void recordActorWalks(int worldWidth, moment now);
+  // Hands over the last field frame for a battle's still picture (none when none is kept); the next field
+  // frame drawn with smooth scrolling makes it again.
+  std::optional<image> takeLastField();
   // The field's brightness level of this frame, 0 (black) to 200 (white), 100 unchanged.
   int fieldBrightness() const;
   // The window colours of the field, from its palette.
