@@ -121,16 +121,6 @@ TEST(StandingSheet, WithNeitherThePlayEndsWithTheDashNamesError) {
   EXPECT_NE(g->Err().Message().find("CHR-A.DAT"), std::string::npos) << g->Err().Message();
 }
 
-// Chip i in solid colour i % 15 + 1, so that every tile shows.
-void paintChips(logicTask& t) {
-  auto tiles = std::make_shared<Tiles>(*t.tiles);
-  for (std::size_t i = 0; i < tiles->chips.size(); ++i)
-    std::fill(tiles->chips[i].pixels.begin(), tiles->chips[i].pixels.end(),
-              static_cast<std::uint8_t>(i % 15 + 1));
-  tiles->patterns[pieces[0]] = {3, 3, 3, 3};
-  t.tiles = tiles;
-}
-
 TEST(Arrival, TheNextScreenWithItsFiguresAndWithoutThePlayer) {
   auto work = fieldWork();
   work.events[0] = {testkit::ClassicEvent::At(1, 2, 2, 64), testkit::ClassicEvent::At(1, 4, 2, 1)};

@@ -68,11 +68,17 @@ class Saves {
   virtual base::Status WriteSave(std::string_view name, base::ByteView bytes) = 0;
 };
 
+// A moment and the offset from UTC, in seconds, of the zone it is shown in.
+struct ZonedTime {
+  base::Time Time{};
+  int Offset = 0;
+};
+
 // What a store may offer besides: the time to show for a save.
 class SaveDates {
  public:
   virtual ~SaveDates() = default;
-  virtual base::Result<base::Time> SaveTime(std::string_view name) = 0;
+  virtual base::Result<ZonedTime> SaveTime(std::string_view name) = 0;
 };
 
 class logicTask;

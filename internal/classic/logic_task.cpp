@@ -5,7 +5,10 @@
 
 namespace classic {
 
-void logicTask::frame() { lockStep.pause(); }
+void logicTask::frame() {
+  if (scratch) throw pictureFailed{};
+  lockStep.pause();
+}
 
 void logicTask::wait(int updates) {
   for (int i = 0; i < updates; ++i) frame();
@@ -22,6 +25,7 @@ int logicTask::delayUpdates(int milliseconds) {
 
 void logicTask::fail(base::Error err) {
   failure = std::move(err);
+  if (scratch) throw pictureFailed{};
   throw quit{};
 }
 

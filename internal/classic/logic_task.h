@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "internal/classic/game.h"
 #include "internal/classic/level.h"
 #include "internal/classic/lock_step.h"
+#include "internal/classic/menus.h"
+#include "internal/classic/save_slots.h"
 #include "internal/classic/screen.h"
 #include "internal/classic/script.h"
 #include "internal/classic/state.h"
@@ -48,6 +51,9 @@ inline constexpr int directionFrames = 8;
 inline constexpr std::uint8_t lastPiece = 98;
 inline constexpr int stepCount = 4;
 inline constexpr int stepPixels = 8;
+
+// Raised by fail on a scratch play: it ends the picture being made there, never the play.
+struct pictureFailed {};
 
 // Map tiles of the figures firstPiece to lastPiece.
 inline constexpr std::array<std::uint8_t, lastPiece - firstPiece + 1> pieces{
@@ -198,6 +204,8 @@ class logicTask {
   base::Rand randomSource = base::NewSystemRand();
   const Comforts& comforts;
   base::Error failure;
+  windowPtr panel;       // the save preview while it is shown
+  bool scratch = false;  // a play made only to draw a save's place; it never steps
 
   void run();
   void frame();
@@ -350,6 +358,25 @@ class logicTask {
   void showObjects();
   Picture arrival();
   void drawAll();
+
+  // The windows the menus share.
+  windowPtr caption(int left, int top, int right, int bottom, std::string_view title,
+                    std::string_view second);
+  void menuMessage();
+  void notice(std::string_view text);
+  void report(std::string_view text, base::Error err);
+  void raise(const windowPtr& window);
+  windowPtr findWindow(int left, int top, int right, int bottom);
+  windowPtr windowAt(int left, int top, int right, int bottom);
+  void titleMenu();
+  // Withdraws the field menu's help window.
+  void endMenuHelp();
+
+  // Save slots and the preview.
+  int chooseSlot(int left, int top, int initial);
+  void previewSave(int slot);
+  void closePreview();
+  std::optional<Picture> placePicture(const classic::State& state, int x, int y);
 
  private:
   baton& lockStep;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -21,6 +22,13 @@ inline std::unique_ptr<Game> playing(std::function<void(logicTask&)> body) {
   if (!engineSide::start(*g, std::move(body)).ok()) g->Close();
   return g;
 }
+
+// A task that is never started: enough for what needs no frame step.
+struct idleTask {
+  baton lockStep;
+  Comforts comforts;
+  logicTask task{lockStep, comforts};
+};
 
 // Tile classes of fieldWork.
 inline constexpr std::uint8_t ground = 0;
@@ -63,6 +71,16 @@ inline std::unique_ptr<Game> prepared(base::ViewPtr data, base::Rand random = nu
   }
   if (random) t.randomSource = std::move(random);
   return g;
+}
+
+// Chip i in solid colour i % 15 + 1, so that every tile shows.
+inline void paintChips(logicTask& t) {
+  auto tiles = std::make_shared<Tiles>(*t.tiles);
+  for (std::size_t i = 0; i < tiles->chips.size(); ++i)
+    std::fill(tiles->chips[i].pixels.begin(), tiles->chips[i].pixels.end(),
+              static_cast<std::uint8_t>(i % 15 + 1));
+  tiles->patterns[pieces[0]] = {3, 3, 3, 3};
+  t.tiles = tiles;
 }
 
 // U R D L the directions, C Confirm, X Cancel, S Shift, H History; anything else holds nothing.

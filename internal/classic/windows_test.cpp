@@ -1,17 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "internal/classic/logic_task.h"
+#include "internal/classic/scripted_play.h"
 #include "internal/classic/windows.h"
 
 namespace classic {
 namespace {
-
-// A task that is never started: enough for what needs no frame step.
-struct idleTask {
-  baton lockStep;
-  Comforts comforts;
-  logicTask task{lockStep, comforts};
-};
 
 windowPtr windowAt(int left, int top, int right, int bottom) {
   auto w = std::make_shared<Window>();

@@ -1,5 +1,8 @@
 #include "cmd/kelplay/classic/classic_saves.h"
 
+#include <chrono>
+
+#include "cmd/kelplay/shell/version.h"
 #include "cmd/kelplay/sources/work_sources.h"
 #include "internal/base/files.h"
 #include "internal/base/fold.h"
@@ -33,11 +36,12 @@ base::Result<base::Bytes> classicSaves::ReadSave(std::string_view name) {
   return view_->ReadFile(file);
 }
 
-base::Result<base::Time> classicSaves::SaveTime(std::string_view name) {
+base::Result<classic::ZonedTime> classicSaves::SaveTime(std::string_view name) {
   BASE_ASSIGN_OR_RETURN(std::string file, fileFor(name));
   auto info = view_->Stat(file);
   if (!info) return info.error();
-  return info->modTime;
+  auto seconds = std::chrono::floor<std::chrono::seconds>(info->modTime).time_since_epoch().count();
+  return classic::ZonedTime{info->modTime, localZoneOffset(seconds)};
 }
 
 base::Status classicSaves::WriteSave(std::string_view name, base::ByteView bytes) {

@@ -16,7 +16,8 @@ class classicSaves final : public classic::Saves, public classic::SaveDates {
 
   base::Result<base::Bytes> ReadSave(std::string_view name) override;
   base::Status WriteSave(std::string_view name, base::ByteView bytes) override;
-  base::Result<base::Time> SaveTime(std::string_view name) override;
+  // In the local zone of that moment.
+  base::Result<classic::ZonedTime> SaveTime(std::string_view name) override;
 
  private:
   base::Result<std::string> fileFor(std::string_view name) const;

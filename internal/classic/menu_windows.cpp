@@ -1,0 +1,64 @@
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "internal/classic/logic_task.h"
+#include "internal/classic/menus.h"
+
+namespace classic {
+
+windowPtr logicTask::caption(int left, int top, int right, int bottom, std::string_view title,
+                             std::string_view second) {
+  windowPtr w = openWindow(left, top, right, bottom);
+  w->put(left + 2, top + 1, "※" + std::string(title));
+  if (!second.empty()) w->put(left + 4, top + 2, std::string(second));
+  return w;
+}
+
+void logicTask::menuMessage() {
+  endMenuHelp();
+  message.window = openWindow(messageLeft, 10, messageRight, 14);
+  message.row = 11;
+  clearMessage();
+}
+
+void logicTask::notice(std::string_view text) {
+  menuMessage();
+  print(text);
+  message.row = 1;
+}
+
+void logicTask::report(std::string_view text, base::Error err) {
+  problem = std::move(err);
+  notice(text);
+}
+
+void logicTask::raise(const windowPtr& window) {
+  auto it = std::find(windows.begin(), windows.end(), window);
+  if (it != windows.end()) std::rotate(it, it + 1, windows.end());
+}
+
+windowPtr logicTask::findWindow(int left, int top, int right, int bottom) {
+  for (const windowPtr& w : windows) {
+    if (w->Left == left && w->Top == top && w->Right == right && w->Bottom == bottom) return w;
+  }
+  return openWindow(left, top, right, bottom);
+}
+
+windowPtr logicTask::windowAt(int left, int top, int right, int bottom) {
+  windowPtr w = findWindow(left, top, right, bottom);
+  raise(w);
+  return w;
+}
+
+// The item and spell help fill this in.
+void logicTask::endMenuHelp() {}
+
+int turnPage(int result, int& first, int step, int total) {
+  int moved = result < -20 ? -step : result == -20 ? 0 : step;
+  // An empty list has no page to turn to.
+  if (total > 0) first = ((first + moved) % total + total) % total;
+  return std::max(std::abs(result + 20) - 1, 0);
+}
+
+}  // namespace classic
