@@ -220,16 +220,9 @@ std::vector<std::vector<std::string>> battleView::rewards() const {
   return pages;
 }
 
-namespace {
-
-// The last field frame is not kept yet, so the entry shows the live field.
-std::optional<image> fieldStill(playSession&) { return std::nullopt; }
-
-}  // namespace
-
 base::Status game::meetEnemy(const kelmo::Encounter& encounter) {
   BASE_RETURN_IF_ERROR(startBattle(encounter));
-  if (play->smoothScroll) play->battle->still = fieldStill(*play);
+  if (play->smoothScroll) play->battle->still = play->takeLastField();
   return {};
 }
 

@@ -132,6 +132,35 @@ TEST(BattleEncounters, FromTheFieldAndFromEvents) {
   }
 }
 
+TEST(BattleEncounters, ARandomBattleWithSmoothScrollingEntersOverTheLastFieldFrame) {
+  struct Case {
+    const char* name;
+    bool smooth, event, still;
+  } cases[] = {
+      {"random, smooth scrolling", true, false, true},
+      {"random", false, false, false},
+      {"event, smooth scrolling", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    battleWork w;
+    if (c.event) {
+      w.map.events = {ahead(KelmoScript({KelmoCommand(0x42, {0, 0, 0})}))};
+    } else {
+      w.meetOnEveryStep(0);
+    }
+    battleRig r(w);
+    r.g.play->smoothScroll = c.smooth;
+    for (int frame = 0; frame < 40 && !r.g.play->battle; frame++) {
+      ASSERT_TRUE(r.step(c.event ? (frame % 2 ? Confirm : Buttons{}) : Right).ok());
+      if (!r.g.play->battle) r.g.Draw(*r.frame);
+    }
+    ASSERT_TRUE(r.g.play->battle);
+    EXPECT_EQ(r.view().still.has_value(), c.still);
+    EXPECT_EQ(r.g.play->lastField.has_value(), c.smooth && !c.still) << "handed over";
+  }
+}
+
 TEST(BattleFlow, TheRootMenuShowsFromTheUpdateThatReachesTick97) {
   battleRig r;
   battleView& v = r.start(0);
