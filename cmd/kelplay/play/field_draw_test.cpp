@@ -115,6 +115,33 @@ TEST(Brightness, TheLastLeaveFrameIsBlack) {
     EXPECT_EQ(r.frame->At(x, y), (base::Color{0, 0, 0, 255})) << x << ", " << y;
 }
 
+TEST(Brightness, AnEventPictureSeenThroughTheStepShowsNothingOfTheFrameBefore) {
+  sessionRig r;
+  r.startField(fieldWork(groundMap(), markedTiles()));
+  base::PalettedImage picture(640, 400);
+  picture.palette = {base::Color{255, 255, 255, 255}};  // index 1, the right half, has no colour: clear
+  for (int y = 0; y < 400; y++)
+    for (int x = 320; x < 640; x++) picture.Set(x, y, 1);
+  auto img = image::FromPaletted(*r.frame, picture);
+  ASSERT_TRUE(img.has_value());
+  r.g.play->picture = std::move(*img);
+  struct Case {
+    const char* what;
+    int leaveTicks;
+    double brightness;
+    std::uint8_t clear;  // black through the step
+  } cases[] = {{"leaving", 9, 1.0, 0}, {"a script's fade to white", 0, 1.6, 153}};
+  for (const Case& c : cases) {
+    r.g.play->leaveTicks = c.leaveTicks;
+    r.scenario().Brightness = c.brightness;
+    r.frame->Fill(base::Color{0, 255, 0, 255});
+    r.g.Draw(*r.frame);
+    const std::uint8_t white = lightByte(255, r.g.play->fieldBrightness());
+    EXPECT_EQ(r.frame->At(100, 100), (base::Color{white, white, white, 255})) << c.what;
+    EXPECT_EQ(r.frame->At(500, 100), (base::Color{c.clear, c.clear, c.clear, 255})) << c.what;
+  }
+}
+
 std::vector<std::uint32_t> shot(frameSurface& f) {
   const auto* rows = static_cast<const std::uint8_t*>(f.Pixels());
   std::vector<std::uint32_t> out(static_cast<size_t>(screenWidth) * screenHeight);
