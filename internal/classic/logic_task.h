@@ -9,8 +9,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "internal/base/bytes.h"
@@ -22,6 +24,7 @@
 #include "internal/classic/level.h"
 #include "internal/classic/lock_step.h"
 #include "internal/classic/menus.h"
+#include "internal/classic/party.h"
 #include "internal/classic/save_slots.h"
 #include "internal/classic/screen.h"
 #include "internal/classic/script.h"
@@ -297,6 +300,41 @@ class logicTask {
   std::uint8_t playerFigure() const;
   base::Status loadPlayer(std::uint8_t figure);
   void setPlayer(std::uint8_t figure);
+
+  // Party rules; slots are party slots 0 to 3.
+  // The id's top bit is cleared, so every id names one of the records.
+  const Item& item(int id) const { return tables.items[static_cast<std::size_t>(id & 0x7F)]; }
+  // 0 for an empty gear place.
+  int gearValue(const Member& m, int place) const;
+  int defence(const Member& m) const;
+  int vary(int amount);
+  bool harm(int slot, int amount);
+  bool spend(int slot, int amount);
+  Member* able(int slot) {
+    Member* m = State.member(slot);
+    return m != nullptr && m->HP() > 0 ? m : nullptr;
+  }
+
+  // The party panels and the status screen.
+  void partyWindow();
+  void putMember(Window& window, const Member& member, int column, int line) const;
+  void putAbilities(Window& window, const Member& m, int column, int line,
+                    const std::optional<abilityChange>& change, const abilityLayout& layout) const;
+  void statusScreen(const Member& m);
+
+  // The ability rows and the panel's layout.
+  std::array<abilityRow, 3> abilityRows(const Member& m) const;
+  std::string gearText(const Member& m, int place) const;
+  abilityLayout layoutFor(std::span<const Member> members,
+                          std::span<const std::optional<abilityChange>> changes) const;
+  abilityLayout layoutOf(const Member& m) const;
+  abilityLayout statusLayout(const Member& m) const;
+  abilityChange wearChange(const Member& m, int id) const;
+  std::optional<abilityChange> offeredChange(const Member& m, int id, bool may) const;
+  void putBare(Window& window, const std::array<abilityRow, 3>& rows, int column, int line,
+               const std::optional<abilityChange>& change) const;
+  int bareAbility(const Member& m, int place) const;
+  std::pair<std::string, int> gearAbility(const Member& m, int place) const;
 
   // Saves.
   base::Status writeSave(int slot);
