@@ -4,7 +4,9 @@
 
 #include "cmd/kelplay/shell/frame.h"
 #include "cmd/kelplay/shell/open_work.h"
+#include "cmd/kelplay/text/menu_window.h"
 #include "internal/classic/badges.h"
+#include "internal/classic/scripted_play.h"
 #include "internal/testkit/classic_work.h"
 #include "internal/testkit/music_text.h"
 
@@ -183,6 +185,66 @@ TEST(ClassicPlay, EnterOnTheTitlePlaysTheFieldAndItsEvents) {
   EXPECT_EQ(shown, "あ");
   EXPECT_TRUE(rig.host->play->TracedEvent().second);
   rig.host->close();
+}
+
+// The started game replaced by one whose logic is body.
+void playScripted(playRig& rig, std::function<void(classic::logicTask&)> body) {
+  rig.press(controls::Confirm);
+  ASSERT_TRUE(rig.host->play) << rig.host->failure;
+  rig.host->play->Close();
+  rig.host->play = classic::playing(std::move(body));
+}
+
+bool anyWhite(frameSurface& f, screenRect r) {
+  for (int y = r.y0; y < r.y1; y++)
+    for (int x = r.x0; x < r.x1; x++)
+      if (f.At(x, y) == base::Color{255, 255, 255, 255}) return true;
+  return false;
+}
+
+TEST(ClassicPlay, ASaveProblemShowsOnEveryFrame) {
+  playRig rig;
+  playScripted(rig, [](classic::logicTask& t) {
+    t.problem = base::Error::New("SAVE1.DAT: no room");
+    for (;;) t.frame();
+  });
+  for (int frame = 0; frame < 3; frame++) {
+    rig.host->failure = "something else";
+    ASSERT_TRUE(rig.host->update(Buttons{}, Buttons{}).ok());
+    EXPECT_EQ(rig.host->failure, "SAVE1.DAT: no room") << "frame " << frame;
+  }
+}
+
+TEST(ClassicPlay, AnErrorEndsOnTheTitleFromWhichAFreshGameStarts) {
+  playRig rig;
+  playScripted(rig, [](classic::logicTask& t) {
+    t.song(3);
+    t.frame();
+    t.fail(base::Error::New("MAP01.DAT: broken"));
+  });
+  ASSERT_TRUE(rig.host->update(Buttons{}, Buttons{}).ok());
+  EXPECT_EQ(rig.host->audio->track, "BGM03");
+  ASSERT_TRUE(rig.host->update(Buttons{}, Buttons{}).ok()) << "the work stays open";
+  EXPECT_FALSE(rig.host->play);
+  EXPECT_EQ(rig.host->audio->track, "") << "the music stops";
+  EXPECT_EQ(rig.host->failure, "MAP01.DAT: broken");
+
+  rig.surface->Fill({0, 0, 0, 255});
+  rig.host->draw(*rig.surface);
+  const int after = 8 + 6 * static_cast<int>(std::string(titleHelp).size());
+  EXPECT_TRUE(anyWhite(*rig.surface, {after, 4, after + 6 * 9, 20})) << "the error after the help line";
+
+  rig.press(controls::Confirm);
+  EXPECT_TRUE(rig.host->play) << rig.host->failure;
+  EXPECT_EQ(rig.openings, 1) << "the same audio";
+}
+
+TEST(ClassicPlay, ANormalEndLeavesTheWork) {
+  playRig rig;
+  playScripted(rig, [](classic::logicTask& t) { t.song(3); });
+  EXPECT_TRUE(base::Is(rig.host->update(Buttons{}, Buttons{}), errLeaveWork));
+  EXPECT_FALSE(rig.host->play);
+  EXPECT_EQ(rig.host->failure, "");
 }
 
 struct drawRig {

@@ -32,6 +32,7 @@ game::game(shellWindow& window, devices& input, gamepads& pads, wallClock clock)
 
 base::Status game::Update() {
   toggleFullscreen();
+  toggleEventBoxes();
   bool showCursor = !window.Focused();
   if (window.CursorShown() != showCursor) window.ShowCursor(showCursor);
 
@@ -66,10 +67,12 @@ void game::Draw(frameSurface& screen) {
   if (play && play->smoothScroll) play->scrollCadence.observe(clock());
   if (play && play->battle) {
     drawBattle(screen);
+    drawDebug(screen);
     return;
   }
   if (play && play->walk) {
     showField(screen);
+    drawDebug(screen);
     return;
   }
   if (terrain) {

@@ -106,6 +106,11 @@ class game {
   bool fieldCovered() const;
   // The width of a wrapping map in pixels, else 0.
   int scrollWorldWidth() const;
+  // The E key switches the event outlines, in debug mode only.
+  void toggleEventBoxes();
+  // The second generation's map and event line, over a field or battle.
+  void drawDebug(frameSurface& screen);
+  void drawEventBoxes(frameSurface& screen, screenRect viewport, moment now);
   void applySettingsFor(const std::string& work, const std::vector<std::string>& directories);
   void offerFirstRun(const std::string& userDir, const std::string& programDir);
   base::Status updateLauncher(controls::Buttons pressed);
@@ -126,6 +131,7 @@ class game {
   inputDevice device;
   bool controller = false;
   bool debugMode = false;
+  bool showEvents = false;  // the event outlines are wanted
   bool overlayMenu = false;
   bool messageHistory = false;
   std::unique_ptr<playSession> play;

@@ -1,0 +1,40 @@
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "cmd/kelplay/classic/classic_host.h"
+#include "cmd/kelplay/play/session_rig.h"
+#include "cmd/kelplay/shell/test_works.h"
+#include "cmd/kelplay/shell/window_run.h"
+#include "internal/testkit/testkit.h"
+
+namespace kelplay {
+namespace {
+
+namespace tw = testworks;
+
+TEST(ClassicWindow, TheMapViewerOnScreenIsTheFrameAtTwiceItsSize) {
+  if (!windowtest::haveTools()) GTEST_SKIP() << "needs xvfb-run, xdotool and ImageMagick";
+  testkit::TempHome home;
+  testkit::TempDir root;
+  tw::write(root.Path("Work"), tw::classic());
+  testkit::WriteFile(home.config(), "Kelplay/settings.yml", "extensions:\n  overlayMenu: false\n");
+  const windowtest::windowRun run =
+      windowtest::runWindow(root, home.config(), "Tab shot Escape Escape", "'" + root.Path("Work") + "'");
+  EXPECT_EQ(run.geometry, "1280x800\n") << run.errors;
+  EXPECT_EQ(run.status, "0\n") << "Escape closes the viewer, then leaves the work: " << run.errors;
+  ASSERT_EQ(run.shots.size(), 1u);
+
+  sessionRig r;
+  auto view = std::make_shared<base::MemoryView>();
+  for (const auto& [name, data] : tw::classic()) view->Add(name, data);
+  ASSERT_TRUE(r.g.openView(view, std::make_shared<base::MemoryView>(), -1).has_value());
+  ASSERT_TRUE(r.g.classic->update(controls::Menu, controls::Menu).ok());
+  r.frame->Fill({0, 0, 0, 255});
+  r.g.Draw(*r.frame);
+  windowtest::expectTwiceTheFrame(run.shots[0], *r.frame);
+}
+
+}  // namespace
+}  // namespace kelplay
