@@ -149,6 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       b.BeginPursuit();
     } else {
       std::vector<kelmo::BattleMove> moves;
+      moves.reserve(b.Party.size());
       for (size_t i = 0; i < b.Party.size(); i++) {
         kelmo::BattleMove m;
         m.Target = in.below(8) - 1;

@@ -122,16 +122,16 @@ std::span<const std::uint8_t> Scenario::record(int slot) const {
 
 std::optional<eventPage> Scenario::actorPage(int slot) const {
   if (record(slot).empty()) return std::nullopt;
-  auto p = field->terrain.page(field->events[slot], *this);
-  if (!p.has_value() || p->index < 0) return std::nullopt;
+  auto p = field->terrain.findPage(field->events[slot], *this);
+  if (!p || p->index < 0) return std::nullopt;
   return *p;
 }
 
 std::optional<eventPage> Scenario::shownPage(int slot) const {
   auto r = record(slot);
   if (r.empty() || r[recPage] == 0 || r[recPage] == pageErased) return std::nullopt;
-  auto p = field->terrain.pageAt(field->events[slot], r[recPage] - 1);
-  if (!p.has_value() || p->index < 0) return std::nullopt;
+  auto p = field->terrain.findPageAt(field->events[slot], r[recPage] - 1);
+  if (!p || p->index < 0) return std::nullopt;
   return *p;
 }
 

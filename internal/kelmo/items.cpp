@@ -10,8 +10,8 @@ namespace {
 
 constexpr size_t nameBytes = 17;
 
-base::Result<Item> decodeItem(base::ByteView r, int id) {
-  Item item;
+// Into its place in the list: 256 items are read for every battle and every loaded save.
+base::Status decodeItem(base::ByteView r, int id, Item& item) {
   base::ByteView name = r.first(nameBytes);
   for (size_t i = 0; i < nameBytes; i++) {
     if (r[i] == 0) {
@@ -37,7 +37,7 @@ base::Result<Item> decodeItem(base::ByteView r, int id) {
   item.hitChance = r[34];
   item.status = r[35];
   item.statusChance = r[36];
-  return item;
+  return base::Ok();
 }
 
 }  // namespace
@@ -47,14 +47,11 @@ base::Result<std::vector<Item>> LoadItems(const base::FileView& files) {
   if (data.size() != static_cast<size_t>(itemFileBytes)) {
     return base::Error::New(fmt::format("{}: invalid size {}", itemFile, data.size()));
   }
-  std::vector<Item> items;
-  items.reserve(itemCount);
+  std::vector<Item> items(itemCount);
   for (int id = 0; id < itemCount; id++) {
-    BASE_ASSIGN_OR_RETURN(
-        Item item,
-        decodeItem(base::ByteView(data).subspan(static_cast<size_t>(itemRecordBytes) * id, itemRecordBytes),
-                   id));
-    items.push_back(std::move(item));
+    const auto at = static_cast<size_t>(id);
+    BASE_RETURN_IF_ERROR(
+        decodeItem(base::ByteView(data).subspan(itemRecordBytes * at, itemRecordBytes), id, items[at]));
   }
   return items;
 }

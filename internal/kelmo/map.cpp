@@ -117,23 +117,39 @@ bool edgeOpen(std::uint8_t from, std::uint8_t to, Direction d) {
 }
 
 base::Result<base::ByteView> Map::eventHeaders(const MapEvent& event) const {
+  auto headers = findHeaders(event);
+  if (!headers) return base::Error::New(fmt::format("event {}: truncated pages", event.Slot));
+  return *headers;
+}
+
+std::optional<base::ByteView> Map::findHeaders(const MapEvent& event) const {
   const long o = event.Offset;
-  if (o < 0 || o + eventBlockBytes > static_cast<long>(EventData.size())) {
-    return base::Error::New(fmt::format("event {}: truncated pages", event.Slot));
-  }
+  if (o < 0 || o + eventBlockBytes > static_cast<long>(EventData.size())) return std::nullopt;
   return EventData.subspan(static_cast<size_t>(o) + eventPageOffset, eventPageSize * eventPageCount);
 }
 
 base::Result<base::ByteView> Map::eventScript(const MapEvent& event, int page, base::ByteView header) const {
+  base::ByteView script;
+  switch (findScript(event, header, script)) {
+    case pageFault::none:
+      return script;
+    case pageFault::offset:
+      return base::Error::New(
+          fmt::format("event {}: invalid page {} offset {}", event.Slot, page, base::U16(header, 17)));
+    default:
+      return base::Error::New(fmt::format("event {}: truncated page {} program", event.Slot, page));
+  }
+}
+
+Map::pageFault Map::findScript(const MapEvent& event, base::ByteView header, base::ByteView& script) const {
   const long p = base::U16(header, 17);
   if (p < static_cast<long>(event.Offset) + eventBlockBytes || p > static_cast<long>(EventData.size())) {
-    return base::Error::New(fmt::format("event {}: invalid page {} offset {}", event.Slot, page, p));
+    return pageFault::offset;
   }
   const long len = base::U16(EventData, static_cast<size_t>(p - 2));
-  if (p + len > static_cast<long>(EventData.size())) {
-    return base::Error::New(fmt::format("event {}: truncated page {} program", event.Slot, page));
-  }
-  return EventData.subspan(static_cast<size_t>(p), static_cast<size_t>(len));
+  if (p + len > static_cast<long>(EventData.size())) return pageFault::program;
+  script = EventData.subspan(static_cast<size_t>(p), static_cast<size_t>(len));
+  return pageFault::none;
 }
 
 base::Result<eventPage> Map::pageAt(const MapEvent& event, int i) const {
@@ -141,6 +157,20 @@ base::Result<eventPage> Map::pageAt(const MapEvent& event, int i) const {
   if (i < 0 || i >= eventPageCount) return eventPage{};
   base::ByteView h = headers.subspan(static_cast<size_t>(eventPageSize) * i, eventPageSize);
   BASE_ASSIGN_OR_RETURN(base::ByteView script, eventScript(event, i, h));
+  return pageFrom(h, i, script);
+}
+
+std::optional<eventPage> Map::findPageAt(const MapEvent& event, int i) const {
+  auto headers = findHeaders(event);
+  if (!headers) return std::nullopt;
+  if (i < 0 || i >= eventPageCount) return eventPage{};
+  base::ByteView h = headers->subspan(static_cast<size_t>(eventPageSize) * i, eventPageSize);
+  base::ByteView script;
+  if (findScript(event, h, script) != pageFault::none) return std::nullopt;
+  return pageFrom(h, i, script);
+}
+
+eventPage Map::pageFrom(base::ByteView h, int i, base::ByteView script) {
   eventPage p;
   p.index = i;
   p.sprite = base::U16(h, 10);
@@ -155,6 +185,20 @@ base::Result<eventPage> Map::pageAt(const MapEvent& event, int i) const {
 
 base::Result<eventPage> Map::page(const MapEvent& event, const Scenario& scenario) const {
   BASE_ASSIGN_OR_RETURN(base::ByteView headers, eventHeaders(event));
+  const int i = holdingPage(headers, scenario);
+  if (i >= 0) return pageAt(event, i);
+  return eventPage{};
+}
+
+std::optional<eventPage> Map::findPage(const MapEvent& event, const Scenario& scenario) const {
+  auto headers = findHeaders(event);
+  if (!headers) return std::nullopt;
+  const int i = holdingPage(*headers, scenario);
+  if (i >= 0) return findPageAt(event, i);
+  return eventPage{};
+}
+
+int Map::holdingPage(base::ByteView headers, const Scenario& scenario) {
   for (int i = eventPageCount - 1; i >= 0; i--) {
     base::ByteView h = headers.subspan(static_cast<size_t>(eventPageSize) * i, eventPageSize);
     bool holds = false;
@@ -182,9 +226,9 @@ base::Result<eventPage> Map::page(const MapEvent& event, const Scenario& scenari
       default:
         break;
     }
-    if (holds) return pageAt(event, i);
+    if (holds) return i;
   }
-  return eventPage{};
+  return -1;
 }
 
 }  // namespace kelmo

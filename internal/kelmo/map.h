@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,18 @@ struct Map {
   std::vector<std::uint8_t> encounterGroups(Point position, const Scenario& scenario) const;
   // The page whose condition holds now, tested from page 3 down.
   base::Result<eventPage> page(const MapEvent& event, const Scenario& scenario) const;
+  // page and pageAt without the error's words, nullopt where they fail: the field asks for every event's
+  // page every frame, and a damaged event would make its message anew each time.
+  std::optional<eventPage> findPage(const MapEvent& event, const Scenario& scenario) const;
+  std::optional<eventPage> findPageAt(const MapEvent& event, int i) const;
+
+ private:
+  enum class pageFault : std::uint8_t { none, offset, program };
+  std::optional<base::ByteView> findHeaders(const MapEvent& event) const;
+  pageFault findScript(const MapEvent& event, base::ByteView header, base::ByteView& script) const;
+  static eventPage pageFrom(base::ByteView header, int i, base::ByteView script);
+  // The page whose condition holds, or -1.
+  static int holdingPage(base::ByteView headers, const Scenario& scenario);
 };
 
 base::Result<Map> decodeMap(base::Bytes bytes);

@@ -204,6 +204,14 @@ TEST(MapFile, PageScriptBounds) {
     Map m = rawEvents(c.data);
     ASSERT_EQ(m.Events.size(), 1u);
     auto p = m.pageAt(m.Events[0], c.page);
+    // The field's lookup, which makes no message, fails and finds where this one does.
+    auto found = m.findPageAt(m.Events[0], c.page);
+    EXPECT_EQ(found.has_value(), p.has_value()) << c.want;
+    if (found && p) {
+      EXPECT_EQ(found->index, p->index);
+      EXPECT_EQ(found->script.data(), p->script.data());
+      EXPECT_EQ(found->script.size(), p->script.size());
+    }
     if (!c.want.empty()) {
       ASSERT_FALSE(p.has_value()) << c.want;
       EXPECT_EQ(p.error().Message(), c.want);
@@ -250,6 +258,11 @@ int choose(const std::vector<KelmoPage>& pages, const PageState& st) {
   inside(*(*s)).quirks.ignoresEquipment = st.quirk;
   auto p = m->page(m->Events[0], **s);
   EXPECT_TRUE(p.has_value());
+  auto found = m->findPage(m->Events[0], **s);
+  EXPECT_TRUE(found.has_value());
+  if (found) {
+    EXPECT_EQ(found->index, p->index);
+  }
   return p->index;
 }
 

@@ -20,8 +20,8 @@ constexpr std::int64_t strengthLimit = 1 << 23;
 
 std::uint8_t channel(std::uint8_t b) { return static_cast<std::uint8_t>((b & 0x0F) * 17); }
 
-FieldSpell decodeSpell(base::ByteView r) {
-  FieldSpell s;
+// Into its place in the list: 256 spells are read for every battle.
+void decodeSpell(base::ByteView r, FieldSpell& s) {
   s.Name = textField(r.subspan(0, 17));
   s.target = r[17];
   s.flag = base::U16(r, 18);
@@ -38,7 +38,6 @@ FieldSpell decodeSpell(base::ByteView r) {
   s.failure = r[34];
   s.sound = r[35] + 10;
   s.Message = textField(r.subspan(41, 32));
-  return s;
 }
 
 }  // namespace
@@ -48,11 +47,9 @@ base::Result<std::vector<FieldSpell>> loadSpells(const base::FileView& files) {
   if (data.size() != static_cast<size_t>(spellFileBytes)) {
     return base::Error::New(fmt::format("{}: unsupported size {}", spellFile, data.size()));
   }
-  std::vector<FieldSpell> spells;
-  spells.reserve(spellCount);
-  for (int i = 0; i < spellCount; i++) {
-    spells.push_back(decodeSpell(
-        base::ByteView(data).subspan(static_cast<size_t>(spellRecordBytes) * i, spellRecordBytes)));
+  std::vector<FieldSpell> spells(spellCount);
+  for (size_t i = 0; i < spells.size(); i++) {
+    decodeSpell(base::ByteView(data).subspan(spellRecordBytes * i, spellRecordBytes), spells[i]);
   }
   return spells;
 }
