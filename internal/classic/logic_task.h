@@ -321,6 +321,11 @@ class logicTask {
   void putAbilities(Window& window, const Member& m, int column, int line,
                     const std::optional<abilityChange>& change, const abilityLayout& layout) const;
   void statusScreen(const Member& m);
+  // The slot and whether it was chosen; show, when given, is told each new slot under the cursor.
+  std::pair<int, bool> pickSlot(const windowPtr& window, int initial, int column, int line,
+                                const std::function<void(int)>& show);
+  std::pair<int, bool> selectMember(int initial);
+  void reorder();
 
   // The ability rows and the panel's layout.
   std::array<abilityRow, 3> abilityRows(const Member& m) const;
