@@ -10,6 +10,7 @@
 #include "cmd/kelplay/debug/debug_lines.h"
 #include "cmd/kelplay/shell/frame.h"
 #include "cmd/kelplay/shell/open_work.h"
+#include "cmd/kelplay/text/debug_text.h"
 #include "cmd/kelplay/text/menu_window.h"
 
 namespace kelplay {
@@ -210,10 +211,10 @@ void classicGame::draw(frameSurface& target) {
     drawPlay(target);
   } else if (viewing) {
     if (picture) target.DrawImage(*picture, 0, 0);
-    debugPrint(target, viewerHelp(level, screen, failure), 8, 384);
+    debugText(target, viewerHelp(level, screen, failure), 8, 384);
   } else {
     target.DrawImage(title, 0, 0);
-    debugPrint(target, titleHelp + failure, 8, 4);
+    debugText(target, titleHelp + failure, 8, 4);
   }
 }
 
@@ -303,7 +304,7 @@ void classicGame::drawPlay(frameSurface& target) {
   shown.shake = play->Shake();
   shown.screenLine = [this](int y) { return play->ScreenLine(y); };
   if (base::Status st = drawComposed(target, shown, font, pixels); !st.ok()) failure = st.error().Message();
-  if (!failure.empty()) debugPrint(target, failure, 8, 384);
+  if (!failure.empty()) debugText(target, failure, 8, 384);
   drawClassicDebug(target);
 }
 

@@ -9,55 +9,9 @@
 
 #include "cmd/kelplay/shell/draw.h"
 #include "cmd/kelplay/shell/frame.h"
-#include "cmd/kelplay/text/font.h"
+#include "cmd/kelplay/text/debug_text.h"
 
 namespace kelplay {
-
-namespace {
-
-constexpr int debugAdvance = 6;
-
-// Latin-1 code points of UTF-8 text; others become 0 and show nothing.
-std::vector<unsigned> latin1(std::string_view text) {
-  std::vector<unsigned> out;
-  for (size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x80) {
-      out.push_back(b);
-      i++;
-    } else if ((b & 0xE0) == 0xC0 && i + 1 < text.size()) {
-      const unsigned c = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
-      out.push_back(c <= 0xFF ? c : 0);
-      i += 2;
-    } else {
-      const int n = (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
-      out.push_back(0);
-      i += static_cast<size_t>(n);
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
-void debugPrint(frameSurface& screen, std::string_view text, int x, int y) {
-  SDL_Renderer* renderer = screen.Renderer();
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
-  std::vector<SDL_Point> ink;
-  int left = x;
-  for (unsigned c : latin1(text)) {
-    // The built-in half-width table holds katakana above ASCII, so only ASCII has Latin-1 glyphs there.
-    if (c > 0x20 && c < 0x7F) {
-      const std::uint8_t* rows = &shinonome[c * fontRowsPerGlyph];
-      for (int r = 0; r < fontRowsPerGlyph; r++)
-        for (int col = 0; col < 8; col++)
-          if (rows[r] & (0x80 >> col)) ink.push_back(SDL_Point{left + col, y + r});
-    }
-    left += debugAdvance;
-  }
-  if (!ink.empty()) SDL_RenderDrawPoints(renderer, ink.data(), static_cast<int>(ink.size()));
-}
 
 std::string debugLine(int map, int eventMap, int slot, bool running, bool traced) {
   std::string line = fmt::format("MAP {:03}  EVENT ", map);
@@ -89,7 +43,7 @@ void drawDebugLine(frameSurface& screen, std::string_view text, int row) {
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   const SDL_Rect box{0, top, 6 * static_cast<int>(text.size()) + 8, 16};
   SDL_RenderFillRect(renderer, &box);
-  debugPrint(screen, text, 4, top);
+  debugText(screen, text, 4, top);
 }
 
 void strokeBoxes(std::vector<std::uint32_t>& target, int width, int height,

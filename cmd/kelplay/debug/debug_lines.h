@@ -13,9 +13,6 @@ namespace kelplay {
 
 class frameSurface;
 
-// The game library's debug text: white, 6 pixels a character, 16 high; only Latin-1 shows.
-void debugPrint(frameSurface& screen, std::string_view text, int x, int y);
-
 // The map and the event that runs or ran last.
 std::string debugLine(int map, int eventMap, int slot, bool running, bool traced);
 template <class Trace>
