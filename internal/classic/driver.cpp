@@ -47,6 +47,7 @@ base::Status prepare(logicTask& t, base::ViewPtr data) {
 }
 
 void logicTask::run() {
+  if (titled) titleMenu();
   begin();
   fieldLoop();
   fadeTo(1, 16);

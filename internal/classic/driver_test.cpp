@@ -549,6 +549,7 @@ TEST(NewGame, TheRunEndsWithAFadeAndStopsTheSong) {
   auto made = New(work.View(), nullptr);
   ASSERT_TRUE(made.has_value()) << made.error().Message();
   Game& g = **made;
+  engineSide::task(g).titled = false;
   // The start's fade in, then the end's fade out.
   EXPECT_EQ(updatesUntilEnd(g, {Input{}}), 30 + 32 + 1);
   EXPECT_EQ(engineSide::task(g).fade, 16);

@@ -334,7 +334,11 @@ TEST(FieldMenu, ACancelHeldOnFootWaitsForItsRelease) {
   auto sounds = f.game->TakeSounds();
   EXPECT_EQ(sounds, (std::vector<Sound>{{EffectSound, confirmEffect}}));
   f.hold(Input{}, 3);
+  // The menu's own Cancel closes it, and only a new press opens it again.
   f.hold(held("X"), 1);
+  EXPECT_EQ(f.game->TakeSounds(), (std::vector<Sound>{{EffectSound, cancelEffect}}));
+  f.hold(Input{}, 3);
+  f.hold(held("X"), cycleUpdates);
   EXPECT_EQ(f.game->TakeSounds(), (std::vector<Sound>{{EffectSound, confirmEffect}}));
 }
 

@@ -412,6 +412,11 @@ class logicTask {
   windowPtr findWindow(int left, int top, int right, int bottom);
   windowPtr windowAt(int left, int top, int right, int bottom);
   void titleMenu();
+  systemResult systemMenu();
+  // Later menus fill these.
+  void itemMenu();
+  void magicMenu();
+  void equipMenu();
   // Withdraws the field menu's help window.
   void endMenuHelp();
 

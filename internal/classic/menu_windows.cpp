@@ -51,9 +51,6 @@ windowPtr logicTask::windowAt(int left, int top, int right, int bottom) {
   return w;
 }
 
-// The item and spell help fill this in.
-void logicTask::endMenuHelp() {}
-
 int turnPage(int result, int& first, int step, int total) {
   int moved = result < -20 ? -step : result == -20 ? 0 : step;
   // An empty list has no page to turn to.

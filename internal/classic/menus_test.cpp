@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -110,24 +112,26 @@ void startTitle(titleRun& run, const testkit::ClassicWork& work, std::shared_ptr
   ASSERT_TRUE(run.game->Update(Input{}));
 }
 
-TEST(TitleMenu, OpensOnABlankScreenWithTheArrowOnTheFirstChoice) {
-  titleRun run;
-  startTitle(run, fieldWork(), nullptr);
-  Game& g = *run.game;
+TEST(TitleMenu, APlayOpensOnItWithTheArrowOnTheFirstChoice) {
+  auto made = New(testkit::ClassicWork().View(), nullptr);
+  ASSERT_TRUE(made.has_value()) << made.error().Message();
+  Game& g = **made;
+  ASSERT_TRUE(g.Update(Input{}));
+  logicTask& t = engineSide::task(g);
   std::vector<Text> texts = g.VisibleText();
   EXPECT_EQ(texts, (std::vector<Text>{{32, 6, 0, "最初から始める"}, {32, 7, 0, "ゲームを読み込む"}}));
-  EXPECT_TRUE(run.task().blank);
-  EXPECT_EQ(run.task().State.Tone, noTone);
-  EXPECT_EQ(run.task().fade, 0);
+  EXPECT_TRUE(t.blank);
+  EXPECT_EQ(t.State.Tone, noTone);
+  EXPECT_EQ(t.fade, 0);
   Picture frame;
   g.Compose(frame);
   EXPECT_EQ(frame.At(5, 5), marginColor) << "no field";
   EXPECT_EQ(frame.At(225, 140), frameColor);
   EXPECT_EQ(frame.At(240, 150), 0);
   for (int x = 238; x <= 254; ++x) EXPECT_EQ(frame.At(x, 151), x >= 240 && x <= 252 ? frameColor : 0) << x;
-  EXPECT_FALSE(feed(g, {"C"}));
-  EXPECT_TRUE(run.returned);
-  EXPECT_FALSE(run.task().blank);
+  EXPECT_TRUE(feed(g, {"C"}));
+  EXPECT_FALSE(t.blank);
+  EXPECT_EQ(t.fade, 15) << "the start's fade in";
 }
 
 TEST(TitleMenu, LoadsAChosenSaveAndKeepsAskingWhileSlotsFail) {
@@ -185,7 +189,200 @@ TEST(TitleMenu, WithNoSavesCancelGoesBackToTheTitleMenu) {
     EXPECT_EQ(g.VisibleText().front().Value, "最初から始める");
     EXPECT_FALSE(run.returned);
     EXPECT_TRUE(run.task().blank);
+    EXPECT_EQ(run.task().State.Tone, noTone) << "the title's colours are the normal ones";
+    EXPECT_EQ(run.task().fade, 0);
   }
+}
+
+// Holds the keys over a field tick, then lets go: a chooser takes them once and the field sees them.
+bool press(Game& g, std::string_view keys) {
+  for (int i = 0; i < cycleUpdates; ++i) {
+    if (!g.Update(held(keys))) return false;
+  }
+  return g.Update(Input{});
+}
+
+bool idle(Game& g, int updates) {
+  for (int i = 0; i < updates; ++i) {
+    if (!g.Update(Input{})) return false;
+  }
+  return true;
+}
+
+const Window& top(const logicTask& t) { return *t.windows.back(); }
+
+struct fieldRun {
+  std::unique_ptr<Game> game;
+  std::shared_ptr<datedSaves> store = std::make_shared<datedSaves>();
+
+  logicTask& task() { return engineSide::task(*game); }
+  const Cursor& cursor() { return *top(task()).Cursor; }
+};
+
+// A new game of the work past the title menu and the fade in, walking on its start screen.
+void startField(fieldRun& run, const testkit::ClassicWork& work,
+                const std::function<void(Game&)>& setters = nullptr) {
+  auto made = New(work.View(), run.store);
+  ASSERT_TRUE(made.has_value()) << made.error().Message();
+  run.game = std::move(*made);
+  if (setters) setters(*run.game);
+  ASSERT_TRUE(run.game->Update(Input{}));
+  ASSERT_TRUE(press(*run.game, "C"));
+  ASSERT_TRUE(idle(*run.game, 30));
+  ASSERT_TRUE(run.task().windows.empty());
+}
+
+// From the field: the field menu, then its system menu.
+void openSystemMenu(fieldRun& run) {
+  ASSERT_TRUE(press(*run.game, "X"));
+  ASSERT_TRUE(press(*run.game, "U"));
+  ASSERT_TRUE(press(*run.game, "C"));
+  ASSERT_EQ(cells(top(run.task())), (rectangle{8, 5, 29, 9}));
+}
+
+TEST(FieldMenu, OpensOverTheFieldAndCancelLeavesNoWindow) {
+  for (double opacity : {0.0, 0.75}) {
+    SCOPED_TRACE(opacity);
+    fieldRun run;
+    startField(run, fieldWork(), [&](Game& g) { g.OverlayMenu(opacity); });
+    logicTask& t = run.task();
+    ASSERT_TRUE(press(*run.game, "X"));
+    EXPECT_EQ(cells(top(t)), (rectangle{4, 1, 19, 8}));
+    ASSERT_EQ(t.windows.size(), 3u);
+    EXPECT_EQ(cells(*t.windows[0]), (rectangle{52, 13, 75, 14})) << "the gold window";
+    EXPECT_EQ(cells(*t.windows[1]), (rectangle{22, 3, 75, 8})) << "the party window";
+    EXPECT_EQ(t.VisibleText().front().Value, goldText(0));
+    EXPECT_EQ(run.cursor().Column, 6);
+    EXPECT_EQ(run.cursor().Line, 2);
+    EXPECT_EQ(t.blank, opacity == 0) << "an opaque menu hides the field";
+    EXPECT_TRUE(t.fieldCovered);
+    ASSERT_TRUE(press(*run.game, "X"));
+    EXPECT_TRUE(t.windows.empty());
+    EXPECT_FALSE(t.blank);
+    EXPECT_FALSE(t.fieldCovered);
+    EXPECT_NE(t.objects[0].view.picture, nullptr) << "the player drawn again";
+  }
+}
+
+TEST(FieldMenu, ClosingThePlayInsideUncoversTheField) {
+  fieldRun run;
+  startField(run, fieldWork());
+  openSystemMenu(run);
+  ASSERT_TRUE(run.task().fieldCovered);
+  run.game->Close();
+  EXPECT_FALSE(run.task().blank);
+  EXPECT_FALSE(run.task().fieldCovered);
+}
+
+TEST(SystemMenu, QuitFadesOutAndEndsThePlayWithoutError) {
+  fieldRun run;
+  startField(run, fieldWork());
+  openSystemMenu(run);
+  ASSERT_TRUE(press(*run.game, "U"));
+  run.game->TakeSounds();
+  int updates = 0;
+  for (Input in = held("C"); run.game->Update(in) && updates < 100; in = Input{}) ++updates;
+  EXPECT_EQ(updates, 32);
+  EXPECT_TRUE(run.game->Err().ok());
+  std::vector<Sound> sounds = run.game->TakeSounds();
+  ASSERT_FALSE(sounds.empty());
+  EXPECT_EQ(sounds.back(), (Sound{StopSound, 0}));
+}
+
+TEST(SystemMenu, SavesTheRecordOfThePlaceAndComesBackOnSave) {
+  testkit::ClassicWork work = fieldWork();
+  work.gold = 1234;
+  work.startCell = 7 + 20 * 4;
+  fieldRun run;
+  startField(run, work, [](Game& g) { g.ShowSavePreview(); });
+  openSystemMenu(run);
+  ASSERT_TRUE(press(*run.game, "C"));
+  ASSERT_EQ(cells(top(run.task())), (rectangle{14, 6, 31, 11}));
+  ASSERT_TRUE(press(*run.game, "C"));
+  ASSERT_TRUE(run.store->files.contains("SAVEDATA.1"));
+  const base::Bytes& record = run.store->files["SAVEDATA.1"];
+  EXPECT_EQ(record.size(), 270u);
+  State back = run.task().State;
+  back.Gold = 0;
+  auto cell = decodeSave(record, back);
+  ASSERT_TRUE(cell.has_value()) << cell.error().Message();
+  EXPECT_EQ(*cell, (std::pair{7, 4}));
+  EXPECT_EQ(back, run.task().State);
+  logicTask& t = run.task();
+  EXPECT_EQ(cells(top(t)), (rectangle{8, 5, 29, 9}));
+  EXPECT_EQ(run.cursor().Line, 6);
+  EXPECT_TRUE(t.problem.ok());
+  EXPECT_TRUE(std::any_of(t.windows.begin(), t.windows.end(), [](const windowPtr& w) {
+    return cells(*w) == rectangle{52, 13, 75, 14};
+  })) << "the gold window outlives the preview";
+}
+
+TEST(SystemMenu, AFailedSaveIsReportedAndTheNextChooserStartsOnItsSlot) {
+  fieldRun run;
+  run.store->writeError = base::Error::New("disk full");
+  startField(run, fieldWork());
+  openSystemMenu(run);
+  ASSERT_TRUE(press(*run.game, "C"));
+  ASSERT_TRUE(press(*run.game, "D"));
+  ASSERT_TRUE(press(*run.game, "D"));
+  ASSERT_TRUE(run.game->Update(held("C")));
+  logicTask& t = run.task();
+  EXPECT_EQ(run.game->VisibleText().back(), (Text{20, 11, 0, "保存できませんでした。"}));
+  EXPECT_EQ(run.game->Problem().Message(), "disk full");
+  ASSERT_TRUE(idle(*run.game, 1));
+  ASSERT_TRUE(press(*run.game, "C"));
+  EXPECT_EQ(cells(top(t)), (rectangle{8, 5, 29, 9}));
+  EXPECT_EQ(run.cursor().Line, 6) << "back on the save";
+  ASSERT_TRUE(press(*run.game, "C"));
+  EXPECT_EQ(run.cursor().Line, 9) << "on the slot that failed";
+  ASSERT_TRUE(press(*run.game, "X"));
+  ASSERT_TRUE(press(*run.game, "C"));
+  EXPECT_EQ(run.cursor().Line, 7) << "a cancelled choice starts the next on the first slot";
+  // A later save that works leaves the failure for the player's bottom line.
+  run.store->writeError = base::Error();
+  ASSERT_TRUE(press(*run.game, "C"));
+  EXPECT_TRUE(run.store->files.contains("SAVEDATA.1"));
+  EXPECT_EQ(run.game->Problem().Message(), "disk full");
+}
+
+TEST(SystemMenu, LoadFadesOutThenStartsThePlayAtTheSavedPlace) {
+  testkit::ClassicWork work = fieldWork();
+  fieldRun run;
+  State saved;
+  {
+    auto fresh = newState(*work.View());
+    ASSERT_TRUE(fresh.has_value());
+    saved = fresh->state;
+  }
+  saved.Screen = 1;
+  saved.Gold = 999;
+  run.store->files["SAVEDATA.2"] = encodeSave(saved, 5, 6);
+  startField(run, work);
+  openSystemMenu(run);
+  ASSERT_TRUE(press(*run.game, "D"));
+  ASSERT_TRUE(press(*run.game, "C"));
+  ASSERT_TRUE(press(*run.game, "C"));
+  EXPECT_EQ(run.cursor().Line, 7) << "the first slot holds no save: the chooser comes back on it";
+  ASSERT_TRUE(press(*run.game, "D"));
+  ASSERT_TRUE(run.game->Update(held("C")));
+  logicTask& t = run.task();
+  std::vector<int> fades;
+  for (int i = 0; i < 60; ++i) {
+    ASSERT_TRUE(run.game->Update(Input{}));
+    fades.push_back(t.fade);
+  }
+  EXPECT_EQ(fades[1], 1);
+  EXPECT_EQ(fades[29], 15) << "faded out after 30 updates";
+  EXPECT_EQ(fades[31], 14) << "then the start's fade in";
+  EXPECT_EQ(fades[58], 1);
+  EXPECT_EQ(fades[59], 0);
+  EXPECT_EQ(t.State.Screen, 1);
+  EXPECT_EQ(t.State.Gold, 999);
+  EXPECT_EQ(t.objects[0].x, 5);
+  EXPECT_EQ(t.objects[0].y, 6);
+  EXPECT_TRUE(t.windows.empty());
+  EXPECT_FALSE(t.blank);
+  EXPECT_FALSE(t.fieldCovered);
 }
 
 }  // namespace

@@ -2,6 +2,43 @@
 
 namespace classic {
 
+systemResult logicTask::systemMenu() {
+  int choice = 0, slot = 0;
+  for (;;) {
+    windowPtr w = openWindow(8, 5, 29, 9);
+    int chosen = choose(*w, classic::menu{.items = {"ゲームを保存する", "ゲームを読み込む", "終了する"},
+                                          .width = 16,
+                                          .columns = 1,
+                                          .rows = 3,
+                                          .x = 10,
+                                          .y = 6,
+                                          .initial = choice});
+    if (chosen == menuCancelled) return systemBack;
+    if (chosen == 2) return systemQuit;
+    choice = chosen;
+    for (;;) {
+      int picked = chooseSlot(14, 6, slot);
+      if (picked == menuCancelled) {
+        slot = 0;
+        break;
+      }
+      if (choice == 0) {
+        if (auto saved = writeSave(picked); !saved.ok()) report("保存できませんでした。_", saved.error());
+        slot = picked;
+        break;
+      }
+      if (readSave(picked).ok()) {
+        fadeTo(1, 15);
+        begin();
+        return systemLoaded;
+      }
+      slot = picked;
+      frame();
+    }
+    frame();
+  }
+}
+
 void logicTask::titleMenu() {
   blank = true;
   State.Tone = noTone;

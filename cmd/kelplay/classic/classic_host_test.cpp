@@ -178,6 +178,9 @@ TEST(ClassicPlay, EnterOnTheTitlePlaysTheFieldAndItsEvents) {
   };
   rig.press(controls::Confirm);
   ASSERT_TRUE(rig.host->play) << rig.host->failure;
+  // The game's own title menu: a new game.
+  ASSERT_TRUE(rig.host->update(Buttons{}, Buttons{}).ok());
+  rig.press(controls::Confirm);
   for (int frame = 0; frame < 40; frame++) ASSERT_TRUE(rig.host->update(Buttons{}, Buttons{}).ok());
   ASSERT_TRUE(rig.host->play);
   std::string shown;
