@@ -59,7 +59,7 @@ int playSession::fieldBrightness() const {
   }
   if (!scenario) return fullBrightness;
   if (int level = brightnessLevel(scenario->Brightness); level != fullBrightness) return level;
-  if (scenario->Busy()) return fullBrightness;
+  if (field.page != fieldClosed || scenario->Busy()) return fullBrightness;
   if (scenario->PoisonFlash()) return poisonBrightness;
   return fullBrightness;
 }
@@ -122,6 +122,11 @@ void game::drawFieldScreen(frameSurface& screen) {
     screen.DrawImage(*s.picture, 0, 0);
     return;
   }
+  const bool menuOpen = s.field.page != fieldClosed;
+  if (menuOpen && !overlayMenu) {
+    s.drawFieldMenu(screen);
+    return;
+  }
   kelmo::Scenario& scenario = *s.scenario;
   const moment now = s.smoothScroll || s.smoothWalk ? clock() : moment{};
   const point raw = camera;
@@ -152,7 +157,11 @@ void game::drawFieldScreen(frameSurface& screen) {
     if (debugMode && showEvents) drawEventBoxes(screen, fieldViewport, now);
   }
   camera = raw;
-  if (!scenario.Message.empty() || scenario.Choice) s.drawMessage(screen);
+  if (overlayMenu) {
+    s.drawOverField(screen, menuOpen);
+  } else {
+    s.drawEventWindows(screen);
+  }
   if (!s.notice.empty()) {
     screen.FillRect(8, 8, 320, 32, base::Color{0, 0, 0, 255});
     debugText(screen, s.notice, 12, 10);

@@ -2,16 +2,21 @@
 
 #include <array>
 #include <cstdint>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "cmd/kelplay/audio/audio.h"
 #include "cmd/kelplay/play/battle_view.h"
 #include "cmd/kelplay/play/field_draw_tiles.h"
+#include "cmd/kelplay/play/field_menu.h"
+#include "cmd/kelplay/play/save_preview.h"
+#include "cmd/kelplay/play/save_writer.h"
 #include "cmd/kelplay/play/smooth_scroll.h"
 #include "cmd/kelplay/shell/draw.h"
 #include "cmd/kelplay/shell/window.h"
@@ -100,6 +105,11 @@ struct playSession {
   // The last field frame drawn with smooth scrolling on; a random battle's entry shows it (takeLastField).
   std::optional<image> lastField;
   fieldTileCache fieldTiles;
+  std::ostream* errors = &std::cerr;  // where failures met while drawing are reported
+  fieldMenu field;
+  std::unique_ptr<saveWriter> saveDone;  // the save being written
+  windowLayer menuLayer;
+  std::map<int, std::optional<kelplay::savePreview>> previews;  // by slot; none: no save, or it did not read
 
   // Back to the start menu's first row.
   void showMenu();
@@ -130,6 +140,36 @@ struct playSession {
   std::pair<kelmo::Actor, bool> playerActor() const;
   // Waits for a save still being written; its failure is printed.
   void waitForSave(std::ostream& errors);
+
+  // The field menu's windows: on a screen of their own, or over the field with the event windows.
+  std::vector<std::string> fieldActions() const;
+  void drawFieldMenu(frameSurface& screen);
+  void drawOverField(frameSurface& screen, bool menuOpen);
+  void drawEventWindows(frameSurface& screen);
+  void drawMenuWindows(frameSurface& screen, const menuColors& colors);
+  // selected is the party row with the cursor, -1 for none.
+  void drawPartyMenu(frameSurface& screen, std::span<const kelmo::Fighter> party, int top, int selected,
+                     const menuColors& colors);
+
+  // The panel of a slot's save beside the slot lists, while the preview switch is on.
+  void drawSavePreview(frameSurface& screen, const menuColors& colors, int slot);
+  // The slot's preview, read on first use; its picture is made for the screen.
+  const std::optional<kelplay::savePreview>& previewOf(frameSurface& screen, int slot);
+  // The preview (without its picture) and the loaded scenario of a save in the save folder.
+  base::Result<std::pair<kelplay::savePreview, std::unique_ptr<kelmo::Scenario>>> readSavePreview(
+      const std::string& name) const;
+  // The saved place at half size, drawn by a blank play session of this work's files and engine settings.
+  base::Result<base::RGBAImage> placePicture(std::unique_ptr<kelmo::Scenario> scenario) const;
+
+  // The screens over the field menu that are not written yet.
+  bool inventoryOpen() const;
+  bool memberMenuOpen() const;
+  bool shopOpen() const;
+  bool historyOpen() const;
+  void drawInventory(frameSurface& screen);
+  void drawMemberMenu(frameSurface& screen);
+  void drawShop(frameSurface& screen);
+  void drawHistory(frameSurface& screen);
 
   // The effect that this frame's presses make (-1 for none), judged on the screen as it was before them.
   int keySound(controls::Buttons pressed) const;

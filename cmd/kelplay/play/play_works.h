@@ -6,23 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "cmd/kelplay/shell/window.h"
+#include "cmd/kelplay/play/still_window.h"
 #include "internal/kelmo/map.h"
 #include "internal/testkit/kelmo_map.h"
 #include "internal/testkit/kelmo_party.h"
 #include "internal/testkit/kelmo_pictures.h"
 
 namespace kelplay {
-
-struct stillWindow final : shellWindow {
-  bool Focused() const override { return true; }
-  bool Fullscreen() const override { return false; }
-  void SetFullscreen(bool) override {}
-  bool CursorShown() const override { return false; }
-  void ShowCursor(bool) override {}
-  point CursorPosition() const override { return {}; }
-  void SetTitle(const std::string&) override {}
-};
 
 // Tiles 1 and 2 are ground; the player starts on map 1 at (5, 5) facing south, on a 20-tile map of ground.
 inline testkit::KelmoMap groundMap() {

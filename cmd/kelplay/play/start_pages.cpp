@@ -17,6 +17,7 @@ int playSession::offeredSlots() const { return std::clamp(slotCount, 4, maxSaveS
 
 void playSession::readSaveSlots() {
   slots = {};
+  previews.clear();
   auto entries = saves->ReadDir(".");
   if (!entries) return;
   const int n = offeredSlots();
@@ -43,6 +44,7 @@ void playSession::drawStart(frameSurface& screen) {
     drawMenuList(screen, font, screenRect{left, top, left + 112, top + menuLineHeight * n + 16},
                  std::span(saveSlotLabels).first(static_cast<size_t>(n)), menuCursor(menuTicks, selection),
                  titleColors);
+    drawSavePreview(screen, titleColors, selection);
   }
   if (!notice.empty()) drawText(font, screen, notice, 240, 346, titleColors.text);
 }

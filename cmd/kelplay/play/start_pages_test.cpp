@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "cmd/kelplay/play/session_rig.h"
+#include "cmd/kelplay/play/field_menu_rig.h"
 #include "cmd/kelplay/shell/open_work.h"
 
 namespace kelplay {
@@ -16,16 +16,7 @@ bool anyPixel(frameSurface& f, int x, int y, int w, int h, base::Color c) {
   return false;
 }
 
-// A save on map 1 at (x, y) whose event records are not for the map.
-base::Bytes saveAt(int x, int y) {
-  testkit::KelmoSave save;
-  save.place.map = 1;
-  save.place.x = static_cast<std::uint8_t>(x);
-  save.place.y = static_cast<std::uint8_t>(y);
-  save.place.raw[3360] = 0xEE;
-  save.place.raw[3361] = 0xEE;
-  return save.Bytes();
-}
+base::Bytes saveAt(int x, int y) { return savedGame(x, y).Bytes(); }
 
 const base::Color white{255, 255, 255, 255}, black{0, 0, 0, 255}, teal{0, 85, 85, 255};
 

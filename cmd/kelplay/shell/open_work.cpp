@@ -87,6 +87,7 @@ base::Result<std::string> game::openView(base::ViewPtr data, base::ViewPtr saves
     auto session = std::make_unique<playSession>();
     session->data = data;
     session->saves = std::move(saves);
+    session->errors = errors;
     session->settings.ReproduceItemBug = false;
     session->currency = words.Currency;
     session->titleColors = noTitleColors;

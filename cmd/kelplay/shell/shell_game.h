@@ -84,6 +84,13 @@ class game {
   std::optional<base::Status> updateFieldMenu(controls::Buttons pressed);
   bool updateHistory(controls::Buttons pressed);
   void openFieldMenu();
+  // Copies the save image and starts its writer.
+  void startSave();
+  // The item menu, a member's menu and the party order, over the field menu.
+  base::Status openInventory();
+  base::Status openMemberMenu(int member);
+  void choosePartyOrder(int member);
+  void updateMemberMenu(controls::Buttons pressed);
   base::Status meetEnemy(const kelmo::Encounter& encounter);
   base::Status startBattle(const kelmo::Encounter& encounter);
   void drawBattle(frameSurface& screen);

@@ -10,13 +10,23 @@ void game::offerFirstRun(const std::string&, const std::string&) {}
 // The field's own screens are not written yet: none is ever open, so none takes a frame.
 bool game::updateShop(controls::Buttons) { return false; }
 bool game::updateInventory(controls::Buttons) { return false; }
-std::optional<base::Status> game::updateFieldMenu(controls::Buttons) { return std::nullopt; }
 bool game::updateHistory(controls::Buttons) { return false; }
-void game::openFieldMenu() {}
 // A script that asks for a shop is told that none can open.
 base::Status game::openShop() { return base::Error::New("shops are not available"); }
 
-// Saves are written from the field menu, which does not exist yet, so none can be pending.
-void playSession::waitForSave(std::ostream&) {}
+// The screens that open over the field menu are not written yet: none opens, so the menu stays where it
+// is.
+base::Status game::openInventory() { return base::Error::New("the item menu is not available"); }
+base::Status game::openMemberMenu(int) { return base::Error::New("the member menu is not available"); }
+void game::choosePartyOrder(int) {}
+void game::updateMemberMenu(controls::Buttons) {}
+bool playSession::inventoryOpen() const { return false; }
+bool playSession::memberMenuOpen() const { return false; }
+bool playSession::shopOpen() const { return false; }
+bool playSession::historyOpen() const { return false; }
+void playSession::drawInventory(frameSurface&) {}
+void playSession::drawMemberMenu(frameSurface&) {}
+void playSession::drawShop(frameSurface&) {}
+void playSession::drawHistory(frameSurface&) {}
 
 }  // namespace kelplay

@@ -1,0 +1,177 @@
+#include "cmd/kelplay/play/field_menu.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/shell/shell_game.h"
+
+namespace kelplay {
+
+using namespace controls;
+
+namespace {
+
+void report(playSession& s, std::ostream& errors, const char* notice, const base::Error& err) {
+  s.notice = notice;
+  errors << err.Message() << '\n';
+}
+
+}  // namespace
+
+void cycleMenuRow(int& row, int n, Buttons pressed) {
+  if (n <= 0) return;
+  if (pressed & Up) row = (row + n - 1) % n;
+  if (pressed & Down) row = (row + 1) % n;
+}
+
+std::vector<std::string> playSession::fieldActions() const {
+  std::vector<std::string> labels{field.words.Items, field.words.Magic, "装備"};
+  if (!scenario || !scenario->ReducedMenu()) labels.push_back("並び替え");
+  labels.push_back("システム");
+  return labels;
+}
+
+void game::openFieldMenu() {
+  playSession& s = *play;
+  auto party = s.scenario->LoadParty(*s.data);
+  if (!party) {
+    report(s, *errors, "パーティーを読み込めません", party.error());
+    return;
+  }
+  s.field = {};
+  s.field.page = fieldMenuPage::fieldActions;
+  s.field.party = std::move(*party);
+  s.field.words = kelmo::LoadMenuWords(s.data.get());
+  s.cursors.openMenu();
+  s.notice.clear();
+  s.scenario->Effect = menuOpenEffect;
+}
+
+std::optional<base::Status> game::updateFieldMenu(Buttons pressed) {
+  playSession& s = *play;
+  fieldMenu& m = s.field;
+  if (m.page == fieldClosed) return std::nullopt;
+
+  if (m.page == fieldSaving) {
+    if (!s.saveDone) {
+      m.page = fieldMenuPage::fieldActions;
+    } else if (std::optional<base::Status> st = s.saveDone->poll()) {
+      s.saveDone.reset();
+      m.page = fieldMenuPage::fieldActions;
+      if (!st->ok()) report(s, *errors, "セーブできません", st->error());
+    }
+    return base::Ok();
+  }
+  if (s.memberMenuOpen()) {
+    updateMemberMenu(pressed);
+    return base::Ok();
+  }
+  if (pressed & (Cancel | Menu)) {
+    if (m.page == fieldMenuPage::fieldActions) {
+      m = {};
+      s.notice.clear();
+    } else {
+      m.page = fieldMenuPage::fieldActions;
+      m.order.reset();
+    }
+    return base::Ok();
+  }
+
+  const bool confirm = (pressed & Confirm) != 0;
+  const int partySize = static_cast<int>(m.party.size());
+  switch (m.page) {
+    case fieldMenuPage::fieldActions: {
+      const int rows = static_cast<int>(s.fieldActions().size());
+      cycleMenuRow(m.action, rows, pressed);
+      if (!confirm) break;
+      s.notice.clear();
+      if (m.action == 0) {
+        if (base::Status st = openInventory(); !st.ok())
+          report(s, *errors, "道具を読み込めません", st.error());
+      } else if (m.action == rows - 1) {
+        m.page = fieldSystem;
+        m.system = 0;
+      } else if (partySize > 0) {
+        m.page = fieldParty;
+        m.selection = std::min(s.cursors.member, partySize - 1);
+      }
+      break;
+    }
+    case fieldParty:
+      if (partySize == 0) break;
+      cycleMenuRow(m.selection, partySize, pressed);
+      s.cursors.member = m.selection;
+      if (!confirm) break;
+      if (m.action == 1 && !m.party[static_cast<size_t>(m.selection)].CanUseSpells()) {
+        m.page = fieldMenuPage::fieldActions;
+      } else if (m.action == 1 || m.action == 2) {
+        if (base::Status st = openMemberMenu(m.selection); !st.ok())
+          report(s, *errors, "データを読み込めません", st.error());
+      } else if (m.action == 3 && !s.scenario->ReducedMenu()) {
+        choosePartyOrder(m.selection);
+      }
+      break;
+    case fieldSystem:
+      cycleMenuRow(m.system, static_cast<int>(fieldSystemLabels.size()), pressed);
+      if (!confirm) break;
+      if (m.system == 2) {
+        s.leaveTicks = 1;
+      } else {
+        s.readSaveSlots();
+        m.selection = 0;
+        m.page = m.system == 0 ? fieldSaveSlots : fieldLoadSlots;
+      }
+      break;
+    case fieldSaveSlots:
+      cycleMenuRow(m.selection, s.offeredSlots(), pressed);
+      if (!confirm) break;
+      m.slot = m.selection;
+      startSave();
+      break;
+    case fieldLoadSlots: {
+      cycleMenuRow(m.selection, s.offeredSlots(), pressed);
+      if (!confirm) break;
+      m.page = fieldMenuPage::fieldActions;
+      const std::string name = s.slots[static_cast<size_t>(m.selection)];
+      if (name.empty()) break;
+      if (base::Status st = resume(name); !st.ok()) {
+        report(s, *errors, "データを開けません", st.error());
+        break;
+      }
+      // The saved game starts on its own field, without the old game's windows.
+      s.field = {};
+      s.picture.reset();
+      break;
+    }
+    default:
+      break;
+  }
+  return base::Ok();
+}
+
+void game::startSave() {
+  playSession& s = *play;
+  fieldMenu& m = s.field;
+  auto bytes = s.scenario->MarshalSave(*terrain);
+  if (!bytes) {
+    m.page = fieldMenuPage::fieldActions;
+    report(s, *errors, "セーブできません", bytes.error());
+    return;
+  }
+  const std::string& found = s.slots[static_cast<size_t>(m.slot)];
+  std::string name = found.empty() ? fmt::format("SAVE{}.DAT", m.slot + 1) : found;
+  m.page = fieldSaving;
+  s.saveDone = std::make_unique<saveWriter>(s.saveDir, std::move(name), std::move(*bytes));
+}
+
+void playSession::waitForSave(std::ostream& errors) {
+  if (!saveDone) return;
+  base::Status st = saveDone->wait();
+  saveDone.reset();
+  if (!st.ok()) errors << st.error().Message() << '\n';
+}
+
+}  // namespace kelplay

@@ -1,0 +1,153 @@
+#include "cmd/kelplay/play/save_preview.h"
+
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "cmd/kelplay/input/input.h"
+#include "cmd/kelplay/input/pads.h"
+#include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/play/still_window.h"
+#include "cmd/kelplay/shell/shell_game.h"
+#include "cmd/kelplay/text/text_draw.h"
+#include "internal/kelmo/wording.h"
+
+namespace kelplay {
+
+namespace {
+
+constexpr screenRect previewPanel{244, 20, 596, 376};
+constexpr point previewPlace{268, 52};
+constexpr screenRect fieldPart{16, 0, 624, 384};
+
+// A blank application object with a blank play session of its own, every switch off.
+struct blankGame {
+  stillWindow window;
+  devices input;
+  gamepads pads;
+  std::ostringstream errors;
+  game g{window, input, pads, [] { return moment{}; }};
+};
+
+std::string localStamp(base::Time t) {
+  const std::time_t secs = std::chrono::system_clock::to_time_t(
+      std::chrono::time_point_cast<std::chrono::system_clock::duration>(t));
+  std::tm local{};
+#ifdef _WIN32
+  if (localtime_s(&local, &secs) != 0) return "";
+#else
+  if (localtime_r(&secs, &local) == nullptr) return "";
+#endif
+  return fmt::format("{:04d}/{:02d}/{:02d} {:02d}:{:02d}", local.tm_year + 1900, local.tm_mon + 1,
+                     local.tm_mday, local.tm_hour, local.tm_min);
+}
+
+}  // namespace
+
+base::RGBAImage halfSize(const base::RGBAImage& src) {
+  base::RGBAImage out(src.width / 2, src.height / 2);
+  for (int y = 0; y < out.height; y++)
+    for (int x = 0; x < out.width; x++) {
+      const base::Color a = src.At(2 * x, 2 * y), b = src.At(2 * x + 1, 2 * y), c = src.At(2 * x, 2 * y + 1),
+                        d = src.At(2 * x + 1, 2 * y + 1);
+      auto mean = [](int p, int q, int r, int s) {
+        return static_cast<std::uint8_t>((p + q + r + s + 2) / 4);
+      };
+      out.Set(x, y,
+              base::Color{mean(a.r, b.r, c.r, d.r), mean(a.g, b.g, c.g, d.g), mean(a.b, b.b, c.b, d.b),
+                          mean(a.a, b.a, c.a, d.a)});
+    }
+  return out;
+}
+
+base::Result<std::pair<kelplay::savePreview, std::unique_ptr<kelmo::Scenario>>> playSession::readSavePreview(
+    const std::string& name) const {
+  BASE_ASSIGN_OR_RETURN(std::unique_ptr<kelmo::Scenario> scenario, kelmo::LoadScenario(*saves, name));
+  scenario->SetAssets(data);
+  kelplay::savePreview preview;
+  BASE_ASSIGN_OR_RETURN(preview.party, scenario->LoadParty(*data));
+  const kelmo::MenuWords words = kelmo::LoadMenuWords(data.get());
+  preview.money = fmt::format("{}{}", scenario->Money, words.Currency);
+  if (auto info = saves->Stat(name)) preview.written = info->modTime;
+  return std::pair{std::move(preview), std::move(scenario)};
+}
+
+base::Result<base::RGBAImage> playSession::placePicture(std::unique_ptr<kelmo::Scenario> scenario) const {
+  BASE_ASSIGN_OR_RETURN(std::unique_ptr<frameSurface> scratch, frameSurface::New());
+  base::RGBAImage field(fieldPart.x1 - fieldPart.x0, fieldPart.y1 - fieldPart.y0);
+  {
+    blankGame blank;
+    game& g = blank.g;
+    g.frame = scratch.get();
+    g.errors = &blank.errors;
+    g.play = std::make_unique<playSession>();
+    g.play->data = data;
+    g.play->settings = settings;
+    g.play->errors = &blank.errors;
+    BASE_RETURN_IF_ERROR(g.enter(std::move(scenario)));
+    g.drawField(*scratch);
+  }
+  const auto* pixels = static_cast<const std::uint8_t*>(scratch->Pixels());
+  for (int y = 0; y < field.height; y++)
+    for (int x = 0; x < field.width; x++) {
+      std::uint32_t v;
+      std::memcpy(
+          &v, pixels + static_cast<size_t>(y + fieldPart.y0) * scratch->Pitch() + (x + fieldPart.x0) * 4, 4);
+      field.Set(x, y,
+                base::Color{static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+                            static_cast<std::uint8_t>(v), 255});
+    }
+  return halfSize(field);
+}
+
+const std::optional<kelplay::savePreview>& playSession::previewOf(frameSurface& screen, int slot) {
+  if (auto cached = previews.find(slot); cached != previews.end()) return cached->second;
+  std::optional<kelplay::savePreview>& entry = previews[slot];
+  const std::string name = slot >= 0 && slot < maxSaveSlots ? slots[static_cast<size_t>(slot)] : "";
+  if (name.empty()) return entry;
+  auto read = readSavePreview(name);
+  if (!read) {
+    *errors << name << ": " << read.error().Message() << '\n';
+    return entry;
+  }
+  auto& [preview, scenario] = *read;
+  base::Result<image> place = [&]() -> base::Result<image> {
+    BASE_ASSIGN_OR_RETURN(base::RGBAImage picture, placePicture(std::move(scenario)));
+    return image::FromRGBA(screen, picture);
+  }();
+  if (place) {
+    preview.place = std::move(*place);
+  } else {
+    *errors << name << ": " << place.error().Message() << '\n';
+  }
+  entry = std::move(preview);
+  return entry;
+}
+
+void playSession::drawSavePreview(frameSurface& screen, const menuColors& colors, int slot) {
+  if (!savePreview || slot < 0 || slot >= maxSaveSlots) return;
+  const std::optional<kelplay::savePreview>& p = previewOf(screen, slot);
+  if (!p) return;
+  const int left = previewPanel.x0, right = previewPanel.x1;
+  colors.frame(screen, previewPanel);
+  drawText(font, screen, saveSlotLabels[static_cast<size_t>(slot)], left + 16, 28, colors.text);
+  if (p->written != base::Time{}) {
+    const std::string stamp = localStamp(p->written);
+    drawText(font, screen, stamp, right - 16 - textWidth(stamp), 28, colors.text);
+  }
+  if (p->place) screen.DrawImage(*p->place, previewPlace.x, previewPlace.y);
+  drawText(font, screen, p->money, left + 16, 250, colors.text);
+  for (size_t i = 0; i < p->party.size(); i++) {
+    const kelmo::Fighter& f = p->party[i];
+    const int y = 272 + 20 * static_cast<int>(i);
+    drawText(font, screen, f.Name, left + 16, y, colors.text);
+    drawText(font, screen, fmt::format("Ｌ{:2d}", f.Level), 396, y, colors.text);
+    drawText(font, screen, fmt::format("{:4d}/{:4d}", f.HP, f.MaxHP), 440, y, colors.text);
+    drawText(font, screen, fmt::format("{:3d}/{:3d}", f.MP, f.MaxMP), 520, y, colors.text);
+  }
+}
+
+}  // namespace kelplay

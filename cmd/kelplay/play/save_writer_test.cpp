@@ -1,0 +1,56 @@
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "cmd/kelplay/play/field_menu_rig.h"
+#include "internal/testkit/testkit.h"
+
+namespace kelplay {
+namespace {
+
+TEST(SaveWriter, LeavingTheWorkWaitsForAHeldSave) {
+  testkit::TempDir dir;
+  heldWrites held;
+  base::ScopedFileOps ops(&held);
+  sessionRig r;
+  startField(r, menuWork(), dir.path());
+  openSlots(r, 0);
+  ASSERT_TRUE(r.step(controls::Confirm).ok());
+  ASSERT_EQ(r.g.play->field.page, fieldSaving);
+
+  std::atomic<bool> released = false;
+  std::thread releaser([&] {
+    held.waitBegun();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    released = true;
+    held.release();
+  });
+  r.g.releaseWork();
+  EXPECT_TRUE(released) << "the work was let go before its save ended";
+  releaser.join();
+  EXPECT_FALSE(r.g.play);
+  EXPECT_EQ(std::filesystem::file_size(dir.Path("SAVE1.DAT")), 8112u);
+  EXPECT_EQ(r.errors.str(), "");
+}
+
+TEST(SaveWriter, AResultIsTakenOnceAndAFailureWaitedForIsPrinted) {
+  testkit::TempDir dir;
+  saveWriter bad(dir.path(), "SAVE1.DAT", base::Bytes(10));
+  const base::Status st = bad.wait();
+  ASSERT_FALSE(st.ok());
+  EXPECT_NE(st.error().Message().find("10"), std::string::npos) << st.error().Message();
+  EXPECT_FALSE(bad.poll()) << "the one result was taken";
+
+  playSession s;
+  s.saveDone = std::make_unique<saveWriter>(dir.path(), "SAVE1.DAT", base::Bytes(10));
+  std::ostringstream errors;
+  s.waitForSave(errors);
+  EXPECT_EQ(errors.str(), st.error().Message() + "\n");
+  EXPECT_FALSE(s.saveDone);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("SAVE1.DAT")));
+}
+
+}  // namespace
+}  // namespace kelplay
