@@ -96,7 +96,7 @@ void game::eachTile(screenRect area, const std::function<void(int, const image&,
 void game::showField(frameSurface& screen) {
   drawField(screen);
   // Drawn onto the screen and copied after, which gives the copy the same pixels as drawing into it.
-  if (!play->smoothScroll) return;
+  if (!play->smoothScroll || play->field.page != fieldClosed) return;
   if (!play->lastField) play->lastField.emplace();
   if (base::Status st = play->lastField->CopyScreen(screen); !st.ok()) {
     play->lastField.reset();
