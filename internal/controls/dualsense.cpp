@@ -1,5 +1,7 @@
 #include "internal/controls/dualsense.h"
 
+#include <string>
+
 #include "internal/controls/mapping.h"
 
 namespace controls {
@@ -11,6 +13,15 @@ constexpr int kWaitStepMs = 100;
 constexpr int kSilentSteps = 3;
 
 }  // namespace
+
+bool isDualSenseName(std::wstring_view name) {
+  std::wstring upper(name);
+  // Device names are ASCII; the locale must not decide which letters match.
+  for (auto& c : upper)
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+  return upper.find(L"VID&0002054C_PID&0CE6") != std::wstring::npos ||
+         upper.find(L"VID_054C&PID_0CE6") != std::wstring::npos;
+}
 
 std::optional<PadButtons> decodeDualSense(base::ByteView r) {
   size_t buttons, stick;

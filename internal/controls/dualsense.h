@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -18,6 +19,9 @@ namespace controls {
 
 // The buttons a DualSense input report carries; none for a report that carries no state.
 std::optional<PadButtons> decodeDualSense(base::ByteView report);
+
+// Whether a raw input device name is a DualSense's, over Bluetooth or USB, in any letter case.
+bool isDualSenseName(std::wstring_view name);
 
 // One open pad as the platform reads it: overlapped reads of input reports.
 class padDevice {

@@ -1,6 +1,7 @@
 #include "internal/controls/dualsense.h"
 
 #include <deque>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,23 @@ TEST(DualSense, DecodesReports) {
       {"empty", base::Bytes{}, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(decodeDualSense(c.bytes), c.want) << c.what;
+}
+
+TEST(DualSense, KnowsItsDeviceNames) {
+  struct Case {
+    const wchar_t* name;
+    bool want;
+  } cases[] = {
+      {L"\\\\?\\HID#{00001124-0000-1000-8000-00805f9b34fb}_VID&0002054C_PID&0CE6#8&1a2b&0&0000#{4d1e55b2}",
+       true},
+      {L"\\\\?\\hid#{00001124-0000-1000-8000-00805f9b34fb}_vid&0002054c_pid&0ce6#8&1a2b", true},
+      {L"\\\\?\\HID#Vid&0002054c_Pid&0Ce6#x", true},
+      {L"\\\\?\\HID#VID_054C&PID_0CE6&MI_03#7&2c3d#{4d1e55b2}", true},
+      {L"\\\\?\\HID#VID_054C&PID_09CC&MI_03#7&2c3d", false},
+      {L"\\\\?\\HID#VID_054C&PID_0CE#6", false},
+      {L"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isDualSenseName(c.name), c.want) << c.name;
 }
 
 // A pad that hands out scripted reports, then fails its reads.

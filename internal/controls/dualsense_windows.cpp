@@ -1,7 +1,5 @@
 #include <windows.h>
 
-#include <cwctype>
-#include <string>
 #include <vector>
 
 #include "internal/controls/dualsense.h"
@@ -115,11 +113,7 @@ std::unique_ptr<padDevice> openDualSenseInterface(const systemCalls& sys, HANDLE
   if (sys.deviceInfo(device, rawInputName, nullptr, &length) == rawInputError || length == 0) return nullptr;
   std::vector<wchar_t> name(length + 1, 0);
   if (sys.deviceInfo(device, rawInputName, name.data(), &length) == rawInputError) return nullptr;
-  std::wstring upper(name.data());
-  for (auto& c : upper) c = static_cast<wchar_t>(std::towupper(c));
-  if (upper.find(L"VID&0002054C_PID&0CE6") == std::wstring::npos &&
-      upper.find(L"VID_054C&PID_0CE6") == std::wstring::npos)
-    return nullptr;
+  if (!isDualSenseName(name.data())) return nullptr;
   HANDLE file = CreateFileW(name.data(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;

@@ -148,6 +148,11 @@ std::pair<Buttons, Buttons> game::inputs() {
   return {keys, padMapping.Apply(word)};
 }
 
+std::pair<padKind, bool> game::connectedPad() const {
+  const bool received = dualSense != nullptr && dualSense->Current().second;
+  return connectedPadOf(pads, received, runningSystem());
+}
+
 bool game::userActive(Buttons held) {
   point now = window.CursorPosition();
   bool moved = now != pointer;

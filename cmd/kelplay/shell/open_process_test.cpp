@@ -117,6 +117,8 @@ TEST(WorkWindow, ShowsTheWorksTitleAndEndsNormallyOnSIGTERM) {
 TEST(WorkWindow, TheFirstShownFrameFillsTheWholeWindowAtTwiceItsSize) {
   if (!haveWindowTools()) GTEST_SKIP() << "needs xvfb-run, xdotool and import";
   testkit::TempHome home;
+  // A settings file keeps the first-run prompt off the title.
+  testkit::WriteFile(home.config(), "Kelplay/settings.yml", "");
   testkit::TempDir root;
   // A title picture of three colours in a pattern that no other scale or offset reproduces.
   auto colourAt = [](int x, int y) { return static_cast<std::uint8_t>((x + 2 * y + x / 7) % 3 * 7); };

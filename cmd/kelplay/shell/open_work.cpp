@@ -6,6 +6,7 @@
 #include "cmd/kelplay/classic/classic_host.h"
 #include "cmd/kelplay/debug/map_view.h"
 #include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/shell/first_run.h"
 #include "cmd/kelplay/shell/loop.h"
 #include "cmd/kelplay/shell/shell_game.h"
 #include "cmd/kelplay/shell/shell_pending.h"

@@ -13,6 +13,7 @@
 #include "cmd/kelplay/input/pads.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/shell/entry.h"
+#include "cmd/kelplay/shell/first_run.h"
 #include "cmd/kelplay/shell/frame.h"
 #include "cmd/kelplay/shell/icons.h"
 #include "cmd/kelplay/shell/loop.h"
@@ -46,6 +47,11 @@ base::Status game::Update() {
   bool active = userActive(held);
   awake.update(clock(), working(), active);
 
+  if (recommend) {
+    auto [pad, connected] = connectedPad();
+    updateRecommend(pressed, pad, connected);
+    return {};
+  }
   if (launcher) return updateLauncher(pressed);
   if (play) return leavingWork(updatePlay(held, pressed));
   if (classic) {
@@ -56,6 +62,10 @@ base::Status game::Update() {
 }
 
 void game::Draw(frameSurface& screen) {
+  if (recommend) {
+    recommend->draw(screen);
+    return;
+  }
   if (launcher) {
     launcher->draw(screen);
     return;
@@ -83,7 +93,8 @@ void game::Draw(frameSurface& screen) {
   if (play) play->drawStart(screen);
 }
 
-bool game::working() const { return play != nullptr || classic != nullptr; }
+// The prompt covers the work, so the display need not stay awake for it.
+bool game::working() const { return recommend == nullptr && (play != nullptr || classic != nullptr); }
 
 namespace {
 
@@ -233,7 +244,7 @@ base::Status runWith(const std::string& source, const std::string& saveDir, std:
   g.recentFile = recent;
   g.frame = frame->get();
   g.errors = &errors;
-  g.offerFirstRun(userDir, programDir);
+  g.recommend = firstRunPrompt(userDir, programDir);
   g.awake.inhibitor = hooks.newInhibitor ? hooks.newInhibitor() : newInhibitor();
   // The keep-awake worker stops first, so that its request is withdrawn; the reader's task is waited for
   // last.

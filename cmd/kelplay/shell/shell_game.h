@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cmd/kelplay/input/input.h"
+#include "cmd/kelplay/input/pad_glyphs.h"
 #include "cmd/kelplay/screen_lock/keep_awake.h"
 #include "cmd/kelplay/shell/draw.h"
 #include "cmd/kelplay/shell/window.h"
@@ -33,6 +34,7 @@ class gamepads;
 struct classicGame;
 struct dropLauncher;
 struct playSession;
+struct recommendPrompt;
 
 using wallClock = std::function<moment()>;
 
@@ -119,7 +121,11 @@ class game {
   void drawDebug(frameSurface& screen);
   void drawEventBoxes(frameSurface& screen, screenRect viewport, moment now);
   void applySettingsFor(const std::string& work, const std::vector<std::string>& directories);
-  void offerFirstRun(const std::string& userDir, const std::string& programDir);
+  // The first-run prompt's frame, and its answer written and applied.
+  void updateRecommend(controls::Buttons pressed, padKind pad, bool connected);
+  void answerRecommendation(bool recommended);
+  // The family of the pad in use and whether one is connected.
+  std::pair<padKind, bool> connectedPad() const;
   base::Status updateLauncher(controls::Buttons pressed);
   // Opens the path with the launcher's save folder and map number; a failure stays on the launcher.
   void launchWork(const std::string& path);
@@ -147,6 +153,7 @@ class game {
   std::unique_ptr<dropLauncher> launchedFrom;
   std::string recentFile;
   std::unique_ptr<classicGame> classic;
+  std::unique_ptr<recommendPrompt> recommend;  // takes every frame while it is open
   awakeKeeper awake;
   point pointer;
   doubleTap tap;

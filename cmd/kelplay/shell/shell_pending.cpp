@@ -5,8 +5,6 @@
 
 namespace kelplay {
 
-void game::offerFirstRun(const std::string&, const std::string&) {}
-
 // The field's own screens are not written yet: none is ever open, so none takes a frame.
 bool game::updateShop(controls::Buttons) { return false; }
 bool game::updateInventory(controls::Buttons) { return false; }

@@ -1,0 +1,405 @@
+#include "cmd/kelplay/shell/first_run.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <fmt/format.h>
+
+#include <gtest/gtest.h>
+
+#include "cmd/kelplay/input/pads.h"
+#include "cmd/kelplay/launcher/launcher.h"
+#include "cmd/kelplay/play/play_works.h"
+#include "cmd/kelplay/shell/frame.h"
+#include "cmd/kelplay/shell/settings_folders.h"
+#include "cmd/kelplay/shell/shell_game.h"
+#include "cmd/kelplay/shell/test_works.h"
+#include "internal/base/files.h"
+#include "internal/testkit/testkit.h"
+
+namespace kelplay {
+namespace {
+
+using namespace controls;
+
+std::string text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool holds(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+TEST(FirstRunPrompt, AskedOnlyWhileNeitherTheUserNorTheProgramFolderHasAFile) {
+  testkit::TempDir root;
+  testkit::MakeDir(root.path(), "user");
+  testkit::MakeDir(root.path(), "program");
+  const std::string user = root.Path("user"), program = root.Path("program");
+  EXPECT_NE(firstRunPrompt(user, program), nullptr);
+  EXPECT_EQ(firstRunPrompt(user, program)->directory, user);
+  EXPECT_EQ(firstRunPrompt("", program), nullptr) << "no user folder to write into";
+  testkit::WriteFile(root.path(), "program/settings.yml", "");
+  EXPECT_EQ(firstRunPrompt(user, program), nullptr);
+  testkit::TempDir other;
+  testkit::WriteFile(other.path(), "user/settings.yml", "");
+  EXPECT_EQ(firstRunPrompt(other.Path("user"), ""), nullptr);
+}
+
+// The prompt open over the launcher, as at a first start, with SDL's virtual pads.
+class Prompt : public ::testing::Test {
+ protected:
+  Prompt() : g(window, input, pads, [] { return moment{}; }) {}
+  void SetUp() override {
+    ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    g.errors = &errors;
+    g.launcher = std::make_unique<dropLauncher>();
+    g.recommend = firstRunPrompt(userDir(), "");
+    ASSERT_NE(g.recommend, nullptr);
+    g.applySettingsFor("", {userDir(), "", ""});
+  }
+  void TearDown() override {
+    if (pad >= 0) SDL_JoystickDetachVirtual(pad);
+    pump();
+    SDL_Quit();
+  }
+  std::string userDir() const { return root.Path("user"); }
+  std::string written() const { return text(root.Path("user/settings.yml")); }
+  void pump() {
+    SDL_PumpEvents();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) pads.handle(e);
+  }
+  void plug(const char* name) {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = name;
+    pad = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(pad, 0) << SDL_GetError();
+    pump();
+  }
+  void unplug() {
+    SDL_JoystickDetachVirtual(pad);
+    pad = -1;
+    pump();
+  }
+  void hold(SDL_GameControllerButton b, bool down) {
+    SDL_JoystickSetVirtualButton(SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(pad)), b, down);
+    pump();
+  }
+  void key(SDL_Scancode k, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = k;
+    input.handle(e);
+  }
+  void update() {
+    ASSERT_TRUE(g.Update().ok());
+    input.endUpdate();
+  }
+  // One frame with the key pressed, one with it released.
+  void tap(SDL_Scancode k) {
+    key(k, true);
+    update();
+    key(k, false);
+    update();
+  }
+  void tapPad(SDL_GameControllerButton b) {
+    hold(b, true);
+    update();
+    hold(b, false);
+    update();
+  }
+
+  testkit::TempDir root;
+  stillWindow window;
+  devices input;
+  gamepads pads;
+  std::ostringstream errors;
+  int pad = -1;
+  game g;
+};
+
+TEST_F(Prompt, WithoutAPadTheAnswerIsWrittenAndAppliedAtOnce) {
+  struct answerCase {
+    bool moveDown;
+    bool recommended;
+  } cases[] = {{false, true}, {true, false}};
+  for (const auto& c : cases) {
+    testkit::TempDir folder;
+    const std::string dir = folder.Path("Kelplay");
+    g.recommend = firstRunPrompt(dir, "");
+    g.applySettingsFor("", {dir, "", ""});
+    if (c.moveDown) tap(SDL_SCANCODE_DOWN);
+    ASSERT_NE(g.recommend, nullptr) << "Down only moves the cursor";
+    EXPECT_FALSE(g.overlayMenu);
+    tap(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(g.recommend, nullptr);
+    const std::string file = text(folder.Path("Kelplay/settings.yml"));
+    EXPECT_EQ(file.substr(0, 3), "\xEF\xBB\xBF");
+    settings::Settings s = loadSettings({dir}).settings;
+    if (c.recommended) {
+      EXPECT_EQ(s.Extensions.SaveSlots, 8);
+      EXPECT_TRUE(s.Extensions.OverlayMenu);
+      EXPECT_TRUE(s.Extensions.ShopComfort);
+      EXPECT_FALSE(s.Extensions.LevelUpHeal);
+      EXPECT_TRUE(g.overlayMenu) << "applied at once";
+      EXPECT_TRUE(g.messageHistory);
+    } else {
+      EXPECT_EQ(s, settings::Default());
+      EXPECT_FALSE(g.overlayMenu);
+    }
+    EXPECT_NE(g.launcher, nullptr) << "the launcher stays underneath";
+  }
+  EXPECT_EQ(errors.str(), "");
+}
+
+TEST_F(Prompt, APadAsksAboutTheButtonsAndWorksExchangedWhileAsked) {
+  update();
+  plug("Xbox Wireless Controller");
+  // The press that comes with the pad is not an answer.
+  key(SDL_SCANCODE_RETURN, true);
+  update();
+  key(SDL_SCANCODE_RETURN, false);
+  ASSERT_NE(g.recommend, nullptr);
+  EXPECT_TRUE(g.recommend->buttons);
+  EXPECT_EQ(g.recommend->cursor, 1);
+  EXPECT_EQ(g.recommend->pad, padXbox);
+  EXPECT_EQ(g.padMapping.Confirm, PadCross) << "いいえ keeps the buttons";
+
+  tap(SDL_SCANCODE_DOWN);
+  EXPECT_EQ(g.recommend->cursor, 0);
+  EXPECT_EQ(g.padMapping.Confirm, PadCircle) << "circle confirms at once";
+  EXPECT_EQ(g.padMapping.Cancel, PadCross);
+
+  tapPad(SDL_CONTROLLER_BUTTON_A);  // cross, now cancel: nothing
+  EXPECT_TRUE(g.recommend->buttons);
+  tapPad(SDL_CONTROLLER_BUTTON_B);  // circle
+  ASSERT_NE(g.recommend, nullptr) << "the first question again";
+  EXPECT_FALSE(g.recommend->buttons);
+  EXPECT_TRUE(g.recommend->swap);
+  EXPECT_EQ(g.recommend->cursor, 0);
+  EXPECT_EQ(g.padMapping.Confirm, PadCircle);
+
+  unplug();
+  update();
+  EXPECT_FALSE(g.recommend->connected);
+  EXPECT_EQ(g.padMapping.Confirm, PadCircle) << "the mapping rule holds without the pad";
+
+  tap(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(g.recommend, nullptr);
+  const std::string file = written();
+  EXPECT_TRUE(holds(file, "\n  confirm: circle   # 決定\n")) << file;
+  EXPECT_TRUE(holds(file, "\n  cancel: cross     # 取消\n"));
+  EXPECT_EQ(g.padMapping.Confirm, PadCircle) << "the file's mapping";
+  EXPECT_EQ(errors.str(), "");
+}
+
+class failingCreate final : public base::FileOps {
+ public:
+  base::Result<int> CreateExclusive(const std::string&, unsigned) override {
+    return base::Error::New("create failed");
+  }
+};
+
+TEST_F(Prompt, AFailedWritePrintsOneLineAndAsksAgainNextTime) {
+  update();
+  plug("Wireless Controller");
+  update();
+  tap(SDL_SCANCODE_DOWN);
+  tap(SDL_SCANCODE_RETURN);  // exchange
+  failingCreate ops;
+  {
+    base::ScopedFileOps scoped(&ops);
+    tap(SDL_SCANCODE_RETURN);
+  }
+  EXPECT_EQ(g.recommend, nullptr);
+  EXPECT_EQ(errors.str(), "create failed\n");
+  EXPECT_EQ(g.padMapping.Confirm, PadCircle) << "as the prompt left it";
+  EXPECT_NE(firstRunPrompt(userDir(), ""), nullptr);
+}
+
+struct recordingInhibitor final : inhibitor {
+  explicit recordingInhibitor(std::vector<std::string>* log) : log(log) {}
+  void hold() override { log->push_back("hold"); }
+  void release() override { log->push_back("release"); }
+  std::vector<std::string>* log;
+};
+
+TEST(FirstRunPrompt, AWorksOwnFileDoesNotKeepItAwayAndTheWorkIsNotKeptAwakeMeanwhile) {
+  testkit::TempHome home;
+  testkit::TempDir root;
+  testworks::files work = testworks::kelmo();
+  work["settings.yml"] = testworks::bytes("extensions:\n  overlayMenu: true\n");
+  testworks::write(root.Path("Work"), work);
+  bool prompted = false, working = true;
+  int updates = 0;
+  std::vector<std::string> log;
+  runHooks hooks;
+  hooks.newInhibitor = [&log] { return std::make_unique<recordingInhibitor>(&log); };
+  hooks.afterUpdate = [&](game& g, gameWindow&) {
+    if (updates++ == 0) {
+      prompted = g.recommend != nullptr;
+      working = g.working();
+    }
+    if (updates < 10) return;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  };
+  std::ostringstream errors;
+  hooks.errors = &errors;
+  ASSERT_TRUE(runWith(root.Path("Work"), "", -1, hooks).ok()) << errors.str();
+  EXPECT_TRUE(prompted);
+  EXPECT_FALSE(working);
+  EXPECT_EQ(std::find(log.begin(), log.end(), "hold"), log.end()) << "the display was held";
+}
+
+class PromptPicture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto f = frameSurface::New();
+    ASSERT_TRUE(f.has_value()) << f.error().Message();
+    frame = std::move(*f);
+  }
+  bool anyIn(screenRect r, base::Color c) {
+    for (int y = r.y0; y < r.y1; ++y)
+      for (int x = r.x0; x < r.x1; ++x)
+        if (frame->At(x, y) == c) return true;
+    return false;
+  }
+  static constexpr base::Color title{235, 249, 245, 255};
+  static constexpr base::Color background{17, 29, 36, 255};
+  std::unique_ptr<frameSurface> frame;
+  recommendPrompt prompt;
+};
+
+TEST_F(PromptPicture, TheQuestionAndTheXboxLegend) {
+  prompt.draw(*frame);
+  EXPECT_TRUE(anyIn({220, 80, 224, 96}, title)) << "the question starts at 220";
+  EXPECT_FALSE(anyIn({60, 80, 220, 96}, title));
+  EXPECT_FALSE(anyIn({60, 300, 580, 380}, launcherBorder)) << "no legend without a pad";
+
+  prompt.connected = true;
+  prompt.pad = padXbox;
+  prompt.draw(*frame);
+  EXPECT_EQ(frame->At(194, 318), launcherBorder);
+  EXPECT_EQ(frame->At(445, 359), launcherBorder);
+  EXPECT_EQ(frame->At(193, 318), background);
+  EXPECT_EQ(frame->At(446, 359), background);
+  EXPECT_EQ(frame->At(194, 360), background);
+  EXPECT_NE(frame->At(230, 339), launcherInside) << "the A ball centred on 230";
+  EXPECT_EQ(frame->At(217, 339), launcherInside);
+  EXPECT_NE(frame->At(322, 339), launcherInside) << "the B ball centred on 322";
+  EXPECT_TRUE(anyIn({250, 331, 266, 347}, title)) << "決定";
+  EXPECT_FALSE(anyIn({243, 325, 250, 352}, title));
+  EXPECT_TRUE(anyIn({342, 331, 350, 347}, title)) << "キャンセル";
+  EXPECT_FALSE(anyIn({335, 325, 342, 352}, title));
+}
+
+bool haveWindowTools() {
+  return std::system(
+             "command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && "
+             "command -v import >/dev/null") == 0;
+}
+
+// Starts the program twice under one X server with the settings folders of the test's own home: the first
+// time it is shown, answered with Return and shown again; the second time only shown.
+constexpr char script[] = R"sh(#!/bin/sh
+out=$2
+start() {
+  ASAN_OPTIONS=detect_leaks=0 "$1" 2>"$out/stderr$2" &
+  pid=$!
+  end=$(($(date +%s) + 60))
+  wid=
+  while [ -z "$wid" ] && [ "$(date +%s)" -lt "$end" ]; do
+    wid=$(xdotool search --onlyvisible --pid "$pid" --name '^Kelplay - ' 2>/dev/null | head -n 1)
+  done
+  [ -n "$wid" ] || return
+  xdotool getwindowgeometry "$wid" >"$out/geometry$2"
+  sleep 1
+  import -window "$wid" -depth 8 "ppm:$out/shown$2.ppm"
+}
+stop() {
+  kill -TERM "$pid"
+  wait "$pid"
+}
+start "$1" 1
+if [ -n "$wid" ]; then
+  xdotool windowfocus --sync "$wid"
+  sleep 0.3
+  # Held across several frames, as a hand would.
+  xdotool keydown Return
+  sleep 0.3
+  xdotool keyup Return
+  end=$(($(date +%s) + 30))
+  while [ ! -f "$XDG_CONFIG_HOME/Kelplay/settings.yml" ] && [ "$(date +%s)" -lt "$end" ]; do sleep 0.1; done
+  sleep 1
+  import -window "$wid" -depth 8 "ppm:$out/answered.ppm"
+fi
+stop
+start "$1" 2
+stop
+)sh";
+
+std::vector<std::uint8_t> screenshot(const std::string& path, int& width, int& height) {
+  std::ifstream ppm(path, std::ios::binary);
+  std::string magic;
+  int maxValue = 0;
+  width = height = 0;
+  if (!(ppm >> magic >> width >> height >> maxValue) || magic != "P6" || maxValue != 255 || !ppm.get())
+    return {};
+  std::vector<std::uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+  ppm.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+  if (!ppm) return {};
+  return rgb;
+}
+
+// The first pixel of the screenshot that is not the frame at twice its size, or empty.
+std::string firstDifference(const std::string& path, const std::function<void(frameSurface&)>& draw) {
+  auto f = frameSurface::New();
+  if (!f) return f.error().Message();
+  draw(**f);
+  int width = 0, height = 0;
+  const std::vector<std::uint8_t> rgb = screenshot(path, width, height);
+  if (width != 1280 || height != 800 || rgb.empty()) return "no 1280×800 screenshot";
+  for (int y = 0; y < 800; ++y)
+    for (int x = 0; x < 1280; ++x) {
+      const base::Color c = (*f)->At(x / 2, y / 2);
+      const std::uint8_t* p = &rgb[(static_cast<size_t>(y) * 1280 + static_cast<size_t>(x)) * 3];
+      if (p[0] != c.r || p[1] != c.g || p[2] != c.b) return fmt::format("({}, {})", x, y);
+    }
+  return "";
+}
+
+TEST(FirstRunWindow, ThePromptOnScreenIsTheFrameAndItsAnswerLastsToTheNextStart) {
+  if (!haveWindowTools()) GTEST_SKIP() << "needs xvfb-run, xdotool and import";
+  testkit::TempHome home;
+  testkit::TempDir root;
+  testkit::WriteFile(root.path(), "show.sh", script);
+  testkit::MakeDir(root.path(), "out");
+  const std::string out = root.Path("out");
+  const std::string command = "env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1280x1024x24 -dpi 96' sh '" +
+                              root.Path("show.sh") + "' '" + KELPLAY_BINARY + "' '" + out + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  EXPECT_TRUE(holds(text(out + "/geometry1"), "Geometry: 1280x800")) << text(out + "/geometry1");
+  EXPECT_EQ(text(out + "/stderr1"), "");
+
+  EXPECT_EQ(firstDifference(out + "/shown1.ppm", [](frameSurface& f) { recommendPrompt().draw(f); }), "");
+  EXPECT_TRUE(holds(text(home.config() + "/Kelplay/settings.yml"), "saveSlots: 8")) << "the recommended text";
+  auto launcher = [](frameSurface& f) { dropLauncher().draw(f); };
+  EXPECT_EQ(firstDifference(out + "/answered.ppm", launcher), "") << "the launcher after the answer";
+  EXPECT_EQ(firstDifference(out + "/shown2.ppm", launcher), "") << "no prompt at the second start";
+}
+
+}  // namespace
+}  // namespace kelplay
