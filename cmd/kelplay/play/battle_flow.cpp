@@ -314,7 +314,4 @@ bool game::updateBattle(Buttons held, Buttons pressed) {
   return true;
 }
 
-// Until the battle scene is drawn, a battle frame is its window background.
-void game::drawBattle(frameSurface& screen) { screen.Fill(play->battle->colors.background); }
-
 }  // namespace kelplay

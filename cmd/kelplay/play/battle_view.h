@@ -63,6 +63,13 @@ struct battleSprite {
 base::Result<battleSprite> newBattleSprite(frameSurface& target, const base::RGBAImage& graphic,
                                            const std::vector<base::Color>& palette);
 
+// One row of the party window as shown on this tick.
+struct battleRow {
+  bool marked = false;
+  std::string name, state, health, mind;
+  friend bool operator==(const battleRow&, const battleRow&) = default;
+};
+
 struct listedEnemy {
   int index = 0;  // into the battle's Opponents
   std::string name;
@@ -126,6 +133,23 @@ struct battleView {
   void updateAuto(controls::Buttons state, bool fast);
   // The pages after the victory line.
   std::vector<std::vector<std::string>> rewards() const;
+
+  // The message window's lines, composed afresh for every frame.
+  std::vector<std::string> messages() const;
+  std::vector<std::string> turnMessages() const;
+  std::vector<std::string> impactMessages(std::vector<std::string> lines) const;
+  std::vector<std::string> effectMessages(const kelmo::BattleImpact& impact) const;
+  static std::vector<std::string> latest(std::vector<std::string> lines);
+  // A transformed enemy's impact keeps the name it had.
+  std::string impactName(const kelmo::BattleImpact& impact) const;
+
+  // Drawing.
+  bool shaking() const;
+  const kelplay::image* enemyImage(int index, const battleSprite& enemy) const;
+  const kelmo::BattleImpact* turnImpact(int index) const;
+  // A member's impact in the shown turn; the HP and MP wait for its impact tick.
+  const kelmo::BattleImpact* memberImpact(int index) const;
+  battleRow partyRow(int index) const;
 
   // The menus between rounds.
   void menuInput(controls::Buttons pressed);

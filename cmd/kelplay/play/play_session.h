@@ -178,6 +178,13 @@ struct playSession {
   // effect, the engine's in place of the key's.
   void updateAudio(int effect, std::ostream& errors);
 
+  // The battle's windows.
+  void drawBattleCommands(frameSurface& screen, const battleView& v);
+  void drawBattleParty(frameSurface& screen, const battleView& v);
+  void drawBattleStock(frameSurface& screen, const battleView& v);
+  // The message window's lines, or the help of the item or spell under the cursor.
+  std::vector<std::string> battleLines(const battleView& v) const;
+
  private:
   // A message without a choice waits for its key.
   bool blocked() const;

@@ -96,6 +96,8 @@ class game {
   base::Status meetEnemy(const kelmo::Encounter& encounter);
   base::Status startBattle(const kelmo::Encounter& encounter);
   void drawBattle(frameSurface& screen);
+  void drawEntryField(frameSurface& screen);
+  void drawBattleScene(frameSurface& screen);
   base::Status openShop();
   // Calls visit for every tile that covers the area (screen coordinates), with the screen place of the
   // tile's corner.
