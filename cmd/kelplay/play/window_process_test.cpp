@@ -1,8 +1,9 @@
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "cmd/kelplay/play/session_rig.h"
+#include "cmd/kelplay/play/field_menu_rig.h"
 #include "cmd/kelplay/shell/test_works.h"
 #include "cmd/kelplay/shell/window_run.h"
 #include "internal/testkit/testkit.h"
@@ -19,16 +20,23 @@ struct windowRun {
   std::string geometry, status, errors, shot;
 };
 
-// Runs the program on args under Xvfb with a settings file in place, so that no first-run prompt shows:
-// the keys of before, the window's picture, the keys of after.
-windowRun runWindow(const std::string& before, const std::string& after, const std::string& args) {
-  testkit::TempHome home;
-  testkit::TempDir root;
+// Runs the program on args and the work in root's "Work" under Xvfb with a settings file in place, so that
+// no first-run prompt shows: the keys of before, the window's picture, the keys of after.
+windowRun runWindowIn(const testkit::TempDir& root, const std::string& before, const std::string& after,
+                      const std::string& args) {
   testkit::WriteFile(root.path(), "config/Kelplay/settings.yml", "extensions:\n  overlayMenu: false\n");
-  tw::write(root.Path("Work"), tw::kelmo());
+  // A second run in the same folder must not find the first run's pictures.
+  std::filesystem::remove_all(root.Path("out"));
   windowtest::windowRun run = windowtest::runWindow(root, root.Path("config"), before + " shot " + after,
                                                     args + " '" + root.Path("Work") + "'");
   return {run.geometry, run.status, run.errors, run.shots.empty() ? "" : run.shots[0]};
+}
+
+windowRun runWindow(const std::string& before, const std::string& after, const std::string& args) {
+  testkit::TempHome home;
+  testkit::TempDir root;
+  tw::write(root.Path("Work"), tw::kelmo());
+  return runWindowIn(root, before, after, args);
 }
 
 TEST(StartWindow, TheStartMenuOnScreenIsTheFrameAtTwiceItsSize) {
@@ -46,6 +54,56 @@ TEST(StartWindow, TheStartMenuOnScreenIsTheFrameAtTwiceItsSize) {
   r.g.Draw(*r.frame);
   // The cursor blinks, so its cell may show either way.
   expectTwiceTheFrame(run.shot, *r.frame, screenRect{249, 161, 263, 174});
+}
+
+// The kit work with a field to walk: ground of one colour and no figure that moves.
+tw::files fieldKit() {
+  tw::files f = tw::kelmo();
+  for (const auto& [name, data] : fieldWork(groundMap(), colouredTiles()).files) f[name] = data;
+  return f;
+}
+
+TEST(FieldWindow, ASaveFromTheFieldMenuIsContinuedInTheNextRun) {
+  if (!haveTools()) GTEST_SKIP() << "needs xvfb-run, xdotool and ImageMagick";
+  testkit::TempHome home;
+  testkit::TempDir root;
+  const tw::files kit = fieldKit();
+  tw::write(root.Path("Work"), kit);
+  const std::string saves = root.Path("saves");
+  const std::string args = "--save-dir '" + saves + "'";
+  auto view = std::make_shared<base::MemoryView>();
+  for (const auto& [name, data] : kit) view->Add(name, data);
+
+  // New Game, then the field menu's システム, セーブ, データ１, and システム, 終了.
+  windowRun run =
+      runWindowIn(root, "Return Return", "Tab Up Return Return Return Return Down Down Return", args);
+  EXPECT_EQ(run.geometry, "1280x800\n") << run.errors;
+  EXPECT_EQ(run.status, "0\n") << "終了 ends the program: " << run.errors;
+  ASSERT_TRUE(std::filesystem::exists(saves + "/SAVE1.DAT")) << run.errors;
+  EXPECT_EQ(std::filesystem::file_size(saves + "/SAVE1.DAT"), 8112u);
+  {
+    sessionRig r;
+    r.open(view);
+    press(r, controls::Confirm);
+    press(r, controls::Confirm);
+    ASSERT_TRUE(r.g.play->walk) << r.errors.str();
+    r.g.Draw(*r.frame);
+    expectTwiceTheFrame(run.shot, *r.frame);
+  }
+
+  // コンティニュー, データ１, then leave by the field menu.
+  run = runWindowIn(root, "Return Down Return Return", "Tab Up Return Down Down Return", args);
+  EXPECT_EQ(run.status, "0\n") << run.errors;
+  sessionRig r;
+  r.open(view, base::NewDirView(saves));
+  press(r, controls::Confirm);
+  press(r, controls::Down);
+  press(r, controls::Confirm);
+  ASSERT_EQ(r.g.play->slots[0], "SAVE1.DAT");
+  press(r, controls::Confirm);
+  ASSERT_TRUE(r.g.play->walk) << r.errors.str();
+  r.g.Draw(*r.frame);
+  expectTwiceTheFrame(run.shot, *r.frame);
 }
 
 TEST(InspectionWindow, TheMapOnScreenIsTheFrameAtTwiceItsSize) {
