@@ -38,11 +38,7 @@ std::string turnLine(const classic::TurnTrace& t, bool traced, bool on) {
 
 void drawDebugLine(frameSurface& screen, std::string_view text, int row) {
   const int top = screenHeight - 16 * row - 16;
-  SDL_Renderer* renderer = screen.Renderer();
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  const SDL_Rect box{0, top, 6 * static_cast<int>(text.size()) + 8, 16};
-  SDL_RenderFillRect(renderer, &box);
+  screen.FillRect(0, top, 6 * static_cast<int>(text.size()) + 8, top + 16, base::Color{0, 0, 0, 255});
   debugText(screen, text, 4, top);
 }
 

@@ -15,14 +15,6 @@ namespace kelplay {
 
 namespace {
 
-void fill(frameSurface& screen, screenRect r, base::Color c) {
-  SDL_Renderer* renderer = screen.Renderer();
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
-  const SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
-  SDL_RenderFillRect(renderer, &rect);
-}
-
 // The text's characters, each as its UTF-8 bytes.
 std::vector<std::string_view> characters(std::string_view text) {
   std::vector<std::string_view> out;
@@ -44,8 +36,8 @@ const std::string threeLines[] = {"RPG.EXE があるフォルダー、または"
 }  // namespace
 
 void panel(frameSurface& screen, screenRect r) {
-  fill(screen, r, launcherBorder);
-  fill(screen, {r.x0 + 2, r.y0 + 2, r.x1 - 2, r.y1 - 2}, launcherInside);
+  screen.FillRect(r.x0, r.y0, r.x1, r.y1, launcherBorder);
+  screen.FillRect(r.x0 + 2, r.y0 + 2, r.x1 - 2, r.y1 - 2, launcherInside);
 }
 
 std::string recentLabel(std::string_view name, int room, const std::function<int(std::string_view)>& width) {
@@ -110,7 +102,7 @@ void dropLauncher::draw(frameSurface& screen) {
   for (int i = 0; i < std::min(n, 30); ++i) {
     const int left = 172 * (i / 10), top = 24 * (i % 10);
     if (i == cursor) {
-      fill(screen, {left + 62, top + 112, left + 234, top + 136}, launcherSelected);
+      screen.FillRect(left + 62, top + 112, left + 234, top + 136, launcherSelected);
       drawMenuCursor(screen, left + 68, top + 117, launcherText);
     }
     const std::string label =
