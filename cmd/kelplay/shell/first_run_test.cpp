@@ -388,8 +388,10 @@ TEST(FirstRunWindow, ThePromptOnScreenIsTheFrameAndItsAnswerLastsToTheNextStart)
   testkit::WriteFile(root.path(), "show.sh", script);
   testkit::MakeDir(root.path(), "out");
   const std::string out = root.Path("out");
-  const std::string command = "env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1280x1024x24 -dpi 96' sh '" +
-                              root.Path("show.sh") + "' '" + KELPLAY_BINARY + "' '" + out + "'";
+  const std::string command =
+      "env -u SDL_VIDEODRIVER flock /tmp/kelplay-xvfb.lock xvfb-run -a -s '-screen 0 1280x1024x24 -dpi 96' "
+      "sh '" +
+      root.Path("show.sh") + "' '" + KELPLAY_BINARY + "' '" + out + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   EXPECT_TRUE(holds(text(out + "/geometry1"), "Geometry: 1280x800")) << text(out + "/geometry1");
   EXPECT_EQ(text(out + "/stderr1"), "");

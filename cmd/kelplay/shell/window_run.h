@@ -63,11 +63,12 @@ inline windowRun runWindow(const testkit::TempDir& root, const std::string& conf
   testkit::WriteFile(root.path(), "show.sh", script);
   const std::string out = root.Path("out");
   testkit::MakeDir(root.path(), "out");
-  // The tests' own video driver would keep the window off the X server.
-  const std::string command = "env -u SDL_VIDEODRIVER XDG_CONFIG_HOME='" + config +
-                              "' xvfb-run -a -s '-screen 0 1280x1024x24 -dpi 96' sh '" +
-                              root.Path("show.sh") + "' '" + out + "' '" + steps + "' '" + KELPLAY_BINARY +
-                              "' " + args;
+  // The tests' own video driver would keep the window off the X server; the lock keeps window tests of
+  // other build trees from picking the same display.
+  const std::string command =
+      "env -u SDL_VIDEODRIVER XDG_CONFIG_HOME='" + config +
+      "' flock /tmp/kelplay-xvfb.lock xvfb-run -a -s '-screen 0 1280x1024x24 -dpi 96' sh '" +
+      root.Path("show.sh") + "' '" + out + "' '" + steps + "' '" + KELPLAY_BINARY + "' " + args;
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   windowRun run{text(out + "/geometry"), text(out + "/status"), text(out + "/stderr"), {}};
   for (int i = 0;; i++) {
