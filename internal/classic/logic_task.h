@@ -23,6 +23,7 @@
 #include "internal/classic/game.h"
 #include "internal/classic/level.h"
 #include "internal/classic/lock_step.h"
+#include "internal/classic/magic.h"
 #include "internal/classic/menus.h"
 #include "internal/classic/party.h"
 #include "internal/classic/save_slots.h"
@@ -304,6 +305,8 @@ class logicTask {
   // Party rules; slots are party slots 0 to 3.
   // The id's top bit is cleared, so every id names one of the records.
   const Item& item(int id) const { return tables.items[static_cast<std::size_t>(id & 0x7F)]; }
+  // Any number names a record: only its low five bits count, so a spell item's negative value does too.
+  spellRecord spell(int number) const;
   // 0 for an empty gear place.
   int gearValue(const Member& m, int place) const;
   int defence(const Member& m) const;
