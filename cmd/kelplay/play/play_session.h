@@ -15,6 +15,7 @@
 #include "cmd/kelplay/play/battle_view.h"
 #include "cmd/kelplay/play/field_draw_tiles.h"
 #include "cmd/kelplay/play/field_menu.h"
+#include "cmd/kelplay/play/message_history.h"
 #include "cmd/kelplay/play/save_preview.h"
 #include "cmd/kelplay/play/save_writer.h"
 #include "cmd/kelplay/play/smooth_scroll.h"
@@ -110,6 +111,7 @@ struct playSession {
   std::unique_ptr<saveWriter> saveDone;  // the save being written
   windowLayer menuLayer;
   std::map<int, std::optional<kelplay::savePreview>> previews;  // by slot; none: no save, or it did not read
+  std::optional<historyView> history;                           // the message history while it is open
 
   // Back to the start menu's first row.
   void showMenu();

@@ -8,7 +8,6 @@ namespace kelplay {
 // The field's own screens are not written yet: none is ever open, so none takes a frame.
 bool game::updateShop(controls::Buttons) { return false; }
 bool game::updateInventory(controls::Buttons) { return false; }
-bool game::updateHistory(controls::Buttons) { return false; }
 // A script that asks for a shop is told that none can open.
 base::Status game::openShop() { return base::Error::New("shops are not available"); }
 
@@ -21,10 +20,8 @@ void game::updateMemberMenu(controls::Buttons) {}
 bool playSession::inventoryOpen() const { return false; }
 bool playSession::memberMenuOpen() const { return false; }
 bool playSession::shopOpen() const { return false; }
-bool playSession::historyOpen() const { return false; }
 void playSession::drawInventory(frameSurface&) {}
 void playSession::drawMemberMenu(frameSurface&) {}
 void playSession::drawShop(frameSurface&) {}
-void playSession::drawHistory(frameSurface&) {}
 
 }  // namespace kelplay

@@ -1,0 +1,60 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "cmd/kelplay/play/history_rig.h"
+#include "cmd/kelplay/shell/test_works.h"
+#include "cmd/kelplay/shell/window_run.h"
+#include "internal/testkit/testkit.h"
+
+namespace kelplay {
+namespace {
+
+namespace tw = testworks;
+
+TEST(HistoryWindow, HOpensTheLastEventsMessagesAndEscapeClosesThem) {
+  if (!windowtest::haveTools()) GTEST_SKIP() << "needs xvfb-run, xdotool and ImageMagick";
+  testkit::TempHome home;
+  testkit::TempDir root;
+  tw::files kit = tw::kelmo();
+  const base::Bytes talk =
+      testkit::KelmoScript({message({"HELLO THERE", "NICE DAY"}), message({"SEE YOU", "GOOD BYE"})});
+  for (const auto& [name, data] : talkWork(talk).files) kit[name] = data;
+  tw::write(root.Path("Work"), kit);
+  testkit::WriteFile(root.path(), "config/Kelplay/settings.yml", "extensions:\n  messageHistory: true\n");
+
+  // New Game; Return talks to the one in front, twice more reads both messages; then the history, and
+  // after it the field menu's システム, 終了.
+  const windowtest::windowRun run = windowtest::runWindow(
+      root, root.Path("config"),
+      "Return Return Return Return Return h shot Escape shot Tab Up Return Down Down Return",
+      "'" + root.Path("Work") + "'");
+  EXPECT_EQ(run.geometry, "1280x800\n") << run.errors;
+  EXPECT_EQ(run.status, "0\n") << "終了 ends the program: " << run.errors;
+  ASSERT_EQ(run.shots.size(), 2u) << run.errors;
+
+  sessionRig r;
+  auto view = std::make_shared<base::MemoryView>();
+  for (const auto& [name, data] : kit) view->Add(name, data);
+  r.open(view);
+  press(r, controls::Confirm);
+  press(r, controls::Confirm);
+  ASSERT_TRUE(r.g.play->walk) << r.errors.str();
+  r.g.messageHistory = true;
+  press(r, controls::Confirm);
+  for (int i = 0; i < 2; i++) {
+    untilWaiting(r);
+    press(r, controls::Confirm);
+  }
+  press(r, controls::History);
+  ASSERT_TRUE(r.g.play->historyOpen());
+  r.g.Draw(*r.frame);
+  windowtest::expectTwiceTheFrame(run.shots[0], *r.frame);
+  press(r, controls::Cancel);
+  ASSERT_FALSE(r.g.play->historyOpen());
+  r.g.Draw(*r.frame);
+  windowtest::expectTwiceTheFrame(run.shots[1], *r.frame);
+}
+
+}  // namespace
+}  // namespace kelplay
