@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cmd/kelplay/play/battle_rig.h"
 #include "cmd/kelplay/play/field_menu_rig.h"
 #include "cmd/kelplay/shell/test_works.h"
 #include "cmd/kelplay/shell/window_run.h"
@@ -21,14 +22,19 @@ struct windowRun {
 };
 
 // Runs the program on args and the work in root's "Work" under Xvfb with a settings file in place, so that
-// no first-run prompt shows: the keys of before, the window's picture, the keys of after.
-windowRun runWindowIn(const testkit::TempDir& root, const std::string& before, const std::string& after,
-                      const std::string& args) {
+// no first-run prompt shows, taking the steps (keys and "shot").
+windowtest::windowRun runStepsIn(const testkit::TempDir& root, const std::string& steps,
+                                 const std::string& args) {
   testkit::WriteFile(root.path(), "config/Kelplay/settings.yml", "extensions:\n  overlayMenu: false\n");
   // A second run in the same folder must not find the first run's pictures.
   std::filesystem::remove_all(root.Path("out"));
-  windowtest::windowRun run = windowtest::runWindow(root, root.Path("config"), before + " shot " + after,
-                                                    args + " '" + root.Path("Work") + "'");
+  return windowtest::runWindow(root, root.Path("config"), steps, args + " '" + root.Path("Work") + "'");
+}
+
+// The keys of before, the window's picture, the keys of after.
+windowRun runWindowIn(const testkit::TempDir& root, const std::string& before, const std::string& after,
+                      const std::string& args) {
+  windowtest::windowRun run = runStepsIn(root, before + " shot " + after, args);
   return {run.geometry, run.status, run.errors, run.shots.empty() ? "" : run.shots[0]};
 }
 
@@ -104,6 +110,80 @@ TEST(FieldWindow, ASaveFromTheFieldMenuIsContinuedInTheNextRun) {
   ASSERT_TRUE(r.g.play->walk) << r.errors.str();
   r.g.Draw(*r.frame);
   expectTwiceTheFrame(run.shot, *r.frame);
+}
+
+TEST(BattleWindow, ARandomBattleShowsItsRootMenuAndEscapesBackToTheField) {
+  if (!haveTools()) GTEST_SKIP() << "needs xvfb-run, xdotool and ImageMagick";
+  testkit::TempHome home;
+  testkit::TempDir root;
+  // Every step meets one small enemy that always lets the party go.
+  battleWork battle;
+  battle.meetOnEveryStep(0);
+  battle.enemies.enemies[1].escape = 100;
+  battle.player.place.x = battle.player.place.y = 5;
+  battle.player.place.party = {0, 1, 2};
+  tw::files kit = tw::kelmo();
+  for (const auto& [name, data] : battle.Work().files) kit[name] = data;
+  kit["ECD_MCP/MCP000.ECD"] = colouredTiles().Bytes();
+  // White text on black windows, over a green backdrop; 5 is the enemy's red.
+  testkit::KelmoPicture backdrop{.width = 640, .height = 128};
+  backdrop.pixels.assign(640 * 128, 3);
+  backdrop.palette[3] = {0, 9, 3};
+  backdrop.palette[5] = {15, 0, 0};
+  backdrop.palette[14] = {1, 2, 3};
+  backdrop.palette[15] = {15, 15, 15};
+  kit["EBD_BKG/BKG000.EBD"] = backdrop.Bytes();
+  tw::write(root.Path("Work"), kit);
+
+  // New Game and one step; the entry takes 97 frames, so under load the first picture may still catch it
+  // and only the second counts. Escape; a key after the escape line; the field menu's システム, 終了.
+  const windowtest::windowRun run = runStepsIn(
+      root, "Return Return Right shot shot Down Down Return shot Return shot Tab Up Return Down Down Return",
+      "");
+  EXPECT_EQ(run.geometry, "1280x800\n") << run.errors;
+  EXPECT_EQ(run.status, "0\n") << "終了 ends the program: " << run.errors;
+  ASSERT_EQ(run.shots.size(), 4u) << run.errors;
+
+  sessionRig r;
+  auto view = std::make_shared<base::MemoryView>();
+  for (const auto& [name, data] : kit) view->Add(name, data);
+  r.open(view);
+  press(r, controls::Confirm);
+  press(r, controls::Confirm);
+  ASSERT_TRUE(r.g.play->walk) << r.errors.str();
+  for (int frame = 0; frame < 60 && !r.g.play->battle; frame++) ASSERT_TRUE(r.step(controls::Right).ok());
+  ASSERT_TRUE(r.g.play->battle) << "the first step meets the group";
+  battleView& v = *r.g.play->battle;
+  for (int frame = 0; frame < 200 && v.phase == battleEntering; frame++) ASSERT_TRUE(r.step().ok());
+  ASSERT_EQ(v.phase, battleMain);
+  {
+    SCOPED_TRACE("the root menu");
+    r.g.Draw(*r.frame);
+    // Its cursor blinks.
+    expectTwiceTheFrame(run.shots[1], *r.frame, screenRect{17, 257, 31, 270});
+  }
+
+  press(r, controls::Down);
+  press(r, controls::Down);
+  press(r, controls::Confirm);
+  for (int frame = 0; frame < 30; frame++) ASSERT_TRUE(r.step().ok());
+  ASSERT_EQ(v.phase, battleFinished);
+  ASSERT_EQ(v.messages(), std::vector<std::string>{"無事に逃げ出した‥‥"});
+  {
+    SCOPED_TRACE("the escape line");
+    r.g.Draw(*r.frame);
+    expectTwiceTheFrame(run.shots[2], *r.frame);
+  }
+
+  press(r, controls::Confirm);
+  for (int frame = 0; frame < 60; frame++) ASSERT_TRUE(r.step().ok());
+  ASSERT_FALSE(r.g.play->battle);
+  ASSERT_TRUE(r.g.play->walk);
+  {
+    SCOPED_TRACE("the field");
+    r.g.Draw(*r.frame);
+    expectTwiceTheFrame(run.shots[3], *r.frame);
+  }
 }
 
 TEST(InspectionWindow, TheMapOnScreenIsTheFrameAtTwiceItsSize) {
