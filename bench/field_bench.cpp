@@ -1,6 +1,7 @@
 // Frames of the second generation's field, updated and drawn: a 160-tile map with 60 walking figures,
-// with and without smooth scrolling, at a brightness that takes the filter; and a 64-tile map with 200
-// figures, covering tiles and a message window, at full brightness.
+// with and without smooth scrolling, at a brightness that takes the filter; a 64-tile map with 200
+// figures, covering tiles and a message window, at full brightness; and a battle of five large enemies
+// and four members, on a frame of the entry's flash and on a frame of the screen's shake.
 
 #include <benchmark/benchmark.h>
 
@@ -9,10 +10,12 @@
 #include <ostream>
 
 #include "cmd/kelplay/input/pads.h"
+#include "cmd/kelplay/play/battle_view.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/play/play_works.h"
 #include "cmd/kelplay/shell/frame.h"
 #include "cmd/kelplay/shell/shell_game.h"
+#include "internal/testkit/kelmo_battle.h"
 
 namespace {
 
@@ -55,8 +58,8 @@ struct fieldRig {
   gamepads pads;
   std::ostream discard{nullptr};
   moment now = moment{} + std::chrono::hours(1);
-  game g{window, input, pads, [this] { return now; }};
   std::unique_ptr<frameSurface> frame;
+  game g{window, input, pads, [this] { return now; }};  // after frame, so its images go first
   bool ready = false;
 };
 
@@ -145,5 +148,72 @@ void BM_FieldFrameDrawn(benchmark::State& st) {
 }
 
 BENCHMARK(BM_FieldFrameDrawn)->ArgName("message")->Arg(1)->Arg(0);
+
+// Five large enemies (a group's most) of many colours with a ragged outline, over the live field; four
+// members. The tick is set back before every update, so each frame is the same one.
+void BM_BattleFrameDrawn(benchmark::State& st) {
+  const bool shake = st.range(0) != 0;
+  testkit::KelmoWork w = fieldWork(groundMap());
+  testkit::KelmoPlayerFile player;
+  player.place.map = 1;
+  player.place.x = player.place.y = 5;
+  player.place.party = {0, 1, 2, 3};
+  const char* names[] = {"Alice", "Bob", "Carol", "Dave"};
+  for (size_t i = 0; i < 4; i++) {
+    player.members[i].name = names[i];
+    player.members[i].base = {500, 90, 50, 50, 50, 50};
+  }
+  w.Add("DAT_RPG/PLAYER.DAT", player.Bytes());
+  testkit::KelmoEnemyFile enemies;
+  enemies.enemies[1] = testkit::KelmoEnemy{.name = "Dragon", .hp = 900, .large = true};
+  enemies.groups[0] = {1, 1, 1, 1, 1};
+  w.Add("DAT_RPG/ENEMY.DAT", enemies.Bytes());
+  w.Add("DAT_RPG/ITEM.DAT", testkit::KelmoItemFile{}.Bytes());
+  w.Add("DAT_RPG/MAGIC.DAT", testkit::KelmoSpellFile{}.Bytes());
+  std::vector<int> pixels(160 * 128);
+  for (int y = 0; y < 128; y++)
+    for (int x = 0; x < 160; x++)
+      pixels[static_cast<size_t>(y * 160 + x)] = (x + y) % 7 == 0 ? -1 : 1 + (x / 8 + y / 8) % 15;
+  w.Add("EGD_ENL/ENL000.EGD", testkit::KelmoEnemyBitmap(160, 128, pixels));
+  testkit::KelmoPicture backdrop{.width = 640, .height = 128};
+  backdrop.pixels.resize(640 * 128);
+  for (size_t i = 0; i < backdrop.pixels.size(); i++) backdrop.pixels[i] = static_cast<std::uint8_t>(i % 16);
+  for (int i = 0; i < 16; i++) {
+    const auto v = static_cast<std::uint8_t>(i);
+    backdrop.palette[static_cast<size_t>(i)] = {v, static_cast<std::uint8_t>(15 - v),
+                                                static_cast<std::uint8_t>(v / 2)};
+  }
+  w.Add("EBD_BKG/BKG000.EBD", backdrop.Bytes());
+
+  fieldRig r(st, w);
+  if (!r.ready) return;
+  if (base::Status started = r.g.startBattle(kelmo::Encounter{0, 0, ""}); !started.ok()) {
+    st.SkipWithError(started.error().Message().c_str());
+    return;
+  }
+  battleView& v = *r.g.play->battle;
+  if (v.model->Party.size() != 4 || v.enemies.size() != 5) {
+    st.SkipWithError("not five enemies and four members");
+    return;
+  }
+  if (shake) {
+    v.phase = battleResolving;
+    v.haveTurn = true;
+    v.turn = kelmo::BattleTurn{.Attacker = "Dragon",
+                               .Target = "Alice",
+                               .Actor = 2,
+                               .Enemy = true,
+                               .Impacts = {kelmo::BattleImpact{.Index = 0, .BeforeHP = 500, .Damage = 12}}};
+  }
+  // After the update: the entry's first flash tick, or the second tick after the blow, which shakes.
+  const int before = shake ? v.impactTick() + 1 : 1;
+  for (auto _ : st) {
+    v.ticks = before;
+    r.frameWith({}, {});
+  }
+  if (shake ? !v.shaking() : v.phase != battleEntering) st.SkipWithError("not the frame meant");
+}
+
+BENCHMARK(BM_BattleFrameDrawn)->ArgName("shake")->Arg(0)->Arg(1);
 
 }  // namespace

@@ -125,6 +125,7 @@ TEST(BattleWindow, ARandomBattleShowsItsRootMenuAndEscapesBackToTheField) {
   tw::files kit = tw::kelmo();
   for (const auto& [name, data] : battle.Work().files) kit[name] = data;
   kit["ECD_MCP/MCP000.ECD"] = colouredTiles().Bytes();
+  kit["DAT_BGM/BTL.MML"] = tw::bytes(tw::song());
   // White text on black windows, over a green backdrop; 5 is the enemy's red.
   testkit::KelmoPicture backdrop{.width = 640, .height = 128};
   backdrop.pixels.assign(640 * 128, 3);
