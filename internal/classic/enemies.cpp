@@ -37,4 +37,11 @@ base::Result<std::array<enemy, groupSize>> loadEnemies(const base::FileView& dat
   return enemies;
 }
 
+std::shared_ptr<const Picture> loadEnemyPicture(const base::FileView& data, int number,
+                                                const std::vector<base::Color>& palette) {
+  auto bytes = read(data, fmt::format("ENEMY{:02d}.DAT", number), planeCount * enemyWidth / 8 * enemyHeight);
+  if (!bytes.has_value()) return nullptr;
+  return std::make_shared<const Picture>(planar(*bytes, enemyWidth, enemyHeight, palette));
+}
+
 }  // namespace classic

@@ -2,11 +2,15 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "internal/base/bytes.h"
 #include "internal/base/file_view.h"
+#include "internal/base/image.h"
 #include "internal/base/result.h"
+#include "internal/classic/work_files.h"
 
 namespace classic {
 
@@ -14,6 +18,8 @@ inline constexpr int enemyBytes = 40;
 inline constexpr int enemyGroups = 32;
 inline constexpr int groupSize = 5;
 inline constexpr int enemyFileBytes = enemyBytes * enemyGroups * groupSize;
+inline constexpr int enemyWidth = 80;
+inline constexpr int enemyHeight = 96;
 
 // One enemy of a battle. A record whose hp is 0 is an empty place in its group.
 struct enemy {
@@ -36,5 +42,8 @@ struct enemy {
 enemy parseEnemy(base::ByteView raw);
 // The five enemies of a group (0 to 31) from "ENEMY.DAT".
 base::Result<std::array<enemy, groupSize>> loadEnemies(const base::FileView& data, int group);
+// "ENEMY%02d.DAT" in the given palette; none when it cannot be read or has the wrong size.
+std::shared_ptr<const Picture> loadEnemyPicture(const base::FileView& data, int number,
+                                                const std::vector<base::Color>& palette);
 
 }  // namespace classic

@@ -129,7 +129,8 @@ TEST(EventScript, Pages) {
        nullptr,
        [](ran& r) {
          EXPECT_EQ(r.t().State.Song, 99);
-         EXPECT_EQ(r.sounds, (std::vector<Sound>{{SongSound, 99}}));
+         // The second comes back after the battle, which an empty group gives at once.
+         EXPECT_EQ(r.sounds, (std::vector<Sound>{{SongSound, 99}, {SongSound, 99}}));
        }},
       {"an effect leaves the battle its song",
        {0x62, 100, 0x79, 0x01},
@@ -137,7 +138,7 @@ TEST(EventScript, Pages) {
        nullptr,
        [](ran& r) {
          EXPECT_EQ(r.t().State.Song, 1);
-         EXPECT_EQ(r.sounds, (std::vector<Sound>{{EffectSound, 10}, {SongSound, 2}}));
+         EXPECT_EQ(r.sounds, (std::vector<Sound>{{EffectSound, 10}, {SongSound, 2}, {SongSound, 1}}));
        }},
       {"flags from 200 are left alone",
        {0x66, 0xC8, 0x80, 0x66, 0x07, 0x80},

@@ -259,13 +259,17 @@ TEST(Arrive, EncountersComeWhenTheCountRunsOut) {
     w.enemyMap[0] = group;
     testkit::ScriptedRand draws({0, 0, 0});
     auto g = prepared(w.View(), draws.AsRand());
-    logicTask& t = engineSide::task(*g);
     std::vector<int> battles;
-    for (int step = 1; step <= 18; ++step) {
-      if (t.arrive()) battles.push_back(step);
-      if (step == 1 || step == 18) {
-        EXPECT_EQ(t.encounter, 16) << step;
-      }
+    // The work's groups are empty, so a battle is its entry wipe alone.
+    ASSERT_TRUE(engineSide::start(*g, [&battles](logicTask& t) {
+                  for (int step = 1; step <= 18; ++step) {
+                    if (t.arrive()) battles.push_back(step);
+                    if (step == 1 || step == 18) {
+                      EXPECT_EQ(t.encounter, 16) << step;
+                    }
+                  }
+                }).ok());
+    while (g->Update(Input{})) {
     }
     EXPECT_EQ(battles, group < 32 ? std::vector<int>{17} : std::vector<int>{}) << int(group);
     EXPECT_EQ(draws.used(), 2u);

@@ -289,6 +289,44 @@ class logicTask {
   void startHistory();
   void showHistory();
 
+  // The battle; slots are fighter slots 0 to 8, sides 0 (the party) and 4 (the enemies).
+  void wipe();
+  int fightRounds();
+  turnResult takeTurn(int actor);
+  void victory();
+  void endRound();
+  void arrangeTurns();
+  bool standing(int slot) const;
+  // None for an empty party slot.
+  std::uint8_t* statusOf(int slot);
+  const std::uint8_t* statusOf(int slot) const;
+  bool has(int slot, std::uint8_t mask) const;
+  std::string nameOf(int slot) const;
+  bool anyoneLeft(int side) const;
+  bool othersVisible(int slot) const;
+
+  // Targets and the choice of action.
+  void chooseAction(int actor);
+  void chooseEnemyAction(int actor);
+  bool enemyChoice(int actor, int choice, int attempt);
+  void chooseMemberAction(int actor);
+  int opponents(int actor) const;
+  int opponent(int actor);
+  int weakest(int side) const;
+  int fallen(int side) const;
+  int richest(int side) const;
+  int suffering(int side, std::uint8_t mask) const;
+  int free(int side, std::uint8_t mask);
+  bool canCast(int slot, int number) const;
+
+  // Later battle screens and actions fill these.
+  void chooseCommands();
+  void partyBox();
+  bool askRetry();
+  void strikeAction(int actor);
+  void battleItem(int actor);
+  void battleSpell(int actor, bool fromItem);
+
   // Turning to the player.
   bool canTurnToPlayer(int index) const;
   void talkFacing(int index);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "internal/base/image.h"
+#include "internal/classic/battle.h"
 #include "internal/classic/game.h"
 #include "internal/classic/window_frames.h"
 #include "internal/classic/windows.h"
@@ -18,8 +19,6 @@ inline constexpr int ScreenHeight = 400;
 inline constexpr int fieldHeight = 384;
 inline constexpr std::uint8_t marginColor = 14;
 inline constexpr rectangle fieldInSight{16, 16, 624, 368};
-inline constexpr int enemyTop = 128;
-inline constexpr int enemySlots = 5;
 inline constexpr int slideStep = 16;
 
 // Screen tones; other values act as normal.
@@ -29,19 +28,6 @@ inline constexpr int toneBlue = 2;
 inline constexpr int toneDim = 3;
 inline constexpr int toneBright = 4;
 inline constexpr int toneDark = 5;
-
-// An enemy picture's state.
-inline constexpr int pictureGone = 0;
-inline constexpr int pictureShown = 1;
-inline constexpr int pictureWhite = 2;
-
-// The battle in progress: what the screen draws of it.
-struct fight {
-  std::array<std::shared_ptr<const Picture>, enemySlots> pictures{};
-  std::array<int, enemySlots> left{};
-  std::array<int, enemySlots> shown{};
-  std::vector<base::Color> palette{};  // the battle's colours while it exists
-};
 
 // The move from one screen to the next.
 struct slide {

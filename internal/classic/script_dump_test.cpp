@@ -68,7 +68,7 @@ testkit::ClassicWork namedWork() {
   enemies[5] = {ShiftJIS("スライム"), 10};
   enemies[6] = {ShiftJIS("まぼろし"), 0};  // an empty place in the group
   enemies[7] = {ShiftJIS("ゴースト "), 5};
-  work.extra["ENEMY.DAT"] = testkit::ClassicEnemyFile(enemies);
+  work.enemies = enemies;
   return work;
 }
 

@@ -2,10 +2,8 @@
 
 namespace classic {
 
-// Until battles, shops, the inn, the message history and turning to the player exist, each of these
-// leaves the play as it was: a battle is won at once.
-void logicTask::encounterBattle(int) {}
-int logicTask::battle(int, bool) { return battleWon; }
+// Until shops, the inn, the message history and turning to the player exist, each of these leaves the
+// play as it was.
 void logicTask::shop(base::ByteView) {}
 void logicTask::inn(int) {}
 int logicTask::gainExperience(int slot, std::int64_t amount) { return State.addExp(slot, amount); }

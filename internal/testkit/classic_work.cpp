@@ -73,6 +73,19 @@ base::Bytes EncodePlanar(const base::PalettedImage& image) {
   return out;
 }
 
+base::Bytes ClassicEnemyFile(const std::vector<ClassicEnemy>& enemies) {
+  base::Bytes out(6400, 0);
+  for (size_t i = 0; i < enemies.size() && i < 160; i++) {
+    const ClassicEnemy& e = enemies[i];
+    LE record;
+    record.Fixed(e.name, 17).U8(e.picture).S16(e.hp).S16(e.attack).S16(e.defence).S16(e.quickness);
+    record.S16(e.exp).S16(e.gold).Raw(e.resists).Raw(e.actions).U8(e.flags);
+    std::copy(record.bytes().begin(), record.bytes().end(),
+              out.begin() + static_cast<std::ptrdiff_t>(40 * i));
+  }
+  return out;
+}
+
 base::Bytes EncodePalette(const std::array<std::array<std::uint8_t, 3>, 16>& colours) {
   LE out;
   for (const auto& c : colours) out.U8(c[0]).U8(c[1]).U8(c[2]);
@@ -138,6 +151,9 @@ std::map<std::string, base::Bytes> ClassicWork::Files() const {
   for (const auto& s : magic) magicFile.Fixed(s.name, 17).U8(s.cost).S16(s.power);
   files["MAGIC.DAT"] = magicFile;
   files["ENEMYMAP.DAT"] = base::Bytes(enemyMap.begin(), enemyMap.end());
+  files["ENEMY.DAT"] = ClassicEnemyFile(enemies);
+  for (const auto& [number, image] : enemyPictures)
+    files["ENEMY" + twoDigits(number) + ".DAT"] = EncodePlanar(image);
   files["PALET.DAT"] = EncodePalette(palette);
   files["PALET2.DAT"] = EncodePalette(battlePalette);
   files["OPNTITLE.RGB"] = EncodePalette(titlePalette);

@@ -38,6 +38,24 @@ struct ClassicSpell {
   std::int16_t power = 0;
 };
 
+// One enemy of "ENEMY.DAT".
+struct ClassicEnemy {
+  std::string name;
+  std::int16_t hp = 0;
+  std::uint8_t picture = 0;
+  std::int16_t attack = 0;
+  std::int16_t defence = 0;
+  std::int16_t quickness = 0;
+  std::int16_t exp = 0;
+  std::int16_t gold = 0;
+  std::array<std::uint8_t, 4> resists{};  // spell n at byte n / 8, bit 0x80 >> (n % 8)
+  std::array<std::uint8_t, 5> actions{};  // choice n likewise
+  std::uint8_t flags = 0;
+};
+
+// "ENEMY.DAT": enemy i of the list is record i (group i / 5); the others are zero.
+base::Bytes ClassicEnemyFile(const std::vector<ClassicEnemy>& enemies);
+
 struct ClassicVehicle {
   std::uint16_t screen = 0;
   std::uint8_t cell = 0;  // x + 20 * y
@@ -94,6 +112,9 @@ struct ClassicWork {
   std::array<ClassicItem, 128> items;
   std::array<ClassicSpell, 32> magic;
   std::array<std::uint8_t, 1024> enemyMap{};  // all 255: no encounters
+  std::vector<ClassicEnemy> enemies;          // "ENEMY.DAT"; none: every group empty
+  // "ENEMY%02d.DAT" by picture number: 80x96 images of colour indices 0 to 15.
+  std::map<int, base::PalettedImage> enemyPictures;
 
   std::array<std::array<std::uint8_t, 3>, 16> palette{};  // "PALET.DAT"; a grey ramp
   std::array<std::array<std::uint8_t, 3>, 16> battlePalette{};

@@ -37,13 +37,4 @@ base::Bytes KelmoEnemyFile(const std::vector<std::string>& groupNames) {
   return records(26112, 20480, 22, groupNames);
 }
 
-base::Bytes ClassicEnemyFile(const std::vector<ClassicEnemy>& enemies) {
-  base::Bytes out(6400, 0);
-  for (size_t i = 0; i < enemies.size(); i++) {
-    base::Bytes record = LE().Fixed(enemies[i].name, 17).U8(0).S16(enemies[i].hp);
-    std::copy(record.begin(), record.end(), out.begin() + static_cast<std::ptrdiff_t>(40 * i));
-  }
-  return out;
-}
-
 }  // namespace testkit

@@ -19,12 +19,4 @@ base::Bytes KelmoMagicFile(const std::vector<std::string>& names);  // "DAT_RPG/
 // "DAT_RPG/ENEMY.DAT" with the enemy-group names.
 base::Bytes KelmoEnemyFile(const std::vector<std::string>& groupNames);
 
-// One enemy of a first-generation "ENEMY.DAT".
-struct ClassicEnemy {
-  std::string name;  // raw bytes (Shift_JIS)
-  std::int16_t hp = 0;
-};
-// "ENEMY.DAT": enemy i of the list is record i (group i / 5); the others are zero.
-base::Bytes ClassicEnemyFile(const std::vector<ClassicEnemy>& enemies);
-
 }  // namespace testkit

@@ -1,0 +1,313 @@
+#include <algorithm>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "internal/classic/logic_task.h"
+
+namespace classic {
+namespace {
+
+constexpr int wipeSteps = 192;
+constexpr int flashLevel = -6;
+constexpr int introWrap = 400;
+
+// Which party slot, or which enemy, a fighter slot holds.
+std::size_t at(int slot) { return static_cast<std::size_t>(slot); }
+std::size_t enemyAt(int slot) { return static_cast<std::size_t>(slot - enemyStart); }
+bool isEnemy(int slot) { return slot >= enemyStart && slot < fighterCount; }
+
+}  // namespace
+
+void logicTask::wipe() {
+  song(tables.battleSong);
+  for (int i = 0; i < 3; ++i) {
+    fade = flashLevel;
+    delay(50);
+    fade = 0;
+    delay(50);
+  }
+  effect(enemiesEffect);
+  for (int step = 1; step <= wipeSteps; ++step) {
+    wiped = step;
+    delay(2);
+  }
+}
+
+void logicTask::encounterBattle(int group) {
+  wipe();
+  battle(group, false);
+  checkParty();
+}
+
+int logicTask::battle(int group, bool fromEvent) {
+  auto loaded = loadEnemies(*data, group);
+  if (!loaded.has_value()) fail(loaded.error());
+  const std::array<enemy, groupSize>& records = *loaded;
+  int present = 0;
+  for (const enemy& e : records) present += e.hp > 0 ? 1 : 0;
+  if (present == 0) {
+    wiped = 0;
+    playSong();
+    return battleWon;
+  }
+  // A retry starts again from the state before the first attempt; each attempt draws its own missing
+  // place.
+  const classic::State before = State;
+  for (;;) {
+    int missing = !fromEvent && present >= 2 ? random() % 8 : -1;
+    auto palette = LoadPalette(*data, "PALET2.DAT");
+    if (!palette.has_value()) fail(palette.error());
+    auto f = std::make_shared<classic::fight>();
+    f->palette = *palette;
+    int count = 0;
+    for (int place = 0; place < groupSize; ++place) {
+      const enemy& e = records[at(place)];
+      if (e.hp == 0 || place == missing) continue;
+      enemy& taken = f->enemies[at(count++)];
+      taken = e;
+      taken.maxHP = e.hp;
+    }
+    for (int i = 0; i < count; ++i) {
+      f->left[at(i)] = 336 + 128 * i - 64 * count;
+      f->pictures[at(i)] = loadEnemyPicture(*data, f->enemies[at(i)].picture, f->palette);
+    }
+    for (int slot = 0; slot < partySize; ++slot) {
+      Member* m = State.member(slot);
+      if (m == nullptr) continue;
+      m->bytes[memberStatus] &= Poisoned | Paralyzed;
+      m->setWord(memberMaxHP, m->hpLimit());
+      m->setWord(memberMaxMP, m->mpLimit());
+      int level = m->Level();
+      auto growth = [&](int k) { return level * m->bytes[at(memberStats + k)]; };
+      f->stats[at(slot)] = fighterStats{.attack = growth(0) + gearValue(*m, 0) + 10,
+                                        .defence = defence(*m),
+                                        .quickness = growth(1) + gearValue(*m, 4),
+                                        .luck = growth(4)};
+    }
+    std::uint8_t tone = State.Tone;
+    int row = message.row;
+    fight = f;
+    blank = true;
+    windows.clear();
+    wiped = 0;
+    State.Tone = noTone;
+    fade = 0;
+    scroll = introStart;
+    message.window = openWindow(messageLeft, 0, messageRight, 4);
+    message.row = 1;
+    clearMessage();
+    print("敵と遭遇した！");
+    while (scroll != 0) {
+      frame();
+      scroll = (scroll + introStep) % introWrap;
+    }
+    clearMessage();
+    for (int i = 0; i < count; ++i) f->shown[at(i)] = pictureShown;
+
+    int result = fightRounds();
+    bool again = result == battleLost && comforts.retryDefeat && askRetry();
+    for (int slot = 0; slot < partySize; ++slot) {
+      if (Member* m = State.member(slot)) m->bytes[memberStatus] &= Poisoned | Paralyzed;
+    }
+    fight.reset();
+    blank = false;
+    message = messageState{};
+    message.row = row;
+    State.Tone = tone;
+    fade = 0;
+    redrawScreen();
+    if (!again) return result;
+    State = before;
+  }
+}
+
+int logicTask::fightRounds() {
+  for (;;) {
+    chooseCommands();
+    partyBox();
+    arrangeTurns();
+    for (int turn = 0; turn < fighterCount; ++turn) {
+      int actor = fight->order[at(turn)];
+      if (actor == noFighter) continue;
+      bool both = isEnemy(actor) && (fight->enemies[enemyAt(actor)].flags & twice) != 0;
+      for (int left = both ? 2 : 1; left > 0; --left) {
+        turnResult r = takeTurn(actor);
+        if (r.ended) return r.result;
+        if (!r.again) break;
+      }
+    }
+    endRound();
+  }
+}
+
+void logicTask::arrangeTurns() {
+  std::array<int, fighterCount> speed{};
+  for (int slot = 0; slot < fighterCount; ++slot) {
+    int s = -1;
+    if (standing(slot) && !has(slot, Paralyzed | asleep))
+      s = isEnemy(slot) ? fight->enemies[enemyAt(slot)].quickness : fight->stats[at(slot)].quickness;
+    speed[at(slot)] = s;
+    fight->order[at(slot)] = slot;
+    fight->ready[at(slot)] = s != -1;
+  }
+  // Selection by speed: among equals the later slot wins, and a speed below 0 is never picked.
+  for (int i = 0; i < fighterCount; ++i) {
+    int best = 0, place = -1;
+    for (int j = i; j < fighterCount; ++j) {
+      if (speed[at(j)] >= best) {
+        place = j;
+        best = speed[at(j)];
+      }
+    }
+    if (place < 0) continue;
+    std::swap(speed[at(i)], speed[at(place)]);
+    std::swap(fight->order[at(i)], fight->order[at(place)]);
+  }
+  for (int i = 0; i + 1 < fighterCount; i += 2) {
+    if (random() < 16000) std::swap(fight->order[at(i)], fight->order[at(i + 1)]);
+  }
+}
+
+turnResult logicTask::takeTurn(int actor) {
+  if (!standing(actor)) return {};
+  auto recovers = [&](std::uint8_t status, std::string_view text) {
+    if (!has(actor, status) || random() >= 8000) return false;
+    *statusOf(actor) &= static_cast<std::uint8_t>(~status);
+    if (!isEnemy(actor)) partyBox();
+    print(nameOf(actor) + std::string(text));
+    return true;
+  };
+  if (recovers(asleep, "は目を覚ました！;@")) return {};
+  if (recovers(confused, "は正気に戻った！;@")) return {};
+  if (has(actor, Paralyzed | asleep) || !fight->ready[at(actor)] ||
+      (isEnemy(actor) && fight->hidden[at(actor)]))
+    return {};
+  chooseAction(actor);
+  print(nameOf(actor));
+  int action = fight->action;
+  if (isEnemy(actor)) {
+    if (action >= itemAction || action < 0)
+      strikeAction(actor);
+    else
+      battleSpell(actor, false);
+    if (action != guardAction && action != idleAction) fight->guarding[at(actor)] = false;
+  } else if (action == fleeAction) {
+    print("は逃げ出した！_");
+    playSong();
+    return {.result = battleEscaped, .ended = true};
+  } else if (action >= itemAction) {
+    battleItem(actor);
+  } else if (action < 0) {
+    strikeAction(actor);
+  } else {
+    battleSpell(actor, false);
+  }
+  print("@");
+  if (!anyoneLeft(0)) {
+    print("全滅してしまった‥‥_");
+    return {.result = battleLost, .ended = true};
+  }
+  if (anyoneLeft(enemyStart)) return {.again = true};
+  victory();
+  return {.result = battleWon, .ended = true};
+}
+
+void logicTask::endRound() {
+  for (int slot = enemyStart; slot < fighterCount; ++slot) {
+    if (!fight->hidden[at(slot)]) continue;
+    if (!standing(slot) && othersVisible(slot) && random() < 15000) continue;
+    fight->shown[enemyAt(slot)] = pictureShown;
+    clearMessage();
+    print(nameOf(slot) + "を見つけた！;@");
+    fight->hidden[at(slot)] = false;
+  }
+  for (int slot = enemyStart; slot < fighterCount; ++slot) {
+    enemy& e = fight->enemies[enemyAt(slot)];
+    if (e.maxHP == 0 || e.hp > 0 || (e.flags & reviving) == 0 || random() >= 5001) continue;
+    e.hp = std::max(e.maxHP / 8, 1);
+    fight->shown[enemyAt(slot)] = pictureShown;
+    print(nameOf(slot) + "が生き返った！;@");
+  }
+  for (int slot = 0; slot < fighterCount; ++slot) {
+    if (!standing(slot) || !has(slot, Poisoned)) continue;
+    if (isEnemy(slot)) {
+      enemy& e = fight->enemies[enemyAt(slot)];
+      e.hp = std::max(e.hp - std::max(e.maxHP / 10, 1), 1);
+    } else {
+      Member& m = *State.member(slot);
+      m.setWord(memberHP, std::max(m.HP() - std::max(m.MaxHP() / 20, 1), 1));
+    }
+  }
+  partyBox();
+}
+
+void logicTask::victory() {
+  print("敵を全滅させた！#");
+  playSong();
+  int exp = 0, gold = 0;
+  for (const enemy& e : fight->enemies) {
+    if (e.maxHP == 0) continue;
+    exp += e.exp;
+    gold += e.gold;
+  }
+  print(fmt::format("経験値をそれぞれ {}p.獲得！#", exp));
+  print(fmt::format("お金を {} 手に入れた！_", gold));
+  for (int slot = 0; slot < partySize; ++slot) {
+    int level = gainExperience(slot, exp);
+    if (level > 0) print(fmt::format("{}はレベル{}になった！_", nameOf(slot), level));
+  }
+  State.addGold(gold);
+}
+
+bool logicTask::standing(int slot) const {
+  if (isEnemy(slot)) {
+    const enemy& e = fight->enemies[enemyAt(slot)];
+    return e.maxHP > 0 && e.hp > 0;
+  }
+  const Member* m = State.member(slot);
+  return m != nullptr && m->HP() > 0;
+}
+
+const std::uint8_t* logicTask::statusOf(int slot) const {
+  if (isEnemy(slot)) return &fight->enemies[enemyAt(slot)].status;
+  const Member* m = State.member(slot);
+  return m != nullptr ? &m->bytes[memberStatus] : nullptr;
+}
+
+std::uint8_t* logicTask::statusOf(int slot) {
+  return const_cast<std::uint8_t*>(std::as_const(*this).statusOf(slot));
+}
+
+bool logicTask::has(int slot, std::uint8_t mask) const {
+  const std::uint8_t* status = statusOf(slot);
+  return status != nullptr && (*status & mask) != 0;
+}
+
+std::string logicTask::nameOf(int slot) const {
+  if (isEnemy(slot)) return fight->enemies[enemyAt(slot)].name;
+  const Member* m = State.member(slot);
+  return m != nullptr ? m->Name() : std::string();
+}
+
+bool logicTask::anyoneLeft(int side) const {
+  if (side < enemyStart) {
+    for (int slot = 0; slot < partySize; ++slot) {
+      if (standing(slot) && !has(slot, Paralyzed)) return true;
+    }
+    return false;
+  }
+  for (int slot = enemyStart; slot < fighterCount; ++slot) {
+    if (standing(slot)) return true;
+  }
+  return false;
+}
+
+bool logicTask::othersVisible(int slot) const {
+  for (int other = enemyStart; other < fighterCount; ++other) {
+    if (other != slot && standing(other) && !fight->hidden[at(other)]) return true;
+  }
+  return false;
+}
+
+}  // namespace classic

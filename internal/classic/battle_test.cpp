@@ -1,0 +1,1160 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "internal/classic/party_play.h"
+#include "internal/classic/scripted_play.h"
+#include "internal/testkit/dump_names.h"
+#include "internal/testkit/testkit.h"
+
+namespace classic {
+namespace {
+
+testkit::ClassicEnemy named(std::string name, std::int16_t hp) {
+  testkit::ClassicEnemy e;
+  e.name = std::move(name);
+  e.hp = hp;
+  return e;
+}
+
+// A work whose group 0 holds the enemies given, place i the i-th.
+testkit::ClassicWork groupWork(std::vector<testkit::ClassicEnemy> group) {
+  testkit::ClassicWork w = fieldWork();
+  w.enemies = std::move(group);
+  return w;
+}
+
+// A play of a work run through Update: Confirm is pressed every other update, and every text shown
+// is gathered, each ended by "|".
+struct played {
+  std::unique_ptr<Game> game;
+  std::string texts;
+  std::vector<Sound> sounds;
+  int updates = 0;
+
+  logicTask& t() { return engineSide::task(*game); }
+  bool shown(std::string_view text) const { return texts.find(text) != std::string::npos; }
+  bool step(std::string_view keys) {
+    bool going = game->Update(held(keys));
+    ++updates;
+    for (const Text& text : game->VisibleText()) texts += text.Value + "|";
+    auto s = game->TakeSounds();
+    sounds.insert(sounds.end(), s.begin(), s.end());
+    return going;
+  }
+  // Until the logic ends, or at most limit updates.
+  void run(int limit = 2000) {
+    while (updates < limit && step(updates % 2 == 0 ? "-" : "C")) {
+    }
+  }
+};
+
+played start(const testkit::ClassicWork& work, testkit::ScriptedRand& draws,
+             const std::function<void(logicTask&)>& setUp, std::function<void(logicTask&)> body) {
+  played p;
+  p.game = prepared(work.View(), draws.AsRand());
+  if (setUp) setUp(p.t());
+  EXPECT_TRUE(engineSide::start(*p.game, std::move(body)).ok());
+  return p;
+}
+
+// Party slot i holds member i; a member of maxHP 0 leaves its slot empty.
+void seat(logicTask& t, int slot, const memberFields& f, int maxHP) {
+  if (maxHP == 0) {
+    t.State.Party[static_cast<std::size_t>(slot)] = noMember;
+    return;
+  }
+  Member m = makeMember(f);
+  m.setWord(memberMaxHP, maxHP);
+  t.State.Members[static_cast<std::size_t>(slot)] = m;
+  t.State.Party[static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(slot);
+}
+
+enemy foe(std::string name, int hp, int maxHP) {
+  enemy e;
+  e.name = std::move(name);
+  e.hp = hp;
+  e.maxHP = maxHP;
+  return e;
+}
+
+// A fight straight in the play: the party of slots 0 to 3 at the HP given, the enemies as given.
+void fighting(logicTask& t, std::vector<int> partyHP, std::vector<enemy> enemies) {
+  t.fight = std::make_shared<fight>();
+  for (int slot = 0; slot < partySize; ++slot) {
+    int hp = slot < static_cast<int>(partyHP.size()) ? partyHP[static_cast<std::size_t>(slot)] : -1;
+    if (hp < 0) {
+      seat(t, slot, {}, 0);
+    } else {
+      seat(t, slot, {.name = "M" + std::to_string(slot), .hp = hp}, 100);
+    }
+  }
+  for (std::size_t i = 0; i < enemies.size(); ++i) t.fight->enemies[i] = enemies[i];
+}
+
+void setBit(std::array<std::uint8_t, 5>& bits, int n) {
+  bits[static_cast<std::size_t>(n / 8)] |= static_cast<std::uint8_t>(0x80 >> (n % 8));
+}
+
+TEST(EnemyPictures, ReadOnlyAPictureOfTheExactSize) {
+  base::PalettedImage image(80, 96);
+  image.Set(0, 0, 5);
+  image.Set(79, 95, 12);
+  testkit::ClassicWork w;
+  w.enemyPictures[7] = image;
+  auto files = w.Files();
+  files["ENEMY08.DAT"] = files["ENEMY07.DAT"];
+  files["ENEMY08.DAT"].pop_back();
+  auto view = testkit::ClassicFilesView(files);
+  std::vector<base::Color> palette(16, base::Color{1, 2, 3, 255});
+
+  auto picture = loadEnemyPicture(*view, 7, palette);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->width, 80);
+  EXPECT_EQ(picture->height, 96);
+  EXPECT_EQ(picture->At(0, 0), 5);
+  EXPECT_EQ(picture->At(79, 95), 12);
+  EXPECT_EQ(picture->At(1, 0), 0);
+  EXPECT_EQ(picture->palette, palette);
+  EXPECT_EQ(loadEnemyPicture(*view, 8, palette), nullptr) << "3839 bytes";
+  EXPECT_EQ(loadEnemyPicture(*view, 9, palette), nullptr) << "missing";
+}
+
+TEST(EnemyData, EveryFieldOfTheRecordIsRead) {
+  testkit::ClassicEnemy e = named(testkit::ShiftJIS("スライム"), -3);
+  e.picture = 200;
+  e.attack = 11;
+  e.defence = -12;
+  e.quickness = 13;
+  e.exp = 14;
+  e.gold = 15;
+  e.resists = {1, 2, 3, 4};
+  e.actions = {5, 6, 7, 8, 9};
+  e.flags = 0xC4;
+  auto view = groupWork({{}, {}, {}, {}, {}, {}, e}).View();
+  auto loaded = loadEnemies(*view, 1);
+  ASSERT_TRUE(loaded.has_value()) << loaded.error().Message();
+  const enemy& got = (*loaded)[1];
+  EXPECT_EQ(got.name, "スライム");
+  EXPECT_EQ(got.picture, 200);
+  EXPECT_EQ((std::array{got.hp, got.attack, got.defence, got.quickness, got.exp, got.gold, got.maxHP}),
+            (std::array{-3, 11, -12, 13, 14, 15, 0}));
+  EXPECT_EQ(got.resists, (std::array<std::uint8_t, 4>{1, 2, 3, 4}));
+  EXPECT_EQ(got.actions, (std::array<std::uint8_t, 5>{5, 6, 7, 8, 9}));
+  EXPECT_EQ(got.flags, 0xC4);
+}
+
+TEST(Wipe, FlashesThreeTimesThenCoversTheFieldIn41Updates) {
+  testkit::ScriptedRand draws({});
+  testkit::ClassicWork w = fieldWork();
+  w.battleSong = 7;
+  played p = start(w, draws, nullptr, [](logicTask& t) { t.wipe(); });
+  std::vector<int> fades, wipes;
+  while (p.step("-")) {
+    fades.push_back(p.t().fade);
+    wipes.push_back(p.t().wiped);
+  }
+  ASSERT_EQ(p.updates, 42);
+  std::vector<int> flashes(fades.begin(), fades.begin() + 18);
+  EXPECT_EQ(flashes, (std::vector<int>{-6, -6, -6, 0, 0, 0, -6, -6, -6, 0, 0, 0, -6, -6, -6, 0, 0, 0}));
+  EXPECT_EQ(wipes[17], 0);
+  EXPECT_GT(wipes[18], 0);
+  EXPECT_EQ(wipes[40], 192);
+  EXPECT_EQ(p.sounds, (std::vector<Sound>{{SongSound, 7}, {EffectSound, 14}}));
+}
+
+TEST(BattleSetUp, PlacesTheEnemiesTakenInOrder) {
+  std::vector<testkit::ClassicEnemy> five{named("A", 5), named("B", 5), named("C", 5), named("D", 5),
+                                          named("E", 5)};
+  struct {
+    const char* name;
+    std::vector<testkit::ClassicEnemy> group;
+    bool fromEvent;
+    std::vector<int> draws;
+    std::string names;
+    std::vector<int> left;
+    std::size_t used;
+  } cases[] = {
+      {"one", {{}, named("A", 5)}, false, {0}, "A", {272}, 0},
+      {"two", {named("A", 5), {}, {}, named("B", 1)}, true, {0}, "AB", {208, 336}, 0},
+      {"four of an event",
+       {named("A", 5), named("B", 5), named("C", 5), named("D", 5)},
+       true,
+       {0},
+       "ABCD",
+       {80, 208, 336, 464},
+       0},
+      {"a random encounter loses place 2", five, false, {2, 0}, "ABDE", {80, 208, 336, 464}, 1},
+      {"a random encounter keeps all on 5", five, false, {5, 0}, "ABCDE", {16, 144, 272, 400, 528}, 1},
+      {"an event keeps all five", five, true, {2}, "ABCDE", {16, 144, 272, 400, 528}, 0},
+      {"a negative HP is taken", {named("A", 5), named("B", -3)}, false, {0}, "AB", {208, 336}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::ScriptedRand draws(c.draws);
+    bool fromEvent = c.fromEvent;
+    played p =
+        start(groupWork(c.group), draws, nullptr, [fromEvent](logicTask& t) { t.battle(0, fromEvent); });
+    ASSERT_TRUE(p.step("-"));
+    const fight& f = *p.t().fight;
+    std::string names;
+    std::vector<int> left;
+    for (std::size_t i = 0; i < f.enemies.size(); ++i) {
+      if (f.enemies[i].maxHP == 0) continue;
+      names += f.enemies[i].name;
+      left.push_back(f.left[i]);
+      EXPECT_EQ(f.enemies[i].maxHP, f.enemies[i].hp);
+      EXPECT_EQ(f.shown[i], pictureGone) << "before the intro ends";
+    }
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(draws.used(), c.used);
+  }
+}
+
+TEST(BattleSetUp, ANegativeHPNeverStands) {
+  testkit::ScriptedRand draws({});
+  played p = start(groupWork({named("A", 5), named("B", -3)}), draws, nullptr,
+                   [](logicTask& t) { t.battle(0, true); });
+  ASSERT_TRUE(p.step("-"));
+  EXPECT_TRUE(p.t().standing(4));
+  EXPECT_FALSE(p.t().standing(5));
+}
+
+TEST(BattleSetUp, PreparesThePartyAndTheScreen) {
+  testkit::ScriptedRand draws({});
+  testkit::ClassicWork w = groupWork({named("A", 5)});
+  w.battlePalette[3] = {1, 2, 3};
+  auto setUp = [](logicTask& t) {
+    setItem(t, 1, "sword", weaponKind, 7);
+    setItem(t, 2, "ring", ringKind, 5);
+    seat(t, 0,
+         {.level = 3,
+          .growth = {4, 2, 10, 5, 3},
+          .hp = 20,
+          .status = 0x1F,
+          .gear = {1, noItem, noItem, noItem, 2}},
+         999);
+    t.State.Members[0].setWord(memberMaxMP, 999);
+    t.State.Tone = toneRed;
+    t.fade = 4;
+    t.openWindow(0, 10, 10, 12);
+  };
+  played p = start(w, draws, setUp, [](logicTask& t) { t.battle(0, true); });
+  ASSERT_TRUE(p.step("-"));
+  logicTask& t = p.t();
+  const Member& m = t.State.Members[0];
+  EXPECT_EQ(m.Status(), Poisoned | Paralyzed);
+  EXPECT_EQ(m.MaxHP(), 3 * 10 + 30);
+  EXPECT_EQ(m.MaxMP(), 3 * 5);
+  const fighterStats& s = t.fight->stats[0];
+  EXPECT_EQ(s.attack, 3 * 4 + 7 + 10);
+  EXPECT_EQ(s.defence, t.defence(m));
+  EXPECT_EQ(s.quickness, 3 * 2 + 5);
+  EXPECT_EQ(s.luck, 3 * 3);
+  EXPECT_EQ(t.fight->palette[3], (base::Color{17, 34, 51, 255}));
+  EXPECT_EQ(t.fight->commands, (std::array{autoAction, autoAction, autoAction, autoAction}));
+  EXPECT_TRUE(t.blank);
+  EXPECT_EQ(t.State.Tone, noTone);
+  EXPECT_EQ(t.fade, 0);
+  EXPECT_EQ(t.wiped, 0);
+  ASSERT_EQ(t.windows.size(), 1u) << "the field's windows are gone";
+  EXPECT_EQ(t.windows[0], t.message.window);
+  EXPECT_EQ((std::array{t.windows[0]->Left, t.windows[0]->Top, t.windows[0]->Right, t.windows[0]->Bottom}),
+            (std::array{16, 0, 63, 4}));
+  EXPECT_EQ(t.VisibleText(), (std::vector<Text>{{20, 1, 0, "敵と遭遇した！"}}));
+
+  std::vector<int> scrolls{t.scroll};
+  for (int i = 0; i < 15; ++i) {
+    ASSERT_TRUE(p.step("-"));
+    scrolls.push_back(t.scroll);
+  }
+  EXPECT_EQ(scrolls,
+            (std::vector<int>{250, 260, 270, 280, 290, 300, 310, 320, 330, 340, 350, 360, 370, 380, 390, 0}));
+  EXPECT_EQ(t.fight->shown[0], pictureShown);
+  for (const Text& text : t.VisibleText()) EXPECT_NE(text.Value, "敵と遭遇した！");
+}
+
+TEST(BattleSetUp, FailuresEndThePlayWithTheirError) {
+  struct {
+    const char* name;
+    int group;
+    std::function<void(std::map<std::string, base::Bytes>&)> damage;
+    std::string want;
+  } cases[] = {
+      {"group 32", 32, nullptr, "invalid enemy group 32"},
+      {"a short enemy file", 0, [](auto& files) { files["ENEMY.DAT"].pop_back(); },
+       "ENEMY.DAT: invalid length 6399, want 6400"},
+      {"no battle palette", 0, [](auto& files) { files.erase("PALET2.DAT"); }, "PALET2.DAT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto files = groupWork({named("A", 5)}).Files();
+    if (c.damage) c.damage(files);
+    auto g = prepared(testkit::ClassicFilesView(files));
+    int group = c.group;
+    ASSERT_TRUE(engineSide::start(*g, [group](logicTask& t) { t.battle(group, true); }).ok());
+    EXPECT_FALSE(g->Update(Input{}));
+    EXPECT_NE(g->Err().Message().find(c.want), std::string::npos) << g->Err().Message();
+  }
+}
+
+TEST(BattleSetUp, AGroupWithNobodyPresentIsWonAtOnce) {
+  testkit::ScriptedRand draws({0});
+  std::optional<int> result;
+  auto setUp = [](logicTask& t) {
+    t.State.Song = 9;
+    t.wiped = 192;
+  };
+  played p = start(groupWork({named("A", 0), named("B", -3), named("C", -1)}), draws, setUp,
+                   [&result](logicTask& t) { result = t.battle(0, false); });
+  EXPECT_FALSE(p.step("-"));
+  EXPECT_EQ(result, battleWon);
+  EXPECT_EQ(p.t().fight, nullptr);
+  EXPECT_EQ(p.t().wiped, 0);
+  EXPECT_FALSE(p.t().blank);
+  EXPECT_EQ(p.sounds, (std::vector<Sound>{{SongSound, 9}}));
+  EXPECT_EQ(draws.used(), 0u);
+}
+
+TEST(ArrangeTurns, OrdersBySpeedThenSwapsNeighbours) {
+  constexpr int none = -100;  // not standing
+  const std::vector<int> keep{16000, 20000, 32767, 16000};
+  struct {
+    const char* name;
+    std::array<int, 9> speed;
+    std::vector<int> draws;
+    std::vector<int> first;
+  } cases[] = {
+      {"two equal: the later slot first", {3, none, none, none, none, 3, none, none, none}, keep, {5, 0}},
+      {"three equal with a = 0", {3, 3, none, none, 3, none, none, none, none}, keep, {4, 0, 1}},
+      {"three equal with a = 1", {none, 3, 3, none, 3, none, none, none, none}, keep, {4, 2, 1}},
+      {"by speed", {12, 5, none, 5, 9, none, none, none, none}, keep, {0, 4, 1, 3}},
+      {"a first draw of 15999 swaps the first two",
+       {12, 5, none, 5, 9, none, none, none, none},
+       {15999, 16000, 16000, 16000},
+       {4, 0, 1, 3}},
+      {"the second pair",
+       {12, 5, none, 5, 9, none, none, none, none},
+       {16000, 0, 16000, 16000},
+       {0, 4, 3, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::ScriptedRand draws(c.draws);
+    Game g;
+    logicTask& t = engineSide::task(g);
+    t.randomSource = draws.AsRand();
+    fighting(t, {}, {});
+    for (int slot = 0; slot < fighterCount; ++slot) {
+      int s = c.speed[static_cast<std::size_t>(slot)];
+      if (s == none) continue;
+      if (slot < enemyStart) {
+        seat(t, slot, {.hp = 10}, 10);
+        t.fight->stats[static_cast<std::size_t>(slot)].quickness = s;
+      } else {
+        enemy e = foe("E", 10, 10);
+        e.quickness = s;
+        t.fight->enemies[static_cast<std::size_t>(slot - enemyStart)] = e;
+      }
+    }
+    t.arrangeTurns();
+    std::vector<int> first(t.fight->order.begin(),
+                           t.fight->order.begin() + static_cast<long>(c.first.size()));
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(draws.used(), 4u);
+  }
+}
+
+TEST(ArrangeTurns, OnlyStandingFightersThatCanMoveAreReady) {
+  testkit::ScriptedRand draws({16000, 16000, 16000, 16000});
+  Game g;
+  logicTask& t = engineSide::task(g);
+  t.randomSource = draws.AsRand();
+  fighting(t, {10, 10, 10, 10}, {foe("A", 10, 10), foe("B", 0, 10), foe("C", 10, 10)});
+  t.fight->stats[0].quickness = -1;
+  t.fight->stats[1].quickness = -2;
+  t.fight->stats[2].quickness = 50;
+  t.State.Members[2].bytes[memberStatus] = Paralyzed;
+  t.fight->stats[3].quickness = 50;
+  t.State.Members[3].bytes[memberStatus] = asleep;
+  t.fight->enemies[1].quickness = 50;
+  t.fight->enemies[2].status = sealed | confused | Poisoned;
+  t.arrangeTurns();
+  EXPECT_EQ(t.fight->ready, (std::array{false, true, false, false, true, false, true, false, false}));
+}
+
+// A turn of actor run on a play, Confirm pressed every other update.
+struct turnCase {
+  const char* name;
+  int actor;
+  std::function<void(logicTask&)> setUp;
+  std::vector<int> draws;
+  std::size_t used;
+  bool ended, again;
+  int result;
+  std::vector<std::string> shown;
+  std::function<void(logicTask&)> check;
+};
+
+TEST(TakeTurn, WakingRecoveringActingAndTheEnd) {
+  auto asleepHero = [](logicTask& t) {
+    fighting(t, {10}, {foe("SLIME", 5, 5)});
+    t.State.Members[0].bytes[memberStatus] = asleep;
+    t.fight->ready[0] = true;
+  };
+  auto confusedHero = [](logicTask& t) {
+    fighting(t, {10, 10}, {foe("SLIME", 5, 5)});
+    t.State.Members[0].bytes[memberStatus] = confused;
+    t.fight->ready[0] = true;
+  };
+  auto ready = [](logicTask& t) { t.fight->ready.fill(true); };
+  turnCase cases[] = {
+      {"asleep, 7999 wakes",
+       0,
+       asleepHero,
+       {7999, 0},
+       1,
+       false,
+       false,
+       0,
+       {"M0は目を覚ました！"},
+       [](logicTask& t) { EXPECT_EQ(t.State.Members[0].Status(), 0); }},
+      {"asleep, 8000 sleeps on",
+       0,
+       asleepHero,
+       {8000, 0},
+       1,
+       false,
+       false,
+       0,
+       {},
+       [](logicTask& t) {
+         EXPECT_EQ(t.State.Members[0].Status(), asleep);
+         EXPECT_TRUE(t.VisibleText().empty());
+       }},
+      {"confused, 7999 comes round",
+       0,
+       confusedHero,
+       {7999, 0},
+       1,
+       false,
+       false,
+       0,
+       {"M0は正気に戻った！"},
+       [](logicTask& t) { EXPECT_EQ(t.State.Members[0].Status(), 0); }},
+      {"confused, 8000 turns on its own side",
+       0,
+       confusedHero,
+       {8000, 10, 0},
+       2,
+       false,
+       true,
+       0,
+       {"M0|"},
+       [](logicTask& t) {
+         EXPECT_EQ(t.fight->action, attackAction);
+         EXPECT_EQ(t.fight->target, 1) << "draw 10 picks slot 1";
+       }},
+      {"no sleep or confusion: no draw for them",
+       0,
+       [&](logicTask& t) {
+         fighting(t, {10}, {foe("SLIME", 5, 5)});
+         ready(t);
+         t.fight->commands[0] = attackAction;
+         t.fight->targets[0] = 4;
+       },
+       {0},
+       0,
+       false,
+       true,
+       0,
+       {"M0|"},
+       nullptr},
+      {"fleeing",
+       0,
+       [&](logicTask& t) {
+         fighting(t, {10}, {foe("SLIME", 5, 5)});
+         ready(t);
+         t.fight->commands[0] = fleeAction;
+         t.State.Song = 4;
+       },
+       {0},
+       0,
+       true,
+       false,
+       battleEscaped,
+       {"M0は逃げ出した！"},
+       [](logicTask&) {}},
+      {"a paralysed actor does nothing",
+       0,
+       [&](logicTask& t) {
+         fighting(t, {10}, {foe("SLIME", 5, 5)});
+         ready(t);
+         t.State.Members[0].bytes[memberStatus] = Paralyzed;
+       },
+       {0},
+       0,
+       false,
+       false,
+       0,
+       {},
+       nullptr},
+      {"one not ready does nothing",
+       0,
+       [&](logicTask& t) { fighting(t, {10}, {foe("SLIME", 5, 5)}); },
+       {0},
+       0,
+       false,
+       false,
+       0,
+       {},
+       nullptr},
+      {"a hidden enemy does nothing",
+       4,
+       [&](logicTask& t) {
+         fighting(t, {10}, {foe("SLIME", 5, 5)});
+         ready(t);
+         t.fight->hidden[4] = true;
+       },
+       {0},
+       0,
+       false,
+       false,
+       0,
+       {},
+       nullptr},
+      {"one who is down does nothing",
+       5,
+       [&](logicTask& t) {
+         fighting(t, {10}, {foe("SLIME", 5, 5), foe("BAT", 0, 5)});
+         ready(t);
+       },
+       {0},
+       0,
+       false,
+       false,
+       0,
+       {},
+       nullptr},
+      {"an enemy that guards keeps guarding",
+       4,
+       [&](logicTask& t) {
+         fighting(t, {10}, {foe("SLIME", 5, 5)});
+         ready(t);
+         setBit(t.fight->enemies[0].actions, 1);
+         t.fight->guarding[4] = true;
+       },
+       {0, 0},
+       1,
+       false,
+       true,
+       0,
+       {"SLIME|"},
+       [](logicTask& t) { EXPECT_TRUE(t.fight->guarding[4]); }},
+      {"an enemy that attacks stops guarding",
+       4,
+       [&](logicTask& t) {
+         fighting(t, {10}, {foe("SLIME", 5, 5)});
+         ready(t);
+         t.fight->guarding[4] = true;
+       },
+       {0, 0},
+       1,
+       false,
+       true,
+       0,
+       {"SLIME|"},
+       [](logicTask& t) { EXPECT_FALSE(t.fight->guarding[4]); }},
+      {"won when no enemy stands",
+       0,
+       [&](logicTask& t) {
+         fighting(t, {10}, {foe("SLIME", 0, 5)});
+         ready(t);
+         t.fight->commands[0] = attackAction;
+       },
+       {0},
+       0,
+       true,
+       false,
+       battleWon,
+       {"敵を全滅させた！"},
+       nullptr},
+      {"lost when the party stands only paralysed",
+       4,
+       [&](logicTask& t) {
+         fighting(t, {10, 0}, {foe("SLIME", 5, 5)});
+         ready(t);
+         t.State.Members[0].bytes[memberStatus] = Paralyzed;
+       },
+       {0, 0},
+       1,
+       true,
+       false,
+       battleLost,
+       {"SLIME|", "全滅してしまった‥‥"},
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::ScriptedRand draws(c.draws);
+    std::optional<turnResult> got;
+    int actor = c.actor;
+    played p = start(fieldWork(), draws, c.setUp, [&got, actor](logicTask& t) { got = t.takeTurn(actor); });
+    p.run();
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->ended, c.ended);
+    EXPECT_EQ(got->again, c.again);
+    if (c.ended) {
+      EXPECT_EQ(got->result, c.result);
+    }
+    for (const auto& text : c.shown) EXPECT_TRUE(p.shown(text)) << text << " in " << p.texts;
+    if (c.shown.empty()) {
+      EXPECT_EQ(p.texts, "");
+    }
+    EXPECT_EQ(draws.used(), c.used);
+    if (c.check) c.check(p.t());
+  }
+}
+
+TEST(FightRounds, AFleeSetBetweenUpdatesEndsTheBattleBeforeTheRoundEnds) {
+  // The enemy is quicker and acts twice; the poisoned member would lose HP at the round's end.
+  testkit::ClassicEnemy slime = named("SLIME", 5);
+  slime.quickness = 90;
+  slime.flags = twice;
+  testkit::ScriptedRand draws({16000, 16000, 16000, 16000, 0, 0, 0});
+  std::optional<int> result;
+  auto setUp = [](logicTask& t) {
+    seat(t, 0, {.name = "HERO", .growth = {0, 0, 0, 0, 0}, .hp = 20, .status = Poisoned}, 30);
+    t.State.Song = 3;
+  };
+  played p = start(groupWork({slime}), draws, setUp, [&result](logicTask& t) { result = t.battle(0, true); });
+  ASSERT_TRUE(p.step("-"));
+  p.t().fight->commands[0] = fleeAction;
+  p.run();
+  EXPECT_EQ(result, battleEscaped);
+  EXPECT_TRUE(p.shown("HEROは逃げ出した！")) << p.texts;
+  EXPECT_EQ(draws.used(), 6u) << "the enemy drew a target for each of its two actions";
+  EXPECT_EQ(p.t().State.Members[0].HP(), 20) << "no poison: the round did not end";
+  EXPECT_EQ(p.t().State.Members[0].Status(), Poisoned);
+  EXPECT_EQ(p.t().fight, nullptr);
+  EXPECT_FALSE(p.t().blank);
+  EXPECT_EQ(p.sounds.back(), (Sound{SongSound, 3}));
+}
+
+TEST(Battle, EndsWithTheFieldAsItWas) {
+  testkit::ScriptedRand draws({16000, 16000, 16000, 16000});
+  auto setUp = [](logicTask& t) {
+    seat(t, 0, {.name = "HERO", .hp = 20, .status = asleep | Poisoned}, 30);
+    t.State.Tone = toneBlue;
+    t.fade = 3;
+    t.message.row = 7;
+  };
+  played p = start(groupWork({named("A", 5)}), draws, setUp, [](logicTask& t) { t.battle(0, true); });
+  ASSERT_TRUE(p.step("-"));
+  p.t().fight->commands[0] = fleeAction;
+  p.run();
+  logicTask& t = p.t();
+  EXPECT_EQ(t.fight, nullptr);
+  EXPECT_EQ(t.State.Tone, toneBlue);
+  EXPECT_EQ(t.fade, 0);
+  EXPECT_EQ(t.message.row, 7);
+  EXPECT_EQ(t.message.window, nullptr);
+  EXPECT_TRUE(t.windows.empty());
+  EXPECT_EQ(t.State.Members[0].Status(), Poisoned);
+}
+
+TEST(Battle, ARandomEncounterOnTheFieldWipesAndFightsTheScreensGroup) {
+  testkit::ClassicWork w = groupWork({named("A", 5), named("B", 5)});
+  w.enemyMap[0] = 0;
+  w.battleSong = 6;
+  testkit::ScriptedRand draws({7});
+  std::optional<bool> met;
+  played p = start(
+      w, draws, [](logicTask& t) { t.encounter = 1; }, [&met](logicTask& t) { met = t.arrive(); });
+  while (!p.t().fight && p.step("-")) {
+  }
+  ASSERT_NE(p.t().fight, nullptr);
+  EXPECT_EQ(p.updates, 42) << "the wipe, then the battle";
+  EXPECT_EQ(p.sounds.front(), (Sound{SongSound, 6}));
+  EXPECT_EQ(p.t().fight->left[1], 336) << "draw 7 removes nobody";
+  p.t().fight->commands[0] = fleeAction;
+  p.run();
+  EXPECT_EQ(met, true);
+  EXPECT_TRUE(p.t().alive);
+  EXPECT_EQ(p.t().fight, nullptr);
+}
+
+struct endCase {
+  const char* name;
+  std::function<void(logicTask&)> setUp;
+  std::vector<int> draws;
+  std::size_t used;
+  std::vector<std::string> shown;
+  std::function<void(logicTask&)> check;
+};
+
+TEST(EndRound, FindsRevivesAndPoisons) {
+  endCase cases[] = {
+      {"a hidden enemy that stands is found without a draw",
+       [](logicTask& t) {
+         fighting(t, {10}, {foe("SLIME", 5, 5), foe("BAT", 5, 5)});
+         t.fight->hidden[4] = true;
+       },
+       {0},
+       0,
+       {"SLIMEを見つけた！"},
+       [](logicTask& t) {
+         EXPECT_FALSE(t.fight->hidden[4]);
+         EXPECT_EQ(t.fight->shown[0], pictureShown);
+       }},
+      {"a hidden one that is down stays hidden on 14999",
+       [](logicTask& t) {
+         fighting(t, {10}, {foe("SLIME", 0, 5), foe("BAT", 5, 5)});
+         t.fight->hidden[4] = true;
+       },
+       {14999, 0},
+       1,
+       {},
+       [](logicTask& t) {
+         EXPECT_TRUE(t.fight->hidden[4]);
+         EXPECT_EQ(t.fight->shown[0], pictureGone);
+       }},
+      {"a hidden one that is down is found on 15000",
+       [](logicTask& t) {
+         fighting(t, {10}, {foe("SLIME", 0, 5), foe("BAT", 5, 5)});
+         t.fight->hidden[4] = true;
+       },
+       {15000, 0},
+       1,
+       {"SLIMEを見つけた！"},
+       [](logicTask& t) { EXPECT_FALSE(t.fight->hidden[4]); }},
+      {"a hidden one that is down with nobody else visible is found without a draw",
+       [](logicTask& t) {
+         fighting(t, {10}, {foe("SLIME", 0, 5), foe("BAT", 5, 5)});
+         t.fight->hidden[4] = true;
+         t.fight->hidden[5] = true;
+       },
+       {0},
+       0,
+       {"SLIMEを見つけた！", "BATを見つけた！"},
+       nullptr},
+      {"revival on 5000",
+       [](logicTask& t) {
+         enemy e = foe("GHOST", 0, 20);
+         e.flags = reviving;
+         enemy small = foe("IMP", -4, 5);
+         small.flags = reviving;
+         fighting(t, {10}, {e, small});
+       },
+       {5000, 5000, 0},
+       2,
+       {"GHOSTが生き返った！", "IMPが生き返った！"},
+       [](logicTask& t) {
+         EXPECT_EQ(t.fight->enemies[0].hp, 2);
+         EXPECT_EQ(t.fight->enemies[1].hp, 1);
+         EXPECT_EQ(t.fight->shown[0], pictureShown);
+       }},
+      {"no revival on 5001",
+       [](logicTask& t) {
+         enemy e = foe("GHOST", 0, 20);
+         e.flags = reviving;
+         fighting(t, {10}, {e, foe("LEFT", 0, 0)});
+       },
+       {5001, 0},
+       1,
+       {},
+       [](logicTask& t) { EXPECT_EQ(t.fight->enemies[0].hp, 0); }},
+      {"poison never brings anyone below 1",
+       [](logicTask& t) {
+         fighting(t, {5, 100, 0}, {foe("SLIME", 4, 5), foe("ORC", 1, 50), foe("BAT", 30, 100)});
+         t.State.Members[0].setWord(memberMaxHP, 150);
+         for (int slot = 0; slot < 3; ++slot)
+           t.State.Members[static_cast<std::size_t>(slot)].bytes[memberStatus] = Poisoned;
+         for (auto& e : t.fight->enemies) e.status = Poisoned;
+       },
+       {0},
+       0,
+       {},
+       [](logicTask& t) {
+         EXPECT_EQ(t.State.Members[0].HP(), 1);
+         EXPECT_EQ(t.State.Members[1].HP(), 95);
+         EXPECT_EQ(t.State.Members[2].HP(), 0) << "down: no poison";
+         EXPECT_EQ(t.fight->enemies[0].hp, 3);
+         EXPECT_EQ(t.fight->enemies[1].hp, 1);
+         EXPECT_EQ(t.fight->enemies[2].hp, 20);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::ScriptedRand draws(c.draws);
+    played p = start(fieldWork(), draws, c.setUp, [](logicTask& t) { t.endRound(); });
+    p.run();
+    for (const auto& text : c.shown) EXPECT_TRUE(p.shown(text)) << text << " in " << p.texts;
+    if (c.shown.empty()) {
+      EXPECT_EQ(p.texts, "");
+    }
+    EXPECT_EQ(draws.used(), c.used);
+    if (c.check) c.check(p.t());
+  }
+}
+
+TEST(Victory, EveryEnemyThatTookPartAndDidNotLeavePays) {
+  struct {
+    const char* name;
+    int gold;
+    std::string memberName;
+    int wantGold;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"the sums",
+       0,
+       "HERO",
+       15,
+       {"敵を全滅させた！", "経験値をそれぞれ 25p.獲得！", "お金を 15 手に入れた！"}},
+      {"gold stops at 99999999", 99999990, "HERO", 99999999, {"お金を 15 手に入れた！"}},
+      {"a name with a brace", 0, "{0}", 15, {"{0}はレベル"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::ScriptedRand draws({});
+    std::string memberName = c.memberName;
+    int gold = c.gold;
+    auto setUp = [&](logicTask& t) {
+      fighting(t, {10, 0}, {foe("A", 0, 5), foe("B", 0, 9), foe("LEFT", 0, 0)});
+      t.State.Members[0] = makeMember({.name = memberName, .hp = 10});
+      t.fight->enemies[0].exp = 10;
+      t.fight->enemies[0].gold = 7;
+      t.fight->enemies[1].exp = 15;
+      t.fight->enemies[1].gold = 8;
+      t.fight->enemies[2].exp = 1000;
+      t.fight->enemies[2].gold = 1000;
+      t.State.Gold = gold;
+    };
+    played p = start(fieldWork(), draws, setUp, [](logicTask& t) { t.victory(); });
+    p.run();
+    EXPECT_EQ(p.t().State.Gold, c.wantGold);
+    // 25 takes level 1 (10 to leave it) past level 2.
+    const Member& up = p.t().State.Members[0];
+    EXPECT_EQ(up.Level(), 3);
+    EXPECT_TRUE(p.shown(memberName + "はレベル3になった！")) << p.texts;
+    EXPECT_EQ(p.t().State.Members[1].Level(), 1) << "a member who is down gets nothing";
+    EXPECT_EQ(p.t().State.Members[1].Exp(), 0);
+    for (const auto& text : c.shown) EXPECT_TRUE(p.shown(text)) << text << " in " << p.texts;
+  }
+}
+
+// An idle play with a fight in it and the draws given.
+struct choosing {
+  testkit::ScriptedRand draws;
+  Game game;
+  logicTask& t;
+
+  choosing(std::vector<int> scripted, std::vector<int> partyHP, std::vector<enemy> enemies)
+      : draws(std::move(scripted)), t(engineSide::task(game)) {
+    t.randomSource = draws.AsRand();
+    fighting(t, std::move(partyHP), std::move(enemies));
+  }
+};
+
+TEST(EnemyTargets, ThePartyByWeights) {
+  struct {
+    int draw;
+    bool slot1Down;
+    int want;
+  } cases[] = {
+      {0, false, 0},  {9, false, 0},  {10, false, 1}, {14, false, 1},
+      {15, false, 2}, {26, false, 1}, {10, true, 0},  {31, false, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.draw << (c.slot1Down ? " slot 1 down" : ""));
+    choosing k({c.draw, 0}, {10, c.slot1Down ? 0 : 10, 10, 10}, {foe("SLIME", 5, 5)});
+    EXPECT_EQ(k.t.opponent(4), c.want);
+    EXPECT_EQ(k.draws.used(), 1u);
+  }
+}
+
+TEST(EnemyTargets, WalkOnPastTheFallen) {
+  struct {
+    std::vector<int> partyHP;
+    int draw;
+    int want;
+  } cases[] = {
+      {{0, 10, 10, 10}, 0, 1},   // slot 0 down: its neighbour
+      {{0, 0, 0, 10}, 3, 3},     // slot 3 only when those before it are down
+      {{10, 10, 0, 10}, 15, 0},  // slot 2 drawn but down: slot 0
+      {{0, 0, 0, 0}, 15, 0},     // nobody stands: the fifth look is taken
+  };
+  for (const auto& c : cases) {
+    choosing k({c.draw}, c.partyHP, {foe("SLIME", 5, 5)});
+    EXPECT_EQ(k.t.opponent(4), c.want) << c.draw;
+  }
+}
+
+TEST(MemberTargets, TheMostHurtVisibleEnemyElseAUniformStart) {
+  struct {
+    const char* name;
+    std::vector<enemy> enemies;
+    int want;
+  } cases[] = {
+      {"the lowest fraction at half or less", {foe("A", 10, 30), foe("B", 20, 50)}, 4},
+      {"else the most HP lost", {foe("A", 25, 30), foe("B", 40, 50)}, 5},
+      {"the first of equals", {foe("A", 40, 50), foe("B", 40, 50)}, 4},
+      {"unhurt: none", {foe("A", 30, 30), foe("B", 50, 50)}, -1},
+      {"a fallen one is not hurt", {foe("A", 0, 30), foe("B", 50, 50)}, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    choosing k({}, {10}, c.enemies);
+    EXPECT_EQ(k.t.weakest(4), c.want);
+  }
+  choosing hidden({}, {10}, {foe("A", 1, 30), foe("B", 40, 50)});
+  hidden.t.fight->hidden[4] = true;
+  EXPECT_EQ(hidden.t.weakest(4), 5) << "a hidden enemy is passed over";
+
+  for (int draw : {0, 1, 2, 3, 4, 7}) {
+    choosing k({draw}, {10},
+               {foe("A", 5, 5), foe("B", 5, 5), foe("C", 5, 5), foe("D", 5, 5), foe("E", 5, 5)});
+    EXPECT_EQ(k.t.opponent(0), 4 + draw % 5) << draw;
+  }
+  // A hidden enemy is taken after five looks, a fallen one after twenty-one.
+  choosing behind({0}, {10}, {foe("A", 5, 5), foe("B", 5, 5), foe("C", 0, 5)});
+  behind.t.fight->hidden[4] = behind.t.fight->hidden[5] = true;
+  EXPECT_EQ(behind.t.opponent(0), 4);
+  choosing gone({0}, {10}, {foe("A", 0, 5)});
+  EXPECT_EQ(gone.t.opponent(0), 5) << "21 looks on from slot 4";
+}
+
+TEST(PartyTargets, WeakestFallenRichestSufferingAndFree) {
+  choosing k({}, {40, 0, 10, 25}, {foe("A", 5, 5), foe("B", 0, 5), foe("C", 0, 5)});
+  // HP of 100: 40 gives 2, 25 gives 4, 10 gives 10.
+  EXPECT_EQ(k.t.weakest(0), 2);
+  EXPECT_EQ(k.t.fallen(0), 1);
+  EXPECT_EQ(k.t.fallen(4), 6);
+  k.t.State.Members[0].setWord(memberMP, 7);
+  k.t.State.Members[3].setWord(memberMP, 7);
+  EXPECT_EQ(k.t.richest(0), 0) << "the first with the most";
+  EXPECT_EQ(k.t.richest(4), -1);
+  k.t.State.Members[0].bytes[memberStatus] = Poisoned;
+  k.t.State.Members[3].bytes[memberStatus] = Paralyzed;
+  EXPECT_EQ(k.t.suffering(0, Poisoned | Paralyzed), 3) << "the last";
+  EXPECT_EQ(k.t.suffering(0, asleep), -1);
+
+  struct {
+    int draw;
+    std::uint8_t mask;
+    int want;
+  } frees[] = {{0, Poisoned, 2}, {3, Poisoned, 3}, {3, Poisoned | Paralyzed, 2}, {1, asleep, 2}};
+  for (const auto& c : frees) {
+    choosing f({c.draw}, {40, 0, 10, 25}, {foe("A", 5, 5)});
+    f.t.State.Members[0].bytes[memberStatus] = Poisoned;
+    f.t.State.Members[3].bytes[memberStatus] = Paralyzed;
+    EXPECT_EQ(f.t.free(0, c.mask), c.want) << c.draw;
+  }
+  choosing none({2}, {10}, {foe("A", 5, 5)});
+  none.t.fight->enemies[0].status = asleep;
+  EXPECT_EQ(none.t.free(4, asleep), -1);
+  EXPECT_EQ(none.draws.used(), 1u);
+}
+
+TEST(Opponents, ConfusionAndTurncoatsChangeSides) {
+  choosing k({}, {10}, {foe("A", 5, 5), foe("B", 5, 5), foe("C", 5, 5), foe("D", 5, 5)});
+  auto& e = k.t.fight->enemies;
+  e[1].flags = turncoat;
+  e[2].status = confused;
+  e[3].flags = turncoat;
+  e[3].status = confused;
+  EXPECT_EQ(k.t.opponents(0), 4);
+  EXPECT_EQ(k.t.opponents(4), 0);
+  EXPECT_EQ(k.t.opponents(5), 4);
+  EXPECT_EQ(k.t.opponents(6), 4);
+  EXPECT_EQ(k.t.opponents(7), 0) << "a confused turncoat attacks the party";
+  k.t.State.Members[0].bytes[memberStatus] = confused;
+  EXPECT_EQ(k.t.opponents(0), 0);
+}
+
+struct enemyChoiceCase {
+  const char* name;
+  std::vector<int> bits;
+  std::vector<int> draws;
+  std::vector<enemy> enemies;
+  std::uint8_t flags;
+  int action, target;
+  std::size_t used;
+};
+
+TEST(EnemyChoice, WalksTheActionBits) {
+  enemyChoiceCase cases[] = {
+      {"no bits: attack with no walk draw", {}, {0, 0}, {}, 0, attackAction, 0, 1},
+      {"bit 1 alone guards", {1}, {7, 0}, {}, 0, guardAction, -7, 1},
+      {"bit 0 alone attacks", {0}, {5, 3000, 3000, 3000, 3000, 3000, 3000, 0, 0}, {}, 0, attackAction, 0, 8},
+      {"bits 0 and 5, 2 then 3000: explode at the party", {0, 5}, {2, 3000, 0}, {}, 0, explodeAction, 0, 2},
+      {"bits 0 and 5, 2 then 2999: attack", {0, 5}, {2, 2999, 0}, {}, 0, attackAction, 0, 3},
+      {"bits 8 to 10, nobody hurt: ten refusals, then idle",
+       {8, 9, 10},
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       {},
+       0,
+       idleAction,
+       -7,
+       11},
+      {"bits 8 to 10, one hurt: spell 0 at it", {8, 9, 10}, {0, 0}, {foe("B", 49, 50)}, 0, 0, 5, 1},
+      {"the walk lands on the third set bit", {3, 7, 11}, {2, 0}, {}, 0, 3, 4, 1},
+      {"drawing round past the end", {3, 7}, {3, 0}, {}, 0, idleAction, -7, 1},
+      {"a spell on a side", {31}, {0, 0}, {}, 0, 23, 0, 1},
+      {"a turncoat's spell on a side", {31}, {0, 0}, {}, turncoat, 23, 4, 1},
+      {"a supporter's cure", {22}, {0, 1, 0}, {foe("B", 5, 5)}, 0, 14, 5, 2},
+      {"a supporter aims at itself", {22}, {0, 1, 0}, {foe("B", 5, 5)}, supportSelf, 14, 4, 2},
+      {"an attacker at itself", {0}, {0, 2999, 0}, {}, attackSelf, attackAction, 4, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<enemy> enemies{foe("SLIME", 10, 10)};
+    enemies.insert(enemies.end(), c.enemies.begin(), c.enemies.end());
+    choosing k(c.draws, {10}, enemies);
+    enemy& self = k.t.fight->enemies[0];
+    for (int b : c.bits) setBit(self.actions, b);
+    self.flags = c.flags;
+    k.t.fight->target = -7;
+    k.t.chooseAction(4);
+    EXPECT_EQ(k.t.fight->action, c.action);
+    EXPECT_EQ(k.t.fight->target, c.target);
+    EXPECT_EQ(k.draws.used(), c.used);
+  }
+}
+
+TEST(MemberChoice, EnteredCommandsAndAutomaticBattle) {
+  // Spells 7, 11, 0 to 4, 20 to 30 of cost 10; the member is level 1 and knows all but those
+  // marked unknown.
+  auto prepare = [](choosing& k, int mp) {
+    for (int n = 0; n < magicCount; ++n) {
+      k.t.tables.magic[static_cast<std::size_t>(n)][17] = 10;
+      base::PutU16(k.t.tables.magic[static_cast<std::size_t>(n)], 18, static_cast<std::uint16_t>(n));
+    }
+    k.t.State.Members[0].setWord(memberMP, mp);
+    k.t.fight->stats[0].attack = 40;
+  };
+  {
+    choosing k({}, {10}, {foe("A", 5, 5)});
+    prepare(k, 40);
+    EXPECT_TRUE(k.t.canCast(0, 3));
+    k.t.tables.magic[3][17] = 11;
+    EXPECT_FALSE(k.t.canCast(0, 3)) << "three quarters of the MP are kept";
+    k.t.tables.magic[3][17] = 10;
+    k.t.State.Members[0].bytes[memberSpells + 3] = 2;
+    EXPECT_FALSE(k.t.canCast(0, 3)) << "not learnt at level 1";
+    EXPECT_FALSE(k.t.canCast(1, 3)) << "an empty slot";
+  }
+  struct {
+    const char* name;
+    std::function<void(choosing&)> setUp;
+    std::vector<int> draws;
+    int action, target;
+  } cases[] = {
+      {"an entered command",
+       [](choosing& k) {
+         k.t.fight->commands[0] = 3;
+         k.t.fight->targets[0] = 0;
+       },
+       {},
+       3,
+       0},
+      {"an attack on a fallen enemy is aimed anew",
+       [](choosing& k) {
+         k.t.fight->commands[0] = attackAction;
+         k.t.fight->targets[0] = 5;
+       },
+       {1},
+       attackAction,
+       6},
+      {"a sealed member attacks",
+       [](choosing& k) { k.t.State.Members[0].bytes[memberStatus] = sealed; },
+       {0},
+       attackAction,
+       4},
+      {"a paralysed ally is cured",
+       [](choosing& k) { k.t.State.Members[1].bytes[memberStatus] = Paralyzed; },
+       {},
+       7,
+       1},
+      {"a confused ally is cured",
+       [](choosing& k) { k.t.State.Members[1].bytes[memberStatus] = confused; },
+       {},
+       11,
+       1},
+      {"the strongest heal for an ally at half HP",
+       [](choosing& k) { k.t.State.Members[1].setWord(memberHP, 50); },
+       {},
+       4,
+       1},
+      {"no heal without the MP",
+       [](choosing& k) {
+         k.t.State.Members[1].setWord(memberHP, 50);
+         k.t.State.Members[0].setWord(memberMP, 39);
+       },
+       {0},
+       attackAction,
+       4},
+      {"the last strong enough attack spell the enemy takes",
+       [](choosing& k) {
+         auto& r = k.t.fight->enemies[0].resists;
+         r[2] = 0x0C;  // spells 20 and 21
+         r[3] = 0x81;  // 24 and 31
+         k.t.fight->enemies[0].defence = 40;
+       },
+       {0},
+       24,
+       4},
+      {"spells below the threshold are not used",
+       [](choosing& k) {
+         k.t.fight->enemies[0].resists = {0xFF, 0xFF, 0xFF, 0xFF};
+         k.t.fight->stats[0].attack = 100;
+       },
+       {0},
+       attackAction,
+       4},
+      {"not on a hidden enemy",
+       [](choosing& k) {
+         k.t.fight->enemies[0].resists = {0xFF, 0xFF, 0xFF, 0xFF};
+         k.t.fight->stats[0].attack = 0;
+         k.t.fight->hidden[4] = k.t.fight->hidden[6] = true;
+       },
+       {0},
+       attackAction,
+       4},
+      {"a confused member attacks the party",
+       [](choosing& k) {
+         k.t.State.Members[0].bytes[memberStatus] = confused;
+         k.t.fight->commands[0] = 3;
+       },
+       {10},
+       attackAction,
+       1},
+      {"a confused member casts 7 on a paralysed enemy",
+       [](choosing& k) {
+         k.t.State.Members[0].bytes[memberStatus] = confused;
+         k.t.fight->enemies[1].status = Paralyzed;  // down: not this one
+         k.t.fight->enemies[2].status = Paralyzed;
+       },
+       {},
+       7,
+       6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    choosing k(c.draws, {100, 100}, {foe("A", 5, 5), foe("B", 0, 5), foe("C", 5, 5)});
+    prepare(k, 40);
+    c.setUp(k);
+    k.t.chooseAction(0);
+    EXPECT_EQ(k.t.fight->action, c.action);
+    EXPECT_EQ(k.t.fight->target, c.target);
+  }
+}
+
+}  // namespace
+}  // namespace classic
