@@ -34,6 +34,7 @@ constexpr workFile files[] = {
     {"MAGIC.DAT", classic::magicCount* classic::magicBytes, false},
     {"ENEMY.DAT", classic::enemyFileBytes, false},
     {"ENEMYMAP.DAT", classic::encounterBytes, false},
+    {"ENEMY00.DAT", classic::planeCount* classic::enemyWidth / 8 * classic::enemyHeight, true},
 };
 constexpr size_t fileCount = sizeof(files) / sizeof(files[0]);
 
@@ -66,6 +67,11 @@ void readPictures(const base::FileView& work, const std::string& name, base::Byt
   auto palette = classic::LoadPalette(work, "PALET.DAT");
   if (!palette) return;
   if (palette->size() != 16) __builtin_trap();
+  if (name == "ENEMY00.DAT") {
+    auto picture = classic::loadEnemyPicture(work, 0, *palette);
+    if (picture && picture->pixels.size() != classic::enemyWidth * classic::enemyHeight) __builtin_trap();
+    return;
+  }
   if (name == "OPNTITLE.DAT" && layout != 0) {
     const int width = 8 * (1 + (layout >> 1) % 8), height = 1 + (layout >> 4);
     bytes.resize(static_cast<size_t>(4 * (width / 8) * height));

@@ -168,6 +168,9 @@ void classicReaders(const std::string& root) {
   talk.ItemCondition(1, 1).FlagCondition(2, 3).GoldCondition(3, 50);
   work.events[0] = {talk, testkit::ClassicEvent::At(1, 0, 0)};
   work.SetTile(0, 1, 1, 5);
+  base::PalettedImage foe(80, 96);
+  for (int x = 0; x < 80; ++x) foe.Set(x, x % 96, static_cast<std::uint8_t>(x % 16));
+  work.enemyPictures[0] = foe;
   const auto files = work.Files();
 
   base::Bytes all{0};
@@ -180,9 +183,9 @@ void classicReaders(const std::string& root) {
   out.Add("sprites", sprites);
 
   // In the target's order of files, from 1.
-  const char* const names[] = {"PALET.DAT", "OPNTITLE.DAT", "MAPCHIP.DAT", "MAPPATN.DAT",
-                               "MAP00.DAT", "IVENT00.DAT",  "PLAYER.DAT",  "ITEM.DAT",
-                               "MAGIC.DAT", "ENEMY.DAT",    "ENEMYMAP.DAT"};
+  const char* const names[] = {"PALET.DAT", "OPNTITLE.DAT", "MAPCHIP.DAT",  "MAPPATN.DAT",
+                               "MAP00.DAT", "IVENT00.DAT",  "PLAYER.DAT",   "ITEM.DAT",
+                               "MAGIC.DAT", "ENEMY.DAT",    "ENEMYMAP.DAT", "ENEMY00.DAT"};
   for (int i = 0; i < static_cast<int>(std::size(names)); i++) {
     auto it = files.find(names[i]);
     base::Bytes file = it != files.end() ? it->second : base::Bytes();
