@@ -389,7 +389,7 @@ TEST(FirstRunWindow, ThePromptOnScreenIsTheFrameAndItsAnswerLastsToTheNextStart)
   testkit::MakeDir(root.path(), "out");
   const std::string out = root.Path("out");
   const std::string command =
-      "env -u SDL_VIDEODRIVER flock /tmp/kelplay-xvfb.lock xvfb-run -a -s '-screen 0 1280x1024x24 -dpi 96' "
+      "env -u SDL_VIDEODRIVER xvfb-run -a -n $(($$ % 20000 + 100)) -s '-screen 0 1280x1024x24 -dpi 96' "
       "sh '" +
       root.Path("show.sh") + "' '" + KELPLAY_BINARY + "' '" + out + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;

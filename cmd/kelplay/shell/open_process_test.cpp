@@ -69,7 +69,7 @@ shown showWork(const testkit::TempDir& root, const std::string& work) {
   testkit::MakeDir(root.path(), "out-" + work);
   // The tests' own video driver would keep the window off the X server.
   std::string command =
-      "env -u SDL_VIDEODRIVER flock /tmp/kelplay-xvfb.lock xvfb-run -a -s '-screen 0 1280x1024x24 -dpi 96' "
+      "env -u SDL_VIDEODRIVER xvfb-run -a -n $(($$ % 20000 + 100)) -s '-screen 0 1280x1024x24 -dpi 96' "
       "sh '" +
       root.Path("show.sh") + "' '" + KELPLAY_BINARY + "' '" + root.Path(work) + "' '" + out + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;

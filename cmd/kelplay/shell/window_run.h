@@ -63,11 +63,12 @@ inline windowRun runWindow(const testkit::TempDir& root, const std::string& conf
   testkit::WriteFile(root.path(), "show.sh", script);
   const std::string out = root.Path("out");
   testkit::MakeDir(root.path(), "out");
-  // The tests' own video driver would keep the window off the X server; the lock keeps window tests of
-  // other build trees from picking the same display.
+  // The tests' own video driver would keep the window off the X server. Window tests of other build trees
+  // run at the same time: each starts its display search at a number of its own, as two searches from the
+  // same number can both pick it.
   const std::string command =
       "env -u SDL_VIDEODRIVER XDG_CONFIG_HOME='" + config +
-      "' flock /tmp/kelplay-xvfb.lock xvfb-run -a -s '-screen 0 1280x1024x24 -dpi 96' sh '" +
+      "' xvfb-run -a -n $(($$ % 20000 + 100)) -s '-screen 0 1280x1024x24 -dpi 96' sh '" +
       root.Path("show.sh") + "' '" + out + "' '" + steps + "' '" + KELPLAY_BINARY + "' " + args;
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   windowRun run{text(out + "/geometry"), text(out + "/status"), text(out + "/stderr"), {}};
