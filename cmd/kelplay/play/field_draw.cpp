@@ -71,9 +71,12 @@ menuColors playSession::fieldMenuColors() const {
 
 void playSession::drawMessage(frameSurface& screen) {
   const menuColors colors = fieldMenuColors();
-  if (!scenario->Message.empty())
+  if (!scenario->Message.empty()) {
     drawDialogue(screen, font, scenario->Message, scenario->Choice, scenario->WaitingForDialogueInput(),
                  colors);
+    if (!scenario->MoneyWindow.empty()) drawBalance(screen, scenario->MoneyWindow, balanceTop);
+  }
+  if (scenario->InnBalanceVisible()) drawTransactionBalance(screen, balanceTop);
   if (scenario->Choice) drawChoice(screen, font, scenario->Options, choice, menuTicks, colors);
 }
 
@@ -96,7 +99,7 @@ void game::eachTile(screenRect area, const std::function<void(int, const image&,
 void game::showField(frameSurface& screen) {
   drawField(screen);
   // Drawn onto the screen and copied after, which gives the copy the same pixels as drawing into it.
-  if (!play->smoothScroll || play->field.page != fieldClosed) return;
+  if (!play->smoothScroll || play->field.page != fieldClosed || play->shop) return;
   if (!play->lastField) play->lastField.emplace();
   if (base::Status st = play->lastField->CopyScreen(screen); !st.ok()) {
     play->lastField.reset();

@@ -13,15 +13,20 @@ void playSession::showMenu() {
   notice = settingsNotice;
 }
 
-bool playSession::blocked() const { return scenario && !scenario->Message.empty() && !scenario->Choice; }
+bool playSession::blocked() const {
+  return (scenario && !scenario->Message.empty() && !scenario->Choice) || (shop && !shop->message.empty());
+}
 
 int playSession::keySound(Buttons pressed) const {
   // A battle and the walking field are silent; keys sound on the start pages and in the scenario's windows.
   if (battle) return -1;
-  if (scenario && field.page == fieldClosed && scenario->Message.empty() && !scenario->Choice) return -1;
+  if (scenario && field.page == fieldClosed && scenario->Message.empty() && !scenario->Choice && !shop)
+    return -1;
   if ((pressed & Confirm) && !blocked()) return confirmEffect;
   if (cancels(pressed)) return cancelEffect;
   if ((pressed & (Up | Down)) && !blocked()) return cursorEffect;
+  if ((pressed & (Left | Right)) && shop && shop->page == shopSell && shop->message.empty())
+    return cursorEffect;
   return -1;
 }
 
@@ -29,6 +34,7 @@ bool playSession::cancels(Buttons pressed) const {
   if (!(pressed & (Cancel | Menu))) return false;
   if (!scenario) return start == startContinue;
   if (blocked()) return false;
+  if (shop) return true;
   if (field.page != fieldClosed) return field.page != fieldSaving;
   return scenario->Choice && scenario->CancelOption >= 0 && (pressed & Cancel);
 }

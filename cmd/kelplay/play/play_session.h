@@ -18,6 +18,7 @@
 #include "cmd/kelplay/play/message_history.h"
 #include "cmd/kelplay/play/save_preview.h"
 #include "cmd/kelplay/play/save_writer.h"
+#include "cmd/kelplay/play/shop.h"
 #include "cmd/kelplay/play/smooth_scroll.h"
 #include "cmd/kelplay/shell/draw.h"
 #include "cmd/kelplay/shell/window.h"
@@ -112,6 +113,7 @@ struct playSession {
   windowLayer menuLayer;
   std::map<int, std::optional<kelplay::savePreview>> previews;  // by slot; none: no save, or it did not read
   std::optional<historyView> history;                           // the message history while it is open
+  std::unique_ptr<shopView> shop;                               // while a shop is open
 
   // Back to the start menu's first row.
   void showMenu();
@@ -173,6 +175,19 @@ struct playSession {
   void drawShop(frameSurface& screen);
   void drawHistory(frameSurface& screen);
 
+  // The shop's windows of this frame and their places; the money windows of the shop and the event
+  // messages, right-aligned at x 540 and growing to the left with their text.
+  kelplay::shopLayout shopLayout() const;
+  kelplay::shopLayout withShopHelp(kelplay::shopLayout l) const;
+  void drawBalance(frameSurface& screen, std::string_view text, int top);
+  void drawTransactionBalance(frameSurface& screen, int top);
+  std::string ownedText(int id) const;
+  void drawOwned(frameSurface& screen, int id, point corner, const menuColors& colors);
+  void drawWearerChoice(frameSurface& screen, point corner, const menuColors& colors);
+  // chosen is the wearer row with the cursor (noWearer for none); the owned row shows only above floor.
+  void drawGearTable(frameSurface& screen, point corner, int id, int chosen, int floor,
+                     const menuColors& colors);
+
   // The effect that this frame's presses make (-1 for none), judged on the screen as it was before them.
   int keySound(controls::Buttons pressed) const;
   bool cancels(controls::Buttons pressed) const;
@@ -188,7 +203,7 @@ struct playSession {
   std::vector<std::string> battleLines(const battleView& v) const;
 
  private:
-  // A message without a choice waits for its key.
+  // A message without a choice, or a shop message, waits for its key.
   bool blocked() const;
 };
 

@@ -40,7 +40,7 @@ void playSession::recordActorWalks(int worldWidth, moment now) {
   }
 }
 
-bool game::fieldCovered() const { return play->picture.has_value() || play->battle; }
+bool game::fieldCovered() const { return play->picture.has_value() || play->battle || play->shop; }
 
 int game::scrollWorldWidth() const { return terrain && terrain->Wraps ? terrain->Size * 32 : 0; }
 

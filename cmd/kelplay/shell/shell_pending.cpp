@@ -6,10 +6,7 @@
 namespace kelplay {
 
 // The field's own screens are not written yet: none is ever open, so none takes a frame.
-bool game::updateShop(controls::Buttons) { return false; }
 bool game::updateInventory(controls::Buttons) { return false; }
-// A script that asks for a shop is told that none can open.
-base::Status game::openShop() { return base::Error::New("shops are not available"); }
 
 // The screens that open over the field menu are not written yet: none opens, so the menu stays where it
 // is.
@@ -19,9 +16,5 @@ void game::choosePartyOrder(int) {}
 void game::updateMemberMenu(controls::Buttons) {}
 bool playSession::inventoryOpen() const { return false; }
 bool playSession::memberMenuOpen() const { return false; }
-bool playSession::shopOpen() const { return false; }
-void playSession::drawInventory(frameSurface&) {}
-void playSession::drawMemberMenu(frameSurface&) {}
-void playSession::drawShop(frameSurface&) {}
 
 }  // namespace kelplay
