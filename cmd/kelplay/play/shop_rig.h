@@ -32,7 +32,8 @@ inline base::Bytes shopWords(const kelmo::ShopWords& words) {
   return file;
 }
 
-// Members "A" to "E" (as many as asked) with stats 5 and nothing worn, facing the event; 100 in money.
+// Members "A" to "E" (as many as asked) with stats 5 and nothing worn, facing the event; 100 in money. A
+// new game starts there too.
 struct shopWork {
   testkit::KelmoPlayerFile player;
   testkit::KelmoItemFile items;
@@ -45,6 +46,7 @@ struct shopWork {
 
   explicit shopWork(int members = 1) {
     player.place.map = 1;
+    player.place.x = player.place.y = 5;
     save.place.party.clear();
     save.place.money = 100;
     for (int i = 0; i < members; i++) {

@@ -16,5 +16,7 @@ void game::choosePartyOrder(int) {}
 void game::updateMemberMenu(controls::Buttons) {}
 bool playSession::inventoryOpen() const { return false; }
 bool playSession::memberMenuOpen() const { return false; }
+void playSession::drawInventory(frameSurface&) {}
+void playSession::drawMemberMenu(frameSurface&) {}
 
 }  // namespace kelplay
