@@ -15,6 +15,7 @@
 #include "cmd/kelplay/play/battle_view.h"
 #include "cmd/kelplay/play/field_draw_tiles.h"
 #include "cmd/kelplay/play/field_menu.h"
+#include "cmd/kelplay/play/item_help.h"
 #include "cmd/kelplay/play/message_history.h"
 #include "cmd/kelplay/play/save_preview.h"
 #include "cmd/kelplay/play/save_writer.h"
@@ -114,6 +115,8 @@ struct playSession {
   std::map<int, std::optional<kelplay::savePreview>> previews;  // by slot; none: no save, or it did not read
   std::optional<historyView> history;                           // the message history while it is open
   std::unique_ptr<shopView> shop;                               // while a shop is open
+  // The words and spells of help lines, read on first need; const readers fill it.
+  mutable std::optional<itemEffects> effects;
 
   // Back to the start menu's first row.
   void showMenu();
@@ -186,6 +189,18 @@ struct playSession {
   void drawWearerChoice(frameSurface& screen, point corner, const menuColors& colors);
   // chosen is the wearer row with the cursor (noWearer for none); the owned row shows only above floor.
   void drawGearTable(frameSurface& screen, point corner, int id, int chosen, int floor,
+                     const menuColors& colors);
+
+  // Help of items and spells: the engine's lines, wrapped to the widths, in a window at at of width.
+  const itemEffects& effectsRead() const;
+  std::vector<std::string> effectsOf(const kelmo::Item& item) const;
+  std::vector<std::string> effectLines(const kelmo::Item& item, const std::vector<int>& widths) const;
+  std::vector<std::string> spellLines(const kelmo::FieldSpell& spell, const std::vector<int>& widths) const;
+  void drawEffectWindow(frameSurface& screen, const kelmo::Item& item, point at, int width,
+                        const menuColors& colors);
+  void drawSpellWindow(frameSurface& screen, const kelmo::FieldSpell& spell, point at, int width,
+                       const menuColors& colors);
+  void drawHelpLines(frameSurface& screen, std::span<const std::string> lines, point at, int width,
                      const menuColors& colors);
 
   // The effect that this frame's presses make (-1 for none), judged on the screen as it was before them.
