@@ -58,6 +58,8 @@ int playSession::fieldBrightness() const {
     return (leaveFadeSteps - s) * fullBrightness / leaveFadeSteps;
   }
   if (!scenario) return fullBrightness;
+  if (const fieldResult* r = fieldResultShown(); r && r->brightness() < 1)
+    return brightnessLevel(r->brightness());
   if (int level = brightnessLevel(scenario->Brightness); level != fullBrightness) return level;
   if (field.page != fieldClosed || scenario->Busy()) return fullBrightness;
   if (scenario->PoisonFlash()) return poisonBrightness;
@@ -108,6 +110,10 @@ void game::showField(frameSurface& screen) {
 }
 
 void game::drawField(frameSurface& screen) {
+  if (const fieldResult* r = play->fieldResultShown(); r && r->flashShown()) {
+    screen.Fill(r->flash);
+    return;
+  }
   const int level = play->fieldBrightness();
   if (level == fullBrightness) {
     drawFieldScreen(screen);

@@ -82,8 +82,14 @@ base::Status game::updateField(Buttons held, Buttons pressed) {
   kelmo::Scenario& scenario = *s.scenario;
   if (updateBattle(held, pressed)) return {};
   if (updateShop(pressed)) return {};
-  if (updateInventory(pressed)) return {};
-  if (auto st = updateFieldMenu(pressed)) return *st;
+  if (updateInventory(pressed)) {
+    runTravel();
+    return {};
+  }
+  if (auto st = updateFieldMenu(pressed)) {
+    runTravel();
+    return *st;
+  }
   if (updateHistory(pressed)) return {};
 
   if (scenario.Choice) {

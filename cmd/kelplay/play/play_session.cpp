@@ -14,12 +14,14 @@ void playSession::showMenu() {
 }
 
 bool playSession::blocked() const {
-  return (scenario && !scenario->Message.empty() && !scenario->Choice) || (shop && !shop->message.empty());
+  return (scenario && !scenario->Message.empty() && !scenario->Choice) || (shop && !shop->message.empty()) ||
+         fieldResultShown() != nullptr;
 }
 
 int playSession::keySound(Buttons pressed) const {
   // A battle and the walking field are silent; keys sound on the start pages and in the scenario's windows.
   if (battle) return -1;
+  if (const fieldResult* r = fieldResultShown(); r && r->busy()) return -1;
   if (scenario && field.page == fieldClosed && scenario->Message.empty() && !scenario->Choice && !shop)
     return -1;
   if ((pressed & Confirm) && !blocked()) return confirmEffect;

@@ -15,6 +15,7 @@
 #include "cmd/kelplay/play/battle_view.h"
 #include "cmd/kelplay/play/field_draw_tiles.h"
 #include "cmd/kelplay/play/field_menu.h"
+#include "cmd/kelplay/play/field_result.h"
 #include "cmd/kelplay/play/item_help.h"
 #include "cmd/kelplay/play/message_history.h"
 #include "cmd/kelplay/play/save_preview.h"
@@ -117,6 +118,8 @@ struct playSession {
   std::unique_ptr<shopView> shop;                               // while a shop is open
   // The words and spells of help lines, read on first need; const readers fill it.
   mutable std::optional<itemEffects> effects;
+  // A travel step a result window handed up in this frame; updateField runs it after the menus' frame.
+  std::optional<travelStep> departure;
 
   // Back to the start menu's first row.
   void showMenu();
@@ -202,6 +205,14 @@ struct playSession {
                        const menuColors& colors);
   void drawHelpLines(frameSurface& screen, std::span<const std::string> lines, point at, int width,
                      const menuColors& colors);
+
+  // The open result window: the item menu's on its result page, else the member menu's on its result page.
+  const fieldResult* fieldResultShown() const;
+  const fieldResult* inventoryResultShown() const;
+  const fieldResult* memberResultShown() const;
+  // One frame of an owner's busy result window, keeping the travel step it hands up.
+  void updateResult(fieldResult& result, bool fast);
+  void drawFieldResult(frameSurface& screen, const fieldResult& result, const menuColors& colors);
 
   // The effect that this frame's presses make (-1 for none), judged on the screen as it was before them.
   int keySound(controls::Buttons pressed) const;

@@ -22,6 +22,7 @@
 #include "internal/kelmo/actors.h"
 #include "internal/kelmo/encounter.h"
 #include "internal/kelmo/map.h"
+#include "internal/kelmo/travel.h"
 
 namespace kelmo {
 struct Scenario;
@@ -93,6 +94,10 @@ class game {
   base::Status openMemberMenu(int member);
   void choosePartyOrder(int member);
   void updateMemberMenu(controls::Buttons pressed);
+  // Moves the party to the destination and closes the menus; false, with the party kept, when it fails.
+  bool travel(const kelmo::FieldDestination& destination);
+  // The move a result window handed up in this frame, if any, once the menus are done with the frame.
+  void runTravel();
   base::Status meetEnemy(const kelmo::Encounter& encounter);
   base::Status startBattle(const kelmo::Encounter& encounter);
   void drawBattle(frameSurface& screen);

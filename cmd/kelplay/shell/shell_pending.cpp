@@ -18,5 +18,9 @@ bool playSession::inventoryOpen() const { return false; }
 bool playSession::memberMenuOpen() const { return false; }
 void playSession::drawInventory(frameSurface&) {}
 void playSession::drawMemberMenu(frameSurface&) {}
+// The menus that own a result window are not written yet: none shows one, and no move is made.
+const fieldResult* playSession::inventoryResultShown() const { return nullptr; }
+const fieldResult* playSession::memberResultShown() const { return nullptr; }
+bool game::travel(const kelmo::FieldDestination&) { return false; }
 
 }  // namespace kelplay

@@ -1,0 +1,118 @@
+#include "cmd/kelplay/play/field_result.h"
+
+#include <utility>
+
+#include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/shell/shell_game.h"
+#include "cmd/kelplay/text/text_draw.h"
+
+namespace kelplay {
+
+namespace {
+
+fieldResult opened(std::string title, std::vector<kelmo::Fighter> party) {
+  fieldResult r;
+  r.title = std::move(title);
+  r.party = std::move(party);
+  return r;
+}
+
+}  // namespace
+
+fieldResult fieldResult::spellOpening(std::string title, std::vector<kelmo::Fighter> party,
+                                      const kelmo::FieldSpell& spell, bool fast, int& pendingEffect) {
+  fieldResult r = opened(std::move(title), std::move(party));
+  r.opening = true;
+  pendingEffect = spell.Sound();
+  if (spell.Flash().a != 0) {
+    r.flash = spell.Flash();
+    r.flashing = spellFlashUpdates;
+  } else {
+    r.pause = pauseFrames(spellPauseUnits, fast);
+  }
+  return r;
+}
+
+fieldResult fieldResult::itemOpening(std::string title, std::vector<kelmo::Fighter> party, bool fast) {
+  fieldResult r = opened(std::move(title), std::move(party));
+  r.opening = true;
+  r.pause = pauseFrames(itemPauseUnits, fast);
+  return r;
+}
+
+fieldResult fieldResult::settled(std::string title, std::vector<kelmo::Fighter> party) {
+  return opened(std::move(title), std::move(party));
+}
+
+void fieldResult::tell(std::vector<std::string> told) {
+  outcomes = std::move(told);
+  if (!opening) shown = outcomes.empty() ? 0 : 1;
+}
+
+bool fieldResult::busy() const { return flashing > 0 || pause > 0 || fading > 0; }
+
+std::optional<travelStep> fieldResult::update(bool fast) {
+  if (fading > 0) {
+    if (--fading == 0) return std::exchange(travel, std::nullopt);
+    return std::nullopt;
+  }
+  if (flashing > 0) {
+    if (--flashing > 0) return std::nullopt;
+  } else if (pause > 0) {
+    if (--pause > 0) return std::nullopt;
+  } else {
+    return std::nullopt;
+  }
+  if (opening) {
+    opening = false;
+    if (travel) {
+      fading = departureUpdates;
+      return std::nullopt;
+    }
+  }
+  if (shown < static_cast<int>(outcomes.size())) {
+    ++shown;
+    if (shown < static_cast<int>(outcomes.size())) pause = pauseFrames(outcomeUnits, fast);
+  }
+  return std::nullopt;
+}
+
+double fieldResult::brightness() const {
+  if (fading <= 0) return 1;
+  const int level = (departureUpdates - fading) / departureSpeed;
+  return (100 - 6 * level) / 100.0;
+}
+
+std::array<std::string, 2> fieldResult::lines() const {
+  return {title, shown > 0 && shown <= static_cast<int>(outcomes.size())
+                     ? outcomes[static_cast<size_t>(shown - 1)]
+                     : std::string()};
+}
+
+bool fieldResult::flashShown() const { return flashing > 0 && (spellFlashUpdates - flashing) % 3 == 2; }
+
+const fieldResult* playSession::fieldResultShown() const {
+  if (const fieldResult* r = inventoryResultShown()) return r;
+  return memberResultShown();
+}
+
+void playSession::drawFieldResult(frameSurface& screen, const fieldResult& result, const menuColors& colors) {
+  colors.frame(screen, screenRect{84, 260, 556, 348});
+  const auto [title, outcome] = result.lines();
+  drawText(font, screen, title, 104, 272, colors.text);
+  drawText(font, screen, outcome, 104, 296, colors.text);
+}
+
+void game::runTravel() {
+  playSession& s = *play;
+  if (!s.departure) return;
+  travelStep step = *std::exchange(s.departure, std::nullopt);
+  // The spell is charged only once the party has arrived.
+  if (travel(step.destination)) s.scenario->CastFieldSpell(step.spell, step.party, step.caster, step.target);
+}
+
+void playSession::updateResult(fieldResult& result, bool fast) {
+  if (std::optional<travelStep> step = result.update(fast)) departure = std::move(step);
+}
+
+}  // namespace kelplay
