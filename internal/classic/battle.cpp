@@ -12,11 +12,6 @@ constexpr int wipeSteps = 192;
 constexpr int flashLevel = -6;
 constexpr int introWrap = 400;
 
-// Which party slot, or which enemy, a fighter slot holds.
-std::size_t at(int slot) { return static_cast<std::size_t>(slot); }
-std::size_t enemyAt(int slot) { return static_cast<std::size_t>(slot - enemyStart); }
-bool isEnemy(int slot) { return slot >= enemyStart && slot < fighterCount; }
-
 }  // namespace
 
 void logicTask::wipe() {

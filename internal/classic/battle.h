@@ -53,6 +53,12 @@ inline constexpr int introStart = 250;
 inline constexpr int introStep = 10;
 inline constexpr int enemiesEffect = 14;
 
+inline bool isParty(int slot) { return slot >= 0 && slot < enemyStart; }
+inline bool isEnemy(int slot) { return slot >= enemyStart && slot < fighterCount; }
+// The place in the fight's per-slot arrays, and in its enemies.
+inline std::size_t at(int slot) { return static_cast<std::size_t>(slot); }
+inline std::size_t enemyAt(int slot) { return static_cast<std::size_t>(slot - enemyStart); }
+
 // The party slots an enemy's attack is drawn from.
 inline constexpr std::array<int, 16> partyWeights{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2};
 

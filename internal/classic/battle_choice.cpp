@@ -8,9 +8,6 @@ namespace {
 constexpr int refusals = 10;
 constexpr int stopAtAttack = 3000;
 
-std::size_t at(int slot) { return static_cast<std::size_t>(slot); }
-std::size_t enemyAt(int slot) { return static_cast<std::size_t>(slot - enemyStart); }
-
 }  // namespace
 
 void logicTask::chooseAction(int actor) {

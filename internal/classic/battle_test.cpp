@@ -451,12 +451,12 @@ TEST(TakeTurn, WakingRecoveringActingAndTheEnd) {
       {"confused, 8000 turns on its own side",
        0,
        confusedHero,
-       {8000, 10, 0},
+       {8000, 10},
        2,
        false,
        true,
        0,
-       {"M0|"},
+       {"M0の攻撃！"},
        [](logicTask& t) {
          EXPECT_EQ(t.fight->action, attackAction);
          EXPECT_EQ(t.fight->target, 1) << "draw 10 picks slot 1";
@@ -469,12 +469,12 @@ TEST(TakeTurn, WakingRecoveringActingAndTheEnd) {
          t.fight->commands[0] = attackAction;
          t.fight->targets[0] = 4;
        },
-       {0},
-       0,
+       {4999},  // the strike's critical roll is the first draw
+       1,
        false,
        true,
        0,
-       {"M0|"},
+       {"M0の攻撃！", "会心の一撃！"},
        nullptr},
       {"fleeing",
        0,
@@ -555,7 +555,7 @@ TEST(TakeTurn, WakingRecoveringActingAndTheEnd) {
        false,
        true,
        0,
-       {"SLIME|"},
+       {"SLIMEは身構えた！"},
        [](logicTask& t) { EXPECT_TRUE(t.fight->guarding[4]); }},
       {"an enemy that attacks stops guarding",
        4,
@@ -564,19 +564,19 @@ TEST(TakeTurn, WakingRecoveringActingAndTheEnd) {
          ready(t);
          t.fight->guarding[4] = true;
        },
-       {0, 0},
+       {0},
        1,
        false,
        true,
        0,
-       {"SLIME|"},
+       {"SLIMEの攻撃！"},
        [](logicTask& t) { EXPECT_FALSE(t.fight->guarding[4]); }},
       {"won when no enemy stands",
        0,
        [&](logicTask& t) {
          fighting(t, {10}, {foe("SLIME", 0, 5)});
          ready(t);
-         t.fight->commands[0] = attackAction;
+         t.fight->commands[0] = guardAction;
        },
        {0},
        0,
@@ -591,13 +591,14 @@ TEST(TakeTurn, WakingRecoveringActingAndTheEnd) {
          fighting(t, {10, 0}, {foe("SLIME", 5, 5)});
          ready(t);
          t.State.Members[0].bytes[memberStatus] = Paralyzed;
+         setBit(t.fight->enemies[0].actions, 7);
        },
-       {0, 0},
+       {0},
        1,
        true,
        false,
        battleLost,
-       {"SLIME|", "全滅してしまった‥‥"},
+       {"SLIMEは　じっとしている‥‥", "全滅してしまった‥‥"},
        nullptr},
   };
   for (const auto& c : cases) {
@@ -627,6 +628,7 @@ TEST(FightRounds, AFleeSetBetweenUpdatesEndsTheBattleBeforeTheRoundEnds) {
   testkit::ClassicEnemy slime = named("SLIME", 5);
   slime.quickness = 90;
   slime.flags = twice;
+  slime.actions[0] = 0x01;  // it only idles
   testkit::ScriptedRand draws({16000, 16000, 16000, 16000, 0, 0, 0});
   std::optional<int> result;
   auto setUp = [](logicTask& t) {
@@ -639,7 +641,7 @@ TEST(FightRounds, AFleeSetBetweenUpdatesEndsTheBattleBeforeTheRoundEnds) {
   p.run();
   EXPECT_EQ(result, battleEscaped);
   EXPECT_TRUE(p.shown("HEROは逃げ出した！")) << p.texts;
-  EXPECT_EQ(draws.used(), 6u) << "the enemy drew a target for each of its two actions";
+  EXPECT_EQ(draws.used(), 6u) << "the enemy chose an action twice";
   EXPECT_EQ(p.t().State.Members[0].HP(), 20) << "no poison: the round did not end";
   EXPECT_EQ(p.t().State.Members[0].Status(), Poisoned);
   EXPECT_EQ(p.t().fight, nullptr);
@@ -688,6 +690,26 @@ TEST(Battle, ARandomEncounterOnTheFieldWipesAndFightsTheScreensGroup) {
   EXPECT_EQ(met, true);
   EXPECT_TRUE(p.t().alive);
   EXPECT_EQ(p.t().fight, nullptr);
+}
+
+TEST(Battle, AnAutomaticBattleIsWonAndPays) {
+  testkit::ClassicEnemy slime = named("SLIME", 5);
+  slime.exp = 3;
+  slime.gold = 4;
+  testkit::ScriptedRand draws({});
+  std::optional<int> result;
+  auto setUp = [](logicTask& t) {
+    seat(t, 0, {.name = "HERO", .growth = {20, 0, 0, 0, 0}, .hp = 20}, 30);
+    t.State.Gold = 10;
+  };
+  played p = start(groupWork({slime}), draws, setUp, [&result](logicTask& t) { result = t.battle(0, true); });
+  p.run();
+  EXPECT_EQ(result, battleWon);
+  for (const char* text : {"HEROの攻撃！", "会心の一撃！", "SLIMEは45 p.のダメージ！", "SLIMEを倒した！",
+                           "敵を全滅させた！", "経験値をそれぞれ 3p.獲得！", "お金を 4 手に入れた！"})
+    EXPECT_TRUE(p.shown(text)) << text << " in " << p.texts;
+  EXPECT_EQ(p.t().State.Gold, 14);
+  EXPECT_EQ(p.t().State.Members[0].Exp(), 3);
 }
 
 struct endCase {
@@ -1153,6 +1175,196 @@ TEST(MemberChoice, EnteredCommandsAndAutomaticBattle) {
     k.t.chooseAction(0);
     EXPECT_EQ(k.t.fight->action, c.action);
     EXPECT_EQ(k.t.fight->target, c.target);
+  }
+}
+
+TEST(Strike, PowerDefenceGuardDodgeCriticalAndClumsiness) {
+  struct {
+    const char* name;
+    int attacker;  // 0 the party's, 4 an enemy
+    int attack;
+    std::uint8_t flags;
+    int target;  // 1 a member, 5 an enemy
+    int defence, luck;
+    bool guarding;
+    int hp;
+    std::vector<int> draws;
+    int want;
+    int hpAfter;
+    bool critical;
+  } cases[] = {
+      {"vary, halved, critical", 0, 30, 0, 5, 21, 0, true, 50, {7, 20000, 4999}, 13, 37, true},
+      {"below 0: 1 on 15000", 0, 0, 0, 5, 2, 0, false, 50, {15000, 5000}, 1, 49, false},
+      {"below 0: nothing on 15001", 0, 0, 0, 5, 2, 0, false, 50, {15001, 5000}, 0, 50, false},
+      {"a critical on 3", 0, 3, 0, 5, 0, 0, false, 50, {0}, 4, 46, true},
+      {"a critical on 1", 0, 1, 0, 5, 0, 0, false, 50, {0}, 1, 49, true},
+      {"a critical on nothing still shows", 0, 0, 0, 5, 2, 0, false, 50, {15001, 0}, 0, 50, true},
+      {"luck 3277 dodges every draw", 4, 3, 0, 1, 0, 3277, false, 20, {32767, 2000}, 0, 20, false},
+      {"a member's dodge below 10 x luck", 4, 3, 0, 1, 0, 1, false, 20, {9, 2000}, 0, 20, false},
+      {"a clumsy enemy's 15999", 4, 3, clumsy, 1, 0, 0, false, 20, {0, 2000, 15999}, 0, 20, false},
+      {"a fierce enemy's critical", 4, 3, fierce, 1, 0, 0, false, 20, {0, 19999}, 4, 16, true},
+      {"a plain enemy's 2000 is no critical", 4, 3, 0, 1, 0, 0, false, 20, {0, 2000}, 3, 17, false},
+      {"a blow that fells", 0, 4, 0, 5, 0, 0, false, 4, {16000, 16000, 5000}, -4, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    choosing k(c.draws, {10, 10}, {foe("A", 10, 10), foe("B", 10, 50)});
+    fight& f = *k.t.fight;
+    if (c.attacker == 0) {
+      f.stats[0].attack = c.attack;
+    } else {
+      f.enemies[0].attack = c.attack;
+      f.enemies[0].flags = c.flags;
+    }
+    if (c.target == 5) {
+      f.enemies[1].defence = c.defence;
+      f.enemies[1].hp = c.hp;
+      f.guarding[5] = c.guarding;
+    } else {
+      f.stats[1].defence = c.defence;
+      f.stats[1].luck = c.luck;
+      k.t.State.Members[1].setWord(memberHP, c.hp);
+      k.t.State.Members[1].setWord(memberMaxHP, 999);
+    }
+    f.target = c.target;
+    EXPECT_EQ(k.t.strike(c.attacker), c.want);
+    EXPECT_EQ(c.target == 5 ? f.enemies[1].hp : k.t.State.Members[1].HP(), c.hpAfter);
+    bool critical = false;
+    for (const Text& text : k.t.VisibleText())
+      critical |= text.Value == "会心の一撃！" || text.Value == "痛恨の一撃！";
+    EXPECT_EQ(critical, c.critical);
+    EXPECT_EQ(k.draws.used(), c.draws.size());
+  }
+}
+
+TEST(DamageReport, BlinksAndVanishesAtTheirPace) {
+  testkit::ScriptedRand draws({});
+  played p = start(
+      fieldWork(), draws, [](logicTask& t) { fighting(t, {10}, {foe("SLIME", 10, 10)}); },
+      [](logicTask& t) {
+        t.fight->target = 4;
+        t.damageReport(3);
+      });
+  std::vector<int> shown;
+  while (p.step("-")) shown.push_back(p.t().fight->shown[0]);
+  EXPECT_EQ(shown, (std::vector<int>{0, 0, 0, 2, 2, 2, 1, 1, 1, 2, 2, 2, 1, 1, 1, 2, 2, 2}));
+  EXPECT_TRUE(p.shown("SLIMEは3 p.のダメージ！")) << p.texts;
+  EXPECT_EQ(p.sounds, (std::vector<Sound>{{EffectSound, 22}}));
+
+  for (const char* keys : {"-", "S"}) {
+    SCOPED_TRACE(keys);
+    testkit::ScriptedRand none({});
+    played down = start(
+        fieldWork(), none, [](logicTask& t) { fighting(t, {10}, {foe("SLIME", 0, 10)}); },
+        [](logicTask& t) { t.knockedOut(4); });
+    std::vector<int> states;
+    while (down.step(keys)) states.push_back(down.t().fight->shown[0]);
+    EXPECT_TRUE(down.shown("SLIMEを倒した！")) << down.texts;
+    EXPECT_EQ(down.t().fight->shown[0], pictureGone);
+    if (std::string_view(keys) == "S") {
+      EXPECT_TRUE(states.empty()) << "gone at once";
+    } else {
+      EXPECT_EQ(states.size(), 20u);
+      EXPECT_EQ(down.t().debt, 640);
+    }
+  }
+  testkit::ScriptedRand none({});
+  played member = start(
+      fieldWork(), none, [](logicTask& t) { fighting(t, {0}, {foe("SLIME", 5, 10)}); },
+      [](logicTask& t) { t.knockedOut(0); });
+  member.run();
+  EXPECT_TRUE(member.shown("M0は気絶してしまった‥‥")) << member.texts;
+}
+
+TEST(StrikeAction, ChargeExplodeDrainAndLeave) {
+  struct {
+    const char* name;
+    int action;
+    std::function<void(logicTask&)> setUp;
+    std::vector<int> draws;
+    std::vector<std::string> shown;
+    std::function<void(logicTask&)> check;
+  } cases[] = {
+      {"a charge is struck back",
+       chargeAction,
+       [](logicTask& t) {
+         t.fight->enemies[0].attack = 10;
+         t.fight->stats[0].attack = 10;
+         t.fight->order = {4, 0, 0, -1, -1, -1, -1, -1, -1};
+       },
+       // Charger: vary 10 (2 draws), luck, critical, clumsy; counter: vary 10, critical.
+       {0, 0, 16000, 16000, 0, 0, 16000},
+       {"が突撃してきた！", "M0は10 p.のダメージ！", "M0の反撃！", "SLIMEは5 p.のダメージ！"},
+       [](logicTask& t) {
+         EXPECT_EQ(t.State.Members[0].HP(), 20);
+         EXPECT_EQ(t.fight->enemies[0].hp, 45) << "guarding halves the counter";
+         EXPECT_EQ(t.fight->order, (std::array{4, -1, -1, -1, -1, -1, -1, -1, -1}));
+         EXPECT_EQ(t.fight->target, 4);
+       }},
+      {"a charge that fells gets no counter",
+       chargeAction,
+       [](logicTask& t) {
+         t.fight->enemies[0].attack = 40;
+         t.fight->order = {4, 0, -1, -1, -1, -1, -1, -1, -1};
+       },
+       {0, 0, 16000, 16000},
+       {"M0は気絶してしまった‥‥"},
+       [](logicTask& t) {
+         EXPECT_EQ(t.State.Members[0].HP(), 0);
+         EXPECT_EQ(t.fight->order[1], 0);
+         EXPECT_FALSE(t.fight->guarding[4]);
+       }},
+      {"an explosion hits each standing member, hidden ones passed over",
+       explodeAction,
+       [](logicTask& t) {
+         t.fight->target = 4;
+         t.fight->enemies[0].maxHP = 40;
+       },
+       {},
+       {"が自爆した！", "BATは10 p.のダメージ！", "IMPは隠れている‥‥"},
+       [](logicTask& t) {
+         EXPECT_EQ(t.fight->enemies[0].hp, 0);
+         EXPECT_EQ(t.fight->enemies[0].maxHP, 40);
+         EXPECT_EQ(t.fight->enemies[1].hp, 40);
+         EXPECT_EQ(t.fight->enemies[2].hp, 50);
+         EXPECT_EQ(t.fight->target, 4);
+       }},
+      {"a drain beyond the MP takes nothing",
+       drainAction,
+       [](logicTask& t) { t.State.Members[0].setWord(memberMP, 5); },
+       {0, 16000},  // vary(10): 10 - 0
+       {"M0はＭＰを10 p.奪われた！"},
+       [](logicTask& t) { EXPECT_EQ(t.State.Members[0].MP(), 5); }},
+      {"leaving takes the enemy out",
+       leaveAction,
+       nullptr,
+       {},
+       {"は逃げ出した！"},
+       [](logicTask& t) {
+         EXPECT_EQ(t.fight->enemies[0].maxHP, 0);
+         EXPECT_EQ(t.fight->shown[0], pictureGone);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::ScriptedRand draws(c.draws);
+    int action = c.action;
+    auto setUp = c.setUp;
+    played p = start(
+        fieldWork(), draws,
+        [action, setUp](logicTask& t) {
+          fighting(t, {30}, {foe("SLIME", 50, 50), foe("BAT", 50, 50), foe("IMP", 50, 50)});
+          t.fight->hidden[6] = true;
+          t.fight->shown.fill(pictureShown);
+          t.fight->action = action;
+          t.fight->target = 0;
+          if (setUp) setUp(t);
+        },
+        [](logicTask& t) { t.strikeAction(4); });
+    p.run();
+    for (const auto& text : c.shown) EXPECT_TRUE(p.shown(text)) << text << " in " << p.texts;
+    EXPECT_EQ(draws.used(), c.draws.size());
+    if (c.check) c.check(p.t());
   }
 }
 

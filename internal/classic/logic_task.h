@@ -319,11 +319,22 @@ class logicTask {
   int free(int side, std::uint8_t mask);
   bool canCast(int slot, int number) const;
 
+  // Attacks and the enemies' special actions.
+  bool hurt(int slot, int amount);
+  int strike(int attacker);
+  void damageReport(int damage);
+  void attackOrDamage(int attacker, int amount);
+  void knockedOut(int slot);
+  void blink(int index);
+  void vanish(int index);
+  bool hiddenTarget(int slot);
+  void onSide(int target, int amount, int number);
+  void strikeAction(int actor);
+
   // Later battle screens and actions fill these.
   void chooseCommands();
   void partyBox();
   bool askRetry();
-  void strikeAction(int actor);
   void battleItem(int actor);
   void battleSpell(int actor, bool fromItem);
 

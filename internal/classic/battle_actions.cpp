@@ -1,0 +1,193 @@
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "internal/classic/logic_task.h"
+
+namespace classic {
+namespace {
+
+constexpr int attackEffect = 10;
+constexpr int foeEffect = 12;
+constexpr int flashEffect = 22;
+constexpr int missEffect = 29;
+
+}  // namespace
+
+bool logicTask::hurt(int slot, int amount) {
+  if (!isEnemy(slot)) return harm(slot, amount);
+  enemy& e = fight->enemies[enemyAt(slot)];
+  if (amount < 0 && e.hp == 0) return false;
+  std::int64_t hp = std::int64_t{e.hp} - amount;
+  if (hp <= 0) {
+    e.hp = 0;
+    return false;
+  }
+  e.hp = static_cast<int>(std::min<std::int64_t>(hp, e.maxHP));
+  return true;
+}
+
+int logicTask::strike(int attacker) {
+  int t = fight->target;
+  bool fromEnemy = isEnemy(attacker);
+  int power = fromEnemy ? fight->enemies[enemyAt(attacker)].attack : fight->stats[at(attacker)].attack;
+  int defence = isEnemy(t)   ? fight->enemies[enemyAt(t)].defence
+                : isParty(t) ? fight->stats[at(t)].defence
+                             : 0;
+  power -= defence / 2;
+  int damage = power < 0 ? (random() <= 15000 ? 1 : 0) : vary(power);
+  if (isEnemy(t)) {
+    if (fight->guarding[at(t)]) damage /= 2;
+  } else if (isParty(t) && random() < 10 * fight->stats[at(t)].luck) {
+    damage = 0;
+  }
+  int critical = !fromEnemy ? 5000 : (fight->enemies[enemyAt(attacker)].flags & fierce) != 0 ? 20000 : 2000;
+  if (random() < critical) {
+    print(fromEnemy ? "痛恨の一撃！#" : "会心の一撃！#");
+    damage += damage / 2;
+  }
+  if (fromEnemy && (fight->enemies[enemyAt(attacker)].flags & clumsy) != 0 && random() < 16000) damage = 0;
+  return hurt(t, damage) ? damage : -damage;
+}
+
+void logicTask::damageReport(int damage) {
+  int t = fight->target;
+  print(nameOf(t) + "は");
+  if (damage == 0) {
+    effect(missEffect);
+    print("攻撃をかわした！#;;");
+    return;
+  }
+  print(fmt::format("{} p.のダメージ！#", std::abs(damage)));
+  if (isParty(t)) shakeScreen();
+  if (isEnemy(t)) blink(t - enemyStart);
+  if (damage < 0) knockedOut(t);
+  if (isParty(t)) partyBox();
+}
+
+void logicTask::attackOrDamage(int attacker, int amount) {
+  if (amount == -1) {
+    damageReport(strike(attacker));
+    return;
+  }
+  damageReport(hurt(fight->target, amount) ? amount : -amount);
+}
+
+void logicTask::knockedOut(int slot) {
+  if (!isEnemy(slot)) {
+    print(nameOf(slot) + "は気絶してしまった‥‥");
+    return;
+  }
+  print(nameOf(slot) + "を倒した！");
+  if (input.Shift)
+    fight->shown[enemyAt(slot)] = pictureGone;
+  else
+    vanish(slot - enemyStart);
+}
+
+void logicTask::blink(int index) {
+  effect(flashEffect);
+  for (int i = 0; i < 3; ++i) {
+    delay(50);
+    fight->shown[at(index)] = pictureWhite;
+    delay(50);
+    fight->shown[at(index)] = pictureShown;
+  }
+}
+
+void logicTask::vanish(int index) {
+  for (int step = 0; step < 4; ++step) {
+    int pause = 1 + 12 * step * step;
+    delay(pause);
+    fight->shown[at(index)] = pictureShown;
+    delay(pause);
+    fight->shown[at(index)] = pictureGone;
+  }
+}
+
+bool logicTask::hiddenTarget(int slot) {
+  if (!isEnemy(slot) || !fight->hidden[at(slot)]) return false;
+  print(nameOf(slot) + "は隠れている‥‥;");
+  return true;
+}
+
+void logicTask::onSide(int target, int amount, int number) {
+  int first = target < enemyStart ? 0 : enemyStart;
+  int last = target < enemyStart ? partySize : fighterCount;
+  bool handled = false;
+  for (int slot = first; slot < last; ++slot) {
+    fight->target = slot;
+    if (!standing(slot)) continue;
+    if (handled && number != 3 && number != 4) print("@");
+    handled = true;
+    // Only an explosion so far; whole-side spells come with the battle's magic.
+    if (number == -1 && !hiddenTarget(slot)) attackOrDamage(0, amount);
+  }
+  fight->target = target;
+}
+
+void logicTask::strikeAction(int actor) {
+  effect(isEnemy(actor) ? foeEffect : attackEffect);
+  classic::fight& f = *fight;
+  if (f.action == attackAction) {
+    print("の攻撃！#;");
+    if (!hiddenTarget(f.target)) attackOrDamage(actor, -1);
+    return;
+  }
+  if (!isEnemy(actor)) {
+    print("は　じっとしている‥‥;");
+    return;
+  }
+  enemy& self = f.enemies[enemyAt(actor)];
+  switch (f.action) {
+    case guardAction:
+      print("は身構えた！;");
+      f.guarding[at(actor)] = true;
+      break;
+    case hideAction:
+      print("は身を隠した！;");
+      f.hidden[at(actor)] = true;
+      vanish(actor - enemyStart);
+      break;
+    case leaveAction:
+      print("は逃げ出した！;");
+      self.hp = self.maxHP = 0;
+      vanish(actor - enemyStart);
+      break;
+    case chargeAction: {
+      print("が突撃してきた！#;");
+      int t = f.target;
+      attackOrDamage(actor, -1);
+      if (!standing(t)) break;
+      print(nameOf(t) + "の反撃！#;");
+      f.guarding[at(actor)] = true;
+      f.target = actor;
+      attackOrDamage(t, -1);
+      // The target loses its own turn of this round.
+      std::replace(f.order.begin(), f.order.end(), t, noFighter);
+      break;
+    }
+    case explodeAction:
+      print("が自爆した！#;");
+      self.hp = 0;
+      vanish(actor - enemyStart);
+      onSide(f.target, self.maxHP / 4, -1);
+      break;
+    case drainAction: {
+      print("の攻撃！#;");
+      int amount = vary(10);
+      if (isParty(f.target) && State.member(f.target) != nullptr) {
+        spend(f.target, amount);
+        print(fmt::format("{}はＭＰを{} p.奪われた！;", nameOf(f.target), amount));
+        partyBox();
+      }
+      break;
+    }
+    default:
+      print("は　じっとしている‥‥;");
+  }
+}
+
+}  // namespace classic
