@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include "cmd/kelplay/play/battle_help.h"
 #include "cmd/kelplay/play/battle_view.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/shell/frame.h"
@@ -26,6 +25,8 @@ constexpr int enemyGround = 232;
 constexpr int dissolveAge = 42, dissolveTicks = 34;
 constexpr int fleeingShown = 37;
 constexpr int listTop = 256;
+constexpr int battleHelpWidth = 440;
+constexpr size_t battleHelpRows = 3;
 
 constexpr screenRect messageFrame{84, 4, 556, 92};
 constexpr screenRect commandFrame{4, 244, 116, 380};
@@ -260,11 +261,15 @@ void playSession::drawBattleStock(frameSurface& screen, const battleView& v) {
 }
 
 std::vector<std::string> playSession::battleLines(const battleView& v) const {
+  std::vector<std::string> help;
   if (itemHelp && v.phase == battleItems && v.stock.onEntry(static_cast<int>(v.items.size())))
-    return battleHelpLines(v.model->Item(v.items[static_cast<size_t>(v.stock.selected)].ID), v.menu);
-  if (magicHelp && v.phase == battleSpells && v.stock.onEntry(static_cast<int>(v.spells.size())))
-    return battleHelpLines(v.spells[static_cast<size_t>(v.stock.selected)], v.menu);
-  return v.messages();
+    help = effectLines(v.model->Item(v.items[static_cast<size_t>(v.stock.selected)].ID), {battleHelpWidth});
+  else if (magicHelp && v.phase == battleSpells && v.stock.onEntry(static_cast<int>(v.spells.size())))
+    help = spellLines(v.spells[static_cast<size_t>(v.stock.selected)], {battleHelpWidth});
+  else
+    return v.messages();
+  if (help.size() > battleHelpRows) help.resize(battleHelpRows);
+  return help;
 }
 
 }  // namespace kelplay

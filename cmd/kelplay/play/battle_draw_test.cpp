@@ -289,23 +289,51 @@ TEST(BattleParty, AMarkedRowIsFilledWithTheTextColour) {
 }
 
 TEST(BattleLines, HelpReplacesTheMessagesOnlyInTheLists) {
+  // The item's help is one long engine line and "使っても減らない"; the spell's runs to six lines of 440
+  // pixels, of which three show.
   battleWork w;
-  w.items.items[1] = testkit::KelmoItem{.name = "Herb", .kind = 6, .hp = 10};
+  w.items.items[1] =
+      testkit::KelmoItem{.name = "Elixir", .kind = 6, .consumable = false, .hp = 10, .mp = 20, .cure = 0x7F};
+  testkit::KelmoSpell& curse = w.spells.spells[2] =
+      testkit::KelmoSpell{.name = "Curse", .target = 2, .cost = 1};
+  for (int bit = 0; bit < 22; bit++) curse.With(bit);
   battleRig r(w);
-  r.g.play->itemHelp = true;
   battleView& v = r.start(0);
+  auto spells = kelmo::LoadSpells(*r.g.play->data);
+  ASSERT_TRUE(spells.has_value());
   v.items = {{1, 3}};
-  v.command = 2;
-  v.stock = {};
-  v.phase = battleItems;
-  const std::vector<std::string> help = r.g.play->battleLines(v);
-  EXPECT_FALSE(help.empty());
-  EXPECT_NE(help, v.messages());
-  v.phase = battleAllyTarget;
-  EXPECT_EQ(r.g.play->battleLines(v), v.messages());
-  r.g.play->itemHelp = false;
-  v.phase = battleItems;
-  EXPECT_EQ(r.g.play->battleLines(v), v.messages());
+  v.spells = {(*spells)[2]};
+  const std::vector<std::string> itemHelp = {"倒れた仲間をＨＰ 10で生き返らせる。ＭＰを 20回復。毒、",
+                                             "暗闇、沈黙、混乱、睡眠、麻痺を治す", "使っても減らない"};
+  const std::vector<std::string> spellHelp = {"敵1体　ＨＰダメージ、ＭＰダメージ、毒、暗闇、沈黙、混乱",
+                                              "、睡眠、麻痺を付ける、即死させる、与えた分を吸収、攻撃",
+                                              "力、防御力、精神力、素早さを下げる、属性Ａ・Ｂ・Ｃ・Ｄ"};
+  // Outside help the list phases have no messages.
+  const std::vector<std::string> none;
+  struct Case {
+    const char* name;
+    battlePhase phase;
+    int command, selected;
+    bool itemSwitch, magicSwitch;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"item list", battleItems, 2, 0, true, false, itemHelp},
+      {"item list, only spell help on", battleItems, 2, 0, false, true, none},
+      {"item list, cursor past the last item", battleItems, 2, 1, true, true, none},
+      {"member choice after the item list", battleAllyTarget, 2, 0, true, true, none},
+      {"spell list", battleSpells, 1, 0, false, true, spellHelp},
+      {"spell list, only item help on", battleSpells, 1, 0, true, false, none},
+      {"member choice after the spell list", battleAllyTarget, 1, 0, true, true, none},
+  };
+  for (const Case& c : cases) {
+    v.phase = c.phase;
+    v.command = c.command;
+    v.stock = {.selected = c.selected};
+    r.g.play->itemHelp = c.itemSwitch;
+    r.g.play->magicHelp = c.magicSwitch;
+    ASSERT_EQ(v.messages(), none) << c.name;
+    EXPECT_EQ(r.g.play->battleLines(v), c.want) << c.name;
+  }
 }
 
 }  // namespace
