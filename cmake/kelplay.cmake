@@ -14,6 +14,9 @@ endif()
 if(KELPLAY_FUZZ)
   # -O1 as fuzzers are usually built: unoptimised, the readers and engines run several times slower.
   add_compile_options(-fsanitize=fuzzer-no-link -O1)
+  # Pixel and glyph copying loops: every input runs them whole, and tracing their comparisons costs the
+  # fuzzers most of their time while telling them nothing new.
+  add_compile_options(-fsanitize-coverage-ignorelist=${CMAKE_CURRENT_LIST_DIR}/fuzz_coverage_ignore.txt)
 endif()
 
 find_program(CCACHE_PROGRAM ccache)

@@ -86,11 +86,8 @@ void readPictures(const base::FileView& work, const std::string& name, base::Byt
 }
 
 void readScripts(const base::FileView& work, int group) {
-  std::string text;
-  base::ByteSink sink = [&text](base::ByteView b) {
-    text.append(b.begin(), b.end());
-    return base::Status();
-  };
+  // The dump's text is not checked: keeping it would cost more than writing it.
+  base::ByteSink sink = [](base::ByteView) { return base::Status(); };
   (void)classic::WriteEventScripts(sink, work, -1);
   (void)classic::newState(work);
   (void)classic::loadEnemies(work, group);

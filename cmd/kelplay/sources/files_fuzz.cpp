@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "cmd/kelplay/sources/archive_sources.h"
@@ -64,6 +65,12 @@ void drawSome(kelplay::messageFont font) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Without a zone the C library looks for the local one at every time conversion of every member.
+  setenv("TZ", "UTC0", 1);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (size < 2) return 0;
