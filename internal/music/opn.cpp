@@ -74,6 +74,7 @@ void opn::reset() {
   allBehind_ = 0;
   noiseBehind_ = 0;
   envelopeBehind_ = 0;
+  planSSG();
 }
 
 void opn::write(int address, int value) {
@@ -95,6 +96,7 @@ void opn::write(int address, int value) {
         ssg.level = 15;
       }
     }
+    planSSG();
     return;
   }
   registers[a] = static_cast<std::uint8_t>(v);
@@ -117,6 +119,7 @@ void opn::write(int address, int value) {
         break;
       case 0x4:
         op.level = v & 127;
+        attenuate(op);
         break;
       case 0x5:
         op.keyScale = v >> 6;
@@ -231,6 +234,7 @@ void opn::keys(int v) {
       if (op.rates[0] >= 62) {
         op.attenuation = 0;
         op.envelope = envDecay;
+        attenuate(op);
       }
     } else if (op.envelope != envOff) {
       op.envelope = envRelease;
@@ -283,17 +287,17 @@ void opn::tickEnvelope() {
         case envOff:
           break;
       }
+      attenuate(op);
     }
     quiet_[c] = silent(ch);
   }
 }
 
 inline int opn::operatorOutput(const operator_& op, int modulation) const {
-  if (op.attenuation >= 1023 && op.envelope == envOff) return 0;
-  int a = std::min(op.attenuation + 8 * op.level, 1023);
+  // A slot off at the floor needs no test: its attenuation leaves nothing of the table value.
   int p = static_cast<int>(op.phase >> 10) + modulation;
   int quarter = (p & 0x100) ? 255 - (p & 255) : p & 255;
-  int x = tables_->logSine[quarter] + 4 * a;
+  int x = tables_->logSine[quarter] + op.outputAttenuation;
   // From 3,328 on the shift (13 to 24) leaves nothing of the 12-bit table value: no test needed.
   int magnitude = tables_->exponent[x & 255] >> (x >> 8);
   return (p & 0x200) ? -magnitude : magnitude;
@@ -471,44 +475,51 @@ void opn::catchUp() {
   catchUpEnvelope();
 }
 
-double opn::sampleSSG() {
+void opn::planSSG() {
   const auto& r = ssg.registers;
-  if (skipSilent && ((r[8] | r[9] | r[10]) & 31) == 0) {
-    // Nothing is heard, whatever the generators do.
-    ++allBehind_;
-    return 0;
-  }
-  spreadBehind();
   const int mixer = r[7];
-  // A voice is heard when its volume is not 0 or follows the envelope; its tone (and the shared noise)
-  // matters only when the mixer lets it through.
-  bool anyHeard = false, noiseHeard = !skipSilent, envelopeHeard = !skipSilent;
+  int steps = 0;
   for (int c = 0; c < 3; ++c) {
     int volume = r[8 + c];
-    bool heard = (volume & 31) != 0;
-    anyHeard |= heard;
-    envelopeHeard |= (volume & 16) != 0;
-    noiseHeard |= heard && ((mixer >> (c + 3)) & 1) == 0;
-    if (!skipSilent || (heard && ((mixer >> c) & 1) == 0)) {
-      if (toneBehind_[c] > 0) catchUpTone(c);
-      toneStep(c);
-    } else {
-      ++toneBehind_[c];
+    if ((volume & 31) == 0) continue;
+    // A voice is heard when its volume is not 0 or follows the envelope; its tone (and the shared noise)
+    // matters only when the mixer lets it through.
+    steps |= 32;
+    if (((mixer >> c) & 1) == 0) steps |= 1 << c;
+    if (((mixer >> (c + 3)) & 1) == 0) steps |= 8;
+    if (volume & 16) steps |= 16;
+    toneCycle_[c] = 8 * std::max((r[2 * c + 1] & 15) << 8 | r[2 * c], 1);
+  }
+  ssgSteps_ = steps;
+  noisePeriod_ = 16 * std::max(r[6] & 31, 1);
+  envelopePeriod_ = 16 * std::max(r[12] << 8 | r[11], 1);
+  mixTable();
+}
+
+void opn::mixTable() {
+  // Each entry sums the voices in the order mixSSG does, so that it is the same number.
+  const auto& r = ssg.registers;
+  const auto& levels = tables_->ssgLevel;
+  for (int on = 0; on < 8; ++on) {
+    double out = 0;
+    for (int c = 0; c < 3; ++c) {
+      int volume = r[8 + c];
+      out += levels[(volume & 16) ? ssg.level : volume & 15] * static_cast<double>((on >> c) & 1);
     }
+    ssgMix_[static_cast<size_t>(on)] = out;
   }
-  if (noiseHeard) {
-    if (noiseBehind_ > 0) catchUpNoise();
-    noiseStep();
-  } else {
-    ++noiseBehind_;
-  }
-  if (envelopeHeard) {
-    if (envelopeBehind_ > 0) catchUpEnvelope();
-    envelopeCount();
-  } else {
-    ++envelopeBehind_;
-  }
-  if (skipSilent && !anyHeard) return 0;
+}
+
+inline int opn::ssgOn() const {
+  const int mixer = ssg.registers[7];
+  int tone = (mixer & 7) | ssg.tone[0] | ssg.tone[1] << 1 | ssg.tone[2] << 2;
+  int noise = ((mixer >> 3) & 7) | (ssg.noise ? 7 : 0);
+  return tone & noise;
+}
+
+double opn::mixSSG() const {
+  const auto& r = ssg.registers;
+  const int mixer = r[7];
   double out = 0;
   const auto& levels = tables_->ssgLevel;
   for (int c = 0; c < 3; ++c) {
@@ -519,6 +530,64 @@ double opn::sampleSSG() {
     out += levels[(volume & 16) ? ssg.level : volume & 15] * static_cast<double>(toneOn && noiseOn);
   }
   return out;
+}
+
+double opn::sampleSSG() {
+  if (!skipSilent) {
+    for (int c = 0; c < 3; ++c) toneStep(c);
+    noiseStep();
+    envelopeCount();
+    return mixSSG();
+  }
+  const int steps = ssgSteps_;
+  if (steps == 0) {
+    // Nothing is heard, whatever the generators do.
+    ++allBehind_;
+    return 0;
+  }
+  spreadBehind();
+  for (int c = 0; c < 3; ++c) {
+    if ((steps >> c) & 1) {
+      if (toneBehind_[c] > 0) catchUpTone(c);
+      // toneStep with the period of the plan.
+      int& counter = ssg.toneCounter[c];
+      counter += 36;
+      for (int n = 0; n < 64 && counter >= toneCycle_[c]; ++n) {
+        counter -= toneCycle_[c];
+        ssg.tone[c] ^= 1;
+      }
+    } else {
+      ++toneBehind_[c];
+    }
+  }
+  if (steps & 8) {
+    if (noiseBehind_ > 0) catchUpNoise();
+    ssg.noiseCounter += 36;
+    while (ssg.noiseCounter >= noisePeriod_) {
+      ssg.noiseCounter -= noisePeriod_;
+      ssg.random = ((ssg.random ^ (ssg.random >> 3)) & 1) << 16 | ssg.random >> 1;
+      ssg.noise = static_cast<int>(ssg.random & 1);
+    }
+  } else {
+    ++noiseBehind_;
+  }
+  if (steps & 16) {
+    if (envelopeBehind_ > 0) {
+      catchUpEnvelope();
+      mixTable();
+    }
+    ssg.envelopeCounter += 36;
+    if (ssg.envelopeCounter >= envelopePeriod_) {
+      do {
+        ssg.envelopeCounter -= envelopePeriod_;
+        envelopeStep();
+      } while (ssg.envelopeCounter >= envelopePeriod_);
+      mixTable();
+    }
+  } else {
+    ++envelopeBehind_;
+  }
+  return ssgMix_[static_cast<size_t>(ssgOn())];
 }
 
 double opn::sample() {

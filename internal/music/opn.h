@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -16,6 +17,8 @@ struct operator_ {
   int attack = 0, decay = 0, sustain = 0, release = 0, sustainLevel = 0;
   std::uint32_t phase = 0, increment = 0;
   int attenuation = 1023;
+  // 4 × min(attenuation + 8 × level, 1023): the output's attenuation in log-sine steps, kept with them.
+  int outputAttenuation = 4092;
   int frequency = 0, block = 0;
   std::array<int, 4> rates{};
   envelopePhase envelope = envOff;
@@ -80,6 +83,9 @@ struct opn {
 
  private:
   void update(operator_& op);
+  static void attenuate(operator_& op) {
+    op.outputAttenuation = 4 * std::min(op.attenuation + 8 * op.level, 1023);
+  }
   void setFrequency(int channel, int frequency, int block);
   void applyChannel3();
   void keys(int value);
@@ -89,6 +95,13 @@ struct opn {
   static bool silent(const fmChannel& ch);
   int operatorOutput(const operator_& op, int modulation) const;
   double sampleSSG();
+  // Which SSG generators the skipping path steps, their periods and the mix of each tone and noise
+  // combination, from the registers (and the envelope's level); after every SSG write.
+  void planSSG();
+  void mixTable();
+  double mixSSG() const;
+  // The SSG's tone and noise outputs as the mix table's index.
+  int ssgOn() const;
   void envelopeStep();
   void toneStep(int c);
   void noiseStep();
@@ -108,6 +121,11 @@ struct opn {
   std::int64_t noiseBehind_ = 0, envelopeBehind_ = 0;
   // Samples that all of them have not counted, while no voice was heard.
   std::int64_t allBehind_ = 0;
+  // The plan of planSSG: bit c steps tone c, bit 3 the noise, bit 4 the envelope; 0 when nothing is heard.
+  int ssgSteps_ = 0;
+  std::array<int, 3> toneCycle_{8, 8, 8};
+  int noisePeriod_ = 16, envelopePeriod_ = 16;
+  std::array<double, 8> ssgMix_{};
 };
 
 }  // namespace music

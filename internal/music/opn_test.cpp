@@ -88,6 +88,26 @@ int samplesUntil(opn& chip, bool (*reached)(const operator_&)) {
   return -1;
 }
 
+TEST(OpnFM, TotalLevelWrittenDuringANoteTakesEffectAtTheNextSample) {
+  // The same note with its total level written before the key-on and while it sounds: from the write on,
+  // both chips hold the same state and give the same samples.
+  // The envelope counts every third sample; the writes fall on each place in that cycle.
+  for (int level : {1, 40, 127}) {
+    for (int at : {1000, 1001, 1002}) {
+      opn during, before;
+      sineCarrier(during, 1040, 4, 1);
+      sineCarrier(before, 1040, 4, 1);
+      before.write(0x40, level);
+      during.write(0x28, 0x10);
+      before.write(0x28, 0x10);
+      render(during, at);
+      render(before, at);
+      during.write(0x40, level);
+      EXPECT_EQ(render(during, 300), render(before, 300)) << "level " << level << " after " << at;
+    }
+  }
+}
+
 TEST(OpnFM, EnvelopeTimesHalveEveryFourRateSteps) {
   auto attackTime = [](int ar) {
     opn chip;

@@ -104,16 +104,43 @@ base::Result<std::size_t> Synth::Read(std::span<std::uint8_t> buffer) {
   }
   std::size_t frames = buffer.size() / frameBytes;
   std::lock_guard lock(mu);
+  // The resampler and the limiter run on copies: kept in the object, every frame would store and load
+  // them again around the chip steps.
+  double at = position, before = previous, now = current, top = peak, gain = limiter;
+  std::int64_t made = generated;
   std::uint8_t* out = buffer.data();
   for (std::size_t i = 0; i < frames; ++i, out += frameBytes) {
-    float y = sample();
-    putFloat(out, y);
-    putFloat(out + 4, y);
+    auto w = static_cast<std::int64_t>(at);
+    while (made < w + 2) {
+      before = now;
+      now = stepChip();
+      ++made;
+    }
+    double x = (before + (now - before) * (at - static_cast<double>(w))) * 2.6;
+    top = std::max(std::fabs(x), 0.9997 * top);
+    double g = top > 0.85 ? 0.85 / top : 1.0;
+    gain += (g < gain ? 0.2 : 0.0015) * (g - gain);
+    double y = gain * x;
+    if (std::fabs(y) > 0.75) y = std::copysign(0.75 + 0.25 * std::tanh(4 * (std::fabs(y) - 0.75)), y);
+    at += step;
+    if (w > 1000000) {
+      at -= static_cast<double>(w);
+      made -= w;
+    }
+    float v = std::clamp(static_cast<float>(y), -loudest, loudest);
+    putFloat(out, v);
+    putFloat(out + 4, v);
   }
+  position = at;
+  previous = before;
+  current = now;
+  peak = top;
+  limiter = gain;
+  generated = made;
   return frames * frameBytes;
 }
 
-void Synth::stepChip() {
+double Synth::stepChip() {
   tick -= 1;
   if (tick <= 0 && playing) {
     tick += tickPeriod;
@@ -126,28 +153,7 @@ void Synth::stepChip() {
   }
   double e = effects.chip.sample();
   double s = chip.sample();
-  previous = current;
-  current = e * effectGain + s * songGain;
-}
-
-float Synth::sample() {
-  auto w = static_cast<std::int64_t>(position);
-  while (generated < w + 2) {
-    stepChip();
-    ++generated;
-  }
-  double x = (previous + (current - previous) * (position - static_cast<double>(w))) * 2.6;
-  peak = std::max(std::fabs(x), 0.9997 * peak);
-  double g = peak > 0.85 ? 0.85 / peak : 1.0;
-  limiter += (g < limiter ? 0.2 : 0.0015) * (g - limiter);
-  double y = limiter * x;
-  if (std::fabs(y) > 0.75) y = std::copysign(0.75 + 0.25 * std::tanh(4 * (std::fabs(y) - 0.75)), y);
-  position += step;
-  if (w > 1000000) {
-    position -= static_cast<double>(w);
-    generated -= w;
-  }
-  return std::clamp(static_cast<float>(y), -loudest, loudest);
+  return e * effectGain + s * songGain;
 }
 
 }  // namespace music

@@ -43,8 +43,8 @@ class Synth {
   friend std::unique_ptr<Synth> NewSynth(int rate);
   explicit Synth(int rate);
 
-  void stepChip();
-  float sample();
+  // The next chip sample of the mix.
+  double stepChip();
 
   std::mutex mu;
   opn chip;
