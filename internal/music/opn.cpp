@@ -562,11 +562,25 @@ double opn::sampleSSG() {
   }
   if (steps & 8) {
     if (noiseBehind_ > 0) catchUpNoise();
-    ssg.noiseCounter += 36;
-    while (ssg.noiseCounter >= noisePeriod_) {
-      ssg.noiseCounter -= noisePeriod_;
-      ssg.random = ((ssg.random ^ (ssg.random >> 3)) & 1) << 16 | ssg.random >> 1;
-      ssg.noise = static_cast<int>(ssg.random & 1);
+    const int period = noisePeriod_;
+    int counter = ssg.noiseCounter + 36;
+    if (counter < 4 * period && (ssg.random >> 17) == 0) {
+      // At most three shifts (the period is at least 16), counted and made at once: a loop of two or
+      // three rounds defeats branch prediction. The feedback of each of the first 14 shifts comes from
+      // bits still in place.
+      int shifts = (counter >= period) + (counter >= 2 * period) + (counter >= 3 * period);
+      ssg.noiseCounter = counter - shifts * period;
+      const std::uint32_t r = ssg.random;
+      const std::uint32_t feedback = (r ^ (r >> 3)) & ((1u << shifts) - 1);
+      ssg.random = r >> shifts | feedback << (17 - shifts);
+      ssg.noise = shifts != 0 ? static_cast<int>(ssg.random & 1) : ssg.noise;
+    } else {
+      ssg.noiseCounter = counter;
+      while (ssg.noiseCounter >= period) {
+        ssg.noiseCounter -= period;
+        ssg.random = ((ssg.random ^ (ssg.random >> 3)) & 1) << 16 | ssg.random >> 1;
+        ssg.noise = static_cast<int>(ssg.random & 1);
+      }
     }
   } else {
     ++noiseBehind_;
@@ -611,7 +625,11 @@ double opn::sample() {
       continue;
     }
     fm += sampleChannel(ch);
-    for (operator_& op : ch.operators) op.phase = (op.phase + op.increment) & 0xFFFFF;
+    auto& op = ch.operators;
+    op[0].phase = (op[0].phase + op[0].increment) & 0xFFFFF;
+    op[1].phase = (op[1].phase + op[1].increment) & 0xFFFFF;
+    op[2].phase = (op[2].phase + op[2].increment) & 0xFFFFF;
+    op[3].phase = (op[3].phase + op[3].increment) & 0xFFFFF;
   }
   double s = sampleSSG();
   return s * 0.1 + fm * (0.22 / 8192.0);
