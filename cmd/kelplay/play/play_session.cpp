@@ -14,6 +14,7 @@ void playSession::showMenu() {
 }
 
 bool playSession::blocked() const {
+  if (field.member && field.member->page == memberMagicResult) return true;
   return (scenario && !scenario->Message.empty() && !scenario->Choice) || (shop && !shop->message.empty()) ||
          fieldResultShown() != nullptr;
 }
@@ -29,6 +30,11 @@ int playSession::keySound(Buttons pressed) const {
   if ((pressed & (Up | Down)) && !blocked()) return cursorEffect;
   if ((pressed & (Left | Right)) && shop && shop->page == shopSell && shop->message.empty())
     return cursorEffect;
+  if ((pressed & (Left | Right)) && field.member) {
+    const memberMenuPage page = field.member->page;
+    if (page == memberEquipmentItems || page == memberMagic || page == memberMagicDestination)
+      return cursorEffect;
+  }
   return -1;
 }
 

@@ -173,11 +173,9 @@ struct playSession {
 
   // The screens over the field menu that are not written yet.
   bool inventoryOpen() const;
-  bool memberMenuOpen() const;
   bool shopOpen() const;
   bool historyOpen() const;
   void drawInventory(frameSurface& screen);
-  void drawMemberMenu(frameSurface& screen);
   void drawShop(frameSurface& screen);
   void drawHistory(frameSurface& screen);
 
@@ -213,6 +211,15 @@ struct playSession {
   // One frame of an owner's busy result window, keeping the travel step it hands up.
   void updateResult(fieldResult& result, bool fast);
   void drawFieldResult(frameSurface& screen, const fieldResult& result, const menuColors& colors);
+
+  // A member's equipment or magic pages over the field menu.
+  bool memberMenuOpen() const;
+  void drawMemberMenu(frameSurface& screen);
+  // The open member's figures and equipment.
+  void drawEquipment(frameSurface& screen, const menuColors& colors);
+  // The travel destinations as a grid, shared with the item menu.
+  void drawDestinations(frameSurface& screen, std::span<const kelmo::FieldDestination> destinations,
+                        const menuGrid& grid, const menuColors& colors);
 
   // The effect that this frame's presses make (-1 for none), judged on the screen as it was before them.
   int keySound(controls::Buttons pressed) const;

@@ -11,13 +11,8 @@ bool game::updateInventory(controls::Buttons) { return false; }
 // The screens that open over the field menu are not written yet: none opens, so the menu stays where it
 // is.
 base::Status game::openInventory() { return base::Error::New("the item menu is not available"); }
-base::Status game::openMemberMenu(int) { return base::Error::New("the member menu is not available"); }
-void game::choosePartyOrder(int) {}
-void game::updateMemberMenu(controls::Buttons) {}
 bool playSession::inventoryOpen() const { return false; }
-bool playSession::memberMenuOpen() const { return false; }
 void playSession::drawInventory(frameSurface&) {}
-void playSession::drawMemberMenu(frameSurface&) {}
 // The menus that own a result window are not written yet: none shows one, and no move is made.
 const fieldResult* playSession::inventoryResultShown() const { return nullptr; }
 const fieldResult* playSession::memberResultShown() const { return nullptr; }

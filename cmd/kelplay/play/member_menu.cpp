@@ -1,0 +1,170 @@
+#include <algorithm>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/shell/shell_game.h"
+#include "internal/kelmo/wording.h"
+
+namespace kelplay {
+
+using namespace controls;
+
+namespace {
+
+// The character number of party position i, -1 outside the party.
+int characterAt(const kelmo::Scenario& scenario, int i) {
+  return i >= 0 && static_cast<size_t>(i) < scenario.Party.size() ? scenario.Party[static_cast<size_t>(i)]
+                                                                  : -1;
+}
+
+// "全回復" from the limit on, else the amount; nothing for no amount.
+void recoveryLine(std::vector<std::string>& lines, const std::string& name, const std::string& label,
+                  int amount, int limit) {
+  if (amount >= limit) {
+    lines.push_back(fmt::format("{}の{}が全回復した！", name, label));
+  } else if (amount >= 1) {
+    lines.push_back(fmt::format("{}の{}が{}回復した！", name, label, amount));
+  }
+}
+
+}  // namespace
+
+bool playSession::memberMenuOpen() const { return field.member != nullptr; }
+
+void fieldMenu::closeMember() {
+  if (member && member->closeField) {
+    *this = {};
+    return;
+  }
+  member.reset();
+  page = fieldMenuPage::fieldActions;
+}
+
+std::vector<std::string> fieldMenu::recoveryLines(std::span<const kelmo::Fighter> party,
+                                                  std::span<const kelmo::FieldSpellRecovery> recoveries,
+                                                  const base::FileView& files) const {
+  const kelmo::ConditionWords conditions = kelmo::LoadConditionWords(files);
+  std::vector<std::string> lines;
+  for (const kelmo::FieldSpellRecovery& r : recoveries) {
+    const std::string name = r.Target >= 0 && static_cast<size_t>(r.Target) < party.size()
+                                 ? party[static_cast<size_t>(r.Target)].Name
+                                 : std::string();
+    if (r.Revived) {
+      lines.push_back(name + conditions[kelmo::deathCondition][kelmo::ConditionEnded]);
+    } else {
+      recoveryLine(lines, name, words.Health, r.Healed, 9999);
+    }
+    recoveryLine(lines, name, words.MagicPoints, r.Restored, 999);
+    for (int c : r.Cured)
+      if (c >= 0 && static_cast<size_t>(c) < conditions.size())
+        lines.push_back(name + conditions[static_cast<size_t>(c)][kelmo::ConditionEnded]);
+  }
+  return lines;
+}
+
+base::Status game::openMemberMenu(int member) {
+  playSession& s = *play;
+  fieldMenu& m = s.field;
+  auto menu = std::make_unique<memberMenu>();
+  menu->member = member;
+  // Magic opens once its spells can be cast on the field.
+  if (m.action == 1) return base::Error::New("field magic is not available");
+  BASE_ASSIGN_OR_RETURN(menu->catalog, kelmo::LoadItems(*s.data));
+  menu->page = memberEquipment;
+  m.member = std::move(menu);
+  return base::Ok();
+}
+
+namespace {
+
+// The inventory's pieces for the slot that the member may wear, then the take-off entry when something is
+// worn there.
+std::vector<kelmo::StockItem> candidates(const kelmo::Scenario& scenario, const memberMenu& menu) {
+  std::vector<kelmo::StockItem> list;
+  for (const kelmo::StockItem& entry : scenario.Inventory()) {
+    if (entry.ID == kelmo::noItem || entry.Quantity == 0) continue;
+    const kelmo::Item& item = kelmo::itemDefinition(menu.catalog, entry.ID);
+    if (item.EquipmentSlot() == menu.slot && scenario.CanEquipItem(item, menu.member)) list.push_back(entry);
+  }
+  if (scenario.PartyMemberDetails(menu.member).Equipment[static_cast<size_t>(menu.slot)] != kelmo::noItem)
+    list.push_back(kelmo::StockItem{kelmo::noItem, 0});
+  return list;
+}
+
+}  // namespace
+
+void game::updateMemberMenu(Buttons pressed) {
+  playSession& s = *play;
+  fieldMenu& m = s.field;
+  memberMenu& menu = *m.member;
+  kelmo::Scenario& scenario = *s.scenario;
+
+  if (pressed & (Cancel | Menu)) {
+    if (menu.page == memberEquipmentItems) {
+      menu.page = memberEquipment;
+    } else {
+      m.closeMember();
+    }
+    return;
+  }
+  const bool confirm = (pressed & Confirm) != 0;
+  switch (menu.page) {
+    case memberEquipment:
+      if (pressed & Up) menu.slot = (menu.slot + 4) % 5;
+      if (pressed & Down) menu.slot = (menu.slot + 1) % 5;
+      if (!confirm) break;
+      menu.items = candidates(scenario, menu);
+      menu.page = memberEquipmentItems;
+      menu.grid = {};
+      menu.listed = true;
+      break;
+    case memberEquipmentItems: {
+      const int length = static_cast<int>(menu.items.size());
+      menu.grid.update(length, pressed);
+      if (!confirm || !menu.grid.onEntry(length)) break;
+      const int id = menu.items[static_cast<size_t>(menu.grid.selected)].ID;
+      const bool changed = id == kelmo::noItem
+                               ? scenario.RemoveEquipment(menu.member, menu.slot, menu.catalog)
+                               : scenario.EquipItem(id, menu.catalog, menu.member);
+      if (changed) {
+        if (auto party = scenario.LoadParty(*s.data)) m.party = std::move(*party);
+      }
+      menu.page = memberEquipment;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void game::choosePartyOrder(int member) {
+  playSession& s = *play;
+  fieldMenu& m = s.field;
+  kelmo::Scenario& scenario = *s.scenario;
+  const int character = characterAt(scenario, member);
+  if (character < 0) return;
+  std::vector<int>& order = m.order ? *m.order : m.order.emplace();
+  if (std::find(order.begin(), order.end(), character) == order.end()) order.push_back(character);
+  const size_t count = scenario.Party.size();
+  if (order.size() + 1 < count) return;
+  for (int c : scenario.Party)
+    if (std::find(order.begin(), order.end(), c) == order.end()) order.push_back(c);
+  if (order.size() == count) {
+    std::vector<std::uint8_t> before = scenario.Party;
+    scenario.Party.assign(order.begin(), order.end());
+    // The leader is the figure drawn on the field.
+    if (base::Status st = loadSceneImages(*terrain, scenario); !st.ok()) {
+      scenario.Party = std::move(before);
+      s.notice = "並び替えを反映できません";
+      *errors << st.error().Message() << '\n';
+    } else if (auto party = scenario.LoadParty(*s.data)) {
+      m.party = std::move(*party);
+    }
+  }
+  m.order.reset();
+  m.page = fieldMenuPage::fieldActions;
+}
+
+}  // namespace kelplay
