@@ -28,8 +28,9 @@ int playSession::keySound(Buttons pressed) const {
   if ((pressed & Confirm) && !blocked()) return confirmEffect;
   if (cancels(pressed)) return cancelEffect;
   if ((pressed & (Up | Down)) && !blocked()) return cursorEffect;
-  if ((pressed & (Left | Right)) && shop && shop->page == shopSell && shop->message.empty())
-    return cursorEffect;
+  const bool sideways = (shop && shop->page == shopSell && shop->message.empty()) ||
+                        (bag && (bag->page == inventoryItems || bag->page == inventoryDestination));
+  if ((pressed & (Left | Right)) && sideways) return cursorEffect;
   if ((pressed & (Left | Right)) && field.member) {
     const memberMenuPage page = field.member->page;
     if (page == memberEquipmentItems || page == memberMagic || page == memberMagicDestination)

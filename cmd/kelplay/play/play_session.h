@@ -16,6 +16,7 @@
 #include "cmd/kelplay/play/field_draw_tiles.h"
 #include "cmd/kelplay/play/field_menu.h"
 #include "cmd/kelplay/play/field_result.h"
+#include "cmd/kelplay/play/inventory.h"
 #include "cmd/kelplay/play/item_help.h"
 #include "cmd/kelplay/play/message_history.h"
 #include "cmd/kelplay/play/save_preview.h"
@@ -120,6 +121,7 @@ struct playSession {
   mutable std::optional<itemEffects> effects;
   // A travel step a result window handed up in this frame; updateField runs it after the menus' frame.
   std::optional<travelStep> departure;
+  std::unique_ptr<fieldInventory> bag;  // the item menu while it is open
 
   // Back to the start menu's first row.
   void showMenu();
@@ -178,6 +180,8 @@ struct playSession {
   void drawInventory(frameSurface& screen);
   void drawShop(frameSurface& screen);
   void drawHistory(frameSurface& screen);
+  // The party the item menu lists: the copy a result window took while one is open.
+  std::span<const kelmo::Fighter> listedParty() const;
 
   // The shop's windows of this frame and their places; the money windows of the shop and the event
   // messages, right-aligned at x 540 and growing to the left with their text.

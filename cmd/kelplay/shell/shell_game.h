@@ -26,7 +26,7 @@
 
 namespace kelmo {
 struct Scenario;
-}
+}  // namespace kelmo
 
 namespace kelplay {
 
@@ -91,6 +91,9 @@ class game {
   void startSave();
   // The item menu, a member's menu and the party order, over the field menu.
   base::Status openInventory();
+  // The item menu's "使う": the next page for the item, or its use at once.
+  void useInventoryItem(int id);
+  void applyInventoryItem(int id);
   base::Status openMemberMenu(int member);
   void choosePartyOrder(int member);
   void updateMemberMenu(controls::Buttons pressed);

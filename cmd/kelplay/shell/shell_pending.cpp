@@ -5,14 +5,8 @@
 
 namespace kelplay {
 
-// The field's own screens are not written yet: none is ever open, so none takes a frame.
-bool game::updateInventory(controls::Buttons) { return false; }
-
-// The screens that open over the field menu are not written yet: none opens, so the menu stays where it
-// is.
-base::Status game::openInventory() { return base::Error::New("the item menu is not available"); }
-bool playSession::inventoryOpen() const { return false; }
-void playSession::drawInventory(frameSurface&) {}
+// Using an item is not written yet: the item menu closes.
+void game::applyInventoryItem(int) { play->bag.reset(); }
 // The menus that own a result window are not written yet: none shows one, and no move is made.
 const fieldResult* playSession::inventoryResultShown() const { return nullptr; }
 const fieldResult* playSession::memberResultShown() const { return nullptr; }

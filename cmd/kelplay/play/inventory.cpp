@@ -1,0 +1,128 @@
+#include "cmd/kelplay/play/inventory.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/shell/shell_game.h"
+
+namespace kelplay {
+
+using namespace controls;
+
+const kelmo::FieldSpell& fieldInventory::spellOf(const kelmo::Item& item) const {
+  static const kelmo::FieldSpell none;
+  return item.spell < spells.size() ? spells[item.spell] : none;
+}
+
+int fieldInventory::selectedID() const {
+  const int n = static_cast<int>(items.size());
+  return grid.onEntry(n) ? items[static_cast<size_t>(grid.selected)].ID : -1;
+}
+
+base::Status game::openInventory() {
+  playSession& s = *play;
+  BASE_ASSIGN_OR_RETURN(std::vector<kelmo::Item> catalog, kelmo::LoadItems(*s.data));
+  BASE_ASSIGN_OR_RETURN(std::vector<kelmo::FieldSpell> spells, kelmo::LoadSpells(*s.data));
+  auto bag = std::make_unique<fieldInventory>();
+  bag->items = s.scenario->Inventory();
+  bag->catalog = std::move(catalog);
+  bag->spells = std::move(spells);
+  bag->grid = s.cursors.items;
+  s.bag = std::move(bag);
+  return {};
+}
+
+bool playSession::inventoryOpen() const { return bag != nullptr; }
+
+bool game::updateInventory(Buttons pressed) {
+  playSession& s = *play;
+  if (!s.bag) return false;
+  fieldInventory& b = *s.bag;
+  if (pressed & (Cancel | Menu)) {
+    s.bag.reset();
+    return true;
+  }
+  if (b.items.empty()) return true;
+
+  const bool confirm = (pressed & Confirm) != 0;
+  if (b.page == inventoryItems) {
+    const int n = static_cast<int>(b.items.size());
+    b.grid.update(n, pressed);
+    s.cursors.items = b.grid;
+    if (confirm && b.grid.onEntry(n)) {
+      b.page = inventoryActions;
+      b.action = 0;
+    }
+    return true;
+  }
+  const int id = b.selectedID();
+  if (id < 0) return true;
+  // Rows that stop at their ends.
+  auto clamp = [&](int& row, int last) {
+    if (pressed & Up) row = std::max(row - 1, 0);
+    if (pressed & Down) row = std::min(row + 1, last);
+  };
+  switch (b.page) {
+    case inventoryActions:
+      clamp(b.action, static_cast<int>(itemActions.size()) - 1);
+      if (!confirm) break;
+      if (b.action == 0) {
+        useInventoryItem(id);
+      } else if (b.action == 1) {
+        s.scenario->MoveItemToEnd(id);
+        s.bag.reset();
+      } else {
+        b.page = inventoryDiscard;
+        b.target = 1;
+      }
+      break;
+    case inventoryTarget:
+      if (s.field.party.empty()) break;
+      clamp(b.target, static_cast<int>(s.field.party.size()) - 1);
+      if (confirm) applyInventoryItem(id);
+      break;
+    case inventoryDiscard:
+      clamp(b.target, 1);
+      if (!confirm) break;
+      if (b.target == 0) s.scenario->DiscardItem(id);
+      s.bag.reset();
+      break;
+    case inventoryDestination: {
+      const int n = static_cast<int>(b.destinations.size());
+      b.destGrid.update(n, pressed);
+      s.cursors.destinations = b.destGrid;
+      if (confirm && b.destGrid.onEntry(n)) applyInventoryItem(id);
+      break;
+    }
+    default:
+      break;
+  }
+  return true;
+}
+
+void game::useInventoryItem(int id) {
+  playSession& s = *play;
+  fieldInventory& b = *s.bag;
+  const kelmo::Item& item = b.item(id);
+  const kelmo::FieldSpell& spell = b.spellOf(item);
+  const bool onMember = item.TeachesSpell().second || (item.CastsSpell().second && spell.TargetsMember()) ||
+                        (item.IsRecovery() && !item.AffectsParty());
+  if (!s.field.party.empty() && onMember) {
+    b.page = inventoryTarget;
+    b.target = 0;
+    b.usesTarget = true;
+    return;
+  }
+  if (item.CastsSpell().second && spell.Teleports()) {
+    b.destinations = s.scenario->TeleportDestinations(*s.data);
+    if (!b.destinations.empty()) {
+      b.page = inventoryDestination;
+      b.destGrid = s.cursors.destinations;
+      return;
+    }
+  }
+  applyInventoryItem(id);
+}
+
+}  // namespace kelplay
