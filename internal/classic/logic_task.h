@@ -142,6 +142,19 @@ struct historyState {
   int askedAt = 0;
 };
 
+// text followed by spaces up to columns display columns; a text as wide or wider is kept whole.
+std::string padText(std::string_view text, int columns);
+
+// The help area of the field menu's item and spell lists, in text cells.
+inline constexpr rectangle menuHelp{32, 9, 75, 9};
+
+// A help window's operations: show is told the entry under a list's cursor, done withdraws the window.
+// Either may be empty.
+struct helpHooks {
+  std::function<void(int)> show;
+  std::function<void()> done;
+};
+
 class logicTask;
 
 // A chooser's key reader.
@@ -471,6 +484,23 @@ class logicTask {
   void equipMenu();
   // Withdraws the field menu's help window.
   void endMenuHelp();
+  // area in text cells.
+  helpHooks itemHelper(rectangle area);
+  helpHooks spellHelper(rectangle area);
+  void closeMenuMessage(bool enabled);
+
+  // The item menu. help is in text cells; all zero shows no help.
+  std::string stockEntry(int at) const;
+  std::pair<int, bool> pickStock(rectangle help);
+  void useItem(int id, int slot);
+  void consume(int id);
+  void discard(int id);
+
+  // The magic menu. caster is a party slot, or -1 for the spell of item id.
+  std::pair<int, bool> pickSpell(const Member& m);
+  void cast(int caster, int id, int number);
+  void returnToPoint();
+  void spellFlash();
 
   // Save slots and the preview.
   int chooseSlot(int left, int top, int initial);

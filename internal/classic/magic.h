@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ struct spellRecord {
   int Power = 0;
   friend bool operator==(const spellRecord&, const spellRecord&) = default;
 };
+
+// The kind an item acts as: a spell item whose value names no spell is no special kind.
+inline std::uint8_t kindOf(const Item& item) {
+  return item.Kind() == spellKind && item.Value() < 0 ? 0 : item.Kind();
+}
 
 // The spells that m knows, in ascending order.
 inline std::vector<int> spells(const Member& m) {

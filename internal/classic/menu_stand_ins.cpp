@@ -2,11 +2,11 @@
 
 namespace classic {
 
-// Until the item, magic and equipment menus and the item and spell help exist, each of these leaves the
-// menu as it was.
-void logicTask::itemMenu() {}
-void logicTask::magicMenu() {}
+// Until the equipment menu and the item and spell help exist, each of these leaves the menu as it was.
 void logicTask::equipMenu() {}
 void logicTask::endMenuHelp() {}
+helpHooks logicTask::itemHelper(rectangle) { return {}; }
+helpHooks logicTask::spellHelper(rectangle) { return {}; }
+void logicTask::closeMenuMessage(bool) {}
 
 }  // namespace classic

@@ -196,6 +196,17 @@ TEST(Stock, AddingAndRemoving) {
   EXPECT_EQ(s, before);
 }
 
+TEST(Stock, ASlotWithoutUnitsGoesAtTheFirstRemoval) {
+  State s;
+  s.Items.fill(noItem);
+  s.Items[0] = 5, s.Counts[0] = 0;  // as a save may hold it
+  s.Items[1] = 6, s.Counts[1] = 2;
+  s.removeItem(5);
+  EXPECT_EQ(s.Items[0], 6);
+  EXPECT_EQ(s.Counts[0], 2);
+  EXPECT_EQ(s.Items[1], noItem);
+}
+
 TEST(Stock, AFullStockTakesNothing) {
   State s;
   for (int i = 0; i < stockSize; ++i)

@@ -1,0 +1,59 @@
+#pragma once
+
+// For tests of the item and magic menus: what the message window says, and keys fed with their sounds.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/classic/party_play.h"
+#include "internal/classic/scripted_play.h"
+#include "internal/testkit/testkit.h"
+
+namespace classic {
+
+// The message window's lines, top first.
+inline std::vector<std::string> messageTexts(const logicTask& t) {
+  std::vector<std::string> lines;
+  if (t.message.window) {
+    for (const Text& text : t.message.window->Texts) lines.push_back(text.Value);
+  }
+  return lines;
+}
+
+// Feeds the steps as feed does and gathers the sounds they queued.
+inline std::vector<Sound> pressed(Game& g, std::initializer_list<std::string_view> steps) {
+  std::vector<Sound> sounds;
+  for (auto s : steps) {
+    if (!g.Update(held(s))) break;
+    for (const Sound& sound : g.TakeSounds()) sounds.push_back(sound);
+  }
+  return sounds;
+}
+
+// n updates holding nothing.
+inline bool idle(Game& g, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (!g.Update(Input{})) return false;
+  }
+  return true;
+}
+
+struct stockSlot {
+  int id;
+  int count;
+};
+// Stock slot i holds stock[i]; the others are empty.
+inline void fillStock(logicTask& t, std::initializer_list<stockSlot> stock) {
+  t.State.Items.fill(noItem);
+  t.State.Counts.fill(0);
+  std::size_t i = 0;
+  for (const stockSlot& s : stock) {
+    t.State.Items[i] = static_cast<std::uint8_t>(s.id);
+    t.State.Counts[i] = static_cast<std::uint8_t>(s.count);
+    ++i;
+  }
+}
+
+}  // namespace classic
