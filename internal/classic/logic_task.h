@@ -502,6 +502,11 @@ class logicTask {
   void returnToPoint();
   void spellFlash();
 
+  // The equipment menu. may tells, per party slot, who may be chosen; id is noItem when taking off.
+  std::pair<int, bool> pickWearer(int id, std::array<bool, partySize> may);
+  // False, and nothing changed, when the stock has no room for the piece that comes off.
+  bool wear(int slot, int id);
+
   // Save slots and the preview.
   int chooseSlot(int left, int top, int initial);
   void previewSave(int slot);

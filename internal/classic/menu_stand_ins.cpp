@@ -2,8 +2,7 @@
 
 namespace classic {
 
-// Until the equipment menu and the item and spell help exist, each of these leaves the menu as it was.
-void logicTask::equipMenu() {}
+// Until the item and spell help exist, each of these leaves the menu as it was.
 void logicTask::endMenuHelp() {}
 helpHooks logicTask::itemHelper(rectangle) { return {}; }
 helpHooks logicTask::spellHelper(rectangle) { return {}; }
