@@ -187,6 +187,8 @@ struct playSession {
   // messages, right-aligned at x 540 and growing to the left with their text.
   kelplay::shopLayout shopLayout() const;
   kelplay::shopLayout withShopHelp(kelplay::shopLayout l) const;
+  // The help of the item under the cursor below a list ending at listBottom, between left and right.
+  shopHelp shopHelpWindow(int listBottom, int left, int right, const kelmo::Item& item) const;
   void drawBalance(frameSurface& screen, std::string_view text, int top);
   void drawTransactionBalance(frameSurface& screen, int top);
   std::string ownedText(int id) const;

@@ -290,6 +290,4 @@ kelplay::shopLayout playSession::shopLayout() const {
   return withShopHelp(std::move(l));
 }
 
-kelplay::shopLayout playSession::withShopHelp(kelplay::shopLayout l) const { return l; }
-
 }  // namespace kelplay

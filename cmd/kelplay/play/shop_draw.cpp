@@ -152,6 +152,10 @@ void playSession::drawShop(frameSurface& screen) {
     return;
   }
   line(v.page == shopSell ? v.words.Sell : v.page == shopEquip ? shopWearerQuestion : v.words.Buy, top);
+  if (l.help) {
+    const screenRect a = l.help->area;
+    drawHelpLines(screen, l.help->lines, point{a.x0, a.y0}, a.x1 - a.x0, colors);
+  }
   if (v.items.empty() || v.page == shopSell) return;
 
   const int x0 = v.compare && v.sellsEquipment() ? 26 : 84;
