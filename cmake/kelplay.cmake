@@ -19,12 +19,6 @@ if(KELPLAY_FUZZ)
   add_compile_options(-fsanitize-coverage-ignorelist=${CMAKE_CURRENT_LIST_DIR}/fuzz_coverage_ignore.txt)
 endif()
 
-# scripts/test links with lld (or gold): a sanitized test links in a third of the default time.
-set(KELPLAY_LINKER "" CACHE STRING "Linker for -fuse-ld (empty: the compiler's default)")
-if(KELPLAY_LINKER)
-  add_link_options(-fuse-ld=${KELPLAY_LINKER})
-endif()
-
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
