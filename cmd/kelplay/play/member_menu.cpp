@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include <fmt/format.h>
@@ -69,12 +71,87 @@ base::Status game::openMemberMenu(int member) {
   fieldMenu& m = s.field;
   auto menu = std::make_unique<memberMenu>();
   menu->member = member;
-  // Magic opens once its spells can be cast on the field.
-  if (m.action == 1) return base::Error::New("field magic is not available");
-  BASE_ASSIGN_OR_RETURN(menu->catalog, kelmo::LoadItems(*s.data));
-  menu->page = memberEquipment;
+  if (m.action == 1) {
+    BASE_ASSIGN_OR_RETURN(menu->spells, s.scenario->LoadFieldSpells(*s.data, member));
+    menu->page = memberMagic;
+    menu->grid = s.cursors.spellsOf(characterAt(*s.scenario, member));
+  } else {
+    BASE_ASSIGN_OR_RETURN(menu->catalog, kelmo::LoadItems(*s.data));
+    menu->page = memberEquipment;
+  }
   m.member = std::move(menu);
   return base::Ok();
+}
+
+const fieldResult* playSession::memberResultShown() const {
+  return field.member && field.member->page == memberMagicResult ? &field.member->result : nullptr;
+}
+
+void game::castFieldSpell(const kelmo::FieldSpell& spell) {
+  playSession& s = *play;
+  fieldMenu& m = s.field;
+  memberMenu& menu = *m.member;
+  kelmo::Scenario& scenario = *s.scenario;
+  const memberMenuPage from = menu.page;
+  menu.page = memberMagicResult;
+  const bool inParty = menu.member >= 0 && static_cast<size_t>(menu.member) < m.party.size();
+  const kelmo::Fighter caster = inParty ? m.party[static_cast<size_t>(menu.member)] : kelmo::Fighter{};
+  menu.result = fieldResult::spellOpening(caster.Name + spell.Message, m.party, spell,
+                                          (lastInput & Shift) != 0, scenario.Effect);
+  if (caster.MP < spell.MPCost || !inParty) {
+    menu.result.tell({m.words.MagicPoints + "が足りない！"});
+    return;
+  }
+
+  std::optional<kelmo::FieldDestination> destination;
+  if (spell.Teleports() && from == memberMagicDestination && scenario.CanTeleport() &&
+      menu.destGrid.onEntry(static_cast<int>(menu.destinations.size()))) {
+    destination = menu.destinations[static_cast<size_t>(menu.destGrid.selected)];
+  } else if (spell.Exits()) {
+    if (auto [exit, registered] = scenario.ExitDestination(); registered) destination = exit;
+  }
+  if (destination) {
+    // Charged only once the party has arrived.
+    menu.result.travel = travelStep{*destination, spell, m.party, menu.member, menu.target};
+    return;
+  }
+
+  const std::vector<kelmo::FieldSpellRecovery> recoveries =
+      scenario.CastFieldSpell(spell, m.party, menu.member, menu.target);
+  menu.closeField = spell.SetsFlag();
+  if (!recoveries.empty()) {
+    menu.result.tell(m.recoveryLines(m.party, recoveries, *s.data));
+  } else if (spell.TargetsMember() || spell.TargetsParty() || spell.Teleports() || spell.Exits()) {
+    std::string failure = spell.FailureMessage(kelmo::LoadBattleWords(*s.data));
+    if (!failure.empty()) menu.result.tell({std::move(failure)});
+  }
+}
+
+bool game::travel(const kelmo::FieldDestination& destination) {
+  playSession& s = *play;
+  kelmo::Scenario& scenario = *s.scenario;
+  const kelmo::Location place = scenario;
+  const std::string music = scenario.Music;
+  scenario.Arrive(destination);
+  // Arrive drops the walk with the old map's field state.
+  s.walk = nullptr;
+  if (base::Status st = loadField(scenario, true); !st.ok()) {
+    static_cast<kelmo::Location&>(scenario) = place;
+    scenario.Music = music;
+    s.notice = "移動先を読み込めません";
+    *errors << st.error().Message() << '\n';
+    // The party enters the map it stood on again, its events afresh.
+    if (base::Status again = loadField(scenario, false); !again.ok()) {
+      *errors << again.error().Message() << '\n';
+      leaveField();
+      s.showMenu();
+      s.notice = "移動先を読み込めません";
+    }
+    return false;
+  }
+  s.field = {};
+  s.bag.reset();
+  return true;
 }
 
 namespace {
@@ -101,6 +178,14 @@ void game::updateMemberMenu(Buttons pressed) {
   memberMenu& menu = *m.member;
   kelmo::Scenario& scenario = *s.scenario;
 
+  if (menu.page == memberMagicResult) {
+    if (menu.result.busy()) {
+      s.updateResult(menu.result, (lastInput & Shift) != 0);
+    } else if (pressed & textAdvance) {
+      m.closeMember();
+    }
+    return;
+  }
   if (pressed & (Cancel | Menu)) {
     if (menu.page == memberEquipmentItems) {
       menu.page = memberEquipment;
@@ -110,6 +195,10 @@ void game::updateMemberMenu(Buttons pressed) {
     return;
   }
   const bool confirm = (pressed & Confirm) != 0;
+  auto castSelected = [&] {
+    if (menu.grid.onEntry(static_cast<int>(menu.spells.size())))
+      castFieldSpell(menu.spells[static_cast<size_t>(menu.grid.selected)]);
+  };
   switch (menu.page) {
     case memberEquipment:
       if (pressed & Up) menu.slot = (menu.slot + 4) % 5;
@@ -132,6 +221,40 @@ void game::updateMemberMenu(Buttons pressed) {
         if (auto party = scenario.LoadParty(*s.data)) m.party = std::move(*party);
       }
       menu.page = memberEquipment;
+      break;
+    }
+    case memberMagic: {
+      const int length = static_cast<int>(menu.spells.size());
+      menu.grid.update(length, pressed);
+      s.cursors.spellsOf(characterAt(scenario, menu.member)) = menu.grid;
+      if (!confirm || !menu.grid.onEntry(length)) break;
+      const kelmo::FieldSpell& spell = menu.spells[static_cast<size_t>(menu.grid.selected)];
+      if (spell.Teleports()) {
+        menu.destinations = scenario.TeleportDestinations(*s.data);
+        if (!menu.destinations.empty()) {
+          menu.page = memberMagicDestination;
+          menu.destGrid = s.cursors.destinations;
+          break;
+        }
+      } else if (spell.TargetsMember()) {
+        menu.page = memberMagicTarget;
+        menu.target = 0;
+        menu.showTarget = true;
+        break;
+      }
+      castFieldSpell(spell);
+      break;
+    }
+    case memberMagicTarget:
+      if (m.party.empty()) break;
+      cycleMenuRow(menu.target, static_cast<int>(m.party.size()), pressed);
+      if (confirm) castSelected();
+      break;
+    case memberMagicDestination: {
+      const int length = static_cast<int>(menu.destinations.size());
+      menu.destGrid.update(length, pressed);
+      s.cursors.destinations = menu.destGrid;
+      if (confirm && menu.destGrid.onEntry(length)) castSelected();
       break;
     }
     default:

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "cmd/kelplay/play/field_result.h"
 #include "cmd/kelplay/text/menu_grid.h"
 #include "internal/kelmo/items.h"
 #include "internal/kelmo/spells.h"
@@ -35,6 +36,7 @@ struct memberMenu {
   std::vector<kelmo::Item> catalog;
   bool listed = false;  // a candidate list has been built
   std::vector<kelmo::FieldSpell> spells;
+  fieldResult result;  // of a cast
 };
 
 }  // namespace kelplay

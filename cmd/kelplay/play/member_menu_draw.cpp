@@ -42,8 +42,16 @@ void playSession::drawMemberMenu(frameSurface& screen) {
   }
   drawStockCursor(screen, spellPanel, menu.grid, menu.page == memberMagic, menuTicks, colors);
   drawGridArrows(screen, spellPanel, first, length, colors);
-  if (menu.showTarget) drawPartyMenu(screen, field.party, 84, menu.target, colors);
+  if (menu.page == memberMagic && magicHelp && menu.grid.onEntry(length))
+    drawSpellWindow(screen, menu.spells[static_cast<size_t>(menu.grid.selected)], itemHelpCorner,
+                    itemHelpWidth, colors);
+  if (menu.showTarget) {
+    // While the result is open the party shows as it was before the cast.
+    const fieldResult* result = memberResultShown();
+    drawPartyMenu(screen, result ? result->party : field.party, 84, menu.target, colors);
+  }
   if (menu.page == memberMagicDestination) drawDestinations(screen, menu.destinations, menu.destGrid, colors);
+  if (menu.page == memberMagicResult) drawFieldResult(screen, menu.result, colors);
 }
 
 void playSession::drawEquipment(frameSurface& screen, const menuColors& colors) {

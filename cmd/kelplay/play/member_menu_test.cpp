@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,55 @@ struct memberWork {
     items.items[blade] = {
         .name = "かたな", .kind = kelmo::itemWeapon, .wearers = 0x1, .bonuses = {6, 0, 0, 0}};
     save.inventory = {{sword, 2}, {axe, 1}, {armour, 1}, {blade, 1}};
+
+    // Both know the same spells in the same slots; BOB has 20 MP.
+    player.members[1].base = {200, 20, 1, 1, 1, 1};
+    save.members[1].mp = 20;
+    const testkit::KelmoSpell known[] = {
+        testkit::KelmoSpell{.name = "ヒール",
+                            .target = kelmo::targetMember,
+                            .base = 50,
+                            .cost = 3,
+                            .sound = 5,
+                            .message = "はヒールを唱えた！"}
+            .With(kelmo::spellHeals),
+        {.name = "ファイア", .target = kelmo::targetEnemy, .cost = 2, .message = "はファイアを唱えた！"},
+        {.name = "マーク",
+         .target = kelmo::targetFlag,
+         .flag = 10,
+         .cost = 1,
+         .message = "はマークを唱えた！"},
+        {.name = "テレポ", .target = kelmo::targetTeleport, .cost = 2, .message = "はテレポを唱えた！"},
+        {.name = "エグジット", .target = kelmo::targetExit, .cost = 2, .message = "はエグジットを唱えた！"},
+        testkit::KelmoSpell{.name = "メガヒール",
+                            .target = kelmo::targetParty,
+                            .base = 99,
+                            .cost = 50,
+                            .flashSwitch = 1,
+                            .flash = {15, 0, 0},
+                            .message = "はメガヒールを唱えた！"}
+            .With(kelmo::spellHeals),
+    };
+    for (size_t i = 0; i < std::size(known); i++) {
+      const int id = static_cast<int>(i) + 1;
+      spells.spells[id] = known[i];
+      for (int m : {0, 1}) {
+        player.members[static_cast<size_t>(m)].learnSpells[i] = static_cast<std::uint8_t>(id);
+        save.members[static_cast<size_t>(m)].spells[i] = static_cast<std::uint8_t>(id);
+      }
+    }
+  }
+
+  // Registered teleport places, on the maps given.
+  void teleports(const std::vector<int>& maps) {
+    save.place.raw[kelmo::savedTeleportCount] = static_cast<std::uint8_t>(maps.size());
+    int at = kelmo::savedTeleportList;
+    for (int map : maps) {
+      save.place.raw[at] = static_cast<std::uint8_t>(map);
+      save.place.raw[at + 2] = 3;
+      save.place.raw[at + 3] = 4;
+      at += kelmo::teleportRecordBytes;
+    }
   }
 
   testkit::KelmoWork Work() const {
@@ -54,6 +104,7 @@ struct memberWork {
     w.Add("DAT_RPG/PLAYER.DAT", player.Bytes());
     w.Add("DAT_RPG/ITEM.DAT", items.Bytes());
     w.Add("DAT_RPG/MAGIC.DAT", spells.Bytes());
+    w.AddMap(2, groundMap());
     return w;
   }
 };
@@ -82,7 +133,38 @@ struct memberRig : sessionRig {
     press(*this, Confirm);
     ASSERT_TRUE(g.play->field.member) << errors.str();
   }
+  // From the action list, the same action again for a member.
+  void reopen(int member) {
+    ASSERT_EQ(g.play->field.page, fieldActions);
+    press(*this, Confirm);
+    while (g.play->field.selection != member) press(*this, Down);
+    press(*this, Confirm);
+    ASSERT_TRUE(g.play->field.member);
+  }
   memberMenu& menu() { return *g.play->field.member; }
+  // The spell in the slot cast, or its target or destination page opened.
+  void castSlot(int member, int slot) {
+    openMember(1, member);
+    ASSERT_EQ(menu().page, memberMagic);
+    if (slot >= stockRows) press(*this, Right);
+    for (int i = 0; i < slot % stockRows; i++) press(*this, Down);
+    press(*this, Confirm);
+  }
+  // Frames until the result window settles; the frames it took.
+  int settle() {
+    int frames = 0;
+    while (g.play->field.member && menu().page == memberMagicResult && menu().result.busy() && frames < 500) {
+      EXPECT_TRUE(step().ok());
+      frames++;
+    }
+    return frames;
+  }
+  std::string outcome() { return menu().result.lines()[1]; }
+  std::int64_t savedMP(int member) {
+    auto party = scenario().LoadParty(*g.play->data);
+    EXPECT_TRUE(party.has_value());
+    return party ? (*party)[static_cast<size_t>(member)].MP : -1;
+  }
   // Quiet frames until the blinking cursors are hidden.
   void quiet() {
     for (int i = 0; i < menuCursorVisibleTicks; i++) ASSERT_TRUE(step().ok());
@@ -336,6 +418,212 @@ TEST(RecoveryLines, WordHealingsInFullFromTheLimitAndRevivalWithoutHealth) {
     const std::vector<kelmo::FieldSpellRecovery> one{c.recovery};
     EXPECT_EQ(m.recoveryLines(party, one, files), c.lines);
   }
+}
+
+TEST(MemberMagic, ASpellForOneMemberAimsFromTheFirstMemberAndTellsTheRecovery) {
+  memberRig r;
+  r.castSlot(1, 0);
+  memberMenu& menu = r.menu();
+  ASSERT_EQ(menu.page, memberMagicTarget);
+  EXPECT_EQ(menu.target, 0) << "the first member, not the caster";
+  EXPECT_TRUE(menu.showTarget);
+  press(r, Down);
+  press(r, Down);
+  EXPECT_EQ(menu.target, 0) << "the target row wraps";
+  EXPECT_EQ(r.g.play->keySound(Left), -1);
+
+  ASSERT_TRUE(r.step(Confirm).ok());
+  ASSERT_EQ(menu.page, memberMagicResult);
+  EXPECT_EQ(r.scenario().Effect, 5 + 10) << "the spell's sound";
+  EXPECT_EQ(menu.result.lines()[0], "BOBはヒールを唱えた！");
+  EXPECT_EQ(r.savedMP(1), 17) << "charged at the cast";
+  EXPECT_EQ(menu.result.party[0].HP, 35) << "the window keeps the party of before";
+  EXPECT_EQ(r.g.play->field.party[0].HP, 85);
+  EXPECT_EQ(r.g.play->keySound(Confirm), -1);
+  ASSERT_TRUE(r.step(Cancel).ok());
+  EXPECT_EQ(r.settle(), 20) << "21 frames of pause from the cast";
+  EXPECT_EQ(r.outcome(), "ALICEのＨＰが50回復した！");
+  ASSERT_TRUE(r.g.play->field.member);
+  EXPECT_EQ(r.g.play->keySound(Confirm), -1) << "the result page makes no key sound";
+  press(r, Left);
+  EXPECT_FALSE(r.g.play->field.member);
+  EXPECT_EQ(r.g.play->field.page, fieldActions);
+}
+
+TEST(MemberMagic, WithoutEnoughPointsTheFlashStillRunsBeforeTheOneLine) {
+  memberRig r;
+  r.castSlot(0, 5);
+  ASSERT_EQ(r.menu().page, memberMagicResult);
+  EXPECT_EQ(r.settle(), 29) << "30 frames of flash from the cast";
+  EXPECT_EQ(r.outcome(), "ＭＰが足りない！");
+  EXPECT_EQ(r.menu().result.outcomes, (std::vector<std::string>{"ＭＰが足りない！"}));
+  EXPECT_EQ(r.savedMP(0), 7);
+  EXPECT_EQ(r.g.play->field.party[1].HP, r.menu().result.party[1].HP) << "nothing healed";
+}
+
+TEST(MemberMagic, SpellsCastAtOnceSpendTheirPointsAndTellTheirFailureOrNothing) {
+  struct Case {
+    const char* name;
+    int slot;
+    bool lockTravel;
+    std::vector<int> places;
+    std::string outcome;
+    fieldMenuPage closedTo;
+  } cases[] = {
+      {"enemy spell", 1, false, {}, "", fieldActions},
+      {"flag spell", 2, false, {}, "", fieldClosed},
+      {"teleport without places", 3, false, {}, "しかし魔法は効かなかった！", fieldActions},
+      {"teleport locked", 3, true, {2}, "しかし魔法は効かなかった！", fieldActions},
+      {"exit locked", 4, true, {}, "しかし魔法は効かなかった！", fieldActions},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    memberWork w;
+    w.save.place.teleportLock = w.save.place.exitLock = c.lockTravel;
+    w.teleports(c.places);
+    memberRig r(w);
+    r.castSlot(0, c.slot);
+    if (!c.places.empty()) {
+      ASSERT_EQ(r.menu().page, memberMagicDestination);
+      press(r, Confirm);
+    }
+    ASSERT_EQ(r.menu().page, memberMagicResult);
+    r.settle();
+    EXPECT_EQ(r.menu().result.lines()[0], "ALICE" + r.menu().spells[static_cast<size_t>(c.slot)].Message);
+    EXPECT_EQ(r.outcome(), c.outcome);
+    EXPECT_LT(r.savedMP(0), 7) << "charged";
+    EXPECT_EQ(r.scenario().Map, 1);
+    press(r, Confirm);
+    EXPECT_FALSE(r.g.play->field.member);
+    EXPECT_EQ(r.g.play->field.page, c.closedTo);
+  }
+}
+
+TEST(MemberMagic, CancelOnTheTargetOrDestinationPageLeavesTheMemberMenu) {
+  struct Case {
+    int slot;
+    memberMenuPage page;
+  } cases[] = {{0, memberMagicTarget}, {3, memberMagicDestination}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.page));
+    memberWork w;
+    w.teleports({2});
+    memberRig r(w);
+    r.castSlot(0, c.slot);
+    ASSERT_EQ(r.menu().page, c.page);
+    EXPECT_EQ(r.g.play->keySound(Right), c.page == memberMagicDestination ? 11 : -1);
+    press(r, Cancel);
+    EXPECT_FALSE(r.g.play->field.member);
+    EXPECT_EQ(r.g.play->field.page, fieldActions);
+    EXPECT_EQ(r.savedMP(0), 7);
+  }
+}
+
+TEST(MemberMagic, AMemberWithoutSpellsGetsAnEmptyWindowThatTakesNoConfirm) {
+  memberWork w;
+  w.save.members[1].spells.fill(kelmo::noItem);
+  memberRig r(w);
+  r.openMember(1, 1);
+  EXPECT_TRUE(r.menu().spells.empty());
+  press(r, Confirm);
+  EXPECT_EQ(r.menu().page, memberMagic);
+  EXPECT_EQ(r.g.play->keySound(Left), 11);
+  r.draw();
+  EXPECT_EQ(r.frame->At(300, 70), menuInterior);
+}
+
+TEST(MemberMagic, TheSpellGridShowsTwoColumnsWithCostsAndTheHelpWhenAskedFor) {
+  for (bool help : {false, true}) {
+    SCOPED_TRACE(help);
+    memberRig r;
+    r.g.play->magicHelp = help;
+    r.openMember(1, 0);
+    r.draw();
+    frameSurface& f = *r.frame;
+    expectText(f, "ヒール", 224, 56, menuText);
+    expectText(f, "[ 3]", 352, 56, menuText);
+    expectText(f, "メガヒール", 416, 56, menuText);
+    expectText(f, "[50]", 544, 56, menuText);
+    EXPECT_TRUE(cursorAt(f, 209, 57));
+    EXPECT_EQ(f.At(186, 200) == menuText, help) << "the help window's border";
+  }
+}
+
+TEST(MemberMagic, SpellAndDestinationCursorsAreRememberedPerCharacter) {
+  memberWork w;
+  w.teleports({2, 2, 2});
+  memberRig r(w);
+  r.castSlot(0, 3);
+  press(r, Down);
+  press(r, Down);
+  press(r, Cancel);
+  r.reopen(0);
+  EXPECT_EQ(r.menu().grid.selected, 3);
+  press(r, Confirm);
+  EXPECT_EQ(r.menu().destGrid.selected, 2);
+  press(r, Cancel);
+  r.reopen(1);
+  EXPECT_EQ(r.menu().grid.selected, 0) << "BOB's own cursor";
+}
+
+TEST(MemberMagic, ATeleportFadesTheFieldThenMovesAndChargesOnArrival) {
+  memberWork w;
+  w.teleports({2});
+  memberRig r(w);
+  r.castSlot(0, 3);
+  press(r, Confirm);
+  ASSERT_EQ(r.menu().page, memberMagicResult);
+  std::map<int, int> levels;  // by frames of fade still to run
+  int frames = 0;
+  while (r.g.play->field.member && frames < 200) {
+    ASSERT_TRUE(r.step().ok()) << r.errors.str();
+    frames++;
+    if (r.g.play->field.member) {
+      levels[r.menu().result.fading] = r.g.play->fieldBrightness();
+      EXPECT_EQ(r.savedMP(0), 7) << "not charged before arrival";
+      EXPECT_EQ(r.outcome(), "");
+    }
+  }
+  EXPECT_EQ(frames, 21 + 34 - 1) << "the pause from the cast, then the fade";
+  EXPECT_EQ(levels[34], 100);
+  EXPECT_EQ(levels[33], 100);
+  EXPECT_EQ(levels[32], 94);
+  EXPECT_EQ(levels[2], 4);
+  EXPECT_EQ(levels[1], 4);
+  EXPECT_EQ(r.scenario().Map, 2);
+  EXPECT_EQ(r.scenario().Tile, (kelmo::Point{3, 4}));
+  EXPECT_EQ(r.g.play->field.page, fieldClosed);
+  EXPECT_EQ(r.savedMP(0), 5);
+  EXPECT_EQ(r.g.play->fieldBrightness(), 100);
+  ASSERT_TRUE(r.g.play->walk);
+  EXPECT_EQ(r.g.play->walk->Tile(), (kelmo::Point{3, 4}));
+  EXPECT_EQ(r.errors.str(), "");
+}
+
+TEST(MemberMagic, ATeleportToAMissingMapKeepsThePartyWhereItStood) {
+  memberWork w;
+  w.teleports({9});
+  memberRig r(w);
+  r.castSlot(0, 3);
+  press(r, Confirm);
+  r.settle();
+  while (r.g.play->field.member && r.menu().result.busy()) ASSERT_TRUE(r.step().ok());
+  ASSERT_TRUE(r.g.play->field.member) << "the result window stays";
+  EXPECT_EQ(r.menu().page, memberMagicResult);
+  EXPECT_EQ(r.menu().result.lines()[0], "ALICEはテレポを唱えた！");
+  EXPECT_EQ(r.outcome(), "");
+  EXPECT_EQ(r.g.play->notice, "移動先を読み込めません");
+  const std::string errors = r.errors.str();
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_EQ(r.scenario().Map, 1);
+  EXPECT_EQ(r.scenario().Tile, (kelmo::Point{5, 5}));
+  EXPECT_EQ(r.savedMP(0), 7);
+
+  press(r, Confirm);
+  press(r, Cancel);
+  ASSERT_EQ(r.g.play->field.page, fieldClosed);
+  for (int i = 0; i < 40 && r.g.play->walk->Tile().X == 5; i++) ASSERT_TRUE(r.step(Right).ok());
+  EXPECT_EQ(r.g.play->walk->Tile().X, 6) << "the field walks on";
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "internal/kelmo/travel.h"
 
 namespace kelmo {
+struct FieldSpell;
 struct Scenario;
 }  // namespace kelmo
 
@@ -101,6 +102,8 @@ class game {
   bool travel(const kelmo::FieldDestination& destination);
   // The move a result window handed up in this frame, if any, once the menus are done with the frame.
   void runTravel();
+  // A member's spell from the member menu, into its result window.
+  void castFieldSpell(const kelmo::FieldSpell& spell);
   base::Status meetEnemy(const kelmo::Encounter& encounter);
   base::Status startBattle(const kelmo::Encounter& encounter);
   void drawBattle(frameSurface& screen);
