@@ -55,8 +55,7 @@ inline void startField(sessionRig& r, const testkit::KelmoWork& w, const std::st
 }
 
 // Two members; the first at level 5 with 35 of 120 HP and 7 of 15 MP.
-inline testkit::KelmoWork menuWork(bool reduced = false) {
-  testkit::KelmoWork w = fieldWork(groundMap(), colouredTiles());
+inline testkit::KelmoPlayerFile menuPlayer(bool reduced = false) {
   testkit::KelmoPlayerFile player;
   player.place.map = 1;
   player.place.x = 5;
@@ -71,7 +70,11 @@ inline testkit::KelmoWork menuWork(bool reduced = false) {
   a.start.mp = 7;
   a.start.maxMP = 15;
   player.members[1].name = "BOB";
-  w.Add("DAT_RPG/PLAYER.DAT", player.Bytes());
+  return player;
+}
+inline testkit::KelmoWork menuWork(bool reduced = false) {
+  testkit::KelmoWork w = fieldWork(groundMap(), colouredTiles());
+  w.Add("DAT_RPG/PLAYER.DAT", menuPlayer(reduced).Bytes());
   return w;
 }
 

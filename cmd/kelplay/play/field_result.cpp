@@ -108,7 +108,12 @@ void game::runTravel() {
   if (!s.departure) return;
   travelStep step = *std::exchange(s.departure, std::nullopt);
   // The spell is charged only once the party has arrived.
-  if (travel(step.destination)) s.scenario->CastFieldSpell(step.spell, step.party, step.caster, step.target);
+  if (!travel(step.destination)) return;
+  if (step.item) {
+    if (step.item->item.consumable) s.scenario->SpendItem(step.item->id, step.item->item);
+    return;
+  }
+  s.scenario->CastFieldSpell(step.spell, step.party, step.caster, step.target);
 }
 
 void playSession::updateResult(fieldResult& result, bool fast) {

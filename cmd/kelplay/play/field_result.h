@@ -7,6 +7,7 @@
 
 #include "internal/base/image.h"
 #include "internal/kelmo/fighter.h"
+#include "internal/kelmo/items.h"
 #include "internal/kelmo/spells.h"
 #include "internal/kelmo/travel.h"
 
@@ -15,8 +16,14 @@ namespace kelplay {
 // A move still to be made when a result's departure fade ends, with what it needs once the party has
 // arrived. A successful move clears the menus that own the result, so the result hands the step up and the
 // session runs it after the menu's frame (game::runTravel), never from inside its owner.
+struct spentItem {
+  int id = 0;
+  kelmo::Item item;
+};
 struct travelStep {
   kelmo::FieldDestination destination;
+  // An item's move spends one of the item, and casts nothing; the item menu is gone by then.
+  std::optional<spentItem> item;
   kelmo::FieldSpell spell;            // cast, and so charged, only once the party has arrived
   std::vector<kelmo::Fighter> party;  // the field menu's party as it was at the cast
   int caster = 0, target = 0;

@@ -35,10 +35,18 @@ base::Status game::openInventory() {
 
 bool playSession::inventoryOpen() const { return bag != nullptr; }
 
+const fieldResult* playSession::inventoryResultShown() const {
+  return bag && bag->page == inventoryResult ? &bag->result : nullptr;
+}
+
 bool game::updateInventory(Buttons pressed) {
   playSession& s = *play;
   if (!s.bag) return false;
   fieldInventory& b = *s.bag;
+  if (b.page == inventoryResult) {
+    updateInventoryResult(pressed);
+    return true;
+  }
   if (pressed & (Cancel | Menu)) {
     s.bag.reset();
     return true;

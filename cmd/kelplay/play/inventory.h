@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cmd/kelplay/play/field_result.h"
 #include "cmd/kelplay/text/menu_grid.h"
 #include "cmd/kelplay/text/menu_window.h"
 #include "internal/kelmo/items.h"
@@ -38,6 +39,7 @@ struct fieldInventory {
   int action = 0;  // 0 use, 1 arrange, 2 discard
   int target = 0;  // the member on the target page; on the discard page 0 discards, 1 keeps
   bool usesTarget = false;
+  fieldResult result;
   bool closeField = false;  // the whole field menu closes with the result
   std::vector<kelmo::FieldDestination> destinations;
   menuGrid destGrid;

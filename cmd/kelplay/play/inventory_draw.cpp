@@ -2,7 +2,10 @@
 
 namespace kelplay {
 
-std::span<const kelmo::Fighter> playSession::listedParty() const { return field.party; }
+std::span<const kelmo::Fighter> playSession::listedParty() const {
+  if (const fieldResult* r = fieldResultShown()) return r->party;
+  return field.party;
+}
 
 void playSession::drawInventory(frameSurface& screen) {
   if (!bag) return;
@@ -17,6 +20,12 @@ void playSession::drawInventory(frameSurface& screen) {
     if (b.page == inventoryDiscard)
       drawMenuList(screen, font, screenRect{260, 116, 356, 180}, discardActions,
                    menuCursor(menuTicks, b.target), colors);
+    if (b.page == inventoryDestination) drawDestinations(screen, b.destinations, b.destGrid, colors);
+    if (b.page == inventoryResult) drawFieldResult(screen, b.result, colors);
+  }
+  if (b.page == inventoryItems && itemHelp) {
+    if (const int id = b.selectedID(); id >= 0 && id != kelmo::noItem)
+      drawEffectWindow(screen, b.item(id), itemHelpCorner, itemHelpWidth, colors);
   }
 }
 

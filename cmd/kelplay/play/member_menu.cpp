@@ -112,7 +112,7 @@ void game::castFieldSpell(const kelmo::FieldSpell& spell) {
   }
   if (destination) {
     // Charged only once the party has arrived.
-    menu.result.travel = travelStep{*destination, spell, m.party, menu.member, menu.target};
+    menu.result.travel = travelStep{*destination, std::nullopt, spell, m.party, menu.member, menu.target};
     return;
   }
 

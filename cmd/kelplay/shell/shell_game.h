@@ -26,6 +26,7 @@
 
 namespace kelmo {
 struct FieldSpell;
+struct Item;
 struct Scenario;
 }  // namespace kelmo
 
@@ -92,9 +93,12 @@ class game {
   void startSave();
   // The item menu, a member's menu and the party order, over the field menu.
   base::Status openInventory();
-  // The item menu's "使う": the next page for the item, or its use at once.
+  // The item menu's "使う": the next page for the item, or its use at once; the use and its result window.
   void useInventoryItem(int id);
   void applyInventoryItem(int id);
+  void learnFromItem(int id);
+  void castFromItem(int id, bool choosing, const kelmo::Item& item, const kelmo::FieldSpell& spell);
+  void updateInventoryResult(controls::Buttons pressed);
   base::Status openMemberMenu(int member);
   void choosePartyOrder(int member);
   void updateMemberMenu(controls::Buttons pressed);
