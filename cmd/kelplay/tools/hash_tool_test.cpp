@@ -257,7 +257,8 @@ TEST(HashTool, HostileSourcesEndPromptlyWithinTheirBounds) {
     EXPECT_EQ(w.status, c.status) << w.err;
     EXPECT_EQ(w.out, c.out);
     EXPECT_EQ(w.err, c.err);
-    EXPECT_LT(w.peakKB, 400 * 1024);
+    // Under ASan the streamed run peaks near 400 MiB; holding the 1 GiB of members would still not fit.
+    EXPECT_LT(w.peakKB, 512 * 1024);
   }
 }
 
