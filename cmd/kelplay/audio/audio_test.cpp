@@ -70,12 +70,6 @@ void fakePlayer::Close() {
 }
 base::Error fakePlayer::Err() const { return out->playerErr; }
 
-std::shared_ptr<base::MemoryView> memoryWork(const tw::files& files) {
-  auto view = std::make_shared<base::MemoryView>();
-  for (const auto& [name, data] : files) view->Add(name, data);
-  return view;
-}
-
 struct fakeAudio {
   std::shared_ptr<fakeOutput> output = std::make_shared<fakeOutput>();
   std::shared_ptr<testkit::CountingView> files;
@@ -83,7 +77,7 @@ struct fakeAudio {
 
   explicit fakeAudio(tw::files work = tw::kelmo()) {
     work["DAT_BGM/BROKEN.MML"] = tw::bytes("1: h\n");
-    files = std::make_shared<testkit::CountingView>(memoryWork(work));
+    files = std::make_shared<testkit::CountingView>(tw::view(work));
     auto opened =
         openAudio(files, "DAT_BGM", [this] { return base::Result<std::shared_ptr<audioContext>>(output); });
     EXPECT_TRUE(opened.has_value()) << opened.error().Message();
@@ -200,7 +194,7 @@ TEST(OpenAudio, NeedsTheWorksSoundEffectsAndAnOutput) {
   for (const auto& c : cases) {
     int calls = 0;
     auto output = std::make_shared<fakeOutput>();
-    auto opened = openAudio(memoryWork(c.files), "BGM", [&]() -> base::Result<std::shared_ptr<audioContext>> {
+    auto opened = openAudio(tw::view(c.files), "BGM", [&]() -> base::Result<std::shared_ptr<audioContext>> {
       calls++;
       if (c.outputFails) return noDevice;
       return std::shared_ptr<audioContext>(output);
@@ -259,7 +253,7 @@ TEST(GameAudio, VolumeGainsKeepFullPrecision) {
 }
 
 std::unique_ptr<kelmo::Scenario> newScenario() {
-  auto s = kelmo::LoadNewScenario(memoryWork(tw::kelmo()));
+  auto s = kelmo::LoadNewScenario(tw::view(tw::kelmo()));
   EXPECT_TRUE(s.has_value()) << s.error().Message();
   return s ? std::move(*s) : nullptr;
 }
@@ -477,7 +471,7 @@ bool eventually(F done, std::chrono::seconds limit = 20s) {
 }
 
 std::unique_ptr<gameAudio> realAudio() {
-  auto opened = openAudio(memoryWork(tw::kelmo()), "DAT_BGM");
+  auto opened = openAudio(tw::view(tw::kelmo()), "DAT_BGM");
   EXPECT_TRUE(opened.has_value()) << opened.error().Message();
   return opened ? std::move(*opened) : nullptr;
 }

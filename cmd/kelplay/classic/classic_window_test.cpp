@@ -27,8 +27,7 @@ TEST(ClassicWindow, TheMapViewerOnScreenIsTheFrameAtTwiceItsSize) {
   ASSERT_EQ(run.shots.size(), 1u);
 
   sessionRig r;
-  auto view = std::make_shared<base::MemoryView>();
-  for (const auto& [name, data] : tw::classic()) view->Add(name, data);
+  auto view = tw::view(tw::classic());
   ASSERT_TRUE(r.g.openView(view, std::make_shared<base::MemoryView>(), -1).has_value());
   ASSERT_TRUE(r.g.classic->update(controls::Menu, controls::Menu).ok());
   r.frame->Fill({0, 0, 0, 255});

@@ -28,8 +28,7 @@ TEST(EventBoxKey, SwitchesOnlyInDebugModeAndReachesTheHost) {
   const keyCase cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
   for (const auto& c : cases) {
     sessionRig r;
-    auto view = std::make_shared<base::MemoryView>();
-    for (const auto& [name, data] : tw::classic()) view->Add(name, data);
+    auto view = tw::view(tw::classic());
     ASSERT_TRUE(r.g.openView(view, std::make_shared<base::MemoryView>(), -1).has_value());
     r.g.debugMode = c.debugMode;
     if (c.pressed) pressE(r.input);

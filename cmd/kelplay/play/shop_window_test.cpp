@@ -42,8 +42,7 @@ TEST(ShopWindow, TheGreetingOnScreenIsTheFrameAtTwiceItsSizeAndEscapeGoesOnWithT
   ASSERT_EQ(run.shots.size(), 2u) << run.errors;
 
   sessionRig r;
-  auto view = std::make_shared<base::MemoryView>();
-  for (const auto& [name, data] : kit) view->Add(name, data);
+  auto view = tw::view(kit);
   r.open(view);
   press(r, controls::Confirm);
   press(r, controls::Confirm);

@@ -52,8 +52,7 @@ TEST(StartWindow, TheStartMenuOnScreenIsTheFrameAtTwiceItsSize) {
   EXPECT_EQ(run.status, "0\n") << "ゲーム終了 ends the program: " << run.errors;
 
   sessionRig r;
-  auto view = std::make_shared<base::MemoryView>();
-  for (const auto& [name, data] : tw::kelmo()) view->Add(name, data);
+  auto view = tw::view(tw::kelmo());
   r.open(view);
   ASSERT_TRUE(r.step(controls::Confirm).ok());
   r.frame->Fill(base::Color{0, 0, 0, 255});
@@ -77,8 +76,7 @@ TEST(FieldWindow, ASaveFromTheFieldMenuIsContinuedInTheNextRun) {
   tw::write(root.Path("Work"), kit);
   const std::string saves = root.Path("saves");
   const std::string args = "--save-dir '" + saves + "'";
-  auto view = std::make_shared<base::MemoryView>();
-  for (const auto& [name, data] : kit) view->Add(name, data);
+  auto view = tw::view(kit);
 
   // New Game, then the field menu's システム, セーブ, データ１, and システム, 終了.
   windowRun run =
@@ -146,8 +144,7 @@ TEST(BattleWindow, ARandomBattleShowsItsRootMenuAndEscapesBackToTheField) {
   ASSERT_EQ(run.shots.size(), 4u) << run.errors;
 
   sessionRig r;
-  auto view = std::make_shared<base::MemoryView>();
-  for (const auto& [name, data] : kit) view->Add(name, data);
+  auto view = tw::view(kit);
   r.open(view);
   press(r, controls::Confirm);
   press(r, controls::Confirm);
@@ -194,8 +191,7 @@ TEST(InspectionWindow, TheMapOnScreenIsTheFrameAtTwiceItsSize) {
   EXPECT_EQ(run.status, "0\n") << "Escape ends the view: " << run.errors;
 
   sessionRig r;
-  auto view = std::make_shared<base::MemoryView>();
-  for (const auto& [name, data] : tw::kelmo()) view->Add(name, data);
+  auto view = tw::view(tw::kelmo());
   ASSERT_TRUE(r.g.openView(view, std::make_shared<base::MemoryView>(), tw::inspectedMap).has_value());
   r.frame->Fill(base::Color{0, 0, 0, 255});
   r.g.Draw(*r.frame);

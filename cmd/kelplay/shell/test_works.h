@@ -3,12 +3,14 @@
 // Small whole works for the player's tests and benchmarks, as file maps.
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "internal/base/bytes.h"
+#include "internal/base/file_view.h"
 #include "internal/testkit/classic_work.h"
 #include "internal/testkit/kelmo_map.h"
 #include "internal/testkit/kelmo_party.h"
@@ -75,6 +77,13 @@ inline files classic() {
 
 inline void write(const std::string& dir, const files& f) {
   for (const auto& [name, data] : f) testkit::WriteFile(dir, name, data);
+}
+
+// The work as the program sees it, without a folder.
+inline std::shared_ptr<base::MemoryView> view(const files& f) {
+  auto v = std::make_shared<base::MemoryView>();
+  for (const auto& [name, data] : f) v->Add(name, data);
+  return v;
 }
 
 // The work inside a folder "WORK" of a ZIP archive, or of an LZH archive.
