@@ -431,6 +431,9 @@ class logicTask {
   void rememberPage();
   void waitMessagePress();
   bool waitsByItself();
+  void waitPressOrLook();
+  // The key wait in which a History press opens the message history.
+  void waitPressOrHistory();
 
   // Choosers: the place, menuCancelled, or a page-turning code.
   int choose(Window& window, const classic::menu& menu);

@@ -113,13 +113,11 @@ void logicTask::printCharacter(char32_t character) {
   w.Texts.push_back(std::move(t));
 }
 
-// The message history and the comfort waits take these over.
+// The message history takes these over.
 void logicTask::nextPage() {
   rememberPage();
   clearMessage();
 }
 void logicTask::rememberPage() {}
-void logicTask::waitMessagePress() { waitPress(); }
-bool logicTask::waitsByItself() { return false; }
 
 }  // namespace classic

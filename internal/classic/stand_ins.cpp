@@ -9,6 +9,7 @@ void logicTask::inn(int) {}
 int logicTask::gainExperience(int slot, std::int64_t amount) { return State.addExp(slot, amount); }
 void logicTask::startHistory() {}
 void logicTask::showHistory() {}
+void logicTask::waitPressOrHistory() { waitPress(); }
 bool logicTask::canTurnToPlayer(int) const { return false; }
 void logicTask::talkFacing(int index) { runEvent(index); }
 

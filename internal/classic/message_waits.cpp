@@ -1,0 +1,46 @@
+#include "internal/classic/battle.h"
+#include "internal/classic/logic_task.h"
+
+namespace classic {
+namespace {
+
+constexpr int autoMessageMs = 700;
+
+// Clearing the mark never waits, so it may run while the quit signal unwinds the wait.
+struct markedWait {
+  windowPtr window;
+  explicit markedWait(windowPtr w) : window(std::move(w)) { window->waiting = true; }
+  markedWait(const markedWait&) = delete;
+  markedWait& operator=(const markedWait&) = delete;
+  ~markedWait() { window->waiting = false; }
+};
+
+}  // namespace
+
+void logicTask::waitMessagePress() {
+  if (comforts.waitMark && message.open && message.window) {
+    markedWait marked(message.window);
+    waitPressOrLook();
+    return;
+  }
+  waitPressOrLook();
+}
+
+void logicTask::waitPressOrLook() {
+  if (comforts.keepHistory && historyState.inEvent)
+    waitPressOrHistory();
+  else
+    waitPress();
+}
+
+bool logicTask::waitsByItself() {
+  if (!fight || !fight->auto_) return false;
+  if (input.Shift) {
+    wait(shiftPause);
+    return true;
+  }
+  for (int updates = delayUpdates(autoMessageMs); updates > 0 && !input.any(); --updates) frame();
+  return true;
+}
+
+}  // namespace classic
