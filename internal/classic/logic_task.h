@@ -155,7 +155,28 @@ struct helpHooks {
   std::function<void()> done;
 };
 
+// The other help areas, in text cells; a one-line area grows down to fit its text.
+inline constexpr rectangle battleHelp{16, 0, 63, 5};
+inline constexpr rectangle buyingHelpAside{30, 7, 76, 7};
+inline constexpr rectangle shopHelpAbove{12, 1, 67, 1};
+inline constexpr std::size_t helpRows = 3;
+
+// A name without the blanks and ideographic spaces that pad it.
+std::string trimName(std::string name);
+// Rows of at most columns display columns, broken between any two characters.
+std::vector<std::string> wrapColumns(std::string_view text, int columns);
+
 class logicTask;
+
+// A help window with its operations, held by the list it serves for as long as that list runs.
+struct helpPane {
+  logicTask* task = nullptr;
+  windowPtr window;
+  bool fit = false;
+
+  void show(const std::vector<std::string>& lines) const;
+  void done() const;
+};
 
 // A chooser's key reader.
 struct menuKeys {
@@ -221,6 +242,7 @@ class logicTask {
   base::Rand randomSource = base::NewSystemRand();
   const Comforts& comforts;
   base::Error failure;
+  windowPtr menuHelpWindow;
   windowPtr panel;       // the save preview while it is shown
   bool scratch = false;  // a play made only to draw a save's place; it never steps
 
@@ -491,6 +513,12 @@ class logicTask {
   helpHooks itemHelper(rectangle area);
   helpHooks spellHelper(rectangle area);
   void closeMenuMessage(bool enabled);
+
+  // Item and spell help.
+  std::vector<std::string> itemEffect(int id) const;
+  std::string spellEffect(int number) const;
+  helpPane helpWindow(rectangle area);
+  void showLines(const windowPtr& window, const std::vector<std::string>& lines, bool fitText);
 
   // The item menu. help is in text cells; all zero shows no help.
   std::string stockEntry(int at) const;

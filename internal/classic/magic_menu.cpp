@@ -125,7 +125,7 @@ void logicTask::cast(int caster, int id, int number) {
       return;
     }
     print(State.member(caster)->Name() + "は#" + s.Name + "の魔法を唱えた！#");
-    effect(number >= 0 && number <= cure ? spellEffect : lateSpellEffect);
+    effect(number >= 0 && number <= cure ? classic::spellEffect : lateSpellEffect);
     spellFlash();
   }
   int amount = vary(s.Power);

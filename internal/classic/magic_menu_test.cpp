@@ -58,14 +58,6 @@ TEST(Spells, AreTheNumbersWhoseLearningLevelTheMemberHasReached) {
   EXPECT_EQ(spells(m), (std::vector<int>{0, 1, 4, 9, 31}));
 }
 
-void setSpell(logicTask& t, int number, std::string_view name, int cost, int power) {
-  auto& raw = t.tables.magic[static_cast<std::size_t>(number)];
-  raw = {};
-  putName(raw.data(), name);
-  raw[17] = static_cast<std::uint8_t>(cost);
-  base::PutU16(raw, 18, static_cast<std::uint16_t>(power));
-}
-
 // A member who knows exactly the given spells.
 Member learned(std::initializer_list<int> numbers, memberFields f = {.level = 5}) {
   Member m = makeMember(f);

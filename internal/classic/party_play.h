@@ -60,6 +60,14 @@ inline void setItem(logicTask& t, int id, std::string_view name, std::uint8_t ki
   base::PutU16(item.bytes, 20, static_cast<std::uint16_t>(value));
 }
 
+inline void setSpell(logicTask& t, int number, std::string_view name, int cost, int power) {
+  auto& raw = t.tables.magic[static_cast<std::size_t>(number)];
+  raw = {};
+  putName(raw.data(), name);
+  raw[17] = static_cast<std::uint8_t>(cost);
+  base::PutU16(raw, 18, static_cast<std::uint16_t>(power));
+}
+
 // The value of the window's text at exactly this cell.
 inline std::optional<std::string> textAt(const Window& w, int column, int line) {
   for (const Text& t : w.Texts) {
