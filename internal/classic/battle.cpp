@@ -280,9 +280,13 @@ bool logicTask::has(int slot, std::uint8_t mask) const {
 }
 
 std::string logicTask::nameOf(int slot) const {
-  if (isEnemy(slot)) return fight->enemies[enemyAt(slot)].name;
-  const Member* m = State.member(slot);
-  return m != nullptr ? m->Name() : std::string();
+  std::string name;
+  if (isEnemy(slot)) {
+    name = fight->enemies[enemyAt(slot)].name;
+  } else if (const Member* m = State.member(slot)) {
+    name = m->Name();
+  }
+  return comforts.battleComfort ? trimName(std::move(name)) : name;
 }
 
 bool logicTask::anyoneLeft(int side) const {

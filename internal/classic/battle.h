@@ -69,6 +69,14 @@ bool bit(const std::array<std::uint8_t, N>& bits, int n) {
   return at < N && (bits[at] & (0x80 >> (n % 8))) != 0;
 }
 
+// What a party caster aims a spell at, by spell number.
+inline constexpr int wholeParty = 0;
+inline constexpr int oneMember = 1;
+inline constexpr int oneEnemy = 2;
+inline constexpr int allEnemies = 4;
+inline constexpr std::array<int, 32> spellTargets{1, 1, 1, 0, 0, 0, 1, 1, 2, 2, 2, 2, 2, 2, 1, 1,
+                                                  1, 2, 2, 2, 2, 2, 2, 4, 4, 4, 2, 2, 2, 4, 4, 4};
+
 // Battle values of one party slot.
 struct fighterStats {
   int attack = 0;

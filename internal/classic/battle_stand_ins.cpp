@@ -2,12 +2,10 @@
 
 namespace classic {
 
-// Until the command screens, items and magic exist, a round asks nothing, shows no party box, a lost
-// battle is never fought again, and no item or spell changes anything.
-void logicTask::chooseCommands() {}
-void logicTask::partyBox() {}
-bool logicTask::askRetry() { return false; }
+// Until battle items and magic exist, no item or spell changes anything.
 void logicTask::battleItem(int) {}
 void logicTask::battleSpell(int, bool) {}
+// Until the stock chooser exists, no item is chosen in battle.
+std::pair<int, bool> logicTask::pickBattleItem() { return {0, false}; }
 
 }  // namespace classic

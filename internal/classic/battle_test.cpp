@@ -30,10 +30,11 @@ testkit::ClassicWork groupWork(std::vector<testkit::ClassicEnemy> group) {
 }
 
 // A play of a work run through Update: Confirm is pressed every other update, and every text shown
-// is gathered, each ended by "|".
+// is gathered, each ended by "|", those of the message window's lines also on their own.
 struct played {
   std::unique_ptr<Game> game;
   std::string texts;
+  std::string messages;
   std::vector<Sound> sounds;
   int updates = 0;
 
@@ -42,7 +43,10 @@ struct played {
   bool step(std::string_view keys) {
     bool going = game->Update(held(keys));
     ++updates;
-    for (const Text& text : game->VisibleText()) texts += text.Value + "|";
+    for (const Text& text : game->VisibleText()) {
+      texts += text.Value + "|";
+      if (text.Line <= 5) messages += text.Value + "|";
+    }
     auto s = game->TakeSounds();
     sounds.insert(sounds.end(), s.begin(), s.end());
     return going;
@@ -51,6 +55,22 @@ struct played {
   void run(int limit = 2000) {
     while (updates < limit && step(updates % 2 == 0 ? "-" : "C")) {
     }
+  }
+  bool asking() {
+    const auto& w = t().windows;
+    return !w.empty() && w.back()->Left == 0 && w.back()->Top == 10 && w.back()->Cursor;
+  }
+  // Waits for the command menu and chooses the command of that name on it.
+  bool enter(std::string_view command) {
+    static constexpr std::string_view commands[] = {"戦う", "魔法", "アイテム", "逃げる", "自動戦闘"};
+    while (!asking()) {
+      if (updates > 2000 || !step("-")) return false;
+    }
+    for (std::string_view c : commands) {
+      if (c == command) return step("C") && step("-");
+      if (!step("D") || !step("-")) return false;
+    }
+    return false;
   }
 };
 
@@ -616,14 +636,14 @@ TEST(TakeTurn, WakingRecoveringActingAndTheEnd) {
     }
     for (const auto& text : c.shown) EXPECT_TRUE(p.shown(text)) << text << " in " << p.texts;
     if (c.shown.empty()) {
-      EXPECT_EQ(p.texts, "");
+      EXPECT_EQ(p.messages, "");
     }
     EXPECT_EQ(draws.used(), c.used);
     if (c.check) c.check(p.t());
   }
 }
 
-TEST(FightRounds, AFleeSetBetweenUpdatesEndsTheBattleBeforeTheRoundEnds) {
+TEST(FightRounds, AFleeEnteredOnTheMenuEndsTheBattleBeforeTheRoundEnds) {
   // The enemy is quicker and acts twice; the poisoned member would lose HP at the round's end.
   testkit::ClassicEnemy slime = named("SLIME", 5);
   slime.quickness = 90;
@@ -636,8 +656,7 @@ TEST(FightRounds, AFleeSetBetweenUpdatesEndsTheBattleBeforeTheRoundEnds) {
     t.State.Song = 3;
   };
   played p = start(groupWork({slime}), draws, setUp, [&result](logicTask& t) { result = t.battle(0, true); });
-  ASSERT_TRUE(p.step("-"));
-  p.t().fight->commands[0] = fleeAction;
+  ASSERT_TRUE(p.enter("逃げる"));
   p.run();
   EXPECT_EQ(result, battleEscaped);
   EXPECT_TRUE(p.shown("HEROは逃げ出した！")) << p.texts;
@@ -685,8 +704,9 @@ TEST(Battle, ARandomEncounterOnTheFieldWipesAndFightsTheScreensGroup) {
   EXPECT_EQ(p.updates, 42) << "the wipe, then the battle";
   EXPECT_EQ(p.sounds.front(), (Sound{SongSound, 6}));
   EXPECT_EQ(p.t().fight->left[1], 336) << "draw 7 removes nobody";
-  p.t().fight->commands[0] = fleeAction;
+  ASSERT_TRUE(p.enter("逃げる"));
   p.run();
+  EXPECT_TRUE(p.shown("は逃げ出した！")) << p.texts;
   EXPECT_EQ(met, true);
   EXPECT_TRUE(p.t().alive);
   EXPECT_EQ(p.t().fight, nullptr);
@@ -703,6 +723,7 @@ TEST(Battle, AnAutomaticBattleIsWonAndPays) {
     t.State.Gold = 10;
   };
   played p = start(groupWork({slime}), draws, setUp, [&result](logicTask& t) { result = t.battle(0, true); });
+  ASSERT_TRUE(p.enter("自動戦闘"));
   p.run();
   EXPECT_EQ(result, battleWon);
   for (const char* text : {"HEROの攻撃！", "会心の一撃！", "SLIMEは45 p.のダメージ！", "SLIMEを倒した！",
@@ -819,7 +840,7 @@ TEST(EndRound, FindsRevivesAndPoisons) {
     p.run();
     for (const auto& text : c.shown) EXPECT_TRUE(p.shown(text)) << text << " in " << p.texts;
     if (c.shown.empty()) {
-      EXPECT_EQ(p.texts, "");
+      EXPECT_EQ(p.messages, "");
     }
     EXPECT_EQ(draws.used(), c.used);
     if (c.check) c.check(p.t());

@@ -367,11 +367,22 @@ class logicTask {
   void strikeAction(int actor);
 
   // Later battle screens and actions fill these.
-  void chooseCommands();
-  void partyBox();
-  bool askRetry();
   void battleItem(int actor);
   void battleSpell(int actor, bool fromItem);
+
+  // The battle command screens: party slots, and what the pickers return, -1 when nothing was chosen.
+  void chooseCommands();
+  bool askCommand(int slot, const Member& member);
+  windowPtr partyBox();
+  void putVitals(Window& window, const Member& member, int column, int line) const;
+  int listEnemies(bool choosing);
+  int pickAlly();
+  int pickBattleSpell(const Member& member);
+  std::pair<int, bool> pickBattleItem();
+
+  // The battle's comfort switches.
+  bool keepsAuto();
+  bool askRetry();
 
   // Turning to the player.
   bool canTurnToPlayer(int index) const;

@@ -58,14 +58,6 @@ TEST(Spells, AreTheNumbersWhoseLearningLevelTheMemberHasReached) {
   EXPECT_EQ(spells(m), (std::vector<int>{0, 1, 4, 9, 31}));
 }
 
-// A member who knows exactly the given spells.
-Member learned(std::initializer_list<int> numbers, memberFields f = {.level = 5}) {
-  Member m = makeMember(f);
-  for (int n = 0; n < magicCount; ++n) m.bytes[static_cast<std::size_t>(memberSpells + n)] = 255;
-  for (int n : numbers) m.bytes[static_cast<std::size_t>(memberSpells + n)] = 1;
-  return m;
-}
-
 TEST(PickSpell, ShowsFourPagesOfEightWhateverTheSpellsAndOpensOnTheFirst) {
   std::vector<std::pair<int, bool>> got;
   auto g = playing([&](logicTask& t) {

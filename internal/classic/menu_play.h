@@ -56,4 +56,12 @@ inline void fillStock(logicTask& t, std::initializer_list<stockSlot> stock) {
   }
 }
 
+// A member who knows exactly the given spells.
+inline Member learned(std::initializer_list<int> numbers, memberFields f = {.level = 5}) {
+  Member m = makeMember(f);
+  for (int n = 0; n < magicCount; ++n) m.bytes[static_cast<std::size_t>(memberSpells + n)] = 255;
+  for (int n : numbers) m.bytes[static_cast<std::size_t>(memberSpells + n)] = 1;
+  return m;
+}
+
 }  // namespace classic

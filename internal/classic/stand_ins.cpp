@@ -6,7 +6,6 @@ namespace classic {
 // play as it was.
 void logicTask::shop(base::ByteView) {}
 void logicTask::inn(int) {}
-int logicTask::gainExperience(int slot, std::int64_t amount) { return State.addExp(slot, amount); }
 void logicTask::startHistory() {}
 void logicTask::showHistory() {}
 void logicTask::waitPressOrHistory() { waitPress(); }
