@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -731,6 +732,115 @@ TEST(Battle, AnAutomaticBattleIsWonAndPays) {
     EXPECT_TRUE(p.shown(text)) << text << " in " << p.texts;
   EXPECT_EQ(p.t().State.Gold, 14);
   EXPECT_EQ(p.t().State.Members[0].Exp(), 3);
+}
+
+TEST(Battle, WithBattleComfortNamesLoseTheirPadding) {
+  for (bool comfort : {false, true}) {
+    SCOPED_TRACE(comfort);
+    testkit::ClassicEnemy slime = named("SLIME  ", 5);
+    testkit::ScriptedRand draws({});
+    auto setUp = [](logicTask& t) {
+      seat(t, 0, {.name = "HERO　", .growth = {20, 0, 0, 0, 0}, .hp = 20}, 30);
+    };
+    played p = start(groupWork({slime}), draws, setUp, [](logicTask& t) { t.battle(0, true); });
+    if (comfort) p.game->ComfortBattle();
+    ASSERT_TRUE(p.enter("自動戦闘"));
+    p.run();
+    std::vector<std::string> texts{"HEROの攻撃！", "SLIMEは45 p.のダメージ！", "SLIMEを倒した！"};
+    if (!comfort) texts = {"HERO　の攻撃！", "SLIME  は45 p.のダメージ！", "SLIME  を倒した！"};
+    for (const std::string& text : texts) EXPECT_TRUE(p.shown(text)) << text << " in " << p.texts;
+  }
+}
+
+TEST(CommandScreens, TheFrameWhileTheFirstMemberIsAsked) {
+  testkit::ClassicEnemy slime = named("SLIME", 5);
+  slime.picture = 3;
+  testkit::ClassicWork w = groupWork({slime});
+  base::PalettedImage image(80, 96);
+  image.Set(0, 0, 9);
+  w.enemyPictures[3] = image;
+  testkit::ScriptedRand draws({});
+  auto setUp = [](logicTask& t) { seat(t, 0, {.name = "HERO", .hp = 20}, 30); };
+  played p = start(w, draws, setUp, [](logicTask& t) { t.battle(0, true); });
+  while (!p.asking() && p.updates < 100) ASSERT_TRUE(p.step("-"));
+  ASSERT_TRUE(p.asking());
+  base::PalettedImage frame;
+  p.game->Compose(frame);
+  auto cover = static_cast<std::uint8_t>(frame.palette.size() - 1);
+  EXPECT_EQ(std::count(frame.pixels.begin(), frame.pixels.end(), cover), 0) << "no cover";
+  EXPECT_EQ(frame.At(p.t().fight->left[0], enemyTop), 9);
+  for (auto [x, y] : {std::pair{352, 263}, {624, 263}, {352, 280}, {624, 280}}) EXPECT_EQ(frame.At(x, y), 15);
+  for (auto [x, y] : {std::pair{351, 270}, {625, 270}, {400, 262}, {400, 281}}) EXPECT_NE(frame.At(x, y), 15);
+  EXPECT_EQ(frame.At(520, 248), 15) << "the heading";
+  EXPECT_EQ(frame.At(522, 248), 0);
+  bool inverse = false;
+  for (const Text& t : p.game->VisibleText()) {
+    if (t.Value == "HERO") inverse = t.Inverse && t.Column == 45 && t.Line == 11;
+  }
+  EXPECT_TRUE(inverse);
+}
+
+// A party of one paralysed member loses at the first turn of an enemy that only idles.
+TEST(Battle, RetryDefeatAsksAndFightsAgainFromTheStateOfBefore) {
+  const std::string question =
+      "戦闘全滅時の強制ゲーム終了が拡張機能でオフになっています。戦闘開始時からやり直しますか？";
+  struct {
+    std::string name;
+    bool cancelIsNo;
+    std::vector<std::vector<std::string_view>> answers;  // one per question asked
+    std::vector<std::string> enemies;                    // of each attempt
+  } cases[] = {
+      {"no", false, {{"D", "-", "C"}}, {"B"}},
+      {"cancel is no", true, {{"X"}}, {"B"}},
+      {"cancel leaves the question open", false, {{"X", "-", "D", "-", "C"}}, {"B"}},
+      {"yes, yes, then no", false, {{"C"}, {"C"}, {"D", "-", "C"}}, {"B", "A", "B"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::ClassicEnemy a = named("A", 5), b = named("B", 5);
+    a.actions[0] = b.actions[0] = 0x01;
+    // Each attempt: the missing place, four turn-order swaps, the enemy's action.
+    testkit::ScriptedRand draws({0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    std::optional<int> result;
+    classic::State before;
+    auto setUp = [&](logicTask& t) {
+      seat(t, 0, {.name = "HERO", .hp = 20, .status = Paralyzed}, 30);
+      t.State.Members[0].setWord(memberMaxMP, 0);
+      t.State.Gold = 50;
+      before = t.State;
+    };
+    played p =
+        start(groupWork({a, b}), draws, setUp, [&result](logicTask& t) { result = t.battle(0, false); });
+    if (c.cancelIsNo) p.game->CancelIsNo();
+    p.game->RetryDefeat();
+    std::vector<std::string> enemies;
+    for (const auto& answer : c.answers) {
+      while (!p.t().fight && p.step("-")) {
+      }
+      ASSERT_TRUE(p.t().fight);
+      EXPECT_EQ(p.t().State, before) << "the state the battle started from";
+      enemies.push_back(p.t().fight->enemies[0].name);
+      p.t().State.Gold = 0;
+      auto asked = [&] {
+        const auto& ws = p.t().windows;
+        return !ws.empty() && ws.back()->Left == 48 && ws.back()->Top == 5;
+      };
+      while (!asked() && p.updates < 2000) ASSERT_TRUE(p.step(p.updates % 2 == 0 ? "-" : "C"));
+      ASSERT_TRUE(p.step("-"));
+      std::string said;
+      for (const Text& t : p.t().message.window->Texts) said += t.Value;
+      EXPECT_EQ(said, question);
+      EXPECT_EQ(textAt(*p.t().windows.back(), 52, 6), "はい　");
+      for (std::string_view k : answer) p.step(k);
+      if (&answer != &c.answers.back()) {
+        ASSERT_TRUE(p.step("-"));
+      }
+    }
+    p.run();
+    EXPECT_EQ(result, battleLost);
+    EXPECT_EQ(enemies, c.enemies);
+    EXPECT_EQ(p.t().State.Gold, 0);
+  }
 }
 
 struct endCase {
