@@ -131,8 +131,7 @@ void helpPane::show(const std::vector<std::string>& lines) const { task->showLin
 void helpPane::done() const { task->withdrawWindow(window); }
 
 helpPane logicTask::helpWindow(rectangle area) {
-  auto window =
-      std::make_shared<Window>(Window{.Left = area.x0, .Top = area.y0, .Right = area.x1, .Bottom = area.y1});
+  windowPtr window = windowOver(area);
   if (area == menuHelp) {
     if (menuHelpWindow) withdrawWindow(menuHelpWindow);
     menuHelpWindow = window;

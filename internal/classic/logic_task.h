@@ -166,6 +166,31 @@ std::string trimName(std::string name);
 // Rows of at most columns display columns, broken between any two characters.
 std::vector<std::string> wrapColumns(std::string_view text, int columns);
 
+// How a party member stands to a piece of gear in the shop.
+enum gearFit : std::uint8_t { cannotWear = 0, wearing = 1, canWear = 2 };
+
+// One member's line of the shop's comparison; the abilities are 0 unless the member can wear the piece.
+struct gearRow {
+  int place = 0;  // the party slot
+  std::string name;
+  gearFit fit = cannotWear;
+  int before = 0;
+  int after = 0;
+  int bare = 0;
+  friend bool operator==(const gearRow&, const gearRow&) = default;
+};
+
+// The shop's comparison windows, in text cells; a table grows down by one line per member.
+inline constexpr rectangle buyingComparison{30, 7, 76, 7};
+inline constexpr rectangle sellingComparison{12, 1, 67, 1};
+inline constexpr rectangle buyingOwned{32, 13, 50, 14};
+inline constexpr rectangle buyingOwnedAbove{56, 11, 74, 12};
+inline constexpr int listAsideColumn = 2;
+inline constexpr int listColumn = 28;
+
+// A window with the area's bounds, not yet on the stack.
+windowPtr windowOver(rectangle area);
+
 class logicTask;
 
 // A help window with its operations, held by the list it serves for as long as that list runs.
@@ -530,6 +555,18 @@ class logicTask {
   std::string spellEffect(int number) const;
   helpPane helpWindow(rectangle area);
   void showLines(const windowPtr& window, const std::vector<std::string>& lines, bool fitText);
+
+  // The shop's comparison of gear.
+  std::vector<gearRow> compareGear(int id) const;
+  // Whether the piece had rows to show.
+  bool showComparison(Window& window, int id) const;
+  void showGearTable(const windowPtr& table, int id);
+  void showGearOrHelp(const windowPtr& table, const windowPtr& help, int id);
+  // Worn gear does not count.
+  int owned(int id) const;
+  void showOwned(Window& window, int id) const;
+  // What to print after the offer; empty when nobody could wear the piece.
+  std::string askWearer(Window& window, int id);
 
   // The item menu. help is in text cells; all zero shows no help.
   std::string stockEntry(int at) const;

@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "internal/classic/badges.h"
+#include "internal/classic/menu_play.h"
+
+namespace classic {
+namespace {
+
+constexpr int sword = 1;  // attack +20
+constexpr int dagger = 2;
+constexpr int axe = 3;
+constexpr int spare = 4;  // another +20 weapon
+constexpr int herb = 5;
+constexpr int cap = 6;
+constexpr int ring = 7;
+
+Text at(int column, int line, std::string value, Mark mark = Plain, const badge* picture = nullptr) {
+  return Text{.Column = column, .Line = line, .Value = std::move(value), .Mark = mark, .Badge = picture};
+}
+
+// Attack 20 bare; the weapon's value on top.
+Member fighter(std::string name, std::uint8_t weapon) {
+  return makeMember({.name = std::move(name),
+                     .level = 1,
+                     .growth = {10, 0, 0, 0, 0},
+                     .gear = {weapon, noItem, noItem, noItem, noItem}});
+}
+
+void goods(logicTask& t, std::uint16_t swordWearers) {
+  setItem(t, sword, "SWORD", weaponKind, 20);
+  base::PutU16(t.tables.items[sword].bytes, 22, swordWearers);
+  setItem(t, dagger, "DAGGER", weaponKind, 15);
+  setItem(t, axe, "AXE", weaponKind, 25);
+  setItem(t, spare, "SPARE", weaponKind, 20);
+  setItem(t, herb, "HERB", healKind, 30);
+  setItem(t, cap, "CAP", helmetKind, 2);
+  setItem(t, ring, "RING", ringKind, 2);
+}
+
+TEST(ShowComparison, GivesEachMemberOfThePartyTheirLineInSlotOrder) {
+  idleTask idle;
+  logicTask& t = idle.task;
+  goods(t, 0b0110);
+  t.State.Members[0] = fighter("ALEX", sword);
+  t.State.Members[1] = fighter("ＢＥＮ　 ", dagger);
+  t.State.Members[2] = fighter("CORA", axe);
+  t.State.Members[3] = fighter("DAN", noItem);
+  // Slot 1 is empty; member 3 may not wear the sword, and stands in slot 3.
+  t.State.Party = {0, noMember, 1, 3};
+  Window w = *windowOver(buyingComparison);
+  EXPECT_TRUE(t.showComparison(w, sword));
+  EXPECT_EQ(w.Texts, (std::vector<Text>{
+                         at(33, 7, "攻撃力"),
+                         at(33, 8, "ALEX"),
+                         at(54, 8, "\u3000", Worn, &EquippedBadge),
+                         at(57, 8, "装備中", Worn),
+                         at(33, 9, "ＢＥＮ"),
+                         at(50, 9, "  35(  20)→  40"),
+                         at(68, 9, "   +5", Better),
+                         at(33, 10, "DAN"),
+                         at(51, 10, "\u3000", Barred, &BarredBadge),
+                         at(54, 10, "装備できない", Barred),
+                     }));
+
+  // CORA, with the better axe, and a member whose weapon is as good.
+  t.State.Members[3] = fighter("DAN", spare);
+  t.State.Party = {2, 3, noMember, noMember};
+  base::PutU16(t.tables.items[sword].bytes, 22, 0b1100);
+  EXPECT_TRUE(t.showComparison(w, sword));
+  EXPECT_EQ(w.Texts, (std::vector<Text>{
+                         at(33, 7, "攻撃力"),
+                         at(33, 8, "CORA"),
+                         at(50, 8, "  45(  20)→  40"),
+                         at(68, 8, "   -5", Worse),
+                         at(33, 9, "DAN"),
+                         at(50, 9, "  40(  20)→  40"),
+                         at(70, 9, "－"),
+                     }))
+      << "the earlier texts are gone";
+
+  EXPECT_FALSE(t.showComparison(w, herb));
+  EXPECT_TRUE(w.Texts.empty());
+  EXPECT_TRUE(t.compareGear(noItem).empty()) << "no item is no piece, though it reads as record 0";
+}
+
+TEST(ShowComparison, HeadsTheTableWithTheAbilityOfThePiecesPlace) {
+  idleTask idle;
+  logicTask& t = idle.task;
+  goods(t, 0);
+  t.State.Members[0] = fighter("ALEX", noItem);
+  t.State.Party = {0, noMember, noMember, noMember};
+  struct {
+    int id;
+    std::string heading;
+  } cases[] = {{sword, "攻撃力"}, {cap, "防御力"}, {ring, "すばやさ"}};
+  for (const auto& c : cases) {
+    Window w = *windowOver(sellingComparison);
+    ASSERT_TRUE(t.showComparison(w, c.id));
+    EXPECT_EQ(textAt(w, 15, 1), c.heading);
+  }
+}
+
+TEST(ShowGearOrHelp, ShowsTheTableForGearAndTheHelpTextForOtherGoods) {
+  idleTask idle;
+  logicTask& t = idle.task;
+  goods(t, 0b1);
+  t.State.Members[0] = fighter("ALEX", noItem);
+  t.State.Members[1] = fighter("BEN", noItem);
+  t.State.Party = {0, 1, noMember, noMember};
+  windowPtr table = windowOver(buyingComparison);
+  table->Bottom = table->Top + 2;
+  windowPtr help = windowOver(buyingHelpAside);
+  windowPtr list = t.openWindow(2, 7, 28, 10);
+
+  t.showGearOrHelp(table, help, herb);
+  EXPECT_EQ(t.windows, (std::vector<windowPtr>{list, help}));
+  EXPECT_EQ(help->Texts, std::vector<Text>{at(32, 8, "味方1人のＨＰを 30前後回復")});
+  EXPECT_EQ(help->Bottom, 9);
+
+  t.showGearOrHelp(table, help, sword);
+  EXPECT_EQ(t.windows, (std::vector<windowPtr>{list, table})) << "the table replaces the help";
+  EXPECT_EQ(table->Bottom, 9) << "a heading and two members";
+  t.showGearOrHelp(table, help, sword);
+  EXPECT_EQ(t.windows, (std::vector<windowPtr>{list, table}));
+
+  t.showGearOrHelp(table, help, noItem);
+  EXPECT_EQ(t.windows, std::vector<windowPtr>{list});
+}
+
+TEST(ShowOwned, CountsEveryStackButNotWornGear) {
+  idleTask idle;
+  logicTask& t = idle.task;
+  goods(t, 0);
+  t.State.Members[0] = fighter("ALEX", sword);
+  t.State.Party = {0, noMember, noMember, noMember};
+  struct {
+    std::vector<stockSlot> stock;
+    std::string want;
+  } cases[] = {
+      {{{sword, 99}, {herb, 4}, {sword, 3}}, "持っている数 102"},
+      {{{herb, 4}, {sword, 5}}, "持っている数  5"},
+      {{{herb, 4}}, "持っている数  0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.want);
+    fillStock(t, {});
+    for (std::size_t i = 0; i < c.stock.size(); ++i) {
+      t.State.Items[i] = static_cast<std::uint8_t>(c.stock[i].id);
+      t.State.Counts[i] = static_cast<std::uint8_t>(c.stock[i].count);
+    }
+    Window w = *windowOver(buyingOwned);
+    w.put(40, 13, "old");
+    t.showOwned(w, sword);
+    EXPECT_EQ(w.Texts, std::vector<Text>{at(35, 14, c.want)});
+  }
+}
+
+// ALEX (member 0) may not wear the sword, BEN (member 1) may; the sword was just bought.
+struct offering {
+  Game g;
+  logicTask& t = engineSide::task(g);
+  windowPtr table = windowOver(buyingComparison);
+  std::optional<std::string> said;
+
+  explicit offering(std::uint16_t wearers = 0b10, std::function<void(logicTask&)> setUp = nullptr) {
+    goods(t, wearers);
+    t.State.Members[0] = fighter("ALEX", noItem);
+    t.State.Members[1] = fighter("BEN", dagger);
+    t.State.Party = {0, 1, noMember, noMember};
+    fillStock(t, {{sword, 1}});
+    table->Bottom = table->Top + 2;
+    if (setUp) setUp(t);
+    EXPECT_TRUE(engineSide::start(g, [this](logicTask& t) {
+                  t.openMessage();
+                  t.overlayWindow(table);
+                  said = t.askWearer(*table, sword);
+                }).ok());
+  }
+};
+
+TEST(AskWearer, StartsOnLaterAndMovesRoundTheRows) {
+  offering o;
+  const logicTask& t = o.t;
+  ASSERT_TRUE(o.g.Update(Input{}));
+  EXPECT_EQ(messageTexts(t), std::vector<std::string>{"誰が装備しますか？"});
+  EXPECT_EQ(textAt(*o.table, 33, 10), "あとで");
+  EXPECT_EQ(textAt(*o.table, 50, 9), "  35(  20)→  40");
+  EXPECT_EQ(o.table->Bottom, 10);
+  EXPECT_EQ(textAt(*t.windows.back(), 54, 14), goldText(0)) << "the gold shows";
+  ASSERT_TRUE(o.table->Cursor);
+  const Cursor& cursor = *o.table->Cursor;
+  EXPECT_EQ(cursor.Column, 31);
+  EXPECT_EQ(cursor.Line, 10);
+
+  EXPECT_EQ(pressed(o.g, {"U", "-"}), (std::vector<Sound>{{EffectSound, cursorEffect}}));
+  EXPECT_EQ(cursor.Line, 9) << "the last member";
+  pressed(o.g, {"U", "-"});
+  EXPECT_EQ(cursor.Line, 8);
+  EXPECT_EQ(pressed(o.g, {"C", "-", "R", "-", "L", "-"}), std::vector<Sound>{})
+      << "ALEX cannot wear it; Right and Left move nothing";
+  EXPECT_FALSE(o.said);
+  EXPECT_EQ(cursor.Line, 8);
+  pressed(o.g, {"U", "-"});
+  EXPECT_EQ(cursor.Line, 10) << "round to later";
+  pressed(o.g, {"D", "-"});
+  EXPECT_EQ(cursor.Line, 8) << "round to the first row";
+
+  EXPECT_TRUE(cursor.Shown);
+  idle(o.g, 17);
+  EXPECT_FALSE(cursor.Shown);
+  idle(o.g, 17);
+  EXPECT_TRUE(cursor.Shown);
+}
+
+TEST(AskWearer, EndsWithWhatToPrintAndPutsTheTableBack) {
+  const std::string later = "装備はメニューから行えます_";
+  auto fullStock = [](logicTask& t) {
+    for (std::size_t i = 1; i < stockSize; ++i) t.State.Items[i] = herb, t.State.Counts[i] = 99;
+  };
+  struct {
+    std::string name;
+    std::function<void(logicTask&)> setUp;
+    std::vector<std::string> keys;
+    std::string said;
+    std::vector<Sound> sounds;
+    std::uint8_t weapon;
+  } cases[] = {
+      {"Cancel", nullptr, {"X", "-"}, later, {{EffectSound, cancelEffect}}, dagger},
+      {"later", nullptr, {"C", "-"}, later, {{EffectSound, confirmEffect}}, dagger},
+      {"BEN wears it",
+       nullptr,
+       {"U", "-", "C", "-"},
+       "装備しました_",
+       {{EffectSound, cursorEffect}, {EffectSound, confirmEffect}},
+       sword},
+      {"the dagger finds no room",
+       fullStock,
+       {"U", "-", "C", "-"},
+       "持物がいっぱいです！_",
+       {{EffectSound, cursorEffect}, {EffectSound, confirmEffect}},
+       dagger},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    offering o(0b10, c.setUp);
+    ASSERT_TRUE(o.g.Update(Input{}));
+    State before = o.t.State;
+    std::vector<Sound> sounds;
+    for (const std::string& k : c.keys) {
+      o.g.Update(held(k));
+      for (const Sound& sound : o.g.TakeSounds()) sounds.push_back(sound);
+    }
+    EXPECT_EQ(sounds, c.sounds);
+    EXPECT_EQ(o.said, c.said);
+    EXPECT_TRUE(messageTexts(o.t).empty());
+    EXPECT_EQ(o.t.State.Members[1].bytes[memberGear], c.weapon);
+    if (c.weapon == sword) {
+      EXPECT_EQ(o.t.State.Items[0], dagger) << "the old piece goes into the stock";
+    } else {
+      EXPECT_EQ(o.t.State, before);
+    }
+    EXPECT_EQ(o.table->Cursor, nullptr);
+    EXPECT_EQ(o.table->Bottom, 9);
+  }
+}
+
+TEST(AskWearer, OffersNothingWhenNobodyCanWearThePiece) {
+  for (std::uint16_t wearers : {0b00, 0b1000}) {
+    offering o(wearers);
+    o.g.Update(Input{});
+    EXPECT_EQ(o.said, "");
+    EXPECT_EQ(textAt(*o.table, 33, 10), std::nullopt);
+    EXPECT_EQ(o.table->Bottom, 9);
+  }
+}
+
+}  // namespace
+}  // namespace classic
