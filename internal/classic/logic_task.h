@@ -191,6 +191,25 @@ inline constexpr int listColumn = 28;
 // A window with the area's bounds, not yet on the stack.
 windowPtr windowOver(rectangle area);
 
+// A paged stock list of two columns: its window, where the page number goes and where the entries
+// start, in text cells (the window's bounds inclusive); show, when given, is told the id under the cursor.
+struct stockPage {
+  rectangle window{};
+  point title{};
+  point entries{};
+  std::function<void(int)> show = nullptr;
+};
+
+// What the shop comparison adds to buying: show is told the goods line under the cursor, table is the
+// comparison window the offer to equip uses, quiet runs before each message and done at the end. Any
+// may be empty.
+struct buyingHooks {
+  std::function<void(int)> show = nullptr;
+  windowPtr table{};
+  std::function<void()> quiet = nullptr;
+  std::function<void()> done = nullptr;
+};
+
 class logicTask;
 
 // A help window with its operations, held by the list it serves for as long as that list runs.
@@ -585,6 +604,16 @@ class logicTask {
   std::pair<int, bool> pickWearer(int id, std::array<bool, partySize> may);
   // False, and nothing changed, when the stock has no room for the piece that comes off.
   bool wear(int slot, int id);
+
+  // Shops. entries are the goods' lines; menuWindow is the shop's window of buying or selling.
+  void buy(std::span<const int> ids, std::span<const std::string> entries, const windowPtr& menuWindow);
+  void sell();
+  std::pair<int, bool> chooseItem();
+  std::pair<int, bool> chooseFromStock(const stockPage& page);
+  // The shop comparison, called only with its switch on.
+  buyingHooks comfortBuying(std::span<const int> ids, const windowPtr& list, const windowPtr& choice);
+  helpHooks comfortSelling();
+  void offerEquip(const windowPtr& window, int id);
 
   // Save slots and the preview.
   int chooseSlot(int left, int top, int initial);
