@@ -254,4 +254,12 @@ int logicTask::pickBattleSpell(const Member& member) {
   }
 }
 
+std::pair<int, bool> logicTask::pickBattleItem() {
+  helpHooks hooks;
+  if (comforts.itemHelp) hooks = itemHelper(battleHelp);
+  helpClose closing{hooks};
+  return chooseFromStock(
+      stockPage{.window = {24, 10, 79, 15}, .title = {27, 10}, .entries = {25, 11}, .show = hooks.show});
+}
+
 }  // namespace classic

@@ -368,6 +368,49 @@ TEST(CommandTargets, ACancelledQuestionShowsTheMenuAgain) {
   }
 }
 
+TEST(CommandTargets, AnItemAsksTheTargetItsKindNeeds) {
+  struct {
+    std::string name;
+    std::uint8_t kind;
+    int value;
+    std::vector<std::string_view> keys;  // after the item was chosen
+    int target;
+  } cases[] = {
+      {"a spell item naming no spell keeps the target", spellKind, -5, {}, 7},
+      {"a spell item of 33 aims as spell 1: an ally", spellKind, 33, {"D", "-", "C", "-"}, 1},
+      {"a spell item of 8 asks an enemy", spellKind, 8, {"D", "-", "C", "-"}, 5},
+      {"a spell item of 23 aims at all enemies", spellKind, 23, {}, enemyStart},
+      {"a healing item asks an ally", healKind, 30, {"D", "-", "C", "-"}, 1},
+      {"a freeing item asks an ally", freeingKind, 0, {"C", "-"}, 0},
+      {"a weapon keeps the target", weaponKind, 5, {}, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool done = false;
+    auto g = playing([&](logicTask& t) {
+      fightWith(t, {0, 0, emptySlot, emptySlot}, {foe("SLIME", 5), foe("BAT", 5)});
+      setItem(t, 9, "THING", c.kind, c.value);
+      fillStock(t, {{9, 2}});
+      t.fight->targets[0] = 7;
+      t.askCommand(0, t.State.Members[0]);
+      done = true;
+      for (;;) t.frame();
+    });
+    const logicTask& t = engineSide::task(*g);
+    ASSERT_TRUE(feed(*g, {"-", "D", "-", "D", "-", "C", "-"}));
+    const Window& list = top(t);
+    EXPECT_EQ((rectangle{list.Left, list.Top, list.Right, list.Bottom}), (rectangle{24, 10, 79, 15}));
+    EXPECT_EQ(textAt(list, 27, 10), "← Page 1 →");
+    EXPECT_EQ(textAt(list, 27, 11), padText(padText("THING", 16) + " × 2", 22));
+    ASSERT_TRUE(feed(*g, {"C", "-"}));
+    for (std::string_view k : c.keys) ASSERT_TRUE(g->Update(held(k)));
+    EXPECT_TRUE(done);
+    EXPECT_EQ(t.fight->commands[0], itemAction + 9);
+    EXPECT_EQ(t.fight->targets[0], c.target);
+    EXPECT_EQ(t.State.Counts[0], 2) << "choosing uses nothing up";
+  }
+}
+
 TEST(PickBattleSpell, FivePagesOfTwoColumnsThatWrapAroundThirtyTwo) {
   std::optional<int> got;
   auto g = playing([&](logicTask& t) {
