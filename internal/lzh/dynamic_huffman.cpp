@@ -34,33 +34,65 @@ dynamic newDynamic() {
 }
 
 int dynamic::literalOrLength(bitReader& r) {
-  int c = child[dynRoot];
-  int taken = 0;
+  if (walkStale) buildWalk();
   // Bits come 32 at a time and are given back only as the walk takes them.
-  while (c > 0) {
-    std::uint32_t bits = r.peek(32);
-    unsigned used = 0;
+  std::uint32_t bits = r.peek(32);
+  std::uint32_t first = walkTable[bits >> (32 - walkBits)];
+  unsigned used = first & 15;
+  int at = static_cast<int>(first >> 4);
+  int taken = static_cast<int>(used);
+  bits <<= used;
+  int c = child[static_cast<size_t>(at)];
+  for (;;) {
     for (; c > 0 && used < 32; ++used) {
       if (taken == 65 || c >= dynTreeSize) return -1;
       ++taken;
-      c = child[c - static_cast<int>(bits >> 31)];
+      at = c - static_cast<int>(bits >> 31);
+      c = child[static_cast<size_t>(at)];
       bits <<= 1;
     }
     r.skip(used);
+    if (c <= 0) break;
+    bits = r.peek(32);
+    used = 0;
   }
   int symbol = ~c;
   // A link of 0 is no leaf either.
   if (symbol < 0 || symbol >= dynChars) return -1;
-  updateC(symbol);
+  updateAt(at, symbol);
   return symbol;
 }
 
-void dynamic::updateC(int symbol) {
-  if (freq[dynRoot] == dynMaxFreq) reconst();
-  ++freq[dynRoot];
-  int q = node[symbol];
-  while (q != dynRoot) q = step(q);
+void dynamic::buildWalk() {
+  if (++walkBuild == 0) {
+    walkFollowed.fill(0);
+    walkBuild = 1;
+  }
+  struct branch {
+    int at;
+    unsigned depth, prefix;
+  };
+  std::array<branch, 2 * walkBits + 2> todo;
+  size_t n = 0;
+  todo[n++] = {dynRoot, 0, 0};
+  while (n > 0) {
+    auto [at, depth, prefix] = todo[--n];
+    int c = child[static_cast<size_t>(at)];
+    // Leaves and links the walk refuses end the look-up early; the walk meets them itself.
+    if (depth < walkBits && c > 0 && c < dynTreeSize) {
+      walkFollowed[static_cast<size_t>(at)] = walkBuild;
+      todo[n++] = {c - 1, depth + 1, prefix << 1 | 1};
+      todo[n++] = {c, depth + 1, prefix << 1};
+      continue;
+    }
+    unsigned shift = walkBits - depth;
+    std::fill_n(walkTable.begin() + (prefix << shift), 1u << shift,
+                static_cast<std::uint16_t>(at << 4 | static_cast<int>(depth)));
+  }
+  walkStale = false;
 }
+
+void dynamic::updateC(int symbol) { updateAt(node[static_cast<size_t>(symbol)], symbol); }
 
 // The node now at position p holds what moved there: its children or its symbol must point back at it.
 void dynamic::relinkAt(int p) {
@@ -73,6 +105,8 @@ void dynamic::relinkAt(int p) {
 }
 
 void dynamic::exchange(int p, int q) {
+  walkStale |=
+      walkFollowed[static_cast<size_t>(p)] == walkBuild || walkFollowed[static_cast<size_t>(q)] == walkBuild;
   std::swap(child[p], child[q]);
   relinkAt(p);
   relinkAt(q);
@@ -81,6 +115,7 @@ void dynamic::exchange(int p, int q) {
 int dynamic::increment(int p) { return step(p); }
 
 void dynamic::reconst() {
+  walkStale = true;
   int j = 0;
   for (int i = 0; i < dynTreeSize; ++i) {
     if (edge[block[i]] == i) stock[--avail] = block[i];
@@ -149,6 +184,8 @@ int fixedDistance(bitReader& r, const huffman& upper) {
 [[gnu::flatten]] base::Result<base::Bytes> decodeDynamicFrom(dynamic& tree, const huffman& upper,
                                                              base::ByteView packed, std::int64_t size) {
   if (size < 0) return errNegativeSize;
+  // The caller may have changed the tree's links.
+  tree.walkStale = true;
   window out(size);
   bitReader r(packed);
   while (out.produced() < size) {

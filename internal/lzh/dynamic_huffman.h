@@ -36,6 +36,16 @@ struct dynamic {
   std::array<int, dynChars> node{};
   int avail = 0;
 
+  // The first walkBits steps of the walk from the root, read from one look-up: for each run of that
+  // many bits, the node reached and the bits taken to reach it (fewer where a leaf comes first), as
+  // position << 4 | bits. Built again only when an exchange moves a node whose link it followed.
+  static constexpr unsigned walkBits = 5;
+  std::array<std::uint16_t, 1u << walkBits> walkTable{};
+  // Nodes whose link the look-up followed carry its build number.
+  std::array<std::uint32_t, dynTreeSize + 1> walkFollowed{};
+  std::uint32_t walkBuild = 0;
+  bool walkStale = true;
+
   // The next literal (0-255) or length symbol (256-313), or -1 for a damaged tree.
   int literalOrLength(bitReader& r);
   void updateC(int symbol);
@@ -45,6 +55,16 @@ struct dynamic {
  private:
   void exchange(int p, int q);
   void relinkAt(int p);
+  void buildWalk();
+  // updateC from the leaf the walk ended at, which for a sound tree is node[symbol]; a rebuild moves it.
+  void updateAt(int leaf, int symbol) {
+    if (freq[dynRoot] == dynMaxFreq) {
+      reconst();
+      leaf = node[static_cast<size_t>(symbol)];
+    }
+    ++freq[dynRoot];
+    while (leaf != dynRoot) leaf = step(leaf);
+  }
   // increment's body, inlined into the per-symbol update.
   int step(int p) {
     int b = block[p];

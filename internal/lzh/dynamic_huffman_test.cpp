@@ -115,6 +115,26 @@ TEST(DynamicTree, StaysSoundThroughUpdatesAndRebuilds) {
   EXPECT_GE(rebuilds, 3);
 }
 
+TEST(DynamicTree, EachUpdateCountsItsOwnSymbolAcrossRebuilds) {
+  // Leaf counts against a plain count per symbol, halved rounding up at each rebuild: an update that
+  // finds its leaf before the rebuild moves it counts another symbol, and the tree stays sound.
+  dynamic t = newDynamic();
+  std::vector<int> count(dynChars, 1);
+  std::mt19937 rng(3);
+  std::geometric_distribution<int> skewed(0.05);
+  for (int n = 1; n <= 70000; ++n) {
+    int s = std::min(skewed(rng), dynChars - 1);
+    bool rebuild = t.freq[dynRoot] == dynMaxFreq;
+    if (rebuild)
+      for (int& c : count) c = (c + 1) / 2;
+    ++count[static_cast<size_t>(s)];
+    t.updateC(s);
+    if (!rebuild && n % 1000 != 0) continue;
+    for (int k = 0; k < dynChars; ++k)
+      ASSERT_EQ(t.freq[t.node[k]], count[static_cast<size_t>(k)]) << "symbol " << k << " after update " << n;
+  }
+}
+
 struct dynCase {
   const char* name;
   std::function<void(dynWriter&)> build;
