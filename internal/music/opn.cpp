@@ -45,6 +45,10 @@ opnTableSet computeTables() {
   }
   t.ssgLevel[0] = 0;
   for (int i = 1; i < 16; ++i) t.ssgLevel[i] = std::exp2(-(15 - i) / 2.0);
+  for (int p = 0; p < 512; ++p)
+    t.halfWave[p] = static_cast<std::int16_t>(t.logSine[(p & 0x100) ? 255 - (p & 255) : p & 255]);
+  for (int x = 0; x < static_cast<int>(t.power.size()); ++x)
+    t.power[x] = static_cast<std::int16_t>(x >= 3328 ? 0 : t.exponent[x & 255] >> (x >> 8));
   return t;
 }
 
@@ -296,10 +300,7 @@ void opn::tickEnvelope() {
 inline int opn::operatorOutput(const operator_& op, int modulation) const {
   // A slot off at the floor needs no test: its attenuation leaves nothing of the table value.
   int p = static_cast<int>(op.phase >> 10) + modulation;
-  int quarter = (p & 0x100) ? 255 - (p & 255) : p & 255;
-  int x = tables_->logSine[quarter] + op.outputAttenuation;
-  // From 3,328 on the shift (13 to 24) leaves nothing of the 12-bit table value: no test needed.
-  int magnitude = tables_->exponent[x & 255] >> (x >> 8);
+  int magnitude = tables_->power[tables_->halfWave[p & 511] + op.outputAttenuation];
   return (p & 0x200) ? -magnitude : magnitude;
 }
 
@@ -309,7 +310,7 @@ bool opn::silent(const fmChannel& ch) {
   return true;
 }
 
-int opn::sampleChannel(fmChannel& ch) const {
+inline int opn::sampleChannel(fmChannel& ch) const {
   const auto& op = ch.operators;
   int input = ch.feedback != 0 ? (ch.last + ch.previous) >> (9 - ch.feedback) : 0;
   int o1 = operatorOutput(op[0], input);
@@ -604,7 +605,8 @@ double opn::sampleSSG() {
   return ssgMix_[static_cast<size_t>(ssgOn())];
 }
 
-double opn::sample() {
+// One function with the slots and the SSG inside: called per chip sample, the calls cost a fifth.
+[[gnu::flatten]] double opn::sample() {
   if (ssgOnly) return sampleSSG() * 0.1;
   int fm = 0;
   if (skipSilent && quiet_[0] && quiet_[1] && quiet_[2]) {

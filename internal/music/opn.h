@@ -52,6 +52,11 @@ struct opnTableSet {
   std::array<int, 256> logSine;
   std::array<int, 256> exponent;
   std::array<double, 16> ssgLevel;
+  // The slot output's two look-ups without their arithmetic: logSine over the whole half wave, and
+  // exponent[x & 255] >> (x >> 8) for every sum of a log-sine value (at most 2,137) and an output
+  // attenuation (at most 4,092); 0 from 3,328 on.
+  std::array<std::int16_t, 512> halfWave;
+  std::array<std::int16_t, 6400> power;
 };
 
 // Computed on first use; every chip takes them at construction.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -20,9 +21,13 @@ constexpr int frameBytes = 8;
 const float loudest = std::nextafter(1.0f, 0.0f);
 
 void putFloat(std::uint8_t* out, float v) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &v, sizeof v);
+  } else {
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  }
 }
 
 // A gain that is not a number would stick in the limiter's peak for good, and so would an infinite mix
@@ -98,49 +103,7 @@ bool Synth::Effect(int number) {
   return effects.request(number);
 }
 
-base::Result<std::size_t> Synth::Read(std::span<std::uint8_t> buffer) {
-  if (!buffer.empty() && buffer.size() < frameBytes) {
-    return base::Error::New(fmt::format("audio read buffer needs {} bytes", frameBytes));
-  }
-  std::size_t frames = buffer.size() / frameBytes;
-  std::lock_guard lock(mu);
-  // The resampler and the limiter run on copies: kept in the object, every frame would store and load
-  // them again around the chip steps.
-  double at = position, before = previous, now = current, top = peak, gain = limiter;
-  std::int64_t made = generated;
-  std::uint8_t* out = buffer.data();
-  for (std::size_t i = 0; i < frames; ++i, out += frameBytes) {
-    auto w = static_cast<std::int64_t>(at);
-    while (made < w + 2) {
-      before = now;
-      now = stepChip();
-      ++made;
-    }
-    double x = (before + (now - before) * (at - static_cast<double>(w))) * 2.6;
-    top = std::max(std::fabs(x), 0.9997 * top);
-    double g = top > 0.85 ? 0.85 / top : 1.0;
-    gain += (g < gain ? 0.2 : 0.0015) * (g - gain);
-    double y = gain * x;
-    if (std::fabs(y) > 0.75) y = std::copysign(0.75 + 0.25 * std::tanh(4 * (std::fabs(y) - 0.75)), y);
-    at += step;
-    if (w > 1000000) {
-      at -= static_cast<double>(w);
-      made -= w;
-    }
-    float v = std::clamp(static_cast<float>(y), -loudest, loudest);
-    putFloat(out, v);
-    putFloat(out + 4, v);
-  }
-  position = at;
-  previous = before;
-  current = now;
-  peak = top;
-  limiter = gain;
-  generated = made;
-  return frames * frameBytes;
-}
-
-double Synth::stepChip() {
+[[gnu::always_inline]] inline double Synth::stepChip() {
   tick -= 1;
   if (tick <= 0 && playing) {
     tick += tickPeriod;
@@ -154,6 +117,69 @@ double Synth::stepChip() {
   double e = effects.chip.sample();
   double s = chip.sample();
   return e * effectGain + s * songGain;
+}
+
+base::Result<std::size_t> Synth::Read(std::span<std::uint8_t> buffer) {
+  if (!buffer.empty() && buffer.size() < frameBytes) {
+    return base::Error::New(fmt::format("audio read buffer needs {} bytes", frameBytes));
+  }
+  std::size_t frames = buffer.size() / frameBytes;
+  std::lock_guard lock(mu);
+  // The resampler and the limiter run on copies: kept in the object, every frame would store and load
+  // them again around the chip steps.
+  double at = position, before = previous, now = current, top = peak, gain = limiter;
+  std::int64_t made = generated;
+  std::uint8_t* out = buffer.data();
+  // Frames go in runs whose chip samples are made first in one loop: made frame by frame, the one or
+  // two samples a frame takes defeat branch prediction.
+  constexpr std::size_t run = 256;
+  constexpr std::int64_t mask = std::tuple_size_v<decltype(ahead)> - 1;
+  std::array<std::int64_t, run> wholes;
+  std::array<double, run> fractions;
+  for (std::size_t i = 0; i < frames;) {
+    std::size_t n = 0;
+    const auto first = static_cast<std::int64_t>(at);
+    bool renumber = false;
+    while (n < run && i + n < frames) {
+      auto w = static_cast<std::int64_t>(at);
+      // The samples of a run stay within the ring.
+      if (n > 0 && w + 2 - first > mask) break;
+      wholes[n] = w;
+      fractions[n] = at - static_cast<double>(w);
+      ++n;
+      at += step;
+      if (w > 1000000) {
+        at -= static_cast<double>(w);
+        renumber = true;
+        break;
+      }
+    }
+    ahead[static_cast<std::size_t>((made - 2) & mask)] = before;
+    ahead[static_cast<std::size_t>((made - 1) & mask)] = now;
+    for (; made < wholes[n - 1] + 2; ++made) ahead[static_cast<std::size_t>(made & mask)] = stepChip();
+    for (std::size_t k = 0; k < n; ++k, out += frameBytes) {
+      before = ahead[static_cast<std::size_t>(wholes[k] & mask)];
+      now = ahead[static_cast<std::size_t>((wholes[k] + 1) & mask)];
+      double x = (before + (now - before) * fractions[k]) * 2.6;
+      top = std::max(std::fabs(x), 0.9997 * top);
+      double g = top > 0.85 ? 0.85 / top : 1.0;
+      gain += (g < gain ? 0.2 : 0.0015) * (g - gain);
+      double y = gain * x;
+      if (std::fabs(y) > 0.75) y = std::copysign(0.75 + 0.25 * std::tanh(4 * (std::fabs(y) - 0.75)), y);
+      float v = std::clamp(static_cast<float>(y), -loudest, loudest);
+      putFloat(out, v);
+      putFloat(out + 4, v);
+    }
+    if (renumber) made -= wholes[n - 1];
+    i += n;
+  }
+  position = at;
+  previous = before;
+  current = now;
+  peak = top;
+  limiter = gain;
+  generated = made;
+  return frames * frameBytes;
 }
 
 }  // namespace music

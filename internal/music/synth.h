@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -58,6 +59,8 @@ class Synth {
   double vsync = 0;
   double peak = 0, limiter = 1;
   double songGain = 1, effectGain = 1;
+  // Chip samples by number modulo its size; Read makes those of several frames in one run.
+  std::array<double, 1024> ahead{};
 };
 
 // A synthesiser for an output of rate samples a second (at least 1).

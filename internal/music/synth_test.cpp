@@ -78,6 +78,37 @@ TEST(SynthRead, BufferSizes) {
   }
 }
 
+TEST(SynthRead, HowTheFramesAreAskedForChangesNoSample) {
+  // Frame by frame against other read sizes: runs of frames cut at odd places, a ring of chip samples
+  // overrun within one frame at a very low rate, and the renumbering after a million chip samples (18 s).
+  const std::string song =
+      testkit::SineToneMML(0) + "1: @0 v15 o4 {0 c8 e8 g8 }\n4: v15 o5 {0 c16 d16 e8 }\n";
+  struct Case {
+    int rate, frames;
+    std::vector<std::vector<size_t>> reads;  // frames a read, over and over
+  };
+  for (const Case& c :
+       {Case{rate, rate * 19, {{257, 1, 3, 1000, 255}, {rate * 19}}}, Case{40, 200, {{7, 1, 60}}}}) {
+    auto bytesIn = [&](const std::vector<size_t>& sizes) {
+      auto s = playing(song, c.rate);
+      base::Bytes all(static_cast<size_t>(c.frames) * 8);
+      for (size_t at = 0, k = 0; at < all.size(); ++k) {
+        size_t n = std::min(sizes[k % sizes.size()] * 8, all.size() - at);
+        EXPECT_EQ(s->Read(std::span(all).subspan(at, n)).value_or(0), n);
+        at += n;
+      }
+      return all;
+    };
+    base::Bytes one = bytesIn({1});
+    for (const auto& sizes : c.reads) {
+      base::Bytes other = bytesIn(sizes);
+      auto diff = std::mismatch(one.begin(), one.end(), other.begin());
+      EXPECT_EQ(diff.first, one.end())
+          << c.rate << " Hz, reads of " << sizes[0] << "...: frame " << (diff.first - one.begin()) / 8;
+    }
+  }
+}
+
 TEST(SynthRead, SilentUntilSomethingPlays) {
   auto s = NewSynth(rate);
   for (double v : render(*s, 4000)) ASSERT_EQ(v, 0.0);
