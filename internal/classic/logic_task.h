@@ -586,6 +586,9 @@ class logicTask {
   void showOwned(Window& window, int id) const;
   // What to print after the offer; empty when nobody could wear the piece.
   std::string askWearer(Window& window, int id);
+  // A table's last line is one below its first per member of the party.
+  void fitComparison(Window& table) const;
+  void placeBuying(Window& list, bool gear) const;
 
   // The item menu. help is in text cells; all zero shows no help.
   std::string stockEntry(int at) const;

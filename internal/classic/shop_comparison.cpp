@@ -173,4 +173,85 @@ std::string logicTask::askWearer(Window& window, int id) {
   }
 }
 
+void logicTask::fitComparison(Window& table) const {
+  int members = 0;
+  for (int slot = 0; slot < partySize; ++slot) members += State.member(slot) != nullptr ? 1 : 0;
+  table.Bottom = table.Top + members;
+}
+
+void logicTask::placeBuying(Window& list, bool gear) const {
+  int by = (gear ? listAsideColumn : listColumn) - list.Left;
+  list.Left += by;
+  list.Right += by;
+  for (Text& text : list.Texts) text.Column += by;
+}
+
+buyingHooks logicTask::comfortBuying(std::span<const int> goods, const windowPtr& list,
+                                     const windowPtr& choice) {
+  std::vector<int> ids(goods.begin(), goods.end());
+  bool gear = std::any_of(ids.begin(), ids.end(), [&](int id) { return isGear(item(id)); });
+  windowPtr table = windowOver(buyingComparison);
+  fitComparison(*table);
+  windowPtr help = windowOver(gear ? buyingHelpAside : shopHelpAbove);
+  windowPtr owned = windowOver(buyingOwned);
+  if (gear) withdrawWindow(choice);
+  overlayWindow(owned);
+  buyingHooks comfort;
+  comfort.table = table;
+  comfort.show = [this, ids, list, table, help, owned, gear](int index) {
+    if (index < 0 || index >= static_cast<int>(ids.size())) return;
+    int id = ids[static_cast<std::size_t>(index)];
+    placeBuying(*list, gear);
+    rectangle place = gear ? buyingOwned : buyingOwnedAbove;
+    owned->Left = place.x0;
+    owned->Top = place.y0;
+    owned->Right = place.x1;
+    owned->Bottom = place.y1;
+    showOwned(*owned, id);
+    showGearOrHelp(table, help, id);
+  };
+  comfort.quiet = [this, help] { withdrawWindow(help); };
+  comfort.done = [this, owned, table, help] {
+    withdrawWindow(owned);
+    withdrawWindow(table);
+    withdrawWindow(help);
+  };
+  return comfort;
+}
+
+helpHooks logicTask::comfortSelling() {
+  windowPtr table = windowOver(sellingComparison);
+  fitComparison(*table);
+  windowPtr help = windowOver(shopHelpAbove);
+  windowPtr away;
+  std::size_t at = 0;
+  if (auto it = std::find(windows.begin(), windows.end(), message.window);
+      message.window && it != windows.end()) {
+    away = message.window;
+    at = static_cast<std::size_t>(it - windows.begin());
+    withdrawWindow(away);
+  }
+  return {[this, table, help](int id) {
+            // The stock lists show any id from noItem up as an empty entry.
+            if (id < 0 || id >= noItem) {
+              withdrawWindow(table);
+              withdrawWindow(help);
+            } else {
+              showGearOrHelp(table, help, id);
+            }
+          },
+          [this, table, help, away, at] {
+            withdrawWindow(table);
+            withdrawWindow(help);
+            if (away)
+              windows.insert(windows.begin() + static_cast<std::ptrdiff_t>(std::min(at, windows.size())),
+                             away);
+          }};
+}
+
+void logicTask::offerEquip(const windowPtr& window, int id) {
+  std::string text = askWearer(*window, id);
+  if (!text.empty()) print(text);
+}
+
 }  // namespace classic

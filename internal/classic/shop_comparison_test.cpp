@@ -19,6 +19,8 @@ constexpr int herb = 5;
 constexpr int cap = 6;
 constexpr int ring = 7;
 
+rectangle boundsOf(const Window& w) { return {w.Left, w.Top, w.Right, w.Bottom}; }
+
 Text at(int column, int line, std::string value, Mark mark = Plain, const badge* picture = nullptr) {
   return Text{.Column = column, .Line = line, .Value = std::move(value), .Mark = mark, .Badge = picture};
 }
@@ -167,7 +169,8 @@ struct offering {
   windowPtr table = windowOver(buyingComparison);
   std::optional<std::string> said;
 
-  explicit offering(std::uint16_t wearers = 0b10, std::function<void(logicTask&)> setUp = nullptr) {
+  explicit offering(std::uint16_t wearers = 0b10, std::function<void(logicTask&)> setUp = nullptr,
+                    bool offer = false) {
     goods(t, wearers);
     t.State.Members[0] = fighter("ALEX", noItem);
     t.State.Members[1] = fighter("BEN", dagger);
@@ -175,10 +178,15 @@ struct offering {
     fillStock(t, {{sword, 1}});
     table->Bottom = table->Top + 2;
     if (setUp) setUp(t);
-    EXPECT_TRUE(engineSide::start(g, [this](logicTask& t) {
+    EXPECT_TRUE(engineSide::start(g, [this, offer](logicTask& t) {
                   t.openMessage();
                   t.overlayWindow(table);
-                  said = t.askWearer(*table, sword);
+                  if (offer) {
+                    t.offerEquip(table, sword);
+                    said = "";
+                  } else {
+                    said = t.askWearer(*table, sword);
+                  }
                 }).ok());
   }
 };
@@ -276,6 +284,194 @@ TEST(AskWearer, OffersNothingWhenNobodyCanWearThePiece) {
     EXPECT_EQ(o.said, "");
     EXPECT_EQ(textAt(*o.table, 33, 10), std::nullopt);
     EXPECT_EQ(o.table->Bottom, 9);
+  }
+}
+
+TEST(OfferEquip, PrintsTheOutcomeAndWaitsForAKey) {
+  offering o(0b10, nullptr, true);
+  pressed(o.g, {"-", "X", "-"});
+  EXPECT_EQ(messageTexts(o.t), std::vector<std::string>{"装備はメニューから行えます"});
+  EXPECT_FALSE(o.said) << "the message waits";
+  pressed(o.g, {"C", "-"});
+  EXPECT_EQ(o.said, "");
+
+  offering nobody(0b00, nullptr, true);
+  nobody.g.Update(Input{});
+  EXPECT_EQ(nobody.said, "") << "nothing to offer, nothing printed";
+  EXPECT_TRUE(messageTexts(nobody.t).empty());
+}
+
+// ALEX and BEN; a herb and a sword at 32 in the goods list, as the shop lays it out.
+struct buying {
+  idleTask idle;
+  logicTask& t = idle.task;
+  windowPtr choice;
+  windowPtr list;
+
+  explicit buying(int lines) {
+    goods(t, 0b1);
+    t.State.Members[0] = fighter("ALEX", noItem);
+    t.State.Members[1] = fighter("BEN", noItem);
+    t.State.Party = {0, 1, noMember, noMember};
+    fillStock(t, {{herb, 99}, {sword, 1}, {herb, 2}});
+    choice = t.openWindow(22, 7, 38, 10);
+    list = t.openWindow(28, 7, 54, 8 + lines);
+    for (int i = 0; i < lines; ++i) list->put(32, 8 + i, "entry");
+  }
+};
+
+TEST(ComfortBuying, WithGearAmongTheGoodsMovesTheListLeftAndShowsTheTableOrHelpBesideIt) {
+  buying b(2);
+  logicTask& t = b.t;
+  buyingHooks comfort = t.comfortBuying(std::vector<int>{herb, sword}, b.list, b.choice);
+  ASSERT_EQ(t.windows.size(), 2u);
+  EXPECT_EQ(t.windows[0], b.list) << "the first choice is withdrawn";
+  windowPtr owned = t.windows[1];
+
+  comfort.show(0);
+  EXPECT_EQ(boundsOf(*b.list), (rectangle{2, 7, 28, 10}));
+  EXPECT_EQ(textAt(*b.list, 6, 9), "entry");
+  EXPECT_EQ(owned->Texts, std::vector<Text>{at(35, 14, "持っている数 101")});
+  windowPtr help = t.windows.back();
+  EXPECT_EQ(help->Texts, std::vector<Text>{at(32, 8, "味方1人のＨＰを 30前後回復")});
+  EXPECT_EQ(boundsOf(*help), (rectangle{30, 7, 76, 9}));
+
+  comfort.show(1);
+  EXPECT_EQ(boundsOf(*b.list), (rectangle{2, 7, 28, 10})) << "placed once";
+  EXPECT_EQ(t.windows, (std::vector<windowPtr>{b.list, owned, comfort.table}));
+  EXPECT_EQ(boundsOf(*comfort.table), (rectangle{30, 7, 76, 9}));
+  EXPECT_EQ(textAt(*comfort.table, 33, 7), "攻撃力");
+  EXPECT_EQ(owned->Texts, std::vector<Text>{at(35, 14, "持っている数  1")});
+
+  comfort.show(0);
+  comfort.quiet();
+  EXPECT_EQ(t.windows, (std::vector<windowPtr>{b.list, owned}));
+  comfort.show(1);
+  comfort.done();
+  EXPECT_EQ(t.windows, std::vector<windowPtr>{b.list});
+}
+
+TEST(ComfortBuying, WithoutGearKeepsTheListAndShowsHelpAboveAndTheCountBeside) {
+  buying b(1);
+  logicTask& t = b.t;
+  buyingHooks comfort = t.comfortBuying(std::vector<int>{herb}, b.list, b.choice);
+  comfort.show(0);
+  ASSERT_EQ(t.windows.size(), 4u);
+  EXPECT_EQ(t.windows[0], b.choice);
+  EXPECT_EQ(boundsOf(*b.list), (rectangle{28, 7, 54, 9}));
+  const Window& owned = *t.windows[2];
+  EXPECT_EQ(boundsOf(owned), (rectangle{56, 11, 74, 12}));
+  EXPECT_EQ(owned.Texts, std::vector<Text>{at(59, 12, "持っている数 101")});
+  const Window& help = *t.windows[3];
+  EXPECT_EQ(boundsOf(help), (rectangle{12, 1, 67, 3}));
+  EXPECT_EQ(help.Texts, std::vector<Text>{at(14, 2, "味方1人のＨＰを 30前後回復")});
+}
+
+TEST(ComfortBuying, TheChoosersCursorMovesWithTheList) {
+  std::optional<int> chosen;
+  auto g = playing([&](logicTask& t) {
+    goods(t, 0);
+    t.State.Members[0] = fighter("ALEX", noItem);
+    t.State.Party = {0, noMember, noMember, noMember};
+    windowPtr choice = t.openWindow(22, 7, 38, 10);
+    windowPtr list = t.openWindow(28, 7, 54, 10);
+    buyingHooks comfort = t.comfortBuying(std::vector<int>{herb, sword}, list, choice);
+    chosen = t.choose(*list, classic::menu{.items = {"HERB", "SWORD"},
+                                           .width = 22,
+                                           .rows = 2,
+                                           .x = list->Left + 2,
+                                           .y = 8,
+                                           .show = comfort.show});
+    comfort.done();
+  });
+  const logicTask& t = engineSide::task(*g);
+  ASSERT_TRUE(g->Update(Input{}));
+  const Window& list = *t.windows.front();
+  EXPECT_EQ(textAt(list, 6, 8), "HERB");
+  EXPECT_EQ(list.Cursor->Column, 4);
+  pressed(*g, {"D", "-"});
+  EXPECT_EQ(list.Cursor->Column, 4);
+  EXPECT_EQ(list.Cursor->Line, 9);
+  EXPECT_EQ(textAt(*t.windows.back(), 33, 8), "ALEX") << "the table for the sword";
+  pressed(*g, {"C", "-"});
+  EXPECT_EQ(chosen, 1);
+}
+
+TEST(ComfortSelling, TakesTheMessageWindowAwayAndPutsItBackWhereItWas) {
+  for (bool shorter : {false, true}) {
+    SCOPED_TRACE(shorter);
+    idleTask idle;
+    logicTask& t = idle.task;
+    goods(t, 0b1);
+    t.State.Members[0] = fighter("ALEX", noItem);
+    t.State.Party = {0, noMember, noMember, noMember};
+    windowPtr below = t.openWindow(0, 16, 10, 16);
+    t.openMessage();
+    windowPtr message = t.message.window;
+    windowPtr above = t.openWindow(70, 7, 75, 8);
+    helpHooks comfort = t.comfortSelling();
+    EXPECT_EQ(t.windows, (std::vector<windowPtr>{below, above}));
+
+    comfort.show(sword);
+    ASSERT_EQ(t.windows.size(), 3u);
+    const windowPtr table = t.windows.back();
+    EXPECT_EQ(boundsOf(*table), (rectangle{12, 1, 67, 2}));
+    EXPECT_EQ(textAt(*table, 15, 2), "ALEX");
+    comfort.show(herb);
+    ASSERT_EQ(t.windows.size(), 3u);
+    EXPECT_EQ(t.windows.back()->Texts, std::vector<Text>{at(14, 2, "味方1人のＨＰを 30前後回復")});
+    comfort.show(noItem);
+    EXPECT_EQ(t.windows, (std::vector<windowPtr>{below, above}));
+
+    comfort.show(herb);
+    if (shorter) t.windows.clear();
+    comfort.done();
+    if (shorter)
+      EXPECT_EQ(t.windows, std::vector<windowPtr>{message});
+    else
+      EXPECT_EQ(t.windows, (std::vector<windowPtr>{below, message, above}));
+  }
+}
+
+TEST(ComfortSelling, LeavesAMessageWindowThatWasNotOnTheStackAway) {
+  idleTask idle;
+  logicTask& t = idle.task;
+  t.openMessage();
+  t.withdrawWindow(t.message.window);
+  helpHooks comfort = t.comfortSelling();
+  comfort.done();
+  EXPECT_TRUE(t.windows.empty());
+}
+
+TEST(ChooseItem, WithShopComfortShowsTheTableOverTheSellingListWhileTheMessageIsAway) {
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    Game g;
+    if (on) g.ComfortShop();
+    std::optional<std::pair<int, bool>> got;
+    ASSERT_TRUE(engineSide::start(g, [&](logicTask& t) {
+                  goods(t, 0b1);
+                  t.State.Members[0] = fighter("ALEX", noItem);
+                  t.State.Party = {0, noMember, noMember, noMember};
+                  fillStock(t, {{herb, 2}, {sword, 1}});
+                  t.openMessage();
+                  got = t.chooseItem();
+                }).ok());
+    const logicTask& t = engineSide::task(g);
+    ASSERT_TRUE(g.Update(Input{}));
+    ASSERT_TRUE(t.message.window);
+    EXPECT_EQ(std::find(t.windows.begin(), t.windows.end(), t.message.window) == t.windows.end(), on);
+    const Window& top = *t.windows.back();
+    if (on) {
+      EXPECT_EQ(textAt(top, 14, 2), "味方1人のＨＰを 30前後回復");
+    }
+    pressed(g, {"D", "-"});
+    if (on) {
+      EXPECT_EQ(textAt(*t.windows.back(), 15, 2), "ALEX");
+    }
+    pressed(g, {"X", "-"});
+    EXPECT_EQ(got, (std::pair{0, false}));
+    EXPECT_EQ(t.windows.front(), t.message.window) << "the message window is back below the list";
   }
 }
 

@@ -12,9 +12,4 @@ void logicTask::waitPressOrHistory() { waitPress(); }
 bool logicTask::canTurnToPlayer(int) const { return false; }
 void logicTask::talkFacing(int index) { runEvent(index); }
 
-// Until the shop comparison exists, the shop shows and offers nothing of it.
-buyingHooks logicTask::comfortBuying(std::span<const int>, const windowPtr&, const windowPtr&) { return {}; }
-helpHooks logicTask::comfortSelling() { return {}; }
-void logicTask::offerEquip(const windowPtr&, int) {}
-
 }  // namespace classic
