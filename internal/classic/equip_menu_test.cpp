@@ -153,6 +153,8 @@ TEST(EquipMenu, OnlyGearIsOfferedAndOnlyToItsWearers) {
   const Window& result = *t.windows[t.windows.size() - 3];
   EXPECT_EQ(bounds(result), (rectangle{30, 5, 77, 14}));
   EXPECT_EQ(textAt(result, 33, 6), "HERO");
+  EXPECT_EQ(textAt(result, 35, 8), wide(fmt::format("攻撃力…{:<4}", 24))) << "the attack with the new sword";
+  EXPECT_EQ(textAt(result, 53, 8), "武器／NEW");
   pressed(*g, {"-", "X", "-", "X", "-"});
   EXPECT_TRUE(returned);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -454,12 +455,32 @@ TEST(EventScript, WalkingThePlayerOverTheTopGoesOnOnTheScreenAbove) {
 }
 
 TEST(EventScript, AShopAtTheEndOfTheBytesReadsOnlyTheClosingMark) {
-  ran r = runPage({}, idle, [](testkit::ClassicWork&, testkit::ClassicEvent& e) {
+  ran r = runPage({}, {"-", "X"}, [](testkit::ClassicWork&, testkit::ClassicEvent& e) {
     e.PartyCondition(3, 0x01);
     e.pages[3].script = {0x73};
   });
   EXPECT_TRUE(r.game->Err().ok());
   EXPECT_FALSE(r.t().message.open);
+}
+
+TEST(EventScript, AShopThenAnInnOnOnePage) {
+  // Leave the shop, then say yes at the inn.
+  ran r = runPage(
+      {'s', 5, 0x80, 0, 0, 'n', 50, 0x00}, {"-", "X", "-", "C"},
+      [](testkit::ClassicWork& w, testkit::ClassicEvent&) {
+        w.items[5] = {.name = "POTION", .price = 30, .kind = healKind};
+        w.gold = 80;
+      },
+      [](logicTask& t) { t.State.Members[0].setWord(memberHP, 1); });
+  logicTask& t = r.t();
+  EXPECT_TRUE(r.game->Err().ok()) << r.game->Err().Message();
+  EXPECT_TRUE(shown(r, "品物を買う|")) << r.texts;
+  EXPECT_TRUE(shown(r, "宿泊料金は50 です。泊まりますか？|")) << r.texts;
+  EXPECT_EQ(t.State.Gold, 30);
+  EXPECT_EQ(t.State.Members[0].HP(), t.State.Members[0].hpLimit());
+  EXPECT_NE(std::find(r.sounds.begin(), r.sounds.end(), Sound{SongSound, restSong}), r.sounds.end());
+  EXPECT_FALSE(t.message.open);
+  EXPECT_TRUE(t.windows.empty()) << "the page's end closes the message window";
 }
 
 TEST(EventScript, AClosedPlayEndsTheRunningEvent) {

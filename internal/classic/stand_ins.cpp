@@ -2,10 +2,7 @@
 
 namespace classic {
 
-// Until shops, the inn, the message history and turning to the player exist, each of these leaves the
-// play as it was.
-void logicTask::shop(base::ByteView) {}
-void logicTask::inn(int) {}
+// Until the message history and turning to the player exist, each of these leaves the play as it was.
 void logicTask::startHistory() {}
 void logicTask::showHistory() {}
 void logicTask::waitPressOrHistory() { waitPress(); }
