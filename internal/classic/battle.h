@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -76,6 +77,23 @@ inline constexpr int oneEnemy = 2;
 inline constexpr int allEnemies = 4;
 inline constexpr std::array<int, 32> spellTargets{1, 1, 1, 0, 0, 0, 1, 1, 2, 2, 2, 2, 2, 2, 1, 1,
                                                   1, 2, 2, 2, 2, 2, 2, 4, 4, 4, 2, 2, 2, 4, 4, 4};
+
+// Results of a spell that end it without a report.
+inline constexpr int spellNoSpirit = 32767;
+inline constexpr int spellResisted = 32766;
+inline constexpr int spellSealed = 32765;
+inline constexpr int spellHidden = 32764;
+
+// The spells that spread over a whole side.
+inline bool anyEnemySpell(int number) {
+  int n = number & 31;
+  return n == 3 || n == 4 || (n >= 23 && n <= 25) || n >= 29;
+}
+
+// A battle value after a spell took amount from it.
+inline int changeAbility(int value, int amount) {
+  return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{value} - amount, 0, 9999));
+}
 
 // Battle values of one party slot.
 struct fighterStats {

@@ -122,10 +122,63 @@ void logicTask::onSide(int target, int amount, int number) {
     if (!standing(slot)) continue;
     if (handled && number != 3 && number != 4) print("@");
     handled = true;
-    // Only an explosion so far; whole-side spells come with the battle's magic.
-    if (number == -1 && !hiddenTarget(slot)) attackOrDamage(0, amount);
+    if (number == -1) {
+      if (!hiddenTarget(slot)) attackOrDamage(0, amount);
+    } else if (number == 3 || number == 4) {
+      applySpell(number, -1, slot, amount);
+    } else if (number > 22) {
+      int result = applySpell(number, -1, slot, amount);
+      if (result < spellHidden) damageReport(result);
+    }
   }
   fight->target = target;
+}
+
+void logicTask::battleItem(int actor) {
+  int id = fight->action - itemAction;
+  const Item& it = item(id);
+  print("は#" + it.Name());
+  bool held = std::any_of(State.Items.begin(), State.Items.end(),
+                          [id](std::uint8_t place) { return place < noItem && place == id; });
+  if (!held) {
+    print("を持っていない！;");
+    return;
+  }
+  print("を使った！#");
+  if (!targetFits(actor)) return;
+  consume(id);
+  int amount = vary(it.Value());
+  int t = fight->target;
+  std::string report;
+  switch (kindOf(it)) {
+    case healKind:
+      if (hurt(t, -amount)) report = fmt::format("のＨＰが{} p.回復した！;", amount);
+      break;
+    case spiritKind:
+      if (able(t) != nullptr && spend(t, -amount)) report = fmt::format("のＭＰが{} p.回復した！;", amount);
+      break;
+    case antidoteKind:
+      if (has(t, Poisoned)) {
+        *statusOf(t) &= static_cast<std::uint8_t>(~Poisoned);
+        report = "の毒が消えた！;";
+      }
+      break;
+    case freeingKind:
+      if (has(t, Paralyzed)) {
+        *statusOf(t) &= static_cast<std::uint8_t>(~Paralyzed);
+        report = "の麻痺が回復した！;";
+      }
+      break;
+    case spellKind:
+      fight->action = it.Value() % magicCount;
+      battleSpell(actor, true);
+      partyBox();
+      return;
+    default:
+      break;
+  }
+  print(report.empty() ? std::string("しかし、何も起きなかった！;") : nameOf(t) + report);
+  partyBox();
 }
 
 void logicTask::strikeAction(int actor) {

@@ -409,10 +409,12 @@ class logicTask {
   bool hiddenTarget(int slot);
   void onSide(int target, int amount, int number);
   void strikeAction(int actor);
-
-  // Later battle screens and actions fill these.
   void battleItem(int actor);
+
+  // Battle magic; a number of 32 or more is a spell item's.
   void battleSpell(int actor, bool fromItem);
+  bool targetFits(int actor);
+  int applySpell(int number, int caster, int target, int amount);
 
   // The battle command screens: party slots, and what the pickers return, -1 when nothing was chosen.
   void chooseCommands();

@@ -1,0 +1,244 @@
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "internal/classic/logic_task.h"
+
+namespace classic {
+namespace {
+
+constexpr int confusedNow = 9;
+constexpr int spellKnockOut = 13;
+
+constexpr std::array<const char*, 3> abilityLabels{"の攻撃力", "の防御力", "のすばやさ"};
+
+bool sideDamage(int n) { return (n >= 23 && n <= 25) || n >= 29; }
+
+}  // namespace
+
+void logicTask::battleSpell(int actor, bool fromItem) {
+  int number = fight->action & (magicCount - 1);
+  int t = fight->target;
+  bool fits = false;
+  int result = 0;
+  if (fromItem) {
+    fits = targetFits(actor);
+    result = applySpell(number + magicCount, 0, t, 0);
+  } else {
+    print("は#" + spell(number).Name + "の魔法を唱えた！#");
+    effect(number <= cure ? classic::spellEffect : lateSpellEffect);
+    spellFlash();
+    fits = targetFits(actor);
+    result = applySpell(number, actor, t, 0);
+    if (isParty(actor)) partyBox();
+  }
+  // The cost and the effect stand; only the report is left out.
+  if (!fits || result >= spellHidden) return;
+  if (result == 0) {
+    print("しかし、失敗してしまった！;");
+    return;
+  }
+  std::string name = nameOf(t);
+  switch (number) {
+    case 0:
+    case 1:
+    case 2:
+      print(fmt::format("{}のＨＰが{} p.回復した！;", name, result));
+      break;
+    case 3:
+    case 4:
+      print(fmt::format("ＨＰがそれぞれ{} p.ずつ回復した！#;", result));
+      onSide(t, result, number);
+      break;
+    case warp:
+      print("消えてしまった‥‥;");
+      if (isEnemy(actor)) {
+        enemy& self = fight->enemies[enemyAt(actor)];
+        self.hp = self.maxHP = 0;
+        vanish(actor - enemyStart);
+      }
+      break;
+    case revival:
+      print(name + "が生き返った！;");
+      if (isEnemy(t)) fight->shown[enemyAt(t)] = pictureShown;
+      break;
+    case cure:
+      if ((result & Poisoned) != 0) print(name + "の毒が消えた！#;");
+      if ((result & Paralyzed) != 0) print(name + "の麻痺が回復した！#;");
+      break;
+    case 8:
+      print(name + "は毒に侵された！;");
+      break;
+    case 9:
+      print(name + "は麻痺してしまった！;");
+      break;
+    case 10:
+      print(name + "は魔法を封じられた！;");
+      break;
+    case 11:
+      print(name + (result == confusedNow ? "は混乱してしまった！;" : "は正気に戻った！;"));
+      break;
+    case 12:
+      print(name + "は眠ってしまった！;");
+      break;
+    case spellKnockOut:
+      knockedOut(t);
+      break;
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 19: {
+      bool raised = number < 17;
+      print(fmt::format("{}{}が#{} p.{}！;", name, abilityLabels[at((number - 14) % 3)],
+                        raised ? -result : result, raised ? "上がった" : "下がった"));
+      break;
+    }
+    default:
+      if (sideDamage(number))
+        onSide(t, result, number);
+      else
+        damageReport(result);
+  }
+  if (isParty(t)) partyBox();
+}
+
+bool logicTask::targetFits(int actor) {
+  int action = fight->action;
+  if (isEnemy(actor) || action < 0) return true;
+  int number = action;
+  if (action >= itemAction) {
+    const Item& it = item(action - itemAction);
+    std::uint8_t kind = kindOf(it);
+    if (kind < healKind || kind > spellKind) return true;
+    number = kind == spellKind ? it.Value() : 0;
+  }
+  number &= magicCount - 1;
+  int kind = spellTargets[at(number)];
+  if (number == revival || kind == wholeParty || kind == allEnemies) return true;
+  int t = fight->target;
+  // Hidden is refused even while it stands.
+  if (isEnemy(t) && fight->hidden[at(t)]) {
+    hiddenTarget(t);
+    return false;
+  }
+  if (standing(t)) return true;
+  std::string why = isParty(t)                                            ? "気絶している‥‥"
+                    : isEnemy(t) && fight->enemies[enemyAt(t)].maxHP != 0 ? "死んでいる‥‥#"
+                                                                          : "いない‥‥#";
+  print(nameOf(t) + "は" + why);
+  return false;
+}
+
+int logicTask::applySpell(int number, int caster, int target, int amount) {
+  int n = number & (magicCount - 1);
+  bool resistance = false;
+  if (number >= magicCount) {
+    resistance = isEnemy(target) && !anyEnemySpell(n);
+  } else {
+    if (isEnemy(caster) && (fight->enemies[enemyAt(caster)].flags & clumsy) != 0 && random() < 16000)
+      return 0;
+    if (isParty(caster) && !spend(caster, spell(n).Cost)) {
+      print("ＭＰが足りない！#;");
+      return spellNoSpirit;
+    }
+    if (caster >= 0 && has(caster, sealed)) {
+      print("しかし、魔法は封じられている！#;");
+      return spellSealed;
+    }
+    resistance = isEnemy(target) && n != warp && (caster == -1 || !anyEnemySpell(n));
+  }
+  if (resistance) {
+    if (!bit(fight->enemies[enemyAt(target)].resists, n)) {
+      print(nameOf(target) + "には効かなかった！#;");
+      return spellResisted;
+    }
+    if (hiddenTarget(target)) return spellHidden;
+  }
+  int power = spell(n).Power;
+  if (isEnemy(caster) && (fight->enemies[enemyAt(caster)].flags & doubleMagic) != 0)
+    power = vary(std::min(2 * power, 9999));
+  if (isParty(target) && State.member(target) == nullptr) return 0;
+  if (anyEnemySpell(n) && caster != -1) return power;
+  if (n == warp) return isEnemy(caster) ? 1 : 0;
+  // A target left at no fighter has nothing to act on.
+  if (!isParty(target) && !isEnemy(target)) return 0;
+  std::uint8_t& status = *statusOf(target);
+  auto ability = [&](int which) -> int& {
+    if (isEnemy(target)) {
+      enemy& e = fight->enemies[enemyAt(target)];
+      return which == 0 ? e.attack : which == 1 ? e.defence : e.quickness;
+    }
+    fighterStats& s = fight->stats[at(target)];
+    return which == 0 ? s.attack : which == 1 ? s.defence : s.quickness;
+  };
+  switch (n) {
+    case 0:
+    case 1:
+    case 2:
+      hurt(target, -power);
+      return power;
+    case 3:
+    case 4:
+      hurt(target, -amount);
+      return amount;
+    case revival: {
+      if (isEnemy(target)) {
+        enemy& e = fight->enemies[enemyAt(target)];
+        if (e.maxHP <= 0 || e.hp != 0) return 0;
+        e.hp = std::max(e.maxHP / 8, 1);
+        return e.hp;
+      }
+      Member& m = *State.member(target);
+      if (m.HP() != 0) return 0;
+      m.setWord(memberHP, std::max(m.MaxHP() / 8, 1));
+      return m.HP();
+    }
+    case cure: {
+      int cleared = status & (Poisoned | Paralyzed);
+      status &= static_cast<std::uint8_t>(~(Poisoned | Paralyzed));
+      return cleared;
+    }
+    case 8:
+      status |= Poisoned;
+      return 1;
+    case 9:
+      status |= Paralyzed;
+      return 1;
+    case 10:
+      status |= sealed;
+      return 1;
+    case 11:
+      status ^= confused;
+      return (status & confused) != 0 ? confusedNow : 1;
+    case 12:
+      status |= asleep;
+      return 1;
+    case spellKnockOut:
+      if (random() < (isEnemy(target) ? 16000 : 25000)) return 0;
+      if (isEnemy(target))
+        fight->enemies[enemyAt(target)].hp = 0;
+      else
+        State.member(target)->setWord(memberHP, 0);
+      return 1;
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 19: {
+      int change = n < 17 ? -power : power;
+      int& value = ability((n - 14) % 3);
+      value = changeAbility(value, change);
+      return change;
+    }
+    default:
+      if (sideDamage(n)) return hurt(target, amount) ? amount : -amount;
+      return hurt(target, power) ? power : -power;
+  }
+}
+
+}  // namespace classic
