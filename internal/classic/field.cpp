@@ -30,9 +30,7 @@ bool logicTask::walkLoop() {
   for (;;) {
     if (!alive) return false;
     const int begin = clock;
-    classic::historyState& h = historyState;
-    bool asked = std::exchange(h.historyAsked, false);
-    if (asked && clock - h.askedAt < 7 && comforts.keepHistory && !h.history.empty()) showHistory();
+    if (historyRequested() && comforts.keepHistory && !historyState.history.empty()) showHistory();
 
     int below = objectBelow();
     if (below >= 1 && below != lastEvent) {

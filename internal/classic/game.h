@@ -82,6 +82,7 @@ class SaveDates {
 };
 
 class logicTask;
+struct TurnTrace;
 
 // One first-generation play: the host's side of it. Its game program runs on a logic task of its own
 // (logic_task.h), in lock step with Update, and the host reads the play only through these services,
@@ -103,6 +104,11 @@ class Game {
   // Ends the play and waits for the logic task. Safe at any time, also twice.
   void Close();
   std::pair<EventTrace, bool> TracedEvent() const;
+  // The last decision whether a figure turns to the player, and whether there was one.
+  std::pair<TurnTrace, bool> TracedTurn() const;
+  // Where the screen's event figures stand, in frame pixels; none while the field is not in sight.
+  std::vector<rectangle> EventBoxes() const;
+  bool InBattle() const;
   int Map() const;
   // The text runs to draw over this frame, each clipped by the windows above its own.
   std::vector<Text> VisibleText() const;

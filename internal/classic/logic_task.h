@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +31,8 @@
 #include "internal/classic/screen.h"
 #include "internal/classic/script.h"
 #include "internal/classic/state.h"
+#include "internal/classic/traces.h"
+#include "internal/classic/turning.h"
 #include "internal/classic/windows.h"
 #include "internal/classic/work_files.h"
 
@@ -278,6 +281,12 @@ class logicTask {
   bool tracing = false;
   std::string workHash;
   bool workHashed = false;
+  const turnTable* noTurnTable = &noTurn;
+  std::set<std::uint8_t> noFigureSet;
+  std::map<turnKey, turnLook> turnLooks;
+  TurnTrace turnTrace;
+  bool turnTraced = false;
+  std::vector<turnHold> held;  // in the order the holds began
   int scroll = 0;
   std::vector<windowPtr> windows;  // bottom first
   messageState message;
@@ -367,6 +376,10 @@ class logicTask {
   int gainExperience(int slot, std::int64_t amount);
   void startHistory();
   void showHistory();
+  // A History press on the field that is recent enough; it is served at most once.
+  bool historyRequested();
+  // The kept pages' lines, an empty line between two pages.
+  std::vector<std::string> historyText() const;
 
   // The battle; slots are fighter slots 0 to 8, sides 0 (the party) and 4 (the enemies).
   void wipe();
@@ -431,10 +444,21 @@ class logicTask {
   bool askRetry();
 
   // Turning to the player.
-  bool canTurnToPlayer(int index) const;
+  bool canTurnToPlayer(int index);
   void talkFacing(int index);
-  bool facesNow(int index) const;
+  bool facesNow(int index);
   void expireTurnHold();
+  std::uint8_t listed(std::uint8_t figure);
+  bool keptFromTurning(std::uint8_t figure, Direction d);
+  bool madeToTurn(std::uint8_t figure, Direction d);
+  bool directional(std::uint8_t figure);
+  bool walkerFaces(int index);
+  bool turnHeld(int index) const;
+  void endTurnHold(std::size_t at);
+  std::optional<std::size_t> holdOf(int index) const;
+  bool holding(const turnHold& hold) const;
+  std::pair<turnLook, std::string> turnLooksTheSame(std::uint8_t figure, Direction turned);
+  std::vector<rectangle> EventBoxes() const;
 
   // Sprite sheets and the player's figure.
   base::Result<sheetPtr> sheet(std::string_view name);

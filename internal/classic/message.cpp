@@ -113,11 +113,10 @@ void logicTask::printCharacter(char32_t character) {
   w.Texts.push_back(std::move(t));
 }
 
-// The message history takes these over.
+// The page shown is kept for the message history before it is cleared.
 void logicTask::nextPage() {
   rememberPage();
   clearMessage();
 }
-void logicTask::rememberPage() {}
 
 }  // namespace classic

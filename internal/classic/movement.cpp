@@ -127,8 +127,4 @@ bool logicTask::wander(int updates) {
   return false;
 }
 
-// Turning to the player comes later; until then only the player faces its way.
-bool logicTask::facesNow(int index) const { return index == 0; }
-void logicTask::expireTurnHold() {}
-
 }  // namespace classic
