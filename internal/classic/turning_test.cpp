@@ -341,8 +341,12 @@ TEST(TurnHolds, HowAWanderingStepEndsThem) {
       {"the figure was turned elsewhere meanwhile", [](logicTask& t, turnHold&) { t.objects[1].dir = West; },
        false, West},
       {"the figure is stepping", [](logicTask& t, turnHold&) { t.objects[1].step = 2; }, false, North},
-      {"another screen: dropped, nothing restored", [](logicTask&, turnHold& h) { h.screen = 1; }, false,
-       North},
+      {"another screen, even while its event runs",
+       [](logicTask&, turnHold& h) {
+         h.screen = 1;
+         h.until = -1;
+       },
+       false, North},
       {"another event in the slot", [](logicTask& t, turnHold&) { t.objects[1].event = 7; }, false, North},
   };
   for (const auto& c : cases) {
