@@ -313,9 +313,12 @@ void classicGame::drawClassicDebug(frameSurface& target) {
   classicTraces traces;
   traces.map = play->Map();
   std::tie(traces.event, traces.eventTraced) = play->TracedEvent();
+  traces.inBattle = play->InBattle();
+  traces.turn = play->TracedTurn();
   traces.turnToPlayer = turnToPlayer;
   traces.showEvents = showEvents;
-  // The engine reports no battles, turn decisions or event boxes yet, so only the first line shows.
+  if (showEvents)
+    for (const classic::rectangle& r : play->EventBoxes()) traces.boxes.push_back({r.x0, r.y0, r.x1, r.y1});
   drawClassicTraces(target, traces);
 }
 

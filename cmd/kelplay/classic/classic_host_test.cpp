@@ -205,6 +205,28 @@ bool anyWhite(frameSurface& f, screenRect r) {
   return false;
 }
 
+TEST(ClassicPlay, DebugModeOutlinesTheEventsAndTracesTheTurnOnTheField) {
+  testkit::ClassicWork work;
+  work.events[0] = {testkit::ClassicEvent::At(0, 3, 3, 0, 0, 2)};
+  hostRig rig(work);
+  rig.host->debugMode = rig.host->showEvents = true;
+  rig.press(controls::Confirm);
+  ASSERT_TRUE(rig.host->play) << rig.host->failure;
+  ASSERT_TRUE(rig.host->update(Buttons{}, Buttons{}).ok());
+  rig.press(controls::Confirm);
+  for (int frame = 0; frame < 40; frame++) ASSERT_TRUE(rig.host->update(Buttons{}, Buttons{}).ok());
+  ASSERT_TRUE(rig.host->play);
+  ASSERT_FALSE(rig.host->play->InBattle());
+  rig.host->draw(*rig.surface);
+  // The box of the figure at cell (3,3) has its top edge 1.5 pixels inside the cell.
+  EXPECT_TRUE(anyWhite(*rig.surface, screenRect{104, 96, 120, 100}));
+  EXPECT_FALSE(anyWhite(*rig.surface, screenRect{104, 100, 120, 120}));
+  // The second line, "TALK OFF", on its black box just above the bottom one.
+  EXPECT_EQ(rig.surface->At(2, 370), (base::Color{0, 0, 0, 255}));
+  EXPECT_TRUE(anyWhite(*rig.surface, screenRect{4, 368, 56, 384}));
+  rig.host->close();
+}
+
 TEST(ClassicPlay, ASaveProblemShowsOnEveryFrame) {
   playRig rig;
   playScripted(rig, [](classic::logicTask& t) {
