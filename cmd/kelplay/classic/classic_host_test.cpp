@@ -167,6 +167,15 @@ TEST(ClassicPlay, ReleasedWhileItsSongPlays) {
   }
 }
 
+// Enter on the work's title, then a new game on the game's own title menu, until the field runs.
+void startNewGame(hostRig& rig) {
+  rig.press(controls::Confirm);
+  ASSERT_TRUE(rig.host->play) << rig.host->failure;
+  ASSERT_TRUE(rig.host->update(Buttons{}, Buttons{}).ok());
+  rig.press(controls::Confirm);
+  for (int frame = 0; frame < 40; frame++) ASSERT_TRUE(rig.host->update(Buttons{}, Buttons{}).ok());
+}
+
 TEST(ClassicPlay, EnterOnTheTitlePlaysTheFieldAndItsEvents) {
   testkit::ClassicWork work;
   // An event that shows a message as soon as the start screen is entered.
@@ -176,13 +185,8 @@ TEST(ClassicPlay, EnterOnTheTitlePlaysTheFieldAndItsEvents) {
   rig.host->output = [] {
     return base::Result<std::shared_ptr<audioContext>>(std::make_shared<idleOutput>());
   };
-  rig.press(controls::Confirm);
+  startNewGame(rig);
   ASSERT_TRUE(rig.host->play) << rig.host->failure;
-  // The game's own title menu: a new game.
-  ASSERT_TRUE(rig.host->update(Buttons{}, Buttons{}).ok());
-  rig.press(controls::Confirm);
-  for (int frame = 0; frame < 40; frame++) ASSERT_TRUE(rig.host->update(Buttons{}, Buttons{}).ok());
-  ASSERT_TRUE(rig.host->play);
   std::string shown;
   for (const classic::Text& t : rig.host->play->VisibleText()) shown += t.Value;
   EXPECT_EQ(shown, "あ");
@@ -210,12 +214,8 @@ TEST(ClassicPlay, DebugModeOutlinesTheEventsAndTracesTheTurnOnTheField) {
   work.events[0] = {testkit::ClassicEvent::At(0, 3, 3, 0, 0, 2)};
   hostRig rig(work);
   rig.host->debugMode = rig.host->showEvents = true;
-  rig.press(controls::Confirm);
+  startNewGame(rig);
   ASSERT_TRUE(rig.host->play) << rig.host->failure;
-  ASSERT_TRUE(rig.host->update(Buttons{}, Buttons{}).ok());
-  rig.press(controls::Confirm);
-  for (int frame = 0; frame < 40; frame++) ASSERT_TRUE(rig.host->update(Buttons{}, Buttons{}).ok());
-  ASSERT_TRUE(rig.host->play);
   ASSERT_FALSE(rig.host->play->InBattle());
   rig.host->draw(*rig.surface);
   // The box of the figure at cell (3,3) has its top edge 1.5 pixels inside the cell.
