@@ -214,44 +214,21 @@ int logicTask::pickBattleSpell(const Member& member) {
   windowPtr w = openWindow(24, 10, 79, 15);
   int first = 0;
   int place = 0;
-  auto at = [&](int entry) {
-    auto index = static_cast<std::size_t>((first + entry) % magicCount);
-    return index < learned.size() ? learned[index] : -1;
+  auto known = [&](int at) {
+    return at < static_cast<int>(learned.size()) ? learned[static_cast<std::size_t>(at)] : -1;
   };
   helpHooks hooks;
   if (comforts.magicHelp) hooks = spellHelper(battleHelp);
   helpClose closing{hooks};
-  for (;;) {
-    w->put(27, 10, fmt::format("← Page {} →", first / spellPage + 1));
-    std::vector<std::string> entries;
-    for (int entry = 0; entry < 2 * spellPage; ++entry) {
-      std::string text;
-      if (int number = at(entry); number >= 0) {
-        spellRecord s = spell(number);
-        text = padText(s.Name, 16) + fmt::format(" {:2d}p.", s.Cost);
-      }
-      entries.push_back(padText(text, 22));
-    }
-    std::function<void(int)> show;
-    if (hooks.show) show = [&](int entry) { hooks.show(at(entry)); };
-    int chosen = choose(*w, classic::menu{.items = std::move(entries),
-                                          .width = 22,
-                                          .columns = 2,
-                                          .rows = spellPage,
-                                          .x = 25,
-                                          .y = firstLine,
-                                          .initial = place,
-                                          .paging = true,
-                                          .show = show});
-    if (chosen == menuCancelled) return -1;
-    if (chosen < menuCancelled) {
-      place = turnPage(chosen, first, spellPage, magicCount);
-    } else {
-      place = chosen;
-      if (int number = at(place); number >= 0) return number;
-    }
-    frame();
-  }
+  std::function<void(int)> show;
+  if (hooks.show) show = [&](int at) { hooks.show(known(at)); };
+  int chosen = choosePaged(
+      *w,
+      classic::menu{.width = 22, .columns = 2, .rows = spellPage, .x = 25, .y = firstLine, .paging = true},
+      first, place, spellPage, magicCount,
+      [&] { w->put(27, 10, fmt::format("← Page {} →", first / spellPage + 1)); },
+      [&](int at) { return spellEntry(known(at)); }, [&](int at) { return known(at) >= 0; }, show);
+  return chosen < 0 ? -1 : known(chosen);
 }
 
 std::pair<int, bool> logicTask::pickBattleItem() {

@@ -27,39 +27,16 @@ std::pair<int, bool> logicTask::pickStock(rectangle help) {
   int line = lastItem % 10;
   helpHooks hooks;
   if (comforts.itemHelp && help != rectangle{}) hooks = itemHelper(help);
-  for (;;) {
-    w->put(12, 3, fmt::format("← Page {} →", first / 10 + 1));
-    std::vector<std::string> lines;
-    for (int i = 0; i < 10; ++i) lines.push_back(stockEntry((i + first) % stockSize));
-    std::function<void(int)> show;
-    if (hooks.show)
-      show = [&](int place) {
-        hooks.show(State.Items[static_cast<std::size_t>((place + first) % stockSize)]);
-      };
-    int chosen = choose(*w, classic::menu{.items = std::move(lines),
-                                          .width = 22,
-                                          .columns = 1,
-                                          .rows = 10,
-                                          .x = 6,
-                                          .y = 4,
-                                          .initial = line,
-                                          .paging = true,
-                                          .show = show});
-    if (chosen == menuCancelled) return {0, false};
-    if (chosen < menuCancelled) {
-      line = turnPage(chosen, first, 10, stockSize);
-      frame();
-      continue;
-    }
-    line = chosen;
-    int slot = (line + first) % stockSize;
-    if (State.Items[static_cast<std::size_t>(slot)] >= noItem) {
-      frame();
-      continue;
-    }
-    lastItem = static_cast<std::uint8_t>(slot);
-    return {slot, true};
-  }
+  std::function<void(int)> show;
+  if (hooks.show) show = [&](int slot) { hooks.show(State.Items[static_cast<std::size_t>(slot)]); };
+  int slot = choosePaged(
+      *w, classic::menu{.width = 22, .columns = 1, .rows = 10, .x = 6, .y = 4, .paging = true}, first, line,
+      10, stockSize, [&] { w->put(12, 3, fmt::format("← Page {} →", first / 10 + 1)); },
+      [&](int at) { return stockEntry(at); },
+      [&](int at) { return State.Items[static_cast<std::size_t>(at)] < noItem; }, show);
+  if (slot < 0) return {0, false};
+  lastItem = static_cast<std::uint8_t>(slot);
+  return {slot, true};
 }
 
 void logicTask::itemMenu() {

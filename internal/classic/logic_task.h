@@ -472,6 +472,8 @@ class logicTask {
   const Item& item(int id) const { return tables.items[static_cast<std::size_t>(id & 0x7F)]; }
   // Any number names a record: only its low five bits count, so a spell item's negative value does too.
   spellRecord spell(int number) const;
+  // A spell list's line: the name and cost, or blanks for no spell (a negative number).
+  std::string spellEntry(int number) const;
   // 0 for an empty gear place.
   int gearValue(const Member& m, int place) const;
   int defence(const Member& m) const;
@@ -540,6 +542,12 @@ class logicTask {
 
   // Choosers: the place, menuCancelled, or a page-turning code.
   int choose(Window& window, const classic::menu& menu);
+  // A list of total entries shown a page at a time: the entry chosen, or -1 on Cancel. layout gives the
+  // geometry; heading is drawn before each page, entry(i) is the text of entry i, and only entries with
+  // choosable(i) end the choice. first and place keep the page and the cursor.
+  int choosePaged(Window& window, classic::menu layout, int& first, int& place, int step, int total,
+                  const std::function<void()>& heading, const std::function<std::string(int)>& entry,
+                  const std::function<bool(int)>& choosable, const std::function<void(int)>& show);
   bool yesNo(int x, int y);
   bool askEvent();
   void showGold();

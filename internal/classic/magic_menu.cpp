@@ -56,45 +56,28 @@ std::pair<int, bool> logicTask::pickSpell(const Member& m) {
   windowPtr w = openWindow(4, 2, 31, 12);
   int first = 0;
   int line = 0;
-  auto at = [&](int place) {
-    return first + place < static_cast<int>(learned.size()) ? learned[static_cast<std::size_t>(first + place)]
-                                                            : -1;
+  auto known = [&](int at) {
+    return at < static_cast<int>(learned.size()) ? learned[static_cast<std::size_t>(at)] : -1;
   };
   helpHooks hooks;
   if (comforts.magicHelp) hooks = spellHelper(menuHelp);
-  for (;;) {
-    w->put(12, 3, fmt::format("← Page {} →", first / 8 + 1));
-    std::vector<std::string> lines;
-    for (int i = 0; i < 8; ++i) {
-      int number = at(i);
-      std::string entry;
-      if (number >= 0) {
-        spellRecord s = spell(number);
-        entry = padText(s.Name, 16) + fmt::format(" {:2d}p.", s.Cost);
-      }
-      lines.push_back(padText(entry, 22));
-    }
-    std::function<void(int)> show;
-    if (hooks.show) show = [&](int place) { hooks.show(at(place)); };
-    int chosen = choose(*w, classic::menu{.items = std::move(lines),
-                                          .width = 22,
-                                          .columns = 1,
-                                          .rows = 8,
-                                          .x = 6,
-                                          .y = 4,
-                                          .initial = line,
-                                          .paging = true,
-                                          .show = show});
-    if (chosen == menuCancelled) return {0, false};
-    if (chosen < menuCancelled) {
-      line = turnPage(chosen, first, 8, magicCount);
-      frame();
-      continue;
-    }
-    line = chosen;
-    if (int number = at(line); number >= 0) return {number, true};
-    frame();
+  std::function<void(int)> show;
+  if (hooks.show) show = [&](int at) { hooks.show(known(at)); };
+  int chosen = choosePaged(
+      *w, classic::menu{.width = 22, .columns = 1, .rows = 8, .x = 6, .y = 4, .paging = true}, first, line, 8,
+      magicCount, [&] { w->put(12, 3, fmt::format("← Page {} →", first / 8 + 1)); },
+      [&](int at) { return spellEntry(known(at)); }, [&](int at) { return known(at) >= 0; }, show);
+  if (chosen < 0) return {0, false};
+  return {known(chosen), true};
+}
+
+std::string logicTask::spellEntry(int number) const {
+  std::string entry;
+  if (number >= 0) {
+    spellRecord s = spell(number);
+    entry = padText(s.Name, 16) + fmt::format(" {:2d}p.", s.Cost);
   }
+  return padText(entry, 22);
 }
 
 void logicTask::cast(int caster, int id, int number) {

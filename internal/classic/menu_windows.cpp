@@ -51,6 +51,29 @@ windowPtr logicTask::windowAt(int left, int top, int right, int bottom) {
   return w;
 }
 
+int logicTask::choosePaged(Window& window, classic::menu layout, int& first, int& place, int step, int total,
+                           const std::function<void()>& heading, const std::function<std::string(int)>& entry,
+                           const std::function<bool(int)>& choosable, const std::function<void(int)>& show) {
+  auto index = [&](int at) { return (first + at) % total; };
+  for (;;) {
+    heading();
+    layout.items.clear();
+    for (int at = 0; at < layout.columns * layout.rows; ++at) layout.items.push_back(entry(index(at)));
+    layout.initial = place;
+    layout.show = nullptr;
+    if (show) layout.show = [&](int at) { show(index(at)); };
+    int chosen = choose(window, layout);
+    if (chosen == menuCancelled) return -1;
+    if (chosen < menuCancelled) {
+      place = turnPage(chosen, first, step, total);
+    } else {
+      place = chosen;
+      if (choosable(index(place))) return index(place);
+    }
+    frame();
+  }
+}
+
 int turnPage(int result, int& first, int step, int total) {
   int moved = result < -20 ? -step : result == -20 ? 0 : step;
   // An empty list has no page to turn to.
