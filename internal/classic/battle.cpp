@@ -122,6 +122,9 @@ int logicTask::fightRounds() {
     chooseCommands();
     partyBox();
     arrangeTurns();
+    // A round in which nobody can act (all paralysed, or a quickness of exactly -1 read from the work)
+    // shows nothing; one frame keeps the play answering, so the host can still close it.
+    if (std::none_of(fight->ready.begin(), fight->ready.end(), [](bool r) { return r; })) frame();
     for (int turn = 0; turn < fighterCount; ++turn) {
       int actor = fight->order[at(turn)];
       if (actor == noFighter) continue;

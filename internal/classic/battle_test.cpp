@@ -218,6 +218,18 @@ TEST(BattleSetUp, FailuresEndThePlayWithTheirError) {
   }
 }
 
+TEST(BattleRounds, NobodyAbleToActStillLetsThePlayBeClosed) {
+  // A paralysed party against an enemy whose quickness reads -1: no round ever has a turn.
+  testkit::ClassicEnemy e = named("A", 5);
+  e.quickness = -1;
+  testkit::ScriptedRand draws({});
+  auto setUp = [](logicTask& t) { seat(t, 0, {.name = "HERO", .hp = 20, .status = Paralyzed}, 30); };
+  played p = start(groupWork({e}), draws, setUp, [](logicTask& t) { t.battle(0, false); });
+  for (int i = 0; i < 300; ++i) ASSERT_TRUE(p.step("-"));
+  EXPECT_TRUE(p.t().fight);
+  p.game->Close();
+}
+
 TEST(BattleSetUp, AGroupWithNobodyPresentIsWonAtOnce) {
   testkit::ScriptedRand draws({0});
   std::optional<int> result;
