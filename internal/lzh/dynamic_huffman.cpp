@@ -112,8 +112,6 @@ void dynamic::exchange(int p, int q) {
   relinkAt(q);
 }
 
-int dynamic::increment(int p) { return step(p); }
-
 void dynamic::reconst() {
   walkStale = true;
   int j = 0;

@@ -49,7 +49,6 @@ struct dynamic {
   // The next literal (0-255) or length symbol (256-313), or -1 for a damaged tree.
   int literalOrLength(bitReader& r);
   void updateC(int symbol);
-  int increment(int p);
   void reconst();
 
  private:

@@ -35,7 +35,6 @@ inline constexpr int itemPauseUnits = 2;
 inline constexpr int outcomeUnits = 4;
 inline constexpr int departureUpdates = 34;
 inline constexpr int departureSpeed = 2;
-inline constexpr int departureLevels = 17;
 
 // Frames of a pause of so many units; Shift held shortens every unit.
 constexpr int pauseFrames(int units, bool fast) { return units * (fast ? 3 : 7); }
