@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -82,6 +83,43 @@ TEST(BattleEntry, WithoutAStillTheLiveFieldShows) {
   r.frame->Fill(base::Color{0, 0, 0, 255});
   r.g.drawBattle(*r.frame);
   EXPECT_EQ(snapshot(*r.frame), field);
+}
+
+TEST(BattleRewards, EachPromotionOfAPartyOfFiveStaysInsideTheMessageWindow) {
+  battleWork w;
+  const char* names[] = {"D", "E"};
+  for (size_t i = 3; i < 5; i++) {
+    w.player.members[i] = w.player.members[0];
+    w.player.members[i].name = names[i - 3];
+    w.save.members[i] = w.save.members[0];
+  }
+  w.save.place.party = {0, 1, 2, 3, 4};
+  battleRig r(w);
+  battleView& v = r.start(0);
+  v.model->Result = kelmo::BattleWon;
+  v.model->Experience = 10;
+  v.colors.text = base::Color{255, 255, 255, 255};  // the rig's backdrop inks in its interior colour
+  v.finish();
+  // The spoils page before its first line shows: the window without a line.
+  v.page = 1;
+  v.ticks = 0;
+  ASSERT_TRUE(v.messages().empty());
+  r.g.drawBattle(*r.frame);
+  const pixels blank = snapshot(*r.frame);
+  constexpr int windowBottom = 96;  // the message window's frame ends above this row
+  for (int page = 2; page <= 6; page++) {
+    SCOPED_TRACE(page);
+    v.page = page;
+    v.ticks = rewardDelay;
+    r.g.drawBattle(*r.frame);
+    const pixels got = snapshot(*r.frame);
+    const auto below = static_cast<std::ptrdiff_t>(windowBottom * screenWidth);
+    EXPECT_TRUE(std::equal(got.begin() + below, got.end(), blank.begin() + below))
+        << "drawn below the window";
+    EXPECT_FALSE(std::equal(got.begin(), got.begin() + below, blank.begin())) << "the line is drawn";
+    const std::string name = v.model->Party[static_cast<size_t>(page - 2)].Name;
+    EXPECT_EQ(v.messages(), std::vector<std::string>{name + "はレベル2になった！"});
+  }
 }
 
 TEST(BattleShake, ScreenTakesTheSceneMovedLeftWithTheStripFromTheNextRow) {

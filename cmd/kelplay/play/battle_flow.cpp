@@ -213,10 +213,9 @@ std::vector<std::vector<std::string>> battleView::rewards() const {
   if (model->Money != 0) spoils.push_back(fmt::format("お金を{}{}手に入れた！", model->Money, menu.Currency));
   if (std::string drop = model->DropName(); !drop.empty()) spoils.push_back(drop + "を手に入れた！");
   if (!spoils.empty()) pages.push_back(std::move(spoils));
-  std::vector<std::string> promotions;
+  // One page each: the window holds three lines, and a whole party can level up together.
   for (const kelmo::BattlePromotion& p : model->Promotions())
-    promotions.push_back(fmt::format("{}はレベル{}になった！", p.Name, p.Level));
-  if (!promotions.empty()) pages.push_back(std::move(promotions));
+    pages.push_back({fmt::format("{}はレベル{}になった！", p.Name, p.Level)});
   return pages;
 }
 

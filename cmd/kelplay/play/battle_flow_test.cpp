@@ -332,7 +332,7 @@ TEST(BattleResults, AWonBattleWithoutSpoilsShowsAnEmptyPageBeforeItCanBeLeft) {
   EXPECT_EQ(v.phase, battleLeaving);
 }
 
-TEST(BattleResults, TheSpoilsPageThenThePromotionsPage) {
+TEST(BattleResults, TheSpoilsPageThenOnePagePerPromotion) {
   battleWork w;
   w.items.items[1] = testkit::KelmoItem{.name = "Herb", .kind = 6, .hp = 10};
   battleRig r(w);
@@ -343,16 +343,20 @@ TEST(BattleResults, TheSpoilsPageThenThePromotionsPage) {
   v.model->Drop = 1;
   const std::vector<std::vector<std::string>> pages{
       {"それぞれ10の経験値を獲得！", "お金を5Ｇ手に入れた！", "Herbを手に入れた！"},
-      {"Aはレベル2になった！", "Bはレベル2になった！", "Cはレベル2になった！"}};
+      {"Aはレベル2になった！"},
+      {"Bはレベル2になった！"},
+      {"Cはレベル2になった！"}};
   EXPECT_EQ(v.rewards(), pages);
   v.finish();
   v.stepResult(true);
   for (int tick = 1; tick <= rewardDelay; tick++) v.stepResult(true);
-  ASSERT_EQ(v.page, 2);
-  EXPECT_EQ(v.ticks, rewardDelay) << "the second page shows whole at once";
-  v.stepResult(false);
-  ASSERT_EQ(v.phase, battleFinished);
-  v.stepResult(true);
+  for (int page = 2; page <= 4; page++) {
+    ASSERT_EQ(v.page, page);
+    EXPECT_EQ(v.ticks, rewardDelay) << "page " << page << " shows whole at once";
+    v.stepResult(false);
+    ASSERT_EQ(v.phase, battleFinished) << "page " << page << " waits for its own acknowledgement";
+    v.stepResult(true);
+  }
   EXPECT_EQ(v.phase, battleLeaving) << "after the last page";
 }
 

@@ -213,14 +213,9 @@ TEST(BattleMessages, RewardPagesCountFromOneAfterTheVictoryLine) {
        1,
        46,
        {"それぞれ30の経験値を獲得！", "お金を25Ｇ手に入れた！", "Herbを手に入れた！"}},
-      {"the promotions on the next page",
-       30,
-       25,
-       1,
-       2,
-       46,
-       {"Aはレベル3になった！", "Bはレベル3になった！", "Cはレベル3になった！"}},
-      {"no page beyond the last", 30, 0, kelmo::noDrop, 3, 46, {}},
+      {"the first promotion on the next page", 30, 25, 1, 2, 46, {"Aはレベル3になった！"}},
+      {"the last promotion on a page of its own", 30, 25, 1, 4, 16, {"Cはレベル3になった！"}},
+      {"no page beyond the last", 30, 0, kelmo::noDrop, 5, 46, {}},
   };
   for (const Case& c : cases) {
     battleRig r(w);
