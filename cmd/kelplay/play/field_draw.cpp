@@ -163,7 +163,7 @@ void game::drawFieldScreen(frameSurface& screen) {
     for (const kelmo::Actor& a : s.actors)
       if (a.Above) drawActor(screen, now, a);
     if (shown && player.Above) drawActor(screen, now, player);
-    if (debugMode && showEvents && !s.historyOpen()) drawEventBoxes(screen, fieldViewport, now);
+    if (debugMode && showEvents && !menuOpen && !s.historyOpen()) drawEventBoxes(screen, fieldViewport, now);
   }
   camera = raw;
   if (overlayMenu) {

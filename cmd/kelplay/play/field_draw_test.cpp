@@ -363,5 +363,44 @@ TEST(FieldDrawing, AMessageAndAQuestionShowTheirWindows) {
   EXPECT_EQ(r.frame->At(557, 100), ink);
 }
 
+TEST(FieldDrawing, EventOutlinesAreNotDrawnWhileTheFieldMenuIsOpen) {
+  struct Case {
+    const char* what;
+    bool overlay, menu, outlined;
+  } cases[] = {
+      {"the walking field", false, false, true},
+      {"the menu over the field", true, false, true},
+      {"the menu opened over the field", true, true, false},
+      {"the full-screen menu", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::KelmoEvent figure{.slot = 2,
+                               .x = 5,
+                               .y = 6,
+                               .pages = {testkit::KelmoPage{.sprite = 1, .trigger = kelmo::eventConfirm}}};
+    sessionRig r;
+    r.startField(fieldWork({figure}));
+    r.g.overlayMenu = c.overlay;
+    r.g.debugMode = true;
+    if (c.menu) {
+      ASSERT_TRUE(r.step(controls::Cancel).ok());
+      ASSERT_TRUE(r.step().ok());
+      ASSERT_NE(r.g.play->field.page, fieldClosed);
+    }
+    auto draw = [&](bool outlines) {
+      r.g.showEvents = outlines;
+      r.frame->Fill({0, 0, 0, 255});
+      r.g.Draw(*r.frame);
+      std::vector<base::Color> out;
+      for (int y = 0; y < screenHeight; y++)
+        for (int x = 0; x < screenWidth; x++) out.push_back(r.frame->At(x, y));
+      return out;
+    };
+    const std::vector<base::Color> without = draw(false);
+    EXPECT_EQ(draw(true) != without, c.outlined);
+  }
+}
+
 }  // namespace
 }  // namespace kelplay
