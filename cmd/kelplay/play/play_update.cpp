@@ -40,7 +40,10 @@ void playSession::recordActorWalks(int worldWidth, moment now) {
   }
 }
 
-bool game::fieldCovered() const { return play->picture.has_value() || play->battle || play->shop; }
+bool game::fieldCovered() const {
+  return play->picture.has_value() || play->battle || play->shop ||
+         (play->field.page != fieldClosed && !overlayMenu);
+}
 
 int game::scrollWorldWidth() const { return terrain && terrain->Wraps ? terrain->Size * 32 : 0; }
 

@@ -197,5 +197,32 @@ TEST(SmoothWalking, WalkingFiguresGlideAndOthersJump) {
   EXPECT_FALSE(s.actorWalks.contains(0)) << "the player and vehicles have none";
 }
 
+TEST(SmoothScrolling, AFullScreenMenuStartsTheGlidesAfresh) {
+  for (bool overlay : {false, true}) {
+    SCOPED_TRACE(overlay ? "menu over the field" : "full-screen menu");
+    testkit::KelmoEvent figure{.slot = 2,
+                               .x = 5,
+                               .y = 6,
+                               .pages = {testkit::KelmoPage{.sprite = 1, .trigger = kelmo::eventConfirm}}};
+    sessionRig r;
+    moment now = t0;
+    r.g.clock = [&now] { return now; };
+    r.startField(fieldWork({figure}));
+    r.g.overlayMenu = overlay;
+    r.g.play->smoothScroll = r.g.play->smoothWalk = true;
+    now += scrollTick;
+    ASSERT_TRUE(r.step().ok());
+    ASSERT_NE(r.g.play->scroll.at, moment{});
+    ASSERT_FALSE(r.g.play->actorWalks.empty());
+    for (controls::Buttons b : {controls::Cancel, controls::Buttons{}, controls::Buttons{}}) {
+      now += scrollTick;
+      ASSERT_TRUE(r.step(b).ok());
+    }
+    ASSERT_NE(r.g.play->field.page, fieldClosed);
+    EXPECT_EQ(r.g.play->scroll.at == moment{}, !overlay);
+    EXPECT_EQ(r.g.play->actorWalks.empty(), !overlay);
+  }
+}
+
 }  // namespace
 }  // namespace kelplay
