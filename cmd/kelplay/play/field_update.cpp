@@ -251,6 +251,9 @@ void game::leaveField() {
   s.sheets.clear();
   s.picture.reset();
   s.battle.reset();
+  s.shop.reset();
+  s.bag.reset();
+  s.field = {};
   terrain.reset();
   tiles.clear();
 }

@@ -1,6 +1,10 @@
+#include <memory>
+
 #include <gtest/gtest.h>
 
+#include "cmd/kelplay/play/inventory.h"
 #include "cmd/kelplay/play/session_rig.h"
+#include "cmd/kelplay/play/shop.h"
 #include "cmd/kelplay/shell/loop.h"
 #include "cmd/kelplay/shell/shell_pending.h"
 #include "internal/kelmo/scenario_probe.h"
@@ -205,6 +209,28 @@ TEST(FieldEvents, TheEndOfTheScenarioAndTheExitCommand) {
   base::Status st = exit.g.leavingWork(exit.step());
   EXPECT_TRUE(base::Is(st.error(), errTerminated));
   EXPECT_FALSE(exit.g.launcher) << "no new launcher";
+}
+
+TEST(FieldEvents, LeavingTheFieldDropsItsMenusAndTheShop) {
+  sessionRig r;
+  r.startField(fieldWork());
+  ASSERT_TRUE(r.step(Cancel).ok());
+  ASSERT_NE(r.g.play->field.page, fieldClosed);
+  ASSERT_FALSE(r.g.play->field.party.empty());
+  r.g.play->bag = std::make_unique<fieldInventory>();
+  r.g.play->shop = std::make_unique<shopView>();
+  r.g.leaveField();
+  EXPECT_EQ(r.g.play->field.page, fieldClosed);
+  EXPECT_TRUE(r.g.play->field.party.empty());
+  EXPECT_FALSE(r.g.play->bag);
+  EXPECT_FALSE(r.g.play->shop);
+
+  r.g.play->showMenu();
+  ASSERT_TRUE(r.step().ok());
+  ASSERT_TRUE(r.step(Confirm).ok());
+  ASSERT_TRUE(r.g.play->walk) << "a new game";
+  for (int i = 0; i < 40 && r.g.play->walk->Tile().X == 5; i++) ASSERT_TRUE(r.step(Right).ok());
+  EXPECT_EQ(r.g.play->walk->Tile().X, 6) << "the new game walks";
 }
 
 }  // namespace
