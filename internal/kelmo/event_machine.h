@@ -26,7 +26,12 @@ class eventMachine {
   // The rest of the script, from the next command on.
   base::ByteView rest() const { return script_.view(); }
   bool nextIs(std::uint8_t op) const { return !script_.empty() && script_[0] == op; }
-  void skip(size_t n) { script_.advance(n); }
+  void skip(size_t n) {
+    script_.advance(n);
+    // Bytes that run out end the script as an opcode 0 does: it ends on a later step, not while the last
+    // command still shows.
+    if (script_.empty()) script_ = base::Bytes{0};
+  }
   void stop() { script_.clear(); }
   // The script ends at its next step.
   void endAtNextStep() { script_ = base::Bytes{0}; }

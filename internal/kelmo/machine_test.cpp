@@ -74,6 +74,26 @@ TEST(Machine, TheCommandBudget) {
   EXPECT_FALSE(r.s().Busy());
 }
 
+TEST(Machine, AMessageThatEndsTheScriptsBytesStaysUntilAKeyLikeOneBeforeAnOpcode0) {
+  for (bool endCommand : {true, false}) {
+    SCOPED_TRACE(endCommand ? "with an opcode 0" : "at the end of the bytes");
+    base::Bytes script = text("AB");
+    if (endCommand) script.push_back(0);
+    Runner r = runner(script);
+    // The end of the script gives the player back.
+    inside(r.s()).playerCommand = 1;
+    for (int i = 0; i < 30; i++) ASSERT_TRUE(r.frame().ok());
+    EXPECT_EQ(r.s().Message, std::vector<std::string>{"AB"}) << "shown whole";
+    EXPECT_TRUE(r.s().WaitingForDialogueInput());
+    EXPECT_TRUE(r.s().Busy());
+    EXPECT_EQ(inside(r.s()).playerCommand, 1) << "not ended while the message shows";
+    ASSERT_TRUE(r.frame(true).ok());
+    EXPECT_TRUE(r.s().Message.empty());
+    EXPECT_FALSE(r.s().Busy());
+    EXPECT_EQ(inside(r.s()).playerCommand, 0) << "ended once the message closed";
+  }
+}
+
 TEST(Machine, FramesHeldByEachWait) {
   struct Case {
     const char* name;
