@@ -9,6 +9,8 @@
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/shell/shell_game.h"
 #include "cmd/kelplay/text/debug_text.h"
+#include "cmd/kelplay/text/menu_window.h"
+#include "cmd/kelplay/text/text_draw.h"
 #include "internal/kelmo/actors.h"
 #include "internal/kelmo/pictures.h"
 
@@ -17,6 +19,7 @@ namespace kelplay {
 namespace {
 
 constexpr screenRect fieldViewport{16, 0, 624, 384};
+constexpr screenRect noticeBox{8, 8, 320, 32};
 constexpr int leaveFadeSteps = 16;
 constexpr int leaveFadeUpdate = 2;
 
@@ -172,8 +175,14 @@ void game::drawFieldScreen(frameSurface& screen) {
     s.drawEventWindows(screen);
   }
   if (!s.notice.empty()) {
-    screen.FillRect(8, 8, 320, 32, base::Color{0, 0, 0, 255});
-    debugText(screen, s.notice, 12, 10);
+    screen.FillRect(noticeBox.x0, noticeBox.y0, noticeBox.x1, noticeBox.y1, base::Color{0, 0, 0, 255});
+    if (debugTextDraws(s.notice)) {
+      debugText(screen, s.notice, 12, 10);
+    } else {
+      // The menus' own notices are Japanese, which the debug text cannot show.
+      clipTo clip(screen, noticeBox);
+      drawText(s.font, screen, s.notice, 12, 12, base::Color{255, 255, 255, 255});
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "cmd/kelplay/play/field_menu_rig.h"
 #include "cmd/kelplay/play/session_rig.h"
 #include "internal/kelmo/save_image.h"
 #include "internal/kelmo/scenario_probe.h"
@@ -331,6 +332,28 @@ TEST(FieldDrawing, TheNoticeBoxAndTheEventPictureThatHidesIt) {
   r.g.Draw(*r.frame);
   EXPECT_EQ(r.frame->At(8, 8), (base::Color{9, 9, 9, 255}));
   EXPECT_EQ(r.frame->At(320, 200), (base::Color{9, 9, 9, 255}));
+}
+
+TEST(FieldDrawing, ANoticeTheDebugTextCannotShowIsWrittenInTheMessageFontInsideTheBox) {
+  sessionRig r;
+  r.startField(fieldWork(groundMap(), markedTiles()));
+  r.g.Draw(*r.frame);
+  std::vector<base::Color> field;
+  for (int y = 0; y < screenHeight; y++)
+    for (int x = 0; x < screenWidth; x++) field.push_back(r.frame->At(x, y));
+  for (const char* notice :
+       {"魔法を覚えられません", "移動先を読み込めません", "並び替えを反映できません", "道具を読み込めません",
+        "パーティーを読み込めません", "settings.yml を読み込めません"}) {
+    SCOPED_TRACE(notice);
+    r.g.play->notice = notice;
+    r.g.Draw(*r.frame);
+    expectText(*r.frame, notice, 12, 12, base::Color{255, 255, 255, 255});
+    for (int y = 0; y < screenHeight; y++)
+      for (int x = 0; x < screenWidth; x++) {
+        if (x >= 8 && x < 320 && y >= 8 && y < 32) continue;  // the box
+        ASSERT_EQ(r.frame->At(x, y), field[static_cast<size_t>(y * screenWidth + x)]) << x << ", " << y;
+      }
+  }
 }
 
 TEST(FieldDrawing, AMessageAndAQuestionShowTheirWindows) {

@@ -1,5 +1,6 @@
 #include "cmd/kelplay/text/debug_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -16,7 +17,20 @@ const std::uint8_t debugGlyphs[256 * debugLineHeight] = {
 #include "cmd/kelplay/text/debug_font_table.inc"
 };
 
+bool hasGlyph(char32_t c) {
+  if (c >= 256) return false;
+  if (c == ' ' || c == 0xA0) return true;
+  const std::uint8_t* rows = &debugGlyphs[c * debugLineHeight];
+  return std::any_of(rows, rows + debugLineHeight, [](std::uint8_t r) { return r != 0; });
+}
+
 }  // namespace
+
+bool debugTextDraws(std::string_view text) {
+  bool all = true;
+  base::ForEachRune(text, [&](char32_t c, size_t, size_t) { all = all && (c == '\n' || hasGlyph(c)); });
+  return all;
+}
 
 void debugText(frameSurface& screen, std::string_view text, int x, int y) {
   std::vector<SDL_Point> ink;

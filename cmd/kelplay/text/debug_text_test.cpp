@@ -43,5 +43,19 @@ TEST(DebugText, LatinOneLettersInSixPixelCellsOnSixteenPixelLines) {
   EXPECT_FALSE(inked(118, 50, 640, 400)) << "nothing right of the last cell";
 }
 
+TEST(DebugText, DrawsATextOnlyWhenEveryCharacterHasAGlyph) {
+  struct Case {
+    const char* text;
+    bool draws;
+  } cases[] = {
+      {"Could not start battle", true},
+      {"caf\xC3\xA9 \xC2\xA0\nnext line", true},
+      {"\xE3\x81\x82", false},
+      {"settings.yml \xE3\x82\x92", false},
+      {"tab\t", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(debugTextDraws(c.text), c.draws) << c.text;
+}
+
 }  // namespace
 }  // namespace kelplay
