@@ -15,6 +15,14 @@
 namespace kelplay {
 namespace {
 
+// The frame's pixels, row by row.
+std::vector<base::Color> pixels(frameSurface& f) {
+  std::vector<base::Color> out;
+  for (int y = 0; y < screenHeight; y++)
+    for (int x = 0; x < screenWidth; x++) out.push_back(f.At(x, y));
+  return out;
+}
+
 TEST(Brightness, TheStepKeepsSixteenLevelsTowardBlackOrWhite) {
   struct Case {
     std::uint8_t in;
@@ -338,9 +346,7 @@ TEST(FieldDrawing, ANoticeTheDebugTextCannotShowIsWrittenInTheMessageFontInsideT
   sessionRig r;
   r.startField(fieldWork(groundMap(), markedTiles()));
   r.g.Draw(*r.frame);
-  std::vector<base::Color> field;
-  for (int y = 0; y < screenHeight; y++)
-    for (int x = 0; x < screenWidth; x++) field.push_back(r.frame->At(x, y));
+  const std::vector<base::Color> field = pixels(*r.frame);
   for (const char* notice :
        {"魔法を覚えられません", "移動先を読み込めません", "並び替えを反映できません", "道具を読み込めません",
         "パーティーを読み込めません", "settings.yml を読み込めません"}) {
@@ -415,10 +421,7 @@ TEST(FieldDrawing, EventOutlinesAreNotDrawnWhileTheFieldMenuIsOpen) {
       r.g.showEvents = outlines;
       r.frame->Fill({0, 0, 0, 255});
       r.g.Draw(*r.frame);
-      std::vector<base::Color> out;
-      for (int y = 0; y < screenHeight; y++)
-        for (int x = 0; x < screenWidth; x++) out.push_back(r.frame->At(x, y));
-      return out;
+      return pixels(*r.frame);
     };
     const std::vector<base::Color> without = draw(false);
     EXPECT_EQ(draw(true) != without, c.outlined);
