@@ -1,3 +1,4 @@
 kelplay_bench(field_bench
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/field_bench.cpp
-  DEPS kelplay_app testkit testkit_kelmo testkit_kelmo_battle)
+  DEPS kelplay_app testkit testkit_kelmo testkit_kelmo_battle
+  testkit_classic)

@@ -1,7 +1,8 @@
 // Frames of the second generation's field, updated and drawn: a 160-tile map with 60 walking figures,
 // with and without smooth scrolling, at a brightness that takes the filter; a 64-tile map with 200
 // figures, covering tiles and a message window, at full brightness; and a battle of five large enemies
-// and four members, on a frame of the entry's flash and on a frame of the screen's shake.
+// and four members, on a frame of the entry's flash and on a frame of the screen's shake. Beside them the
+// first generation's field frame through its host, and the host's turning of a composed frame into pixels.
 
 #include <benchmark/benchmark.h>
 
@@ -9,12 +10,14 @@
 #include <memory>
 #include <ostream>
 
+#include "cmd/kelplay/classic/classic_host.h"
 #include "cmd/kelplay/input/pads.h"
 #include "cmd/kelplay/play/battle_view.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/play/play_works.h"
 #include "cmd/kelplay/shell/frame.h"
 #include "cmd/kelplay/shell/shell_game.h"
+#include "internal/testkit/classic_work.h"
 #include "internal/testkit/kelmo_battle.h"
 
 namespace {
@@ -148,6 +151,66 @@ void BM_FieldFrameDrawn(benchmark::State& st) {
 }
 
 BENCHMARK(BM_FieldFrameDrawn)->ArgName("message")->Arg(1)->Arg(0);
+
+// The first generation's host on the field of the test kit's work, its party walking right and left.
+void BM_ClassicFrameDrawn(benchmark::State& st) {
+  auto frame = frameSurface::New();
+  if (!frame) {
+    st.SkipWithError(frame.error().Message().c_str());
+    return;
+  }
+  auto opened = openClassic(testkit::ClassicWork{}.View(), **frame);
+  if (!opened) {
+    st.SkipWithError(opened.error().Message().c_str());
+    return;
+  }
+  classicGame& host = **opened;
+  host.output = [] { return base::Result<std::shared_ptr<audioContext>>(base::Error::New("no audio")); };
+  // Enter on the work's title, then a new game on the game's own title menu.
+  const controls::Buttons script[] = {controls::Confirm, {}, controls::Confirm};
+  for (controls::Buttons b : script) benchmark::DoNotOptimize(host.update(b, b));
+  for (int i = 0; i < 40; i++) benchmark::DoNotOptimize(host.update({}, {}));
+  if (!host.play || host.play->InBattle()) {
+    st.SkipWithError("the field did not start");
+    return;
+  }
+  int n = 0;
+  for (auto _ : st) {
+    const controls::Buttons held = (n++ / 40) % 2 ? controls::Left : controls::Right;
+    benchmark::DoNotOptimize(host.update(held, {}));
+    (*frame)->Fill(base::Color{0, 0, 0, 255});
+    host.draw(**frame);
+    benchmark::DoNotOptimize((*frame)->Pixels());
+  }
+  host.close();
+}
+
+BENCHMARK(BM_ClassicFrameDrawn);
+
+// A whole screen of composed indices in 17 colours, one of them half covering, and no text.
+void BM_ClassicFrameConverted(benchmark::State& st) {
+  auto frame = frameSurface::New();
+  if (!frame) {
+    st.SkipWithError(frame.error().Message().c_str());
+    return;
+  }
+  base::PalettedImage canvas(screenWidth, screenHeight);
+  for (int i = 0; i < 16; i++)
+    canvas.palette.push_back(base::Color{static_cast<std::uint8_t>(16 * i), 80, 200, 255});
+  canvas.palette.push_back(base::Color{0, 0, 0, 128});
+  for (size_t i = 0; i < canvas.pixels.size(); i++) canvas.pixels[i] = static_cast<std::uint8_t>(i / 7 % 17);
+  composedScreen shown;
+  shown.canvas = &canvas;
+  messageFont font;
+  base::Bytes pixels;
+  for (auto _ : st) {
+    (*frame)->Fill(base::Color{0, 0, 0, 255});
+    benchmark::DoNotOptimize(drawComposed(**frame, shown, font, pixels));
+    benchmark::DoNotOptimize((*frame)->Pixels());
+  }
+}
+
+BENCHMARK(BM_ClassicFrameConverted);
 
 // Five large enemies (a group's most) of many colours with a ragged outline, over the live field; four
 // members. The tick is set back before every update, so each frame is the same one.

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <tuple>
 
@@ -247,9 +248,46 @@ void drawBadge(frameSurface& screen, const classic::badge& badge, int x, int y, 
   if (!points.empty()) SDL_RenderDrawPoints(renderer, points.data(), static_cast<int>(points.size()));
 }
 
-base::Status drawComposed(frameSurface& screen, const composedScreen& shown, messageFont& font,
-                          base::Bytes& pixels) {
-  const base::PalettedImage& canvas = *shown.canvas;
+namespace {
+
+// The premultiplied colours composed over the frame (colour + frame × (1 − alpha)), written into the
+// frame's pixels in one pass.
+void composeInPlace(frameSurface& screen, const base::PalettedImage& canvas) {
+  struct entry {
+    std::uint32_t xrgb = 0;  // the premultiplied colour
+    unsigned keep = 255;     // what is left of the frame below
+  };
+  std::array<entry, 256> colours{};
+  const size_t entries = std::min<size_t>(canvas.palette.size(), colours.size());
+  for (size_t i = 0; i < entries; i++) {
+    const base::Color c = canvas.palette[i];
+    auto pre = [&](std::uint8_t v) { return static_cast<std::uint32_t>((v * c.a + 127) / 255); };
+    colours[i] = {pre(c.r) << 16 | pre(c.g) << 8 | pre(c.b), 255u - c.a};
+  }
+  std::uint32_t* frame = screen.MutablePixels();
+  const size_t stride = static_cast<size_t>(screen.Pitch()) / 4;
+  const int w = std::min(canvas.width, screenWidth), h = std::min(canvas.height, screenHeight);
+  for (int y = 0; y < h; y++) {
+    std::uint32_t* row = frame + static_cast<size_t>(y) * stride;
+    const std::uint8_t* from = canvas.pixels.data() + static_cast<size_t>(y) * canvas.width;
+    for (int x = 0; x < w; x++) {
+      const entry& e = colours[from[x]];
+      if (e.keep == 0) {
+        row[x] = e.xrgb;
+        continue;
+      }
+      std::uint32_t out = 0;
+      for (unsigned shift = 0; shift < 24; shift += 8) {
+        const unsigned c = (e.xrgb >> shift) & 0xFF, d = (row[x] >> shift) & 0xFF;
+        out |= std::min(255u, c + (d * e.keep + 127) / 255) << shift;
+      }
+      row[x] = out;
+    }
+  }
+}
+
+base::Status composeThroughPicture(frameSurface& screen, const base::PalettedImage& canvas,
+                                   base::Bytes& pixels) {
   paletteBytes(pixels, canvas);
   // The renderer blends straight alpha only, so the premultiplied colours are composed over the frame
   // here (colour + frame × (1 − alpha)) and drawn opaque.
@@ -272,6 +310,18 @@ base::Status drawComposed(frameSurface& screen, const composedScreen& shown, mes
   }
   BASE_ASSIGN_OR_RETURN(image frame, image::FromRGBA(screen, composed));
   screen.DrawImage(frame, 0, 0);
+  return {};
+}
+
+}  // namespace
+
+base::Status drawComposed(frameSurface& screen, const composedScreen& shown, messageFont& font,
+                          base::Bytes& pixels) {
+  if (shown.inPlace) {
+    composeInPlace(screen, *shown.canvas);
+  } else {
+    BASE_RETURN_IF_ERROR(composeThroughPicture(screen, *shown.canvas, pixels));
+  }
 
   for (const classic::Text& t : shown.texts) {
     const base::Color colour = markColour(t, shown.ink, shown.paper);
@@ -291,10 +341,7 @@ base::Status drawComposed(frameSurface& screen, const composedScreen& shown, mes
 }
 
 void classicGame::drawPlay(frameSurface& target) {
-  if (!canvas) {
-    canvas.emplace(screenWidth, screenHeight);
-    pixels.assign(static_cast<size_t>(screenWidth) * screenHeight * 4, 0);
-  }
+  if (!canvas) canvas.emplace(screenWidth, screenHeight);
   play->Compose(*canvas);
   composedScreen shown;
   shown.canvas = &*canvas;
@@ -303,6 +350,7 @@ void classicGame::drawPlay(frameSurface& target) {
   shown.paper = play->Paper();
   shown.shake = play->Shake();
   shown.screenLine = [this](int y) { return play->ScreenLine(y); };
+  shown.inPlace = framesInPlace;
   if (base::Status st = drawComposed(target, shown, font, pixels); !st.ok()) failure = st.error().Message();
   if (!failure.empty()) debugText(target, failure, 8, 384);
   drawClassicDebug(target);

@@ -55,6 +55,7 @@ struct classicGame {
   std::unique_ptr<classic::Game> play;
   std::optional<base::PalettedImage> canvas;
   base::Bytes pixels;
+  bool framesInPlace = true;         // off: each frame through a picture of its own (composedScreen::inPlace)
   std::unique_ptr<gameAudio> audio;  // opened at the first start
   messageFont font;
   // The surface the host's images are made for.
@@ -92,9 +93,12 @@ struct composedScreen {
   base::Color paper;
   int shake = 0;
   std::function<int(int)> screenLine = [](int y) { return y; };
+  // Off: the frame goes through a picture made for it and drawn by the renderer, the slow way that the
+  // in-place pass must match.
+  bool inPlace = true;
 };
 
-// The frame and its text runs; pixels is the scratch buffer of one screen.
+// The frame and its text runs; pixels is the scratch buffer of one screen (the slow way's only).
 base::Status drawComposed(frameSurface& screen, const composedScreen& shown, messageFont& font,
                           base::Bytes& pixels);
 void drawBadge(frameSurface& screen, const classic::badge& badge, int x, int y, base::Color colour);

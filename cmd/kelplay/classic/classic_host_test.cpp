@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "cmd/kelplay/shell/frame.h"
 #include "cmd/kelplay/shell/open_work.h"
 #include "cmd/kelplay/text/menu_window.h"
@@ -182,9 +186,6 @@ TEST(ClassicPlay, EnterOnTheTitlePlaysTheFieldAndItsEvents) {
   work.events[0] = {testkit::ClassicEvent::At(0, 3, 3, 0, 0, 2)};
   work.events[0][0].pages[0].script = {'*', 2, 0x82, 0xA0};
   hostRig rig(work);
-  rig.host->output = [] {
-    return base::Result<std::shared_ptr<audioContext>>(std::make_shared<idleOutput>());
-  };
   startNewGame(rig);
   ASSERT_TRUE(rig.host->play) << rig.host->failure;
   std::string shown;
@@ -207,6 +208,39 @@ bool anyWhite(frameSurface& f, screenRect r) {
     for (int x = r.x0; x < r.x1; x++)
       if (f.At(x, y) == base::Color{255, 255, 255, 255}) return true;
   return false;
+}
+
+// The frame's colours, row by row (the unused top byte left out).
+std::vector<std::uint32_t> colours(frameSurface& f) {
+  std::vector<std::uint32_t> out;
+  const auto* p = static_cast<const std::uint8_t*>(f.Pixels());
+  for (int y = 0; y < screenHeight; y++)
+    for (int x = 0; x < screenWidth; x++) {
+      std::uint32_t v = 0;
+      std::memcpy(&v, p + static_cast<size_t>(y) * f.Pitch() + 4 * static_cast<size_t>(x), 4);
+      out.push_back(v & 0xFFFFFF);
+    }
+  return out;
+}
+
+TEST(ClassicPlay, AFieldFrameInPlaceIsTheFrameDrawnThroughAPicture) {
+  testkit::ClassicWork work;
+  work.events[0] = {testkit::ClassicEvent::At(0, 3, 3, 0, 0, 2)};
+  work.events[0][0].pages[0].script = {'*', 2, 0x82, 0xA0};
+  hostRig rig(work);
+  startNewGame(rig);
+  ASSERT_TRUE(rig.host->play) << rig.host->failure;
+  std::vector<std::uint32_t> drawn[2];
+  for (bool inPlace : {false, true}) {
+    rig.host->framesInPlace = inPlace;
+    rig.surface->Fill({0, 0, 0, 255});
+    rig.host->draw(*rig.surface);
+    drawn[inPlace] = colours(*rig.surface);
+  }
+  EXPECT_NE(std::count(drawn[0].begin(), drawn[0].end(), 0u), static_cast<std::ptrdiff_t>(drawn[0].size()))
+      << "the field shows";
+  EXPECT_TRUE(drawn[0] == drawn[1]);
+  rig.host->close();
 }
 
 TEST(ClassicPlay, DebugModeOutlinesTheEventsAndTracesTheTurnOnTheField) {
@@ -309,6 +343,38 @@ TEST(ClassicDraw, PremultipliedColoursOverTheFrame) {
   const size_t at = 4 * (10 * 640 + 10);
   EXPECT_EQ(base::Bytes(bytes.begin() + at, bytes.begin() + at + 8),
             (base::Bytes{191, 0, 0, 191, 0, 0, 0, 0}));
+}
+
+TEST(ClassicDraw, InPlaceMatchesThePictureOverAnyFrame) {
+  struct Case {
+    const char* what;
+    int width, height;
+    base::Color below;
+  } cases[] = {
+      {"whole screen over black", screenWidth, screenHeight, {0, 0, 0, 255}},
+      {"whole screen over a colour", screenWidth, screenHeight, {10, 200, 255, 255}},
+      {"a smaller canvas leaves the rest", 320, 200, {90, 30, 140, 255}},
+      {"a wider and taller canvas is cut", 700, 450, {255, 255, 255, 255}},
+  };
+  const base::Color palette[] = {{0, 0, 0, 0},         {255, 0, 0, 191},   {1, 2, 3, 1},
+                                 {255, 255, 255, 255}, {40, 80, 120, 127}, {200, 100, 50, 254}};
+  for (const Case& c : cases) {
+    drawRig rig;
+    rig.canvas = base::PalettedImage(c.width, c.height);
+    rig.canvas.palette.assign(std::begin(palette), std::end(palette));
+    // Indices 6 and 7 have no colour.
+    for (int y = 0; y < c.height; y++)
+      for (int x = 0; x < c.width; x++) rig.canvas.Set(x, y, static_cast<std::uint8_t>((x / 3 + y * 5) % 8));
+    rig.shown.canvas = &rig.canvas;
+    std::vector<std::uint32_t> drawn[2];
+    for (bool inPlace : {false, true}) {
+      rig.shown.inPlace = inPlace;
+      rig.surface->Fill(c.below);
+      ASSERT_TRUE(drawComposed(*rig.surface, rig.shown, rig.font, rig.pixels).ok()) << c.what;
+      drawn[inPlace] = colours(*rig.surface);
+    }
+    EXPECT_TRUE(drawn[0] == drawn[1]) << c.what;
+  }
 }
 
 TEST(ClassicDraw, RunColoursByMarkAtTheShakenColumn) {
