@@ -361,8 +361,8 @@ base::Result<std::shared_ptr<const Archive>> Open(std::shared_ptr<const base::By
   return ErrFormat;
 }
 
-base::Result<base::Bytes> Archive::decode(const Entry& e) const {
-  if (e.Dir) return base::Bytes{};
+base::Result<Decoded> Archive::decode(const Entry& e) const {
+  if (e.Dir) return Decoded{};
   if (e.offset > data->size() || e.packed > data->size() - e.offset)
     return base::WithDetail(ErrCorrupt, fmt::format("{} lies outside the archive", e.Name));
   base::ByteView packed =
@@ -388,12 +388,12 @@ base::Result<base::Bytes> Archive::decode(const Entry& e) const {
     return base::WithDetail(ErrCorrupt, fmt::format("{} declares {} bytes, more than the {} allowed", e.Name,
                                                     e.Size, base::MaxMemberSize));
 
-  base::Result<base::Bytes> out = base::Bytes{};
+  base::Result<Decoded> out = Decoded{};
   if (kind == stored) {
     if (e.Size < 0 || e.packed != static_cast<std::uint64_t>(e.Size))
       return base::WithDetail(ErrCorrupt,
                               fmt::format("{} is stored with {} bytes, not {}", e.Name, e.packed, e.Size));
-    out = base::Bytes(packed.begin(), packed.end());
+    out = Decoded(packed.begin(), packed.end());
   } else {
     out = kind == adaptive ? decodeDynamic(packed, e.Size) : decodeNew(packed, e.Size, dicBits, positionBits);
     if (!out) return base::WithDetail(ErrCorrupt, fmt::format("{}: {}", e.Name, out.error().Message()));
@@ -412,7 +412,7 @@ bool Archive::reserve(std::int64_t size) const {
   return true;
 }
 
-base::Result<std::shared_ptr<const base::Bytes>> Archive::read(const Entry& e) const {
+base::Result<std::shared_ptr<const Decoded>> Archive::read(const Entry& e) const {
   Entry::decoded& st = *e.state;
   std::call_once(st.once, [&] {
     // Reserved from the declared size, before the decoder allocates it; a failure gives it back.
@@ -424,7 +424,7 @@ base::Result<std::shared_ptr<const base::Bytes>> Archive::read(const Entry& e) c
     }
     auto out = decode(e);
     if (out) {
-      st.data = std::make_shared<const base::Bytes>(std::move(*out));
+      st.data = std::make_shared<const Decoded>(std::move(*out));
     } else {
       held -= size;
       st.err = out.error();

@@ -39,7 +39,7 @@ std::vector<std::string> names(const Archive& a) {
   for (const auto& e : a.Entries()) out.push_back(e.Name);
   return out;
 }
-std::string text(const base::Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string text(base::ByteView b) { return std::string(b.begin(), b.end()); }
 
 std::shared_ptr<const Archive> mustOpen(base::Bytes data) {
   auto a = Open(std::move(data));

@@ -179,8 +179,8 @@ int fixedDistance(bitReader& r, const huffman& upper) {
 }
 
 // One call per member: the walk, the update and the distance code inline into the loop.
-[[gnu::flatten]] base::Result<base::Bytes> decodeDynamicFrom(dynamic& tree, const huffman& upper,
-                                                             base::ByteView packed, std::int64_t size) {
+[[gnu::flatten]] base::Result<Decoded> decodeDynamicFrom(dynamic& tree, const huffman& upper,
+                                                         base::ByteView packed, std::int64_t size) {
   if (size < 0) return errNegativeSize;
   // The caller may have changed the tree's links.
   tree.walkStale = true;
@@ -202,7 +202,7 @@ int fixedDistance(bitReader& r, const huffman& upper) {
   return out.take();
 }
 
-base::Result<base::Bytes> decodeDynamic(base::ByteView packed, std::int64_t size) {
+base::Result<Decoded> decodeDynamic(base::ByteView packed, std::int64_t size) {
   dynamic tree = newDynamic();
   return decodeDynamicFrom(tree, dynDistances(), packed, size);
 }

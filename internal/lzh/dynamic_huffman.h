@@ -106,9 +106,9 @@ const huffman& dynDistances();
 // 0 to 4,095 with the fixed code; -1 when the code has no symbol for the bits.
 int fixedDistance(bitReader& r, const huffman& upper = dynDistances());
 
-base::Result<base::Bytes> decodeDynamic(base::ByteView packed, std::int64_t size);
+base::Result<Decoded> decodeDynamic(base::ByteView packed, std::int64_t size);
 // The same from a given tree and distance code, so that tests can damage either.
-base::Result<base::Bytes> decodeDynamicFrom(dynamic& tree, const huffman& upper, base::ByteView packed,
-                                            std::int64_t size);
+base::Result<Decoded> decodeDynamicFrom(dynamic& tree, const huffman& upper, base::ByteView packed,
+                                        std::int64_t size);
 
 }  // namespace lzh

@@ -34,7 +34,7 @@ class archiveFS final : public base::FileView {
     if (n && n->file) {
       auto bytes = archive->read(*n->file);
       if (!bytes) return base::PathError("open", name, bytes.error());
-      return base::Bytes(**bytes);
+      return base::Bytes((*bytes)->begin(), (*bytes)->end());
     }
     if (n && n->dir) return base::PathError("read", lastOf(name), base::ErrIsDir);
     return base::PathError("open", name, base::ErrNotExist);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "internal/base/bytes.h"
@@ -14,6 +15,30 @@
 #include "internal/base/result.h"
 
 namespace lzh {
+
+// Makes room without clearing it: the decoders write every byte of a member before anyone reads it.
+template <class T>
+struct uncleared : std::allocator<T> {
+  using value_type = T;
+  template <class U>
+  struct rebind {
+    using other = uncleared<U>;
+  };
+  uncleared() = default;
+  template <class U>
+  uncleared(const uncleared<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+// A member's decoded bytes.
+using Decoded = std::vector<std::uint8_t, uncleared<std::uint8_t>>;
 
 inline const base::Error ErrFormat = base::Error::New("lzh: not an LHA archive");
 inline const base::Error ErrCorrupt = base::Error::New("lzh: corrupt archive");
@@ -48,7 +73,7 @@ class Entry {
 
   struct decoded {
     std::once_flag once;
-    std::shared_ptr<const base::Bytes> data;
+    std::shared_ptr<const Decoded> data;
     base::Error err;
   };
 
@@ -72,14 +97,14 @@ class Archive : public std::enable_shared_from_this<Archive> {
   // The member's decoded bytes (checked against its size and CRC-16), or the failure; the same answer on
   // every call, from any thread. A member that would take the decoded bytes held past MaxHeldBytes is
   // refused as corrupt.
-  base::Result<std::shared_ptr<const base::Bytes>> read(const Entry& e) const;
+  base::Result<std::shared_ptr<const Decoded>> read(const Entry& e) const;
 
  private:
   friend base::Result<std::shared_ptr<const Archive>> Open(std::shared_ptr<const base::Bytes> data);
   Archive(std::shared_ptr<const base::Bytes> d, std::vector<Entry> list, std::int64_t offset)
       : Offset(offset), data(std::move(d)), entries(std::move(list)) {}
 
-  base::Result<base::Bytes> decode(const Entry& e) const;
+  base::Result<Decoded> decode(const Entry& e) const;
   bool reserve(std::int64_t size) const;
 
   std::shared_ptr<const base::Bytes> data;

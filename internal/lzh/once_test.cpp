@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <latch>
 #include <thread>
 #include <vector>
@@ -18,7 +19,7 @@ TEST(DecodeOnce, ConcurrentReadersShareOneDecoding) {
   const Entry& e = (*a)->Entries().at(0);
   auto fs = (*a)->FS();
   constexpr int readers = 4;
-  std::vector<std::shared_ptr<const base::Bytes>> shared(readers);
+  std::vector<std::shared_ptr<const Decoded>> shared(readers);
   std::vector<base::Bytes> copies(readers);
   std::latch start(readers);
   std::vector<std::thread> threads;
@@ -41,7 +42,7 @@ TEST(DecodeOnce, ConcurrentReadersShareOneDecoding) {
     if (i % 2 == 0) {
       EXPECT_EQ(shared[static_cast<size_t>(i)].get(), after->get());
     } else {
-      EXPECT_EQ(copies[static_cast<size_t>(i)], **after);
+      EXPECT_TRUE(std::ranges::equal(copies[static_cast<size_t>(i)], **after));
     }
   }
   EXPECT_EQ((*after)->size(), 90000u);

@@ -126,7 +126,7 @@ void window::match(std::uint64_t distance, std::int64_t len) {
   for (; k < len; ++k, ++n) p[n] = p[n - static_cast<std::int64_t>(back)];
 }
 
-base::Result<base::Bytes> decodeNew(base::ByteView packed, std::int64_t size, int dicBits, int positionBits) {
+base::Result<Decoded> decodeNew(base::ByteView packed, std::int64_t size, int dicBits, int positionBits) {
   if (size < 0) return errNegativeSize;
   window out(size);
   bitReader r(packed);

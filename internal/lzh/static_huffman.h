@@ -12,6 +12,7 @@
 #include "internal/base/bytes.h"
 #include "internal/base/error.h"
 #include "internal/base/result.h"
+#include "internal/lzh/lzh.h"
 
 namespace lzh {
 
@@ -120,9 +121,10 @@ base::Result<huffman> lengthTable(bitReader& r, int symbols, unsigned countBits,
 base::Result<huffman> codeLengthTable(bitReader& r, const huffman& pre);
 
 // Exactly size bytes from packed data of -lh4- (12, 4), -lh5- (13, 4), -lh6- (15, 5) or -lh7- (16, 5).
-base::Result<base::Bytes> decodeNew(base::ByteView packed, std::int64_t size, int dicBits, int positionBits);
+base::Result<Decoded> decodeNew(base::ByteView packed, std::int64_t size, int dicBits, int positionBits);
 
-// Output buffer that is also the LZ window; room grows as needed but starts at no more than 64 MiB.
+// Output buffer that is also the LZ window, never cleared: every byte is written before it is read. Room
+// grows as needed but starts at no more than 64 MiB.
 class window {
  public:
   explicit window(std::int64_t size);
@@ -133,7 +135,7 @@ class window {
   }
   // Copies len bytes from distance + 1 back, one at a time; before the start there are spaces.
   void match(std::uint64_t distance, std::int64_t len);
-  base::Bytes take() {
+  Decoded take() {
     out.resize(static_cast<size_t>(n));
     return std::move(out);
   }
@@ -141,7 +143,7 @@ class window {
  private:
   void grow(std::int64_t need);
 
-  base::Bytes out;
+  Decoded out;
   std::int64_t n = 0;
   std::int64_t limit;
 };

@@ -52,7 +52,7 @@ void match(bitWriter& w, int length, std::uint32_t distance) {
   position(w, distance);
 }
 
-std::string text(const base::Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string text(base::ByteView b) { return std::string(b.begin(), b.end()); }
 
 // Refills of whole eight-byte words and of single bytes near the end must hand out the same bits: the
 // data's, then zeros, with the overrun seen from the first bit past the end and not before.
