@@ -147,22 +147,38 @@ class ZipView final : public base::FileView {
     if (m.size < 0 || m.size > base::MaxMemberSize)
       return base::Error::New(fmt::format("zip: unsupported size {}", m.size));
     utf8Names names;
-    BASE_ASSIGN_OR_RETURN(ArchivePtr a, openReader(*data_));
-    struct archive_entry* entry = nullptr;
-    for (size_t i = 0;; ++i) {
-      int rc = archive_read_next_header(a.get(), &entry);
-      if (!headerRead(rc)) return zipError(a.get(), "cannot read entry");
-      if (i == m.index) break;
+    // One reader goes through the members in order; only a member before its place opens a new one.
+    if (!reader_ || m.index < next_) {
+      reader_.reset();
+      BASE_ASSIGN_OR_RETURN(reader_, openReader(*data_));
+      next_ = 0;
     }
-    base::Bytes out(static_cast<size_t>(m.size));
+    struct archive* a = reader_.get();
+    struct archive_entry* entry = nullptr;
+    for (;;) {
+      int rc = archive_read_next_header(a, &entry);
+      if (!headerRead(rc)) {
+        base::Error err = zipError(a, "cannot read entry");
+        reader_.reset();
+        return err;
+      }
+      if (next_++ == m.index) break;
+    }
+    auto data = readData(a, static_cast<size_t>(m.size));
+    if (!data) reader_.reset();
+    return data;
+  }
+
+  static base::Result<base::Bytes> readData(struct archive* a, size_t size) {
+    base::Bytes out(size);
     size_t got = 0;
     for (;;) {
       // One byte of room beyond the declared size tells a member that holds more than it says.
       std::uint8_t extra;
       void* dst = got < out.size() ? static_cast<void*>(out.data() + got) : &extra;
       size_t room = got < out.size() ? out.size() - got : 1;
-      la_ssize_t n = archive_read_data(a.get(), dst, room);
-      if (n < 0) return zipError(a.get(), "cannot read data");
+      la_ssize_t n = archive_read_data(a, dst, room);
+      if (n < 0) return zipError(a, "cannot read data");
       if (n == 0) break;
       if (got >= out.size()) return base::Error::New("zip: member is larger than its declared size");
       got += static_cast<size_t>(n);
@@ -177,6 +193,9 @@ class ZipView final : public base::FileView {
   std::map<std::string, base::Time> dirs_;
   mutable std::mutex mu_;
   mutable std::map<size_t, base::Result<base::Bytes>> cache_;
+  // Over data_, just past the header of entry next_ - 1; none until a member is read or after a failure.
+  mutable ArchivePtr reader_;
+  mutable size_t next_ = 0;
 };
 
 void addDirs(std::map<std::string, base::Time>& dirs, const std::map<std::string, ZipView::Member>& files,

@@ -207,6 +207,41 @@ TEST(ArchiveSources, MemberLargerThanItsDeclaredSizeIsRefused) {
   EXPECT_FALSE(data.has_value() && data->size() > 4);
 }
 
+TEST(ArchiveSources, ZipMembersReadInAnyOrder) {
+  std::vector<ZipMember> members;
+  for (const char* name : {"A", "B", "LONG", "C", "D"})
+    members.push_back({name, bytesOf(std::string(name) + " bytes")});
+  base::Bytes zip = MakeZip(members);
+  // LONG declares 4 bytes in both headers and holds 10.
+  for (size_t i = 0; i + 50 <= zip.size(); ++i) {
+    if (base::U32(zip, i) == 0x04034B50 && base::AsChars(base::ByteView(zip).subspan(i + 30, 4)) == "LONG")
+      zip[i + 22] = 4;
+    if (base::U32(zip, i) == 0x02014B50 && base::AsChars(base::ByteView(zip).subspan(i + 46, 4)) == "LONG")
+      zip[i + 24] = 4;
+  }
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"in order", {"A", "B", "C", "D"}},
+      {"backwards", {"D", "C", "B", "A"}},
+      {"forwards after going back", {"C", "A", "D", "B"}},
+      {"after a member that holds more than it says", {"B", "LONG", "C", "A", "LONG", "D"}},
+  };
+  for (const Case& c : cases) {
+    auto view = openArchive(zip);
+    ASSERT_TRUE(view.has_value()) << view.error().Message();
+    for (const std::string& name : c.names) {
+      if (name == "LONG") {
+        EXPECT_EQ(read(**view, name), "error: open LONG: zip: member is larger than its declared size")
+            << c.what;
+      } else {
+        EXPECT_EQ(read(**view, name), name + " bytes") << c.what;
+      }
+    }
+  }
+}
+
 TEST(ArchiveSources, DeflatedZipMadeByAnotherArchiverReadsLikeItsFolder) {
   testkit::TempDir dir;
   std::string big(20000, 'k');
