@@ -31,9 +31,21 @@ base::Status runLoop(loopDriver& driver) {
       base::Status st = driver.update();
       if (!st.ok()) return base::Is(st, errTerminated) ? base::Ok() : st;
     }
-    driver.draw();
+    const bool shown = driver.draw();
     now = driver.counter();
-    bool paced = driver.vsync() && (now - lastShown) * fastestDisplayHz >= freq;
+    const int rate = driver.vsync() ? driver.displayRate() : 0;
+    if (!shown && rate > 0) {
+      // Where vsync would have waited; reckoned from the last frame, so that the passes keep its rate.
+      const std::uint64_t next = lastShown + freq / static_cast<std::uint64_t>(rate);
+      if (now < next) {
+        driver.delay(next - now);
+        lastShown = next;
+      } else {
+        lastShown = now;
+      }
+      continue;
+    }
+    bool paced = shown && driver.vsync() && (now - lastShown) * fastestDisplayHz >= freq;
     lastShown = now;
     if (!paced) {
       std::uint64_t next = dueAt(start, done, freq);

@@ -19,10 +19,13 @@ class loopDriver {
   // Handles the waiting events; false once the user asked to quit.
   virtual bool events() = 0;
   virtual base::Status update() = 0;
-  // Draws and shows one frame; with vsync this waits for the display.
-  virtual void draw() = 0;
+  // Draws one frame and shows it unless the screen already shows the same; with vsync showing waits for
+  // the display. False when the frame was not shown.
+  virtual bool draw() = 0;
   // Whether showing a frame waits for the display, so that the loop need not sleep.
   virtual bool vsync() = 0;
+  // The display's frames per second; 0 when it does not say.
+  virtual int displayRate() = 0;
 };
 
 // The game loop's normal end; a run that returns it (through any wrapping) ends with status 0.
@@ -37,7 +40,8 @@ inline constexpr std::int64_t maxCatchUp = 8;
 inline constexpr std::uint64_t fastestDisplayHz = 480;
 
 // Runs update exactly 60 times a second of the counter, and draw once per pass; between passes it sleeps
-// unless showing the frame waited for the display. Ends with no error when
+// unless showing the frame waited for the display. A frame that was not shown is followed by a sleep to
+// the display's next frame, so that passes keep the display's rate. Ends with no error when
 // the user quits or update returns the termination value; any other error of update ends it with that error.
 base::Status runLoop(loopDriver& driver);
 

@@ -25,6 +25,7 @@ struct fakeDriver final : loopDriver {
   std::uint64_t endedAt = 0;
   int updates = 0, draws = 0, passes = 0;
   int quitAfterPasses = -1;
+  bool still = false;  // every frame shows what the screen shows: none is shown
   base::Error failure;
 
   std::uint64_t counter() override { return now; }
@@ -40,16 +41,19 @@ struct fakeDriver final : loopDriver {
     if (!failure.ok()) return failure;
     return {};
   }
-  void draw() override {
+  bool draw() override {
     draws++;
+    if (still) return false;
     if (displayHz > 0) now += second / displayHz;
     now += drawTicks;
     if (stallFor > 0 && now >= stallAt) {
       now += stallFor;
       stallFor = 0;
     }
+    return true;
   }
   bool vsync() override { return displayHz > 0 || claimsVsync; }
+  int displayRate() override { return displayHz; }
 };
 
 TEST(Loop, SixtyUpdatesASecondWhateverTheDisplay) {
@@ -61,6 +65,28 @@ TEST(Loop, SixtyUpdatesASecondWhateverTheDisplay) {
     fakeDriver d;
     d.displayHz = c.hz;
     d.stopAfter = 60;  // the 61st update is due one second after the first
+    EXPECT_TRUE(runLoop(d).ok());
+    EXPECT_EQ(d.updates, 60) << c.hz << " Hz";
+    EXPECT_EQ(d.endedAt - d.start, second) << c.hz << " Hz";
+    EXPECT_EQ(d.draws, c.draws) << c.hz << " Hz";
+  }
+}
+
+TEST(Loop, StillFramesKeepTheDisplaysRateWithoutBeingShown) {
+  struct displayCase {
+    int hz;  // 0: no vsync
+    bool claimsVsync;
+    int draws;
+  };
+  // With vsync the passes go at the display's rate, so that events and the frame count keep it; without, or
+  // when the display gives no rate, one pass per update.
+  for (displayCase c :
+       {displayCase{0, false, 60}, {0, true, 60}, {30, false, 30}, {75, false, 75}, {144, false, 144}}) {
+    fakeDriver d;
+    d.still = true;
+    d.displayHz = c.hz;
+    d.claimsVsync = c.claimsVsync;
+    d.stopAfter = 60;
     EXPECT_TRUE(runLoop(d).ok());
     EXPECT_EQ(d.updates, 60) << c.hz << " Hz";
     EXPECT_EQ(d.endedAt - d.start, second) << c.hz << " Hz";
@@ -101,11 +127,13 @@ struct dummyWindowDriver final : loopDriver {
     ++updates;
     return {};
   }
-  void draw() override {
+  bool draw() override {
     ++draws;
     window.Present(frame);
+    return true;
   }
   bool vsync() override { return window.VSync(); }
+  int displayRate() override { return window.DisplayRate(); }
 };
 
 TEST(Loop, DummyVideoDriverTakesTwoSecondsOfClockFor120Updates) {

@@ -19,6 +19,7 @@
 #include "cmd/kelplay/shell/loop.h"
 #include "cmd/kelplay/shell/shell_game.h"
 #include "cmd/kelplay/shell/shell_pending.h"
+#include "cmd/kelplay/shell/shown_frame.h"
 #include "internal/base/quote.h"
 
 namespace kelplay {
@@ -179,6 +180,7 @@ class shellDriver final : public loopDriver {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       if (e.type == SDL_QUIT) return false;
+      if (screenLost(e)) shown_.Forget();
       game_.input.handle(e);
       game_.pads.handle(e);
     }
@@ -190,21 +192,25 @@ class shellDriver final : public loopDriver {
     if (hooks_.afterUpdate) hooks_.afterUpdate(game_, window_);
     return st;
   }
-  void draw() override {
+  bool draw() override {
     drawFrame();
+    if (!shown_.Take(frame_)) return false;
     window_.Present(frame_);
+    return true;
   }
   void drawFrame() {
     frame_.Fill(base::Color{0, 0, 0, 255});
     game_.Draw(frame_);
   }
   bool vsync() override { return window_.VSync(); }
+  int displayRate() override { return window_.DisplayRate(); }
 
  private:
   game& game_;
   gameWindow& window_;
   frameSurface& frame_;
   const runHooks& hooks_;
+  shownFrame shown_;
 };
 
 }  // namespace

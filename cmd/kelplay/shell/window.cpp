@@ -118,6 +118,13 @@ bool gameWindow::VSync() const {
   return vsync_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
 }
 
+int gameWindow::DisplayRate() const {
+  SDL_DisplayMode mode;
+  int display = SDL_GetWindowDisplayIndex(window_);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate;
+}
+
 void gameWindow::Present(frameSurface& frame) {
   // The renderer learns of a new drawable size only from the events of a later frame (the window is
   // enlarged while hidden, and the window system may take its time): the scale is worked out again from

@@ -65,6 +65,8 @@ class gameWindow final : public shellWindow {
   void Show(frameSurface& first);
   // Whether presenting waits for the display (and the window can be seen at all).
   bool VSync() const;
+  // The frames per second of the window's display; 0 when it does not say.
+  int DisplayRate() const;
   void Present(frameSurface& frame);
 
   SDL_Window* Handle() const { return window_; }
