@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <queue>
 #include <random>
 #include <string>
@@ -334,7 +335,10 @@ struct memberSet {
   std::string archive;  // for the archive benchmark: the encoder's member in a file of its own
 };
 
-base::Result<base::Bytes> decodeMember(const method& m, const member& p) {
+// What the decoders give: a member's bytes or the failure.
+using decoded = decltype(lzh::decodeNew(base::ByteView{}, 0, 12, 4));
+
+decoded decodeMember(const method& m, const member& p) {
   auto out = m.dicBits == 0 ? lzh::decodeDynamic(p.packed, p.size)
                             : lzh::decodeNew(p.packed, p.size, m.dicBits, static_cast<int>(m.positionBits));
   if (out && lzh::crc16(*out) != p.crc) return base::Error::New("CRC mismatch");
@@ -347,7 +351,7 @@ void checkSet(const method& m, memberSet& set) {
     auto out = decodeMember(m, p);
     if (!out) std::abort();
     set.bytes += p.size;
-    set.originals.push_back(std::move(*out));
+    set.originals.emplace_back(out->begin(), out->end());
   }
 }
 
@@ -525,25 +529,29 @@ void BM_ReferenceDecode(benchmark::State& state) { timeDecoder(state, referenceS
 void BM_ReferenceLhasa(benchmark::State& state) { timeLhasa(state, referenceSet); }
 void BM_ReferenceInflate(benchmark::State& state) { timeInflate(state, referenceSet); }
 
-// The gzip program over the encoder's data (one process a run; start-up is small beside 3 MiB).
-void BM_GzipCommand(benchmark::State& state) {
-  if (std::system("command -v gzip >/dev/null 2>&1") != 0) {
-    state.SkipWithError("gzip is not installed");
-    return;
-  }
-  testkit::WriteFile(folder().path(), "mixed.dat", original());
-  std::string file = folder().Path("mixed.dat");
-  if (std::system(("gzip -kf '" + file + "'").c_str()) != 0) {
-    state.SkipWithError("gzip failed");
-    return;
-  }
-  std::string cmd = "gzip -dc '" + file + ".gz' >/dev/null";
-  for (auto _ : state)
-    if (std::system(cmd.c_str()) != 0) {
-      state.SkipWithError("gzip -d failed");
+// zlib's inflate of the encoder's data, deflated at gzip's default level, into fresh room of the data's size
+// each time, as a whole archive read decodes into a fresh member: the same CPU time as BM_ArchiveRead's.
+void BM_InflateRead(benchmark::State& state) {
+#ifdef KELPLAY_BENCH_ZLIB
+  const base::Bytes& o = original();
+  uLongf packed = compressBound(static_cast<uLong>(o.size()));
+  base::Bytes z(packed);
+  if (compress2(z.data(), &packed, o.data(), static_cast<uLong>(o.size()), 6) != Z_OK) std::abort();
+  z.resize(packed);
+  for (auto _ : state) {
+    std::unique_ptr<Bytef[]> out(new Bytef[o.size()]);
+    uLongf n = static_cast<uLongf>(o.size());
+    int rc = uncompress(out.get(), &n, z.data(), static_cast<uLong>(z.size()));
+    if (rc != Z_OK || n != o.size()) {
+      state.SkipWithError("inflate failed");
       break;
     }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(original().size()));
+    benchmark::DoNotOptimize(out.get());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(o.size()));
+#else
+  state.SkipWithError("zlib is not installed");
+#endif
 }
 
 // Whole members through the archive: header listing, decoding and the CRC check.
@@ -565,7 +573,7 @@ BENCHMARK(BM_Inflate)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceDecode)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReferenceLhasa)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReferenceInflate)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GzipCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_InflateRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArchiveRead)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
