@@ -116,9 +116,11 @@ bool logicTask::targetFits(int actor) {
     if (kind < healKind || kind > spellKind) return true;
     number = kind == spellKind ? it.Value() : 0;
   }
+  // An item's value of 38 also names spell 6, but only the value 6 itself skips the test.
+  bool revives = number == revival;
   number &= magicCount - 1;
   int kind = spellTargets[at(number)];
-  if (number == revival || kind == wholeParty || kind == allEnemies) return true;
+  if (revives || kind == wholeParty || kind == allEnemies) return true;
   int t = fight->target;
   // Hidden is refused even while it stands.
   if (isEnemy(t) && fight->hidden[at(t)]) {

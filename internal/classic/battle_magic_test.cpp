@@ -18,6 +18,7 @@ constexpr int dud = 4;
 constexpr int scroll = 5;
 constexpr int ashes = 6;
 constexpr int ember = 7;
+constexpr int phoenix = 8;
 constexpr int elixir = 9;
 
 testkit::ClassicWork spellWork() {
@@ -185,15 +186,34 @@ TEST(BattleItem, HeldFitAndUsedUp) {
          EXPECT_EQ(t.State.Members[0].MP(), 20);
          EXPECT_EQ(inStock(t, scroll), 0);
        }},
-      {"value 38 raises a member who is down",
+      {"value 6 raises a member who is down",
+       0,
+       itemAction + phoenix,
+       2,
+       [](logicTask& t) {
+         setItem(t, phoenix, "PHOENIX", spellKind, 6);
+         t.State.addItem(phoenix);
+       },
+       {0, 0},
+       {"M2が生き返った！"},
+       {"気絶している"},
+       [](logicTask& t, const played&) {
+         EXPECT_EQ(t.State.Members[2].HP(), 12);
+         EXPECT_EQ(inStock(t, phoenix), 0);
+       }},
+      {"value 38 names spell 6 but needs a standing member and stays",
        0,
        itemAction + ashes,
        2,
        nullptr,
-       {0, 0},
-       {"M2が生き返った！"},
-       {"気絶している"},
-       [](logicTask& t, const played&) { EXPECT_EQ(t.State.Members[2].HP(), 12); }},
+       {},
+       {},
+       {"生き返った"},
+       [](logicTask& t, const played& p) {
+         EXPECT_EQ(p.pages.back(), "は/ASHESを使った！/M2は気絶している‥‥");
+         EXPECT_EQ(t.State.Members[2].HP(), 0);
+         EXPECT_EQ(inStock(t, ashes), 1);
+       }},
       {"a spell item meets an enemy's resistance",
        0,
        itemAction + ember,
