@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include <SDL.h>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "cmd/kelplay/classic/classic_host.h"
@@ -22,6 +24,8 @@
 #include "cmd/kelplay/shell/shell_game.h"
 #include "cmd/kelplay/shell/test_works.h"
 #include "internal/base/native_path.h"
+#include "internal/classic/comforts.h"
+#include "internal/classic/logic_task.h"
 #include "internal/testkit/testkit.h"
 
 namespace kelplay {
@@ -129,6 +133,127 @@ TEST(SettingsApplied, ASecondGenerationWorkTakesItsSwitches) {
   EXPECT_TRUE(r.g.play->itemHelp);
   EXPECT_TRUE(r.g.play->settings.ReproduceItemBug);
   EXPECT_EQ(r.g.play->notice, "") << r.errors.str();
+}
+
+// What a first-generation game was started with: the engine's switches and the dash of its input.
+struct classicSwitches {
+  classic::Comforts comforts;
+  bool dash = false;
+  friend bool operator==(const classicSwitches&, const classicSwitches&) = default;
+};
+
+// What a second-generation work plays with.
+struct sessionSwitches {
+  bool itemBug = false, smoothScroll = false, smoothWalk = false, shiftDash = false, shiftMessage = false;
+  int slots = 4;
+  bool savePreview = false, shopComfort = false, itemHelp = false, magicHelp = false, levelUpHeal = false;
+  bool overlayMenu = false, messageHistory = false;
+  friend bool operator==(const sessionSwitches&, const sessionSwitches&) = default;
+};
+
+std::string describe(const classicSwitches& s) {
+  const classic::Comforts& c = s.comforts;
+  return fmt::format(
+      "opacity {} walk {} first {} extra {} preview {} shop {} equip {} heal {} retry {} battle {} item {} "
+      "magic {} cancel {} mark {} facing {} turn {} history {} dash {}",
+      c.menuOpacity, c.smoothWalk, c.placeFirst, c.extraSlots, c.previewSaves, c.shopComfort, c.equipComfort,
+      c.levelUpHeal, c.retryDefeat, c.battleComfort, c.itemHelp, c.magicHelp, c.cancelIsNo, c.waitMark,
+      c.walkFacing, c.turnToPlayer, c.keepHistory, s.dash);
+}
+
+std::string describe(const sessionSwitches& s) {
+  return fmt::format(
+      "bug {} scroll {} walk {} dash {} shiftMessage {} slots {} preview {} shop {} item {} magic {} heal {} "
+      "overlay {} history {}",
+      s.itemBug, s.smoothScroll, s.smoothWalk, s.shiftDash, s.shiftMessage, s.slots, s.savePreview,
+      s.shopComfort, s.itemHelp, s.magicHelp, s.levelUpHeal, s.overlayMenu, s.messageHistory);
+}
+
+TEST(SettingsApplied, EachKeyAloneReachesItsOwnSwitchOnly) {
+  struct classicCase {
+    const char* key;
+    std::function<void(classicSwitches&)> on;
+  };
+  const classicCase classicCases[] = {
+      {"overlayMenu: true", [](classicSwitches& s) { s.comforts.menuOpacity = 0.75; }},
+      {"smoothCharacterWalk: true", [](classicSwitches& s) { s.comforts.smoothWalk = true; }},
+      {"placeEventsFirst: true", [](classicSwitches& s) { s.comforts.placeFirst = true; }},
+      {"saveSlots: 7", [](classicSwitches& s) { s.comforts.extraSlots = 3; }},
+      {"savePreview: true", [](classicSwitches& s) { s.comforts.previewSaves = true; }},
+      {"shopComfort: true", [](classicSwitches& s) { s.comforts.shopComfort = true; }},
+      {"equipComfort: true", [](classicSwitches& s) { s.comforts.equipComfort = true; }},
+      {"levelUpHeal: true", [](classicSwitches& s) { s.comforts.levelUpHeal = true; }},
+      {"retryDefeat: true", [](classicSwitches& s) { s.comforts.retryDefeat = true; }},
+      {"battleComfort: true", [](classicSwitches& s) { s.comforts.battleComfort = true; }},
+      {"itemHelp: true", [](classicSwitches& s) { s.comforts.itemHelp = true; }},
+      {"magicHelp: true", [](classicSwitches& s) { s.comforts.magicHelp = true; }},
+      {"cancelIsNo: true", [](classicSwitches& s) { s.comforts.cancelIsNo = true; }},
+      {"messageWaitMark: true", [](classicSwitches& s) { s.comforts.waitMark = true; }},
+      {"walkFacing: true", [](classicSwitches& s) { s.comforts.walkFacing = true; }},
+      {"turnToPlayer: true", [](classicSwitches& s) { s.comforts.turnToPlayer = true; }},
+      {"messageHistory: true", [](classicSwitches& s) { s.comforts.keepHistory = true; }},
+      {"shiftDash: true", [](classicSwitches& s) { s.dash = true; }},
+  };
+  for (const auto& c : classicCases) {
+    settingsRig r;
+    r.userFile(std::string("extensions:\n  ") + c.key + "\n");
+    tw::write(r.root.Path("Old"), tw::classic());
+    ASSERT_TRUE(r.g.openSource(r.root.Path("Old"), "", -1).ok()) << c.key;
+    ASSERT_TRUE(r.g.classic) << c.key;
+    ASSERT_TRUE(r.g.classic->start().ok()) << c.key;
+    classicSwitches got{classic::engineSide::task(*r.g.classic->play).comforts,
+                        classicInput(controls::Shift, r.g.classic->shiftDash, false).Dash};
+    classicSwitches want;
+    c.on(want);
+    EXPECT_EQ(got, want) << c.key << "\n got  " << describe(got) << "\n want " << describe(want);
+    r.g.releaseWork();
+  }
+
+  struct sessionCase {
+    const char* key;
+    std::function<void(sessionSwitches&)> on;
+  };
+  const sessionCase sessionCases[] = {
+      {"bugs:\n    reproduceItemBug: true", [](sessionSwitches& s) { s.itemBug = true; }},
+      {"smoothScroll: true", [](sessionSwitches& s) { s.smoothScroll = true; }},
+      {"smoothCharacterWalk: true", [](sessionSwitches& s) { s.smoothWalk = true; }},
+      {"shiftDash: true", [](sessionSwitches& s) { s.shiftDash = true; }},
+      {"shiftMessage: true", [](sessionSwitches& s) { s.shiftMessage = true; }},
+      {"saveSlots: 7", [](sessionSwitches& s) { s.slots = 7; }},
+      {"savePreview: true", [](sessionSwitches& s) { s.savePreview = true; }},
+      {"shopComfort: true", [](sessionSwitches& s) { s.shopComfort = true; }},
+      {"itemHelp: true", [](sessionSwitches& s) { s.itemHelp = true; }},
+      {"magicHelp: true", [](sessionSwitches& s) { s.magicHelp = true; }},
+      {"levelUpHeal: true", [](sessionSwitches& s) { s.levelUpHeal = true; }},
+      {"overlayMenu: true", [](sessionSwitches& s) { s.overlayMenu = true; }},
+      {"messageHistory: true", [](sessionSwitches& s) { s.messageHistory = true; }},
+  };
+  for (const auto& c : sessionCases) {
+    settingsRig r;
+    r.userFile(std::string("extensions:\n  ") + c.key + "\n");
+    tw::write(r.root.Path("New"), tw::kelmo());
+    ASSERT_TRUE(r.g.openSource(r.root.Path("New"), "", -1).ok()) << c.key;
+    ASSERT_TRUE(r.g.play) << c.key;
+    const playSession& p = *r.g.play;
+    sessionSwitches got{p.settings.ReproduceItemBug,
+                        p.smoothScroll,
+                        p.smoothWalk,
+                        p.shiftDash,
+                        p.shiftMessage,
+                        p.slotCount,
+                        p.savePreview,
+                        p.shopComfort,
+                        p.itemHelp,
+                        p.magicHelp,
+                        p.levelUpHeal,
+                        r.g.overlayMenu,
+                        r.g.messageHistory};
+    sessionSwitches want;
+    c.on(want);
+    EXPECT_EQ(got, want) << c.key << "\n got  " << describe(got) << "\n want " << describe(want);
+    EXPECT_EQ(p.notice, "") << r.errors.str();
+    r.g.releaseWork();
+  }
 }
 
 TEST(SettingsApplied, ABadFileIsANoticeAndOneLinePerFile) {
