@@ -21,7 +21,7 @@ void pressE(devices& input) {
   input.handle(e);
 }
 
-TEST(EventBoxKey, SwitchesOnlyInDebugModeAndReachesTheHost) {
+TEST(EventBoxKey, EThroughTheUpdateSwitchesOnlyInDebugModeAndReachesTheHost) {
   struct keyCase {
     bool debugMode, pressed, want;
   };
@@ -32,11 +32,11 @@ TEST(EventBoxKey, SwitchesOnlyInDebugModeAndReachesTheHost) {
     ASSERT_TRUE(r.g.openView(view, std::make_shared<base::MemoryView>(), -1).has_value());
     r.g.debugMode = c.debugMode;
     if (c.pressed) pressE(r.input);
-    r.g.toggleEventBoxes();
+    ASSERT_TRUE(r.g.Update().ok());
     EXPECT_EQ(r.g.showEvents, c.want) << c.debugMode << c.pressed;
     EXPECT_EQ(r.g.classic->showEvents, c.want);
     r.input.endUpdate();
-    r.g.toggleEventBoxes();
+    ASSERT_TRUE(r.g.Update().ok());
     EXPECT_EQ(r.g.showEvents, c.want) << "a held key switches once";
   }
 }

@@ -96,6 +96,22 @@ TEST(ScrollCadence, TellsSeventyFiveFromSixty) {
   }
 }
 
+TEST(ScrollCadence, EachDrawnFrameOfTheFieldFeedsItWhileSmoothScrollingIsOn) {
+  for (bool smooth : {false, true}) {
+    sessionRig r;
+    r.startField(fieldWork());
+    moment now = t0;
+    r.g.clock = [&now] { return now; };
+    r.g.play->smoothScroll = smooth;
+    const auto frame = std::chrono::duration_cast<nanos>(std::chrono::duration<double>(1.0 / 75));
+    for (int i = 0; i <= 40; i++) {
+      now = t0 + i * frame;
+      r.g.Draw(*r.frame);
+    }
+    EXPECT_EQ(r.g.play->scrollCadence.at75Hz, smooth) << "smooth scrolling " << smooth;
+  }
+}
+
 TEST(ScrollCadence, TheWalkSwitchesOnlyBetweenSteps) {
   sessionRig r;
   r.startField(fieldWork());
