@@ -1,6 +1,9 @@
 #include "internal/controls/dualsense.h"
 
+#include <atomic>
+#include <chrono>
 #include <deque>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -74,9 +77,10 @@ class scriptedPad final : public padDevice {
     *got = r.size();
     return Start::Completed;
   }
-  // Empty wait steps happen only as the test allows them.
+  // Empty wait steps happen only as the test allows them; a lost pad fails the wait.
   Wait WaitStep(int) override {
     for (;;) {
+      if (lost->load()) return Wait::Failed;
       if (allowed->load() > steps->load() || released->load()) {
         ++*steps;
         return Wait::Timeout;
@@ -87,6 +91,7 @@ class scriptedPad final : public padDevice {
   std::atomic<int>* allowed;
   std::atomic<int>* steps;
   std::atomic<bool>* released;
+  std::atomic<bool>* lost;
   bool Finish(size_t*) override { return false; }
   bool Cancel(size_t*) override { return false; }
 
@@ -97,7 +102,7 @@ class scriptedPad final : public padDevice {
 class scriptedFinder final : public padFinder {
  public:
   std::atomic<int> opens{0}, allowed{1000000}, steps{0};
-  std::atomic<bool> released{false};
+  std::atomic<bool> released{false}, lost{false};
   std::deque<base::Bytes> script;
   std::unique_ptr<padDevice> Open() override {
     if (opens++ > 0) return nullptr;
@@ -105,18 +110,41 @@ class scriptedFinder final : public padFinder {
     pad->allowed = &allowed;
     pad->steps = &steps;
     pad->released = &released;
+    pad->lost = &lost;
     return pad;
   }
 };
 
+// Polls until done holds; the limit only guards against a hang.
+template <typename Done>
+bool eventually(Done done) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 TEST(DualSense, PublishesReportsAndClearsWhenThePadIsLost) {
   auto finder = std::make_unique<scriptedFinder>();
   scriptedFinder* f = finder.get();
-  f->script = {report(0x31, 78, 9, 0x28, 0)};
+  // After the report the reader waits for the next one, and no wait step ends until the pad is lost.
+  f->script = {report(0x31, 78, 9, 0x28, 0), base::Bytes{}};
+  f->allowed = 0;
   auto ds = DualSense::OpenWith(std::move(finder), std::chrono::milliseconds(1));
-  // The read after the report fails: the state returns to 0 and the search starts again.
-  while (f->opens < 3) std::this_thread::yield();
+  // Whatever fails, the pad's wait is let go before the reader is closed.
+  struct letGo {
+    scriptedFinder* f;
+    ~letGo() { f->lost = true; }
+  } guard{f};
+  ASSERT_TRUE(eventually([&] { return ds->Current() == std::make_pair(PadCross, true); }))
+      << "the report is published";
+  f->lost = true;
+  // The search starts again only after the state was cleared.
+  ASSERT_TRUE(eventually([&] { return f->opens >= 2; }));
   EXPECT_EQ(ds->Current(), std::make_pair(PadButtons(0), false));
+  EXPECT_EQ(f->steps, 0) << "cleared by the loss, not by silence";
   ds->Close();
   ds->Close();
 }
@@ -139,10 +167,31 @@ TEST(DualSense, ClearsAfterThreeSilentStepsAndClosesWhileWaiting) {
   ds->Close();
 }
 
+// The platform's finder, counting its searches.
+class countingFinder final : public padFinder {
+ public:
+  std::atomic<int> opens{0};
+  std::unique_ptr<padDevice> Open() override {
+    ++opens;
+    return platform->Open();
+  }
+  std::unique_ptr<padFinder> platform = platformPadFinder();
+};
+
 TEST(DualSense, NoPadOnThisPlatformStillClosesPromptly) {
-  auto ds = DualSense::OpenDualSense();
-  EXPECT_EQ(ds->Current().first, PadButtons(0));
+  EXPECT_EQ(DualSense::OpenDualSense()->Current(), std::make_pair(PadButtons(0), false));
+
+  // Between searches the reader waits a minute here; Close must cut that wait short, not sit it out.
+  auto finder = std::make_unique<countingFinder>();
+  countingFinder* f = finder.get();
+  auto ds = DualSense::OpenWith(std::move(finder), std::chrono::minutes(1));
+  ASSERT_TRUE(eventually([&] { return f->opens >= 1; }));
+  EXPECT_EQ(ds->Current(), std::make_pair(PadButtons(0), false));
+  const auto before = std::chrono::steady_clock::now();
   ds->Close();
+  // Fifty times the bound of one wait step, far below the minute the reader would otherwise wait.
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+  EXPECT_EQ(f->opens, 1);
 }
 
 }  // namespace
