@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "internal/classic/battle_play.h"
 #include "internal/classic/logic_task.h"
 #include "internal/classic/scripted_play.h"
 #include "internal/testkit/testkit.h"
@@ -16,8 +17,9 @@ namespace {
 struct ran {
   std::unique_ptr<Game> game;
   std::vector<Sound> sounds;
-  std::string texts;  // every text run shown, each ended by "|"
-  int updates = 0;    // including the one in which the run ended
+  std::string texts;       // every text run shown, each ended by "|"
+  int updates = 0;         // including the one in which the run ended
+  std::vector<int> fades;  // each fade level that an update left, when it differs from the one before
 
   logicTask& t() { return engineSide::task(*game); }
 };
@@ -27,9 +29,8 @@ using stateSetUp = std::function<void(logicTask&)>;
 
 // Runs page 0 of an event in front of the player, at (5, 6) of the start screen, with a character
 // figure; keys are held one per update, over and over.
-ran runPage(base::Bytes bytes, std::vector<std::string_view> keys, const workSetUp& work = nullptr,
-            const stateSetUp& state = nullptr) {
-  testkit::ClassicWork w = fieldWork();
+testkit::ClassicWork pageWork(base::Bytes bytes, const workSetUp& work = nullptr,
+                              testkit::ClassicWork w = fieldWork()) {
   w.startCell = 5 + 20 * 5;
   auto e = testkit::ClassicEvent::At(0, 5, 6, 1);
   e.pages[0].script = std::move(bytes);
@@ -38,6 +39,12 @@ ran runPage(base::Bytes bytes, std::vector<std::string_view> keys, const workSet
   e.pages[0].header[1] = static_cast<std::uint8_t>(w.startScreen >> 8);
   auto& list = w.events[static_cast<size_t>(bankOf(w.startScreen))];
   list.insert(list.begin(), e);
+  return w;
+}
+
+ran runPage(base::Bytes bytes, std::vector<std::string_view> keys, const workSetUp& work = nullptr,
+            const stateSetUp& state = nullptr) {
+  testkit::ClassicWork w = pageWork(std::move(bytes), work);
 
   ran r;
   r.game = prepared(w.View());
@@ -50,6 +57,7 @@ ran runPage(base::Bytes bytes, std::vector<std::string_view> keys, const workSet
               }).ok());
   for (int n = 1; n <= 2000; ++n) {
     bool going = r.game->Update(held(keys[static_cast<size_t>(n - 1) % keys.size()]));
+    if (int fade = t.fade; fade != (r.fades.empty() ? 0 : r.fades.back())) r.fades.push_back(fade);
     for (const Text& text : r.game->VisibleText()) r.texts += text.Value + "|";
     auto sounds = r.game->TakeSounds();
     r.sounds.insert(r.sounds.end(), sounds.begin(), sounds.end());
@@ -399,7 +407,7 @@ TEST(EventScript, ScreenCommands) {
   } cases[] = {
       {'1', toneBright, {}},         {'2', toneDark, {}}, {'3', toneRed, {}},
       {'4', toneBlue, {}},           {'5', toneDim, {}},  {'6', noTone, {}},
-      {'7', 0, {{EffectSound, 22}}}, {'A', 0, {}},
+      {'7', 0, {{EffectSound, 22}}}, {'0', 0, {}},        {'A', 0, {}},
   };
   for (const auto& c : cases) {
     ran r =
@@ -409,6 +417,38 @@ TEST(EventScript, ScreenCommands) {
     EXPECT_EQ(r.t().State.Gold, 1) << c.argument << ": the argument is one byte";
     EXPECT_EQ(r.t().fade, 0) << c.argument;
     EXPECT_EQ(r.t().shake, 0) << c.argument;
+  }
+}
+
+TEST(EventScript, AFlashDarkensElevenStepsOneWaitApartAndComesBack) {
+  ran r = runPage({0x65, '0'}, idle);
+  EXPECT_EQ(r.fades, (std::vector<int>{-1, -2, -3, -4, -5, -6, -7, -8, -9, -10, -11, 0}));
+}
+
+TEST(EventScript, AnEscapedBattleSkipsTheRestOfThePage) {
+  testkit::ClassicEnemy slime = named("SLIME", 5);
+  slime.actions[0] = 0x01;  // it only idles
+  struct battleCase {
+    const char* name;
+    std::uint8_t group;
+    int gold;
+  } cases[] = {{"escaped", 0, 0}, {"over at once without enemies", 1, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::ClassicWork w = pageWork({0x79, c.group, 0x67, 0x05, 0x00}, nullptr, groupWork({slime}));
+    testkit::ScriptedRand draws({});
+    played p = start(
+        w, draws, [](logicTask& t) { t.loadScreen(true); },
+        [](logicTask& t) {
+          t.drawAll();
+          t.runEvent(1);
+        });
+    if (c.group == 0) {
+      ASSERT_TRUE(p.enter("逃げる"));
+    }
+    p.run();
+    EXPECT_EQ(p.t().State.Gold, c.gold);
+    EXPECT_EQ(p.shown("は逃げ出した！"), c.group == 0) << p.texts;
   }
 }
 
