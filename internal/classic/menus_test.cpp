@@ -264,6 +264,42 @@ TEST(FieldMenu, OpensOverTheFieldAndCancelLeavesNoWindow) {
   }
 }
 
+TEST(FieldMenu, AfterTheStatusScreenTheCursorComesBackAndMagicFirstRestoresThePartyWindow) {
+  fieldRun run;
+  startField(run, fieldWork());
+  logicTask& t = run.task();
+  auto indexOf = [&t](rectangle bounds) {
+    for (std::size_t i = 0; i < t.windows.size(); ++i)
+      if (cells(*t.windows[i]) == bounds) return static_cast<int>(i);
+    return -1;
+  };
+  const rectangle menu{4, 1, 19, 8}, party{22, 3, 75, 8};
+  ASSERT_TRUE(press(*run.game, "X"));
+  // Into the equipment and out again: the menu's choice is now 装備.
+  ASSERT_TRUE(press(*run.game, "D"));
+  ASSERT_TRUE(press(*run.game, "D"));
+  ASSERT_TRUE(press(*run.game, "C"));
+  ASSERT_TRUE(press(*run.game, "X"));
+  ASSERT_EQ(cells(top(t)), menu);
+  ASSERT_EQ(run.cursor().Line, 4);
+  ASSERT_TRUE(press(*run.game, "D"));
+  ASSERT_TRUE(press(*run.game, "C"));
+  ASSERT_TRUE(press(*run.game, "C"));
+  // The status screen's window reaches the screen's top and right edge.
+  const auto statusWindow = std::find_if(t.windows.begin(), t.windows.end(), [](const windowPtr& w) {
+    return cells(*w).y0 == 0 && cells(*w).x1 == 79;
+  });
+  ASSERT_NE(statusWindow, t.windows.end()) << "the status screen stays beside the menu";
+  const rectangle status = cells(**statusWindow);
+  EXPECT_EQ(cells(top(t)), menu);
+  EXPECT_EQ(run.cursor().Line, 4) << "back on 装備, the choice before the status screen";
+  ASSERT_LT(indexOf(party), indexOf(status)) << "the status screen lies over the party window";
+  ASSERT_TRUE(press(*run.game, "U"));
+  ASSERT_TRUE(press(*run.game, "C"));
+  EXPECT_GT(indexOf(party), indexOf(status)) << "the party window comes back over the status screen";
+  EXPECT_GT(indexOf(menu), indexOf(party)) << "and the menu is raised over it";
+}
+
 TEST(FieldMenu, ClosingThePlayInsideUncoversTheField) {
   fieldRun run;
   startField(run, fieldWork());
