@@ -218,7 +218,7 @@ base::Status scriptNames::writeEvent(scriptBuffer& out, const level& lv, std::si
   return base::Ok();
 }
 
-base::Status WriteEventScripts(const ScriptSink& output, const base::FileView& data, int mapID) {
+base::Status WriteEventScripts(const ScriptSink& output, const base::FileView& data, std::int64_t mapID) {
   if (mapID < -1 || mapID > lastBank) {
     return base::Error::New(fmt::format("map {} is outside 0..{}", mapID, lastBank));
   }
@@ -227,7 +227,7 @@ base::Status WriteEventScripts(const ScriptSink& output, const base::FileView& d
   BASE_ASSIGN_OR_RETURN(names.players, read(data, "PLAYER.DAT", playerBytes));
   BASE_ASSIGN_OR_RETURN(names.items, read(data, "ITEM.DAT", itemFileBytes));
   scriptBuffer out(output);
-  const int first = mapID == -1 ? 0 : mapID, last = mapID == -1 ? lastBank : mapID;
+  const int first = mapID == -1 ? 0 : static_cast<int>(mapID), last = mapID == -1 ? lastBank : first;
   for (int bank = first; bank <= last; bank++) {
     auto lv = loadLevel(data, bank);
     if (!lv) {

@@ -19,7 +19,7 @@ using ScriptSink = base::ByteSink;
 
 // Writes the event scripts of every map bank of the work (mapID -1) or of bank mapID (0 to 15) as UTF-8
 // text. On an error the sink may hold part of the dump.
-base::Status WriteEventScripts(const ScriptSink& output, const base::FileView& data, int mapID);
+base::Status WriteEventScripts(const ScriptSink& output, const base::FileView& data, std::int64_t mapID);
 
 using scriptBuffer = base::BufferedSink;
 

@@ -127,14 +127,15 @@ base::Status writeEventScript(scriptBuffer& out, const Map& map, const MapEvent&
   return base::Ok();
 }
 
-base::Status WriteEventScripts(const ScriptSink& output, const base::FileView& data, int mapID) {
-  std::vector<int> maps{mapID};
+base::Status WriteEventScripts(const ScriptSink& output, const base::FileView& data, std::int64_t mapID) {
+  std::vector<std::int64_t> maps{mapID};
   if (mapID == -1) {
-    BASE_ASSIGN_OR_RETURN(maps, scriptMaps(data));
+    BASE_ASSIGN_OR_RETURN(std::vector<int> found, scriptMaps(data));
+    maps.assign(found.begin(), found.end());
   }
   const scriptNames names = loadScriptNames(data);
   scriptBuffer out(output);
-  for (int n : maps) {
+  for (std::int64_t n : maps) {
     BASE_ASSIGN_OR_RETURN(Map map, LoadMap(data, n));
     BASE_RETURN_IF_ERROR(out.Write(fmt::format("MAP {:03d}\n", n)));
     for (const MapEvent& event : map.Events) {

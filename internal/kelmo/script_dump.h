@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ using ScriptSink = base::ByteSink;
 
 // Writes the event scripts of every map of the work (mapID -1) or of map mapID as UTF-8 text. On an
 // error the sink holds what was written before it.
-base::Status WriteEventScripts(const ScriptSink& output, const base::FileView& data, int mapID);
+base::Status WriteEventScripts(const ScriptSink& output, const base::FileView& data, std::int64_t mapID);
 
 // The map numbers of "DAT_MAP", ascending and without repeats.
 base::Result<std::vector<int>> scriptMaps(const base::FileView& data);

@@ -78,9 +78,7 @@ int entryMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return 0;
   }
   if (!dumpScript.empty()) {
-    // Map numbers beyond int cannot name a map; clamp so they stay out of range rather than wrap.
-    int map = mapID > INT32_MAX ? INT32_MAX : mapID < INT32_MIN ? INT32_MIN : static_cast<int>(mapID);
-    if (base::Status st = entry.dumpEventScripts(source, dumpScript, map); !st.ok()) {
+    if (base::Status st = entry.dumpEventScripts(source, dumpScript, mapID); !st.ok()) {
       err << st.error().Message() << '\n';
       return 1;
     }

@@ -15,7 +15,7 @@ namespace kelplay {
 struct EntryPoints {
   std::function<base::Status(const std::string& source, const std::string& saveDir, std::int64_t mapID)> run;
   std::function<base::Status(std::ostream& out, const std::string& source)> printWorkHash;
-  std::function<base::Status(const std::string& source, const std::string& output, int mapID)>
+  std::function<base::Status(const std::string& source, const std::string& output, std::int64_t mapID)>
       dumpEventScripts;
   std::function<std::string()> version;
 };

@@ -40,7 +40,7 @@ struct Recorder {
       if (result.ok()) out << "0123456789abcdef  work\n";
       return result;
     };
-    e.dumpEventScripts = [this](const std::string& s, const std::string& o, int m) {
+    e.dumpEventScripts = [this](const std::string& s, const std::string& o, std::int64_t m) {
       called = "dump", source = s, output = o, map = m;
       return result;
     };
@@ -141,9 +141,9 @@ TEST(Entry, ChoosesOneToolOrThePlayer) {
       {{"-map", "0x10", "--", "-a"}, "run", "-a", 16},
       {{"-map", "2147483648", "w"}, "run", "w", 2147483648},
       {{"-map=-9223372036854775808", "w"}, "run", "w", INT64_MIN},
-      // The dump tool's maps are ints: a number beyond them stays beyond them.
-      {{"--dump-script", "o", "-map", "4294967296"}, "dump", "", INT32_MAX},
-      {{"--dump-script", "o", "-map", "-4294967296"}, "dump", "", INT32_MIN},
+      // The dump tool gets the number as the player does, to refuse it with the same words.
+      {{"--dump-script", "o", "-map", "4294967296"}, "dump", "", 4294967296},
+      {{"--dump-script", "o", "-map", "-4294967296"}, "dump", "", -4294967296},
       {{"-save-dir", "saves", "-map=-1", "work/"}, "run", "work", -1},
       {{"-", "x"}, "", "", 0},  // "-" is positional: two positionals
       {{}, "run", "", -1},

@@ -7,7 +7,7 @@
 
 namespace kelplay {
 
-base::Status dumpEventScripts(const std::string& source, const std::string& output, int mapID) {
+base::Status dumpEventScripts(const std::string& source, const std::string& output, std::int64_t mapID) {
   if (source.empty()) return base::Error::New("--dump-script requires a game directory");
   base::FileOps& ops = base::CurrentFileOps();
   // Exclusive, so that an existing file is never touched, not even by a check that races its creation.

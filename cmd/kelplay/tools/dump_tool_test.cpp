@@ -3,9 +3,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "cmd/kelplay/shell/entry.h"
 #include "cmd/kelplay/sources/work_sources.h"
 #include "cmd/kelplay/tools/tools.h"
 #include "internal/base/files.h"
@@ -67,6 +69,31 @@ struct FailingOps : base::FileOps {
     return FileOps::Remove(path);
   }
 };
+
+TEST(DumpTool, RefusesAMapNumberBeyondIntAsThePlayerDoes) {
+  testkit::TempDir dir;
+  kelmoWork().WriteTo(dir.Path("second"));
+  testkit::ClassicWork classicWork;
+  classicWork.WriteTo(dir.Path("first"));
+  struct mapCase {
+    const char* work;
+    const char* map;
+    std::string line;
+  } cases[] = {
+      {"second", "2147483648", "invalid map number 2147483648\n"},
+      {"second", "-4294967297", "invalid map number -4294967297\n"},
+      {"first", "4294967301", "map 4294967301 is outside 0..15\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string output = dir.Path("out.txt");
+    std::ostringstream out, err;
+    int status = entryMain({"--dump-script", output, "--map", c.map, dir.Path(c.work)}, out, err,
+                           defaultEntryPoints());
+    EXPECT_EQ(status, 1) << c.map;
+    EXPECT_EQ(err.str(), c.line);
+    EXPECT_FALSE(std::filesystem::exists(output)) << c.map;
+  }
+}
 
 TEST(DumpTool, WritesANewFileForEitherGeneration) {
   testkit::TempDir dir;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -11,6 +12,6 @@ namespace kelplay {
 // "HASH  NAME" of a first-generation work.
 base::Status printWorkHash(std::ostream& out, const std::string& source);
 // The work's event scripts written to a new UTF-8 file.
-base::Status dumpEventScripts(const std::string& source, const std::string& output, int mapID);
+base::Status dumpEventScripts(const std::string& source, const std::string& output, std::int64_t mapID);
 
 }  // namespace kelplay
