@@ -63,7 +63,7 @@ base::Status game::openSource(const std::string& source, const std::string& save
     }
   }
   // After the font and the audio, so that the volumes reach the new audio.
-  applySettingsFor(workName(source), kelplay::settingsDirectories(files->home));
+  applySettingsFor(readableName(workName(source)), kelplay::settingsDirectories(files->home));
   rememberWork(source);
   return {};
 }

@@ -119,6 +119,17 @@ TEST(SettingsApplied, TheWorkGetsItsOwnFolderAndItsInversions) {
   EXPECT_TRUE(launcherSettings.Extensions.TurnToPlayer) << "no work name, no inversion";
 }
 
+TEST(SettingsApplied, AFolderNamedInShiftJISIsKnownByItsDecodedName) {
+  settingsRig r;
+  r.userFile("extensions:\n  turnToPlayer: true\n  except:\n    turnToPlayer: [ゲーム]\n");
+  const std::string folder = r.root.Path("\x83\x51\x81\x5b\x83\x80");
+  tw::write(folder, tw::classic());
+  ASSERT_TRUE(r.g.openSource(folder, "", -1).ok());
+  EXPECT_EQ(r.g.settingsWork, "ゲーム");
+  ASSERT_TRUE(r.g.classic);
+  EXPECT_FALSE(r.g.classic->turnToPlayer) << "inverted for the work's decoded name";
+}
+
 TEST(SettingsApplied, ASecondGenerationWorkTakesItsSwitches) {
   settingsRig r;
   r.userFile(

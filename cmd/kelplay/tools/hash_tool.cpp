@@ -13,7 +13,7 @@ base::Status printWorkHash(std::ostream& out, const std::string& source) {
   auto hash = classic::WorkHash(files->files.get());
   if (!hash)
     return base::WithMessage(hash.error(), fmt::format("{}: {} (only the first Kelmora works have a hash)",
-                                                       source, hash.error().Message()));
+                                                       readableName(source), hash.error().Message()));
   out << *hash << "  " << readableName(workName(source)) << '\n';
   out.flush();
   if (!out) return base::Error::New("write: cannot write the hash line");

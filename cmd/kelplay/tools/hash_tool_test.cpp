@@ -78,6 +78,12 @@ TEST(HashTool, FailuresGoToStandardErrorWithStatusOne) {
   EXPECT_EQ(p.err, dir.Path("other") + ": no CHR-A.DAT (only the first Kelmora works have a hash)\n");
   EXPECT_FALSE(std::filesystem::exists(dir.Path("dump.txt")));
 
+  // A folder named in Shift_JIS is named as the window title shows it.
+  std::filesystem::rename(dir.Path("other"), dir.Path("\x83\x51\x81\x5b\x83\x80"));
+  std::ostringstream none;
+  EXPECT_EQ(printWorkHash(none, dir.Path("\x83\x51\x81\x5b\x83\x80")).error().Message(),
+            dir.Path("ゲーム") + ": no CHR-A.DAT (only the first Kelmora works have a hash)");
+
   // A source that cannot be opened reports the opening's own error, without the suffix.
   testkit::WriteFile(dir.path(), "notes.txt", "plain text");
   std::ostringstream out;
