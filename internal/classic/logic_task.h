@@ -592,7 +592,7 @@ class logicTask {
   windowPtr windowAt(int left, int top, int right, int bottom);
   void titleMenu();
   systemResult systemMenu();
-  // Later menus fill these.
+  // The field menu's sub-menus.
   void itemMenu();
   void magicMenu();
   void equipMenu();

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "cmd/kelplay/launcher/launcher.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/play/session_rig.h"
 #include "cmd/kelplay/shell/draw.h"
 #include "cmd/kelplay/shell/frame.h"
 #include "cmd/kelplay/shell/loop.h"
-#include "cmd/kelplay/shell/shell_pending.h"
 #include "internal/testkit/kelmo_map.h"
 
 namespace kelplay {

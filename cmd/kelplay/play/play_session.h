@@ -173,7 +173,7 @@ struct playSession {
   // The saved place at half size, drawn by a blank play session of this work's files and engine settings.
   base::Result<base::RGBAImage> placePicture(std::unique_ptr<kelmo::Scenario> scenario) const;
 
-  // The screens over the field menu that are not written yet.
+  // The screens that open over the field: the item menu, the shop and the message history.
   bool inventoryOpen() const;
   bool shopOpen() const;
   bool historyOpen() const;
