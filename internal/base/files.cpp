@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <random>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -88,6 +91,10 @@ FileOps& realOps() {
 }
 FileOps* g_ops = nullptr;
 
+Error tooLarge(const std::string& path, std::int64_t maxSize) {
+  return PathError("read", path, Error::New(fmt::format("file larger than {} bytes", maxSize)));
+}
+
 bool isBareName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
   if (name.find('\0') != std::string::npos) return false;
@@ -106,10 +113,11 @@ Result<int> FileOps::CreateExclusive(const std::string& path, unsigned mode) {
   return remember(fd, path);
 }
 
-Result<std::pair<int, std::string>> FileOps::CreateTemp(const std::string& dir, const std::string& prefix) {
+Result<std::pair<int, std::string>> FileOps::CreateTemp(const std::string& dir, const std::string& prefix,
+                                                        unsigned mode) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string path = JoinPath(dir, prefix + randomSuffix());
-    int fd = openFile(path, O_RDWR | O_CREAT | O_EXCL, 0600);
+    int fd = openFile(path, O_RDWR | O_CREAT | O_EXCL, mode);
     if (fd >= 0) return std::make_pair(remember(fd, path), path);
     if (errno != EEXIST) return PathError("open", path, errnoError(errno));
   }
@@ -152,6 +160,32 @@ Status FileOps::Rename(const std::string& from, const std::string& to) {
   std::filesystem::rename(PathFromUTF8(from), PathFromUTF8(to), ec);
   if (ec) return Error::New(fmt::format("rename {} {}: {}", from, to, ec.message()));
   return Ok();
+}
+
+Status FileOps::RenameNew(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+  // MoveFileW's rule: an existing target is an error, never replaced.
+  if (::_wrename(PathFromUTF8(from).c_str(), PathFromUTF8(to).c_str()) == 0) return Ok();
+  int e = errno;
+  if (e == EACCES && std::filesystem::exists(std::filesystem::symlink_status(PathFromUTF8(to)))) e = EEXIST;
+#else
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return Ok();
+  int e = errno;
+  if (e == EINVAL || e == ENOSYS) {
+#else
+  int e = 0;
+  {
+#endif
+    // A second name never replaces one that exists; the temporary name goes after it.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+      ::unlink(from.c_str());
+      return Ok();
+    }
+    e = errno;
+  }
+#endif
+  return Wrap(errnoError(e), fmt::format("rename {} {}", from, to));
 }
 
 Status FileOps::Remove(const std::string& path) {
@@ -235,13 +269,25 @@ Result<Bytes> ReadWholeFile(const std::string& path, std::int64_t maxSize) {
     closeFd(fd);
     return PathError("open", path, ErrNotRegular);
   }
-  Bytes out;
-  std::uint8_t buf[65536];
+  // The size is known before anything is read: a file over the bound costs nothing, and the bytes go
+  // into one buffer of that size.
+  const std::int64_t size = static_cast<std::int64_t>(st.st_size);
+  if (size > maxSize) {
+    closeFd(fd);
+    return tooLarge(path, maxSize);
+  }
+  Bytes out(static_cast<size_t>(size));
+  size_t got = 0;
   for (;;) {
+    std::uint8_t probe[4096];
+    // Past the stated size (a file that grows while it is read) the rest comes in small pieces.
+    const bool past = got >= out.size();
+    std::uint8_t* at = past ? probe : out.data() + got;
+    const size_t room = past ? sizeof probe : std::min<size_t>(out.size() - got, size_t{1} << 30);
 #ifdef _WIN32
-    int n = ::_read(fd, buf, sizeof buf);
+    int n = ::_read(fd, at, static_cast<unsigned>(room));
 #else
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    ssize_t n = ::read(fd, at, room);
 #endif
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -250,54 +296,90 @@ Result<Bytes> ReadWholeFile(const std::string& path, std::int64_t maxSize) {
       return e;
     }
     if (n == 0) break;
-    if (static_cast<std::int64_t>(out.size()) + n > maxSize) {
-      closeFd(fd);
-      return PathError("read", path, Error::New(fmt::format("file larger than {} bytes", maxSize)));
+    if (past) {
+      if (static_cast<std::int64_t>(out.size()) + n > maxSize) {
+        closeFd(fd);
+        return tooLarge(path, maxSize);
+      }
+      out.insert(out.end(), probe, probe + n);
     }
-    out.insert(out.end(), buf, buf + n);
+    got += static_cast<size_t>(n);
   }
   closeFd(fd);
+  out.resize(got);
   return out;
 }
 
-Status WriteNewFile(const std::string& path, ByteView data, unsigned mode) {
-  FileOps& ops = CurrentFileOps();
-  auto fd = ops.CreateExclusive(path, mode);
-  if (!fd) return fd.error();
-  Status st = ops.Write(*fd, data);
-  Status closed = ops.Close(*fd);
-  if (st.ok()) st = closed;
-  if (!st.ok()) (void)ops.Remove(path);
-  return st;
+namespace {
+
+// A name that exists and is no regular file is never written over: it may be a link that leads elsewhere,
+// a FIFO whose reader never comes, or someone's folder.
+Status checkTarget(const std::string& target, bool replace) {
+  std::error_code ec;
+  auto st = std::filesystem::symlink_status(PathFromUTF8(target), ec);
+  if (ec || st.type() == std::filesystem::file_type::not_found) return Ok();
+  if (st.type() != std::filesystem::file_type::regular) return PathError("write", target, ErrNotRegular);
+  if (!replace) return PathError("open", target, errnoError(EEXIST));
+  return Ok();
 }
 
-Status ReplaceFile(const std::string& dir, const std::string& name, ByteView data, const std::string& tag) {
+bool leftoverOf(const std::string& name, const std::string& prefix) {
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Temporaries of a write that was killed before its rename; nobody else names files so.
+void removeLeftovers(FileOps& ops, const std::string& dir, const std::string& prefix) {
+  std::error_code ec;
+  std::vector<std::string> found;
+  for (std::filesystem::directory_iterator it(PathFromUTF8(dir), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::error_code typeEc;
+    if (!it->is_regular_file(typeEc) || it->is_symlink(typeEc)) continue;
+    std::string name = PathToUTF8(it->path().filename());
+    if (leftoverOf(name, prefix)) found.push_back(JoinPath(dir, name));
+  }
+  for (const std::string& path : found) (void)ops.Remove(path);
+}
+
+Status placeFile(const std::string& dir, const std::string& name, ByteView data, const std::string& tag,
+                 unsigned mode, bool replace) {
   if (!isBareName(name)) return Error::New(fmt::format("invalid file name {}", Quote(name)));
   FileOps& ops = CurrentFileOps();
-  if (Status st = ops.MkdirAll(dir.empty() ? "." : dir); !st.ok()) return st;
-  auto temp = ops.CreateTemp(dir.empty() ? "." : dir, "." + tag + "-");
+  const std::string folder = dir.empty() ? "." : dir;
+  const std::string target = JoinPath(folder, name);
+  if (Status st = ops.MkdirAll(folder); !st.ok()) return st;
+  BASE_RETURN_IF_ERROR(checkTarget(target, replace));
+  const std::string prefix = "." + tag + "-";
+  auto temp = ops.CreateTemp(folder, prefix, mode);
   if (!temp) return temp.error();
   auto [fd, tempPath] = *temp;
   Status st = ops.Write(fd, data);
   if (st.ok()) st = ops.Sync(fd);
   Status closed = ops.Close(fd);
   if (st.ok()) st = closed;
-  if (st.ok()) st = ops.Rename(tempPath, JoinPath(dir.empty() ? "." : dir, name));
+  if (st.ok()) st = replace ? ops.Rename(tempPath, target) : ops.RenameNew(tempPath, target);
   if (!st.ok()) {
     (void)ops.Remove(tempPath);
+    if (Is(st.error(), ErrExist)) return PathError("open", target, errnoError(EEXIST));
     return st;
   }
+  removeLeftovers(ops, folder, prefix);
   // Until the folder is synced the rename may not survive a power loss.
-  return ops.SyncDir(dir.empty() ? "." : dir);
+  return ops.SyncDir(folder);
 }
 
-Status RewriteFile(const std::string& path, ByteView data, unsigned mode) {
-  FileOps& ops = CurrentFileOps();
-  auto fd = ops.CreateTruncate(path, mode);
-  if (!fd) return fd.error();
-  Status st = ops.Write(*fd, data);
-  Status closed = ops.Close(*fd);
-  return st.ok() ? closed : st;
+}  // namespace
+
+Status ReplaceFile(const std::string& dir, const std::string& name, ByteView data, const std::string& tag,
+                   unsigned mode) {
+  return placeFile(dir, name, data, tag, mode, true);
+}
+
+Status WriteNewFile(const std::string& dir, const std::string& name, ByteView data, const std::string& tag,
+                    unsigned mode) {
+  return placeFile(dir, name, data, tag, mode, false);
 }
 
 }  // namespace base

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,10 +27,11 @@ class FailingOps : public FileOps {
   std::vector<std::string> steps;
   std::string tempPath;
 
-  Result<std::pair<int, std::string>> CreateTemp(const std::string& dir, const std::string& prefix) override {
+  Result<std::pair<int, std::string>> CreateTemp(const std::string& dir, const std::string& prefix,
+                                                 unsigned mode) override {
     steps.push_back("create");
     if (fail_ == "create") return Error::New("create failed");
-    auto r = FileOps::CreateTemp(dir, prefix);
+    auto r = FileOps::CreateTemp(dir, prefix, mode);
     if (r) tempPath = r->second;
     return r;
   }
@@ -174,8 +176,8 @@ TEST(ReplaceFile, RefusesNamesWithAFolderPart) {
 TEST(WriteNewFile, NeverOverwritesAndRemovesAFailedBeginning) {
   testkit::TempDir dir;
   std::string path = dir.Path("out.txt");
-  ASSERT_TRUE(WriteNewFile(path, AsBytes("first"), 0644).ok());
-  Status again = WriteNewFile(path, AsBytes("second"), 0644);
+  ASSERT_TRUE(WriteNewFile(dir.path(), "out.txt", AsBytes("first"), "out", 0644).ok());
+  Status again = WriteNewFile(dir.path(), "out.txt", AsBytes("second"), "out", 0644);
   ASSERT_FALSE(again.ok());
   EXPECT_TRUE(Is(again.error(), ErrExist));
   EXPECT_EQ(again.error().Message(), "open " + path + ": file exists");
@@ -183,8 +185,85 @@ TEST(WriteNewFile, NeverOverwritesAndRemovesAFailedBeginning) {
 
   FailingOps ops("write");
   ScopedFileOps scoped(&ops);
-  EXPECT_FALSE(WriteNewFile(dir.Path("other.txt"), AsBytes("x"), 0666).ok());
+  EXPECT_FALSE(WriteNewFile(dir.path(), "other.txt", AsBytes("x"), "out", 0666).ok());
   EXPECT_FALSE(fs::exists(dir.Path("other.txt")));
+}
+
+#ifndef _WIN32
+// Makes the target appear while the temporary file is written, as a second program would.
+class RacingOps : public FileOps {
+ public:
+  explicit RacingOps(std::string target) : target_(std::move(target)) {}
+  Status Write(int fd, ByteView data) override {
+    testkit::WriteFile(fs::path(target_).parent_path().string(), fs::path(target_).filename().string(),
+                       "theirs");
+    return FileOps::Write(fd, data);
+  }
+
+ private:
+  std::string target_;
+};
+
+TEST(WriteNewFile, AFileThatAppearsMeanwhileIsKept) {
+  testkit::TempDir dir;
+  RacingOps ops(dir.Path("out.txt"));
+  ScopedFileOps scoped(&ops);
+  Status st = WriteNewFile(dir.path(), "out.txt", AsBytes("mine"), "out", 0644);
+  ASSERT_FALSE(st.ok());
+  EXPECT_TRUE(Is(st.error(), ErrExist)) << st.error().Message();
+  EXPECT_EQ(AsChars(testkit::ReadFile(dir.Path("out.txt"))), "theirs");
+  size_t files = 0;
+  for ([[maybe_unused]] auto& e : fs::directory_iterator(dir.path())) ++files;
+  EXPECT_EQ(files, 1u) << "the temporary file is gone";
+}
+
+// Whatever is found under the name that is not a regular file is refused, left as it was, and named.
+TEST(ReplaceFile, RefusesANameThatIsNoRegularFile) {
+  struct {
+    const char* what;
+    std::function<void(const testkit::TempDir&)> make;
+  } cases[] = {
+      {"fifo", [](const testkit::TempDir& d) { ASSERT_EQ(::mkfifo(d.Path("sub/name").c_str(), 0644), 0); }},
+      {"folder", [](const testkit::TempDir& d) { fs::create_directory(d.Path("sub/name")); }},
+      {"link out",
+       [](const testkit::TempDir& d) { fs::create_symlink(d.Path("outside"), d.Path("sub/name")); }},
+      {"dangling link",
+       [](const testkit::TempDir& d) { fs::create_symlink(d.Path("missing"), d.Path("sub/name")); }},
+  };
+  for (const auto& c : cases) {
+    for (bool replace : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (replace ? " replaced" : " new"));
+      testkit::TempDir dir;
+      testkit::WriteFile(dir.path(), "outside", "theirs");
+      fs::create_directory(dir.Path("sub"));
+      c.make(dir);
+      const auto before = fs::symlink_status(dir.Path("sub/name")).type();
+      Status st = replace ? ReplaceFile(dir.Path("sub"), "name", AsBytes("mine"), "t")
+                          : WriteNewFile(dir.Path("sub"), "name", AsBytes("mine"), "t", 0644);
+      ASSERT_FALSE(st.ok());
+      EXPECT_TRUE(Is(st.error(), ErrNotRegular));
+      EXPECT_EQ(st.error().Message(), "write " + dir.Path("sub/name") + ": not a regular file");
+      EXPECT_EQ(fs::symlink_status(dir.Path("sub/name")).type(), before);
+      EXPECT_EQ(AsChars(testkit::ReadFile(dir.Path("outside"))), "theirs");
+      size_t files = 0;
+      for ([[maybe_unused]] auto& e : fs::directory_iterator(dir.Path("sub"))) ++files;
+      EXPECT_EQ(files, 1u) << "no temporary file";
+    }
+  }
+}
+#endif
+
+TEST(ReplaceFile, RemovesTheTemporariesOfKilledWritesOfItsTag) {
+  testkit::TempDir dir;
+  const std::vector<std::string> leftovers = {".save-1234567890", ".save-7"};
+  const std::vector<std::string> others = {".recent-55", ".save-",      ".save-12a",
+                                           "save-3",     ".save-9.bak", "SAVE2.DAT"};
+  for (const auto& n : leftovers) testkit::WriteFile(dir.path(), n, "half");
+  for (const auto& n : others) testkit::WriteFile(dir.path(), n, "keep");
+  ASSERT_TRUE(ReplaceFile(dir.path(), "SAVE1.DAT", AsBytes("new")).ok());
+  for (const auto& n : leftovers) EXPECT_FALSE(fs::exists(dir.Path(n))) << n;
+  for (const auto& n : others) EXPECT_EQ(AsChars(testkit::ReadFile(dir.Path(n))), "keep") << n;
+  EXPECT_EQ(AsChars(testkit::ReadFile(dir.Path("SAVE1.DAT"))), "new");
 }
 
 TEST(FileOps, FailuresNameTheFile) {

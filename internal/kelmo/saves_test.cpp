@@ -329,10 +329,10 @@ TEST(WriteSave, LengthAndNames) {
 class FailingOps : public base::FileOps {
  public:
   explicit FailingOps(std::string step) : step_(std::move(step)) {}
-  base::Result<std::pair<int, std::string>> CreateTemp(const std::string& dir,
-                                                       const std::string& prefix) override {
+  base::Result<std::pair<int, std::string>> CreateTemp(const std::string& dir, const std::string& prefix,
+                                                       unsigned mode) override {
     if (step_ == "create") return fail();
-    return base::FileOps::CreateTemp(dir, prefix);
+    return base::FileOps::CreateTemp(dir, prefix, mode);
   }
   base::Status Write(int fd, base::ByteView data) override {
     if (step_ == "write") return fail();

@@ -65,6 +65,9 @@ base::Result<std::unique_ptr<Scenario>> LoadNewScenario(base::ViewPtr files) {
 }
 
 base::Result<std::unique_ptr<Scenario>> LoadScenario(const base::FileView& files, const std::string& name) {
+  // Every listing of the slots loads each save: a file of another size is refused unread.
+  if (auto info = files.Stat(name); info && info->IsRegular() && info->size != saveBytes)
+    return base::Error::New(fmt::format("{}: unsupported save size {}", name, info->size));
   BASE_ASSIGN_OR_RETURN(base::Bytes image, files.ReadFile(name));
   if (image.size() != saveBytes) {
     return base::Error::New(fmt::format("{}: unsupported save size {}", name, image.size()));

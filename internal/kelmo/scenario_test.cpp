@@ -5,6 +5,7 @@
 #include "internal/base/fold.h"
 #include "internal/kelmo/party_file.h"
 #include "internal/kelmo/scenario_probe.h"
+#include "internal/testkit/counting_view.h"
 #include "internal/testkit/kelmo_party.h"
 #include "internal/testkit/testkit.h"
 
@@ -171,6 +172,15 @@ TEST(LoadScenario, RefusesWrongSizeAndFacing) {
     ASSERT_FALSE(s.has_value());
     EXPECT_EQ(s.error().Message(), c.want);
   }
+  // A slot file of another size is refused from its size, without reading it.
+  auto inner = std::make_shared<base::MemoryView>();
+  inner->Add("SAVE1.DAT", base::Bytes(8113));
+  testkit::CountingView counted(inner);
+  auto big = LoadScenario(counted, "SAVE1.DAT");
+  ASSERT_FALSE(big.has_value());
+  EXPECT_EQ(big.error().Message(), "SAVE1.DAT: unsupported save size 8113");
+  EXPECT_TRUE(counted.reads.empty());
+
   base::MemoryView empty;
   auto missing = LoadScenario(empty, "SAVE2.DAT");
   ASSERT_FALSE(missing.has_value());

@@ -99,23 +99,14 @@ base::Result<std::string> swapped(std::string content) {
 }
 
 base::Status write(const std::string& directory, std::string_view content) {
-  base::FileOps& ops = base::CurrentFileOps();
-  BASE_RETURN_IF_ERROR(ops.MkdirAll(directory));
-  const std::string path = base::JoinPath(directory, std::string(fileName));
-  auto fd = ops.CreateExclusive(path, 0644);
-  if (!fd) {
-    // Someone's own file is never replaced.
-    if (base::Is(fd.error(), base::ErrExist)) return base::Ok();
-    return fd.error();
-  }
   std::string data;
   data.reserve(byteOrderMark.size() + content.size());
   data.append(byteOrderMark).append(content);
-  base::Status written = ops.Write(*fd, base::AsBytes(data));
-  base::Status closed = ops.Close(*fd);
-  if (written.ok() && closed.ok()) return base::Ok();
-  base::Status removed = ops.Remove(path);
-  return base::Join({written.error(), closed.error(), removed.error()});
+  base::Status written =
+      base::WriteNewFile(directory, std::string(fileName), base::AsBytes(data), "settings", 0644);
+  // Someone's own file is never replaced.
+  if (!written.ok() && base::Is(written.error(), base::ErrExist)) return base::Ok();
+  return written;
 }
 
 base::Status CreateWith(const std::string& directory, bool recommendedSettings, bool swapButtons) {

@@ -487,6 +487,26 @@ TEST(CreateWithTest, NeverReplacesAFile) {
   EXPECT_EQ(testkit::ReadFile(dir.Path("settings.yml")), base::ToBytes("mine: [1]\n"));
 }
 
+TEST(CreateWithTest, ANameThatIsNoFileIsNamedInTheError) {
+  struct {
+    const char* what;
+    void (*make)(const std::string& path, const std::string& outside);
+  } cases[] = {
+      {"dangling link", [](const std::string& p, const std::string& o) { fs::create_symlink(o, p); }},
+      {"fifo", [](const std::string& p, const std::string&) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::TempDir dir;
+    const std::string path = dir.Path("settings.yml");
+    c.make(path, dir.Path("missing.yml"));
+    base::Status st = CreateWith(dir.path(), true, false);
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(st.error().Message(), "write " + path + ": not a regular file");
+    EXPECT_FALSE(fs::exists(dir.Path("missing.yml"))) << "nothing is written through the link";
+  }
+}
+
 struct failures {
   bool create = false, write = false, close = false, remove = false;
 };
@@ -496,9 +516,10 @@ class failingOps : public base::FileOps, public failures {
  public:
   explicit failingOps(failures f) : failures(f) {}
 
-  base::Result<int> CreateExclusive(const std::string& path, unsigned mode) override {
+  base::Result<std::pair<int, std::string>> CreateTemp(const std::string& dir, const std::string& prefix,
+                                                       unsigned mode) override {
     if (create) return base::Error::New("create failed");
-    return FileOps::CreateExclusive(path, mode);
+    return FileOps::CreateTemp(dir, prefix, mode);
   }
   base::Status Write(int fd, base::ByteView data) override {
     if (write) return base::Error::New("write failed");
@@ -525,8 +546,9 @@ TEST(CreateWithTest, FailedWritesLeaveNoFile) {
       {"create", {.create = true}, "create failed", false},
       {"write", {.write = true}, "write failed", false},
       {"close", {.close = true}, "close failed", false},
-      {"write and close", {.write = true, .close = true}, "write failed\nclose failed", false},
-      {"write and remove", {.write = true, .remove = true}, "write failed\nremove failed", true},
+      {"write and close", {.write = true, .close = true}, "write failed", false},
+      // The name is only taken by a finished file.
+      {"write and remove", {.write = true, .remove = true}, "write failed", false},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -2,10 +2,13 @@
 
 #include <chrono>
 
+#include <fmt/format.h>
+
 #include "cmd/kelplay/shell/version.h"
 #include "cmd/kelplay/sources/work_sources.h"
 #include "internal/base/files.h"
 #include "internal/base/fold.h"
+#include "internal/classic/save_record.h"
 
 namespace kelplay {
 
@@ -33,6 +36,10 @@ base::Result<std::string> classicSaves::fileFor(std::string_view name) const {
 
 base::Result<base::Bytes> classicSaves::ReadSave(std::string_view name) {
   BASE_ASSIGN_OR_RETURN(std::string file, fileFor(name));
+  // Every listing of the slots reads each save: a file larger than any save is refused unread.
+  if (auto info = view_->Stat(file); info && info->IsRegular() && info->size > classic::SaveSize)
+    return base::Error::New(
+        fmt::format("{}: invalid save length {}, want {}", file, info->size, classic::SaveSize));
   return view_->ReadFile(file);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -54,6 +55,17 @@ TEST(ClassicSaves, MissingFolderListsAsEmptyAndIsMade) {
   EXPECT_EQ(text(*store.ReadSave("savedata.1")), "270");
   EXPECT_TRUE(store.SaveTime("SaveData.1").has_value());
   EXPECT_TRUE(base::Is(store.SaveTime("SAVEDATA.2").error(), base::ErrNotExist));
+}
+
+TEST(ClassicSaves, ASlotFileLargerThanASaveIsRefusedUnread) {
+  testkit::TempDir dir;
+  // Sparse: a gigabyte that takes no room, and would take a while to read.
+  testkit::WriteFile(dir.path(), "SaveData.1", "");
+  std::filesystem::resize_file(dir.Path("SaveData.1"), std::uintmax_t{1} << 30);
+  classicSaves store(dir.path());
+  auto read = store.ReadSave("SAVEDATA.1");
+  ASSERT_FALSE(read.has_value());
+  EXPECT_EQ(read.error().Message(), "SaveData.1: invalid save length 1073741824, want 270");
 }
 
 TEST(ClassicSaves, WithoutAFolderNothingIsWritten) {

@@ -4,6 +4,7 @@
 #include "cmd/kelplay/sources/paths.h"
 #include "internal/base/files.h"
 #include "internal/base/fold.h"
+#include "internal/base/utf8.h"
 
 namespace kelplay {
 
@@ -34,6 +35,11 @@ bool listed(const std::vector<std::string>& list, const std::string& path) {
 
 }  // namespace
 
+bool fitsRecentList(const std::string& path) {
+  return !path.empty() && path.find('\n') == std::string::npos && trimmed(path) == path &&
+         base::ValidUTF8(path);
+}
+
 std::vector<std::string> loadRecent(const std::string& path, std::ostream& errors) {
   std::vector<std::string> list;
   if (path.empty()) return list;
@@ -54,6 +60,7 @@ std::vector<std::string> loadRecent(const std::string& path, std::ostream& error
 }
 
 std::vector<std::string> addRecent(const std::vector<std::string>& list, const std::string& source) {
+  if (!fitsRecentList(cleanPath(source))) return list;
   std::vector<std::string> out{cleanPath(source)};
   for (const std::string& p : list) {
     if (out.size() >= maxRecentWorks) break;
@@ -64,14 +71,10 @@ std::vector<std::string> addRecent(const std::vector<std::string>& list, const s
 
 void saveRecent(const std::string& path, const std::vector<std::string>& list, std::ostream& errors) {
   if (path.empty()) return;
-  if (base::Status st = base::CurrentFileOps().MkdirAll(dirName(path)); !st.ok()) {
-    errors << st.error().Message() << '\n';
-    return;
-  }
   std::string text;
   for (const std::string& p : list) text += p + '\n';
   base::ByteView bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-  if (base::Status st = base::RewriteFile(path, bytes, 0644); !st.ok())
+  if (base::Status st = base::ReplaceFile(dirName(path), baseName(path), bytes, "recent", 0644); !st.ok())
     errors << st.error().Message() << '\n';
 }
 

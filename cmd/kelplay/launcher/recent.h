@@ -15,9 +15,13 @@ std::string recentFilePath();
 // The recent works, newest first, cleaned and without repeats; a missing file is an empty list, any other
 // failure is printed and is one too.
 std::vector<std::string> loadRecent(const std::string& path, std::ostream& errors);
-// The source first, then the others that name another work, at most maxRecentWorks.
+// Whether the path reads back from the file as itself: one line, no white space at its ends, UTF-8.
+bool fitsRecentList(const std::string& path);
+// The source first, then the others that name another work, at most maxRecentWorks; the list unchanged
+// for a source that does not fit the file.
 std::vector<std::string> addRecent(const std::vector<std::string>& list, const std::string& source);
-// Rewrites the file in place, making its folder first; each failure prints one line.
+// Replaces the file (base::ReplaceFile, so a failed write keeps the old list), making its folder first;
+// each failure prints one line.
 void saveRecent(const std::string& path, const std::vector<std::string>& list, std::ostream& errors);
 // Both cleaned, the paths are equal ignoring letter case, on every platform.
 bool sameWork(const std::string& a, const std::string& b);

@@ -4,6 +4,12 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "internal/base/files.h"
@@ -94,6 +100,75 @@ TEST(RecentFile, EachFailureIsOneLine) {
     saveRecent(path, {"/w/A"}, errors);
     const std::string want = mkdir ? "mkdir " + dir.Path("Kelplay") + ": no room\n" : "write: no room\n";
     EXPECT_EQ(errors.str(), want);
+  }
+}
+
+TEST(RecentFile, AFailedWriteKeepsThePreviousList) {
+  testkit::TempDir dir;
+  const std::string path = dir.Path("recent.txt");
+  testkit::WriteFile(dir.path(), "recent.txt", "/w/old\n");
+  failingOps ops;
+  ops.failWrite = true;
+  base::ScopedFileOps scoped(&ops);
+  std::ostringstream errors;
+  saveRecent(path, {"/w/new", "/w/old"}, errors);
+  EXPECT_EQ(errors.str(), "write: no room\n");
+  EXPECT_EQ(fileText(path), "/w/old\n");
+}
+
+#ifndef _WIN32
+TEST(RecentFile, NeitherAFifoNorALinkIsWrittenThrough) {
+  testkit::TempDir dir;
+  testkit::WriteFile(dir.path(), "elsewhere.txt", "someone's file\n");
+  struct {
+    const char* what;
+    std::string folder;
+  } cases[] = {{"fifo", dir.Path("fifo")}, {"link", dir.Path("link")}};
+  std::filesystem::create_directory(dir.Path("fifo"));
+  std::filesystem::create_directory(dir.Path("link"));
+  ASSERT_EQ(::mkfifo(dir.Path("fifo/recent.txt").c_str(), 0644), 0);
+  std::filesystem::create_symlink(dir.Path("elsewhere.txt"), dir.Path("link/recent.txt"));
+  // A reader keeps a writer that opens the FIFO from waiting, so that a fault shows as a failure.
+  const int reader = ::open(dir.Path("fifo/recent.txt").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = base::JoinPath(c.folder, "recent.txt");
+    std::ostringstream errors;
+    saveRecent(path, {"/w/A"}, errors);
+    EXPECT_EQ(errors.str(), "write " + path + ": not a regular file\n");
+  }
+  char byte;
+  EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing went into the FIFO";
+  ::close(reader);
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.Path("fifo/recent.txt")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("link/recent.txt")));
+  EXPECT_EQ(fileText(dir.Path("elsewhere.txt")), "someone's file\n");
+}
+#endif
+
+TEST(RecentFile, APathReadsBackAsItselfOrIsLeftOut) {
+  testkit::TempDir dir;
+  const std::string path = dir.Path("recent.txt");
+  const std::vector<std::string> before = {"/w/A"};
+  struct {
+    std::string source;
+    bool kept;
+  } cases[] = {
+      {"/w/two words", true},   {"/w/作品 #1", true},    {"/w/tab\tinside", true},
+      {"/w/line\nfeed", false}, {"/w/\nLEADING", false}, {"/w/\xff\xfe", false},
+      {"/w/end ", false},       {"/w/end\r", false},     {"/w/end\t", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.source));
+    std::vector<std::string> list = addRecent(before, c.source);
+    std::ostringstream errors;
+    saveRecent(path, list, errors);
+    std::vector<std::string> back = loadRecent(path, errors);
+    EXPECT_EQ(back, list) << "the list reads back as it was stored";
+    const std::vector<std::string> want = c.kept ? std::vector<std::string>{c.source, "/w/A"} : before;
+    EXPECT_EQ(back, want);
+    EXPECT_EQ(errors.str(), "");
   }
 }
 

@@ -68,7 +68,9 @@ base::Result<std::pair<kelplay::savePreview, std::unique_ptr<kelmo::Scenario>>> 
   BASE_ASSIGN_OR_RETURN(std::unique_ptr<kelmo::Scenario> scenario, kelmo::LoadScenario(*saves, name));
   scenario->SetAssets(data);
   kelplay::savePreview preview;
-  BASE_ASSIGN_OR_RETURN(preview.party, scenario->LoadParty(*data));
+  auto party = scenario->LoadParty(*data);
+  if (!party) return base::Wrap(party.error(), name);
+  preview.party = std::move(*party);
   const kelmo::MenuWords words = kelmo::LoadMenuWords(data.get());
   preview.money = fmt::format("{}{}", scenario->Money, words.Currency);
   if (auto info = saves->Stat(name)) preview.written = info->modTime;
@@ -110,7 +112,8 @@ const std::optional<kelplay::savePreview>& playSession::previewOf(frameSurface& 
   if (name.empty()) return entry;
   auto read = readSavePreview(name);
   if (!read) {
-    *errors << name << ": " << read.error().Message() << '\n';
+    // Its text names the save already.
+    *errors << read.error().Message() << '\n';
     return entry;
   }
   auto& [preview, scenario] = *read;

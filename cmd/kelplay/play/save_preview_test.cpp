@@ -116,8 +116,8 @@ TEST(SavePreview, AFailedReadShowsNoPanelAndIsNotTriedAgain) {
     EXPECT_FALSE(panelShown(r));
     ASSERT_TRUE(r.step().ok());
   }
-  EXPECT_EQ(r.errors.str(), "SAVE2.DAT: SAVE2.DAT: unsupported save size 100\n");
-  EXPECT_EQ(saves->reads["SAVE2.DAT"], 1);
+  EXPECT_EQ(r.errors.str(), "SAVE2.DAT: unsupported save size 100\n") << "the file is named once";
+  EXPECT_EQ(saves->reads["SAVE2.DAT"], 0) << "refused from its size";
 }
 
 TEST(SavePreview, ASaveWhoseMapIsMissingShowsAPanelWithoutPicture) {

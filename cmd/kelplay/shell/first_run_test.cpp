@@ -206,7 +206,8 @@ TEST_F(Prompt, APadAsksAboutTheButtonsAndWorksExchangedWhileAsked) {
 
 class failingCreate final : public base::FileOps {
  public:
-  base::Result<int> CreateExclusive(const std::string&, unsigned) override {
+  base::Result<std::pair<int, std::string>> CreateTemp(const std::string&, const std::string&,
+                                                       unsigned) override {
     return base::Error::New("create failed");
   }
 };

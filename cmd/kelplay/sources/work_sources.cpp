@@ -71,7 +71,14 @@ base::Result<std::vector<base::DirEntry>> dosFiles::ReadDir(std::string_view nam
 }
 
 base::Result<GameFiles> openGameFiles(const std::string& source) {
-  if (!isRegularFile(source)) return GameFiles{NewDosFiles(base::NewDirView(source)), source};
+  std::error_code ec;
+  const auto type = std::filesystem::status(base::PathFromUTF8(source), ec).type();
+  // A missing path is taken as a folder, to fail at its first read; a FIFO or a device is no work at all.
+  if (!ec && type != std::filesystem::file_type::regular && type != std::filesystem::file_type::directory &&
+      type != std::filesystem::file_type::not_found)
+    return errNotWorkSource;
+  if (ec || type != std::filesystem::file_type::regular)
+    return GameFiles{NewDosFiles(base::NewDirView(source)), source};
   auto bytes = base::ReadWholeFile(source, kMaxArchiveSize);
   if (!bytes) return bytes.error();
   auto archive = openArchive(std::move(*bytes));

@@ -36,6 +36,9 @@ struct GameFiles {
   std::string home;
 };
 
+// A source that is there but is neither a folder nor a regular file (a FIFO, a device).
+inline const base::Error errNotWorkSource = base::Error::New("not a work folder or archive");
+
 // A work source (a folder, or an LZH or ZIP archive or self-extracting program) as its file view and its
 // home folder.
 base::Result<GameFiles> openGameFiles(const std::string& source);
