@@ -1,5 +1,14 @@
 #include "cmd/kelplay/sources/work_sources.h"
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "internal/testkit/testkit.h"
@@ -111,6 +120,87 @@ TEST(WorkSources, FoldersOpenAsCaseInsensitiveViews) {
   ASSERT_TRUE(missing.has_value());
   EXPECT_TRUE(base::Is(missing->files->ReadFile("RPG.EXE").error(), base::ErrNotExist));
 }
+
+#ifndef _WIN32
+TEST(OpenGameFiles, AFifoOrADeviceIsNoWork) {
+  testkit::TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.Path("dropped").c_str(), 0644), 0);
+  for (const std::string& source : {dir.Path("dropped"), std::string("/dev/null")}) {
+    auto opened = openGameFiles(source);
+    ASSERT_FALSE(opened.has_value()) << source;
+    EXPECT_EQ(opened.error().Message(), "not a work folder or archive") << source;
+  }
+}
+
+struct cost {
+  long peakKiB = 0;  // above the resident size when the work began
+  double cpuSeconds = 0;
+  std::string error;
+};
+
+// Opens source in a child process, whose peak resident size starts from its parent's present one, so that
+// the figure is this opening's alone, whatever the tests before it held.
+cost costOfOpening(const std::string& source) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {.error = "pipe"};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    auto opened = openGameFiles(source);
+    ::getrusage(RUSAGE_SELF, &after);
+    auto seconds = [](const rusage& r) {
+      return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+             double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+    };
+    const std::string text =
+        fmt::format("{} {} {}", after.ru_maxrss - before.ru_maxrss, seconds(after) - seconds(before),
+                    opened ? std::string("opened") : opened.error().Message());
+    (void)!::write(fds[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string text;
+  char buf[512];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  cost c;
+  std::istringstream in(text);
+  in >> c.peakKiB >> c.cpuSeconds;
+  std::getline(in >> std::ws, c.error);
+  return c;
+}
+
+// Sparse files: they take no room on the disk and read back as zeros.
+std::string sparseFile(const testkit::TempDir& dir, const std::string& name, std::uintmax_t size) {
+  testkit::WriteFile(dir.path(), name, "");
+  std::filesystem::resize_file(dir.Path(name), size);
+  return dir.Path(name);
+}
+
+TEST(OpenGameFiles, ASourceOverTheBoundIsRefusedFromItsSize) {
+  testkit::TempDir dir;
+  cost c = costOfOpening(sparseFile(dir, "huge.lzh", (std::uintmax_t{1} << 30) + 1));
+  EXPECT_EQ(c.error, "read " + dir.Path("huge.lzh") + ": file larger than 1073741824 bytes");
+  EXPECT_LT(c.peakKiB, 64 * 1024);
+  EXPECT_LT(c.cpuSeconds, 1.0);
+}
+
+TEST(OpenGameFiles, AnArchiveIsReadIntoOneBufferOfItsSize) {
+  testkit::TempDir dir;
+  // Large enough that a buffer grown by doubling shows, small enough to be cheap in a debug build.
+  const std::uintmax_t size = 80u << 20;
+  // Junk behind a ZIP signature, which the ZIP reader refuses from its first header.
+  testkit::WriteFile(dir.path(), "junk.zip", "PK\x03\x04");
+  std::filesystem::resize_file(dir.Path("junk.zip"), size);
+  cost c = costOfOpening(dir.Path("junk.zip"));
+  EXPECT_NE(c.error, "opened");
+  EXPECT_LE(double(c.peakKiB) * 1024, 1.2 * double(size)) << c.peakKiB << " KiB";
+}
+#endif
 
 }  // namespace
 }  // namespace kelplay
