@@ -6,6 +6,7 @@
 
 #include "internal/base/files.h"
 #include "internal/base/native_path.h"
+#include "internal/base/real_path.h"
 #include "internal/base/utf8.h"
 
 namespace base {
@@ -114,6 +115,7 @@ class DirView final : public FileView {
     if (!ValidViewName(name)) return invalidName("open", name);
     std::error_code ec;
     auto p = path(name);
+    if (Error e = outside("open", name, p); !e.ok()) return e;
     auto st = std::filesystem::status(p, ec);
     if (ec) return fsError("open", name, ec);
     if (st.type() == std::filesystem::file_type::directory) return PathError("read", name, ErrIsDir);
@@ -130,6 +132,7 @@ class DirView final : public FileView {
     if (!ValidViewName(name)) return invalidName("stat", name);
     std::error_code ec;
     auto p = path(name);
+    if (Error e = outside("stat", name, p); !e.ok()) return e;
     auto st = std::filesystem::status(p, ec);
     if (ec) return fsError("stat", name, ec);
     FileInfo info = infoOf(p, name == "." ? "." : ViewBase(name), st, ec);
@@ -141,13 +144,16 @@ class DirView final : public FileView {
     if (!ValidViewName(name)) return invalidName("open", name);
     std::error_code ec;
     auto p = path(name);
+    if (Error e = outside("open", name, p); !e.ok()) return e;
     std::filesystem::directory_iterator it(p, ec);
     if (ec) return fsError("open", name, ec);
     std::vector<DirEntry> out;
     for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
       if (ec) return fsError("readdir", name, ec);
       std::error_code ec2;
-      auto st = it->status(ec2);
+      // A link that leads outside lists as what it is, not as its target.
+      const bool away = it->is_symlink(ec2) && !ResolvesInside(PathToUTF8(it->path()), top());
+      auto st = away ? it->symlink_status(ec2) : it->status(ec2);
       if (ec2) st = it->symlink_status(ec2);
       DirEntry e;
       e.name = PathToUTF8(it->path().filename());
@@ -160,6 +166,17 @@ class DirView final : public FileView {
   }
 
  private:
+  std::string top() const { return root_.empty() ? std::string(".") : root_; }
+
+  // A name that resolves (through links, junctions) to a place outside the folder is not followed: it
+  // reads as missing, so that a work folder cannot reach files beside it. Links inside keep working.
+  Error outside(std::string_view op, std::string_view name, const std::filesystem::path& p) const {
+    if (name == ".") return Error();
+    auto real = RealPath(PathToUTF8(p));
+    if (!real || ResolvesInside(*real, top())) return Error();
+    return PathError(op, name, WithMessage(ErrNotExist, "link leads outside the folder"));
+  }
+
   std::filesystem::path path(std::string_view name) const {
     std::filesystem::path p = PathFromUTF8(root_.empty() ? std::string(".") : root_);
     if (name != ".") p /= PathFromUTF8(std::string(name));

@@ -100,13 +100,70 @@ TEST(DirView, ReadsRegularFilesOnlyAndNeverWaits) {
   ASSERT_EQ(::mkfifo(dir.Path("CHR-A.DAT").c_str(), 0644), 0);
   ASSERT_EQ(::symlink("/dev/zero", dir.Path("ZERO.DAT").c_str()), 0);
   ViewPtr view = NewDirView(dir.path());
-  for (const char* name : {"CHR-A.DAT", "ZERO.DAT"}) {
-    auto got = view->ReadFile(name);
-    ASSERT_FALSE(got.has_value()) << name;
-    EXPECT_TRUE(Is(got.error(), ErrNotRegular)) << name;
-    EXPECT_EQ(got.error().Message(), std::string("open ") + name + ": not a regular file");
+  struct {
+    const char* name;
+    const Error& is;
+    const char* text;
+  } cases[] = {
+      {"CHR-A.DAT", ErrNotRegular, "not a regular file"},
+      // The device lies outside the folder: the link is not even followed.
+      {"ZERO.DAT", ErrNotExist, "link leads outside the folder"},
+  };
+  for (const auto& c : cases) {
+    auto got = view->ReadFile(c.name);
+    ASSERT_FALSE(got.has_value()) << c.name;
+    EXPECT_TRUE(Is(got.error(), c.is)) << c.name;
+    EXPECT_EQ(got.error().Message(), std::string("open ") + c.name + ": " + c.text);
   }
   EXPECT_TRUE(Is(ReadWholeFile(dir.Path("CHR-A.DAT")).error(), ErrNotRegular));
+}
+#endif
+
+#ifndef _WIN32
+TEST(DirView, FollowsLinksOnlyWithinItsFolder) {
+  testkit::TempDir dir;
+  testkit::WriteFile(dir.path(), "outside.dat", "theirs");
+  testkit::WriteFile(dir.path(), "elsewhere/x.dat", "theirs");
+  testkit::WriteFile(dir.path(), "Work/A.DAT", "ours");
+  testkit::WriteFile(dir.path(), "Work/real/x.dat", "ours");
+  ASSERT_EQ(::symlink("A.DAT", dir.Path("Work/IN.DAT").c_str()), 0);
+  ASSERT_EQ(::symlink("real", dir.Path("Work/INDIR").c_str()), 0);
+  ASSERT_EQ(::symlink("../outside.dat", dir.Path("Work/CHR-A.DAT").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.Path("elsewhere").c_str(), dir.Path("Work/OUTDIR").c_str()), 0);
+  ASSERT_EQ(::symlink("../Work2", dir.Path("Work/SIBLING").c_str()), 0);
+  testkit::WriteFile(dir.path(), "Work2/x.dat", "theirs");
+  // The folder itself may be reached through a link.
+  ASSERT_EQ(::symlink("Work", dir.Path("Linked").c_str()), 0);
+
+  for (const char* root : {"Work", "Linked"}) {
+    SCOPED_TRACE(root);
+    ViewPtr view = NewDirView(dir.Path(root));
+    EXPECT_EQ(AsChars(*view->ReadFile("IN.DAT")), "ours");
+    EXPECT_EQ(AsChars(*view->ReadFile("INDIR/x.dat")), "ours");
+    EXPECT_TRUE(view->Stat("INDIR")->IsDir());
+    EXPECT_TRUE(view->ReadDir("INDIR").has_value());
+    struct {
+      std::string op, name;
+      Error err;
+    } refused[] = {
+        {"open", "CHR-A.DAT", view->ReadFile("CHR-A.DAT").error()},
+        {"open", "OUTDIR/x.dat", view->ReadFile("OUTDIR/x.dat").error()},
+        {"open", "SIBLING/x.dat", view->ReadFile("SIBLING/x.dat").error()},
+        {"stat", "CHR-A.DAT", view->Stat("CHR-A.DAT").error()},
+        {"stat", "OUTDIR", view->Stat("OUTDIR").error()},
+        {"open", "OUTDIR", view->ReadDir("OUTDIR").error()},
+    };
+    for (const auto& r : refused) {
+      EXPECT_TRUE(Is(r.err, ErrNotExist)) << r.name;
+      EXPECT_EQ(r.err.Message(), r.op + " " + r.name + ": link leads outside the folder");
+    }
+    auto list = view->ReadDir(".");
+    ASSERT_TRUE(list.has_value());
+    for (const auto& e : *list) {
+      const bool away = e.name == "CHR-A.DAT" || e.name == "OUTDIR" || e.name == "SIBLING";
+      EXPECT_EQ(e.info.type == FileType::Other, away) << e.name << " lists as what it is";
+    }
+  }
 }
 #endif
 

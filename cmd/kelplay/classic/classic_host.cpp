@@ -177,7 +177,11 @@ base::Status classicGame::updatePlay(controls::Buttons held) {
   }
   const bool running = play->Update(classicInput(held, shiftDash, controller));
   playSounds(play->TakeSounds());
-  if (!play->Problem().ok()) failure = play->Problem().Message();
+  if (const base::Error& problem = play->Problem(); !problem.ok()) {
+    failure = problem.Message();
+    if (errors && !problem.SameIdentity(printed)) *errors << failure << '\n';
+    printed = problem;
+  }
   if (running) return {};
   failure.clear();
   const base::Error err = play->Err();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ struct classicGame {
   int screen = 0;
   bool viewing = false;
   std::string failure;
+  // Where a game's problems (a failed save) are printed, once each; none in tests that do not look.
+  std::ostream* errors = nullptr;
+  base::Error printed;
   bool controller = false;  // the last fresh press came from a pad
   std::unique_ptr<classic::Game> play;
   std::optional<base::PalettedImage> canvas;

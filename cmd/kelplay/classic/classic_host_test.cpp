@@ -1,5 +1,7 @@
 #include "cmd/kelplay/classic/classic_host.h"
 
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -272,6 +274,21 @@ TEST(ClassicPlay, ASaveProblemShowsOnEveryFrame) {
     ASSERT_TRUE(rig.host->update(Buttons{}, Buttons{}).ok());
     EXPECT_EQ(rig.host->failure, "SAVE1.DAT: no room") << "frame " << frame;
   }
+}
+
+TEST(ClassicPlay, EachSaveProblemGoesToStandardErrorOnce) {
+  playRig rig;
+  std::ostringstream errors;
+  rig.host->errors = &errors;
+  playScripted(rig, [](classic::logicTask& t) {
+    t.problem = base::Error::New("SAVE1.DAT: no room");
+    t.frame();
+    t.frame();
+    t.problem = base::Error::New("SAVE2.DAT: no room");
+    for (;;) t.frame();
+  });
+  for (int frame = 0; frame < 4; frame++) ASSERT_TRUE(rig.host->update(Buttons{}, Buttons{}).ok());
+  EXPECT_EQ(errors.str(), "SAVE1.DAT: no room\nSAVE2.DAT: no room\n");
 }
 
 TEST(ClassicPlay, AnErrorEndsOnTheTitleFromWhichAFreshGameStarts) {

@@ -47,7 +47,10 @@ base::Status game::openSource(const std::string& source, const std::string& save
   if (!label) return openFailure(source, label.error());
   window.SetTitle(workTitle(source, *label));
 
-  if (classic) classic->saves = std::make_shared<classicSaves>(saveFolder);
+  if (classic) {
+    classic->saves = std::make_shared<classicSaves>(saveFolder);
+    classic->errors = errors;
+  }
   if (play) {
     play->saveDir = saveFolder;
     if (auto font = loadGameFont(*files->files); font) {

@@ -92,6 +92,30 @@ TEST(HashTool, FailuresGoToStandardErrorWithStatusOne) {
   EXPECT_EQ(out.str(), "");
 }
 
+TEST(HashTool, OnlyLinksWithinTheFolderAreFollowed) {
+  testkit::TempDir dir;
+  testkit::WriteFile(dir.path(), "sheet.dat", "sheet A");
+  testkit::WriteFile(dir.path(), "out/RPG.EXE", "MZ");
+  std::filesystem::create_symlink(dir.Path("sheet.dat"), dir.Path("out/CHR-A.DAT"));
+  testkit::WriteFile(dir.path(), "in/RPG.EXE", "MZ");
+  testkit::WriteFile(dir.path(), "in/data/sheet.dat", "sheet A");
+  std::filesystem::create_symlink("data/sheet.dat", dir.Path("in/CHR-A.DAT"));
+  struct {
+    const char* folder;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"in", "eb509fe76a28c909  in\n", ""},
+      {"out", "", dir.Path("out") + ": no CHR-A.DAT (only the first Kelmora works have a hash)"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out;
+    base::Error e = printWorkHash(out, dir.Path(c.folder)).error();
+    EXPECT_EQ(out.str(), c.out) << c.folder;
+    EXPECT_EQ(e.Message(), c.err) << c.folder;
+  }
+}
+
 struct Watched {
   int status = -1;  // -1: killed after the wait ran out
   std::string out, err;
