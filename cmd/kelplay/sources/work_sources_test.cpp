@@ -192,7 +192,7 @@ TEST(OpenGameFiles, ASourceOverTheBoundIsRefusedFromItsSize) {
 TEST(OpenGameFiles, AnArchiveIsReadIntoOneBufferOfItsSize) {
   testkit::TempDir dir;
   // Large enough that a buffer grown by doubling shows, small enough to be cheap in a debug build.
-  const std::uintmax_t size = 80u << 20;
+  const std::uintmax_t size = 128u << 20;
   // Junk behind a ZIP signature, which the ZIP reader refuses from its first header.
   testkit::WriteFile(dir.path(), "junk.zip", "PK\x03\x04");
   std::filesystem::resize_file(dir.Path("junk.zip"), size);
