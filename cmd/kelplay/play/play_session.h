@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -115,8 +116,9 @@ struct playSession {
   std::unique_ptr<saveWriter> saveDone;  // the save being written
   windowLayer menuLayer;
   std::map<int, std::optional<kelplay::savePreview>> previews;  // by slot; none: no save, or it did not read
-  std::optional<historyView> history;                           // the message history while it is open
-  std::unique_ptr<shopView> shop;                               // while a shop is open
+  std::set<std::string> previewFailures;  // printed already: every listing of the slots meets them again
+  std::optional<historyView> history;     // the message history while it is open
+  std::unique_ptr<shopView> shop;         // while a shop is open
   // The words and spells of help lines, read on first need; const readers fill it.
   mutable std::optional<itemEffects> effects;
   // A travel step a result window handed up in this frame; updateField runs it after the menus' frame.

@@ -113,7 +113,7 @@ const std::optional<kelplay::savePreview>& playSession::previewOf(frameSurface& 
   auto read = readSavePreview(name);
   if (!read) {
     // Its text names the save already.
-    *errors << read.error().Message() << '\n';
+    if (previewFailures.insert(read.error().Message()).second) *errors << read.error().Message() << '\n';
     return entry;
   }
   auto& [preview, scenario] = *read;
@@ -124,7 +124,8 @@ const std::optional<kelplay::savePreview>& playSession::previewOf(frameSurface& 
   if (place) {
     preview.place = std::move(*place);
   } else {
-    *errors << name << ": " << place.error().Message() << '\n';
+    const std::string failure = name + ": " + place.error().Message();
+    if (previewFailures.insert(failure).second) *errors << failure << '\n';
   }
   entry = std::move(preview);
   return entry;

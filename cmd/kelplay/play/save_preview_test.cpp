@@ -118,6 +118,16 @@ TEST(SavePreview, AFailedReadShowsNoPanelAndIsNotTriedAgain) {
   }
   EXPECT_EQ(r.errors.str(), "SAVE2.DAT: unsupported save size 100\n") << "the file is named once";
   EXPECT_EQ(saves->reads["SAVE2.DAT"], 0) << "refused from its size";
+
+  // Listing the slots again meets the same failure, which has been told already.
+  press(r, Cancel);
+  press(r, Down);
+  press(r, Confirm);
+  ASSERT_EQ(r.g.play->start, startContinue);
+  ASSERT_TRUE(r.step(Down).ok());
+  ASSERT_TRUE(r.step().ok());
+  EXPECT_FALSE(panelShown(r));
+  EXPECT_EQ(r.errors.str(), "SAVE2.DAT: unsupported save size 100\n");
 }
 
 TEST(SavePreview, ASaveWhoseMapIsMissingShowsAPanelWithoutPicture) {
