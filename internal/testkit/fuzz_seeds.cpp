@@ -1,12 +1,20 @@
 // Writes the seed inputs of the fuzz targets that read work files, archives and fonts, each a valid file
 // of its kind laid out as the target takes it:
 //   fuzz_seeds REPOSITORY
+// The archive targets' seeds are the real archives of internal/lzh/testdata and their members' packed
+// data.
 // Files that a target pads to their own length are written without their trailing zeros, so the seeds
 // stay small.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "internal/base/files.h"
+#include "internal/lzh/headers.h"
 
 #include "internal/testkit/classic_work.h"
 #include "internal/testkit/dump_names.h"
@@ -248,6 +256,45 @@ void battles(const std::string& root) {
   out.Add("field-items", items);
 }
 
+// Each archive as it is, and each packed member as the decoders' targets take it: a method byte (static
+// only) and the size, then the packed data. Members that pack to the same bytes are written once.
+void lzhArchives(const std::string& root) {
+  const seedFolder archives(root, "internal/lzh/testdata/fuzz/lzh_archive_fuzz");
+  const seedFolder statics(root, "internal/lzh/testdata/fuzz/lzh_static_fuzz");
+  const seedFolder dynamics(root, "internal/lzh/testdata/fuzz/lzh_dynamic_fuzz");
+  const std::map<std::string, int> staticMethods = {{"-lh4-", 0}, {"-lh5-", 1}, {"-lh6-", 2}, {"-lh7-", 3}};
+  std::set<base::Bytes> written;
+  std::vector<std::filesystem::path> paths;
+  for (const auto& e : std::filesystem::directory_iterator(root + "/internal/lzh/testdata"))
+    if (e.path().extension() == ".lzh") paths.push_back(e.path());
+  std::sort(paths.begin(), paths.end());
+  for (const auto& path : paths) {
+    auto data = base::ReadWholeFile(path.string(), 1 << 16);
+    if (!data) continue;
+    const std::string stem = path.stem().string();
+    archives.Add(stem, *data);
+    for (std::uint64_t pos = 0; pos < data->size() && (*data)[pos] != 0;) {
+      auto h = lzh::parseHeader(*data, pos);
+      if (!h || h->dataOffset + h->packed > data->size()) break;
+      pos = h->dataOffset + h->packed;
+      if (h->size > 0xFFFF || h->packed == 0) continue;
+      const auto packed = base::ByteView(*data).subspan(h->dataOffset, h->packed);
+      base::Bytes in;
+      auto method = staticMethods.find(h->method);
+      if (method != staticMethods.end()) in.push_back(static_cast<std::uint8_t>(method->second));
+      in.push_back(static_cast<std::uint8_t>(h->size));
+      in.push_back(static_cast<std::uint8_t>(h->size >> 8));
+      in.insert(in.end(), packed.begin(), packed.end());
+      if (!written.insert(in).second) continue;
+      const std::string name = stem + "-" + std::to_string(written.size());
+      if (method != staticMethods.end())
+        statics.Add(name, in);
+      else if (h->method == "-lh1-")
+        dynamics.Add(name, in);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -259,5 +306,6 @@ int main(int argc, char** argv) {
   classicReaders(argv[1]);
   playerFiles(argv[1]);
   battles(argv[1]);
+  lzhArchives(argv[1]);
   return 0;
 }
