@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "internal/base/files.h"
+#include "internal/classic/save_record.h"
+#include "internal/classic/state.h"
 #include "internal/lzh/headers.h"
 
+#include "internal/testkit/classic_play.h"
 #include "internal/testkit/classic_work.h"
 #include "internal/testkit/dump_names.h"
 #include "internal/testkit/kelmo_battle.h"
@@ -256,6 +259,40 @@ void battles(const std::string& root) {
   out.Add("field-items", items);
 }
 
+// The play target's file choice, layout and file, then the presses: Confirm to start, then presses that
+// answer the messages, the question, the shop and the battle, walk and open the menu.
+void classicPlay(const std::string& root) {
+  const seedFolder out(root, "internal/classic/testdata/fuzz/classic_play_fuzz");
+  const auto files = testkit::ClassicPlayWork().Files();
+  const std::vector<int> presses = {8,    8, 8,    8,    0x68, 8,    0x0E, 8,    0x10, 8,    0x10, 0x28,
+                                    8,    8, 0x48, 8,    0x28, 8,    0x68, 8,    8,    8,    8,    0x10,
+                                    0x10, 8, 0x66, 0x64, 8,    0x10, 16,   0x0E, 8,    0x0C, 8,    16,
+                                    0x16, 8, 0x10, 0x6D, 0x6E, 0x6F, 0x6C, 8,    8};
+  auto seed = [&](int file, int layout, const base::Bytes& bytes, const std::vector<int>& keys) {
+    base::Bytes in{static_cast<std::uint8_t>(file), static_cast<std::uint8_t>(layout),
+                   static_cast<std::uint8_t>(bytes.size()), static_cast<std::uint8_t>(bytes.size() >> 8)};
+    in.insert(in.end(), bytes.begin(), bytes.end());
+    for (int k : keys) in.push_back(static_cast<std::uint8_t>(k));
+    return in;
+  };
+  out.Add("plain", seed(0, 0, {}, presses));
+  out.Add("plain-comforts", seed(0, 4 | 8, {}, presses));
+  // In the target's order of files, from 1; the save is one of a new game, loaded from the title menu.
+  const char* const names[] = {"IVENT00.DAT", "MAP00.DAT", "ENEMY.DAT", "ENEMYMAP.DAT",
+                               "ITEM.DAT",    "MAGIC.DAT", "PLAYER.DAT"};
+  for (int i = 0; i < static_cast<int>(std::size(names)); i++) {
+    const bool whole = std::string(names[i]) == "IVENT00.DAT";
+    out.Add(names[i],
+            seed(1 + i, whole ? 1 : 0, whole ? files.at(names[i]) : trimmed(files.at(names[i])), presses));
+  }
+  auto fresh = classic::newState(*testkit::ClassicPlayWork().View());
+  if (fresh) {
+    std::vector<int> load = {0x06, 8, 8, 8};
+    load.insert(load.end(), presses.begin() + 4, presses.end());
+    out.Add("SAVEDATA.1", seed(8, 1 | 2 | 8, classic::encodeSave(fresh->state, 3, 4), load));
+  }
+}
+
 // Each archive as it is, and each packed member as the decoders' targets take it: a method byte (static
 // only) and the size, then the packed data. Members that pack to the same bytes are written once.
 void lzhArchives(const std::string& root) {
@@ -307,5 +344,6 @@ int main(int argc, char** argv) {
   playerFiles(argv[1]);
   battles(argv[1]);
   lzhArchives(argv[1]);
+  classicPlay(argv[1]);
   return 0;
 }

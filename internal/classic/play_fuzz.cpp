@@ -1,0 +1,161 @@
+// Plays a small first-generation work for a bounded number of frames with one of its files replaced by
+// the input's: the title menu, the field, the event interpreter, the menus, the shop, the inn, battles on
+// the enemy records and the save list. Input: the file (0 for none, else one of files below), a layout
+// byte (bit 0: taken as it is, else padded or cut to the file's own length), a u16 length and the file's
+// bytes, then the presses, one a byte (see press).
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "internal/classic/enemies.h"
+#include "internal/classic/fake_saves.h"
+#include "internal/classic/game.h"
+#include "internal/classic/save_record.h"
+#include "internal/classic/state.h"
+#include "internal/testkit/classic_play.h"
+
+namespace {
+
+struct Reader {
+  const std::uint8_t* p;
+  size_t n;
+  int byte() { return n == 0 ? 0 : (n--, *p++); }
+  base::Bytes take(size_t want) {
+    const size_t got = want < n ? want : n;
+    base::Bytes out(p, p + got);
+    p += got;
+    n -= got;
+    return out;
+  }
+};
+
+struct workFile {
+  const char* name;
+  size_t size;  // 0: any length
+};
+
+constexpr workFile files[] = {
+    {"IVENT00.DAT", 0},
+    {"MAP00.DAT", classic::mapBytes},
+    {"ENEMY.DAT", classic::enemyFileBytes},
+    {"ENEMYMAP.DAT", classic::encounterBytes},
+    {"ITEM.DAT", classic::itemCount* classic::itemBytes},
+    {"MAGIC.DAT", classic::magicCount* classic::magicBytes},
+    {"PLAYER.DAT", classic::playerBytes},
+    {"SAVEDATA.1", classic::SaveSize},
+};
+
+// The work's files, made once, with one of them replaced; nothing is copied but what the play reads.
+class overlay final : public base::FileView {
+ public:
+  overlay(const base::FileView& plain, std::string name, base::Bytes bytes)
+      : plain_(plain), name_(std::move(name)), bytes_(std::move(bytes)) {}
+
+  base::Result<base::Bytes> ReadFile(std::string_view name) const override {
+    if (name == name_) return bytes_;
+    return plain_.ReadFile(name);
+  }
+  base::Result<base::FileInfo> Stat(std::string_view name) const override {
+    auto info = plain_.Stat(name);
+    if (info && name == name_) info->size = static_cast<std::int64_t>(bytes_.size());
+    return info;
+  }
+  base::Result<std::vector<base::DirEntry>> ReadDir(std::string_view name) const override {
+    return plain_.ReadDir(name);
+  }
+
+ private:
+  const base::FileView& plain_;
+  std::string name_;
+  base::Bytes bytes_;
+};
+
+// Bits 0-1 a direction, held when bit 2 is set; bit 3 Confirm, bit 4 Cancel; bits 5-6 hold the keys
+// for one to four frames; bit 7 Shift. A frame with nothing held follows, as waits for a release need.
+classic::Input press(int b) {
+  classic::Input in;
+  if ((b & 4) != 0) {
+    in.Up = (b & 3) == 0;
+    in.Right = (b & 3) == 1;
+    in.Down = (b & 3) == 2;
+    in.Left = (b & 3) == 3;
+  }
+  in.Confirm = (b & 8) != 0;
+  in.Cancel = (b & 16) != 0;
+  in.Shift = (b & 128) != 0;
+  return in;
+}
+
+struct plainWork {
+  std::shared_ptr<base::MemoryView> view = testkit::ClassicPlayWork().View();
+  base::Bytes save;
+
+  plainWork() {
+    auto fresh = classic::newState(*view);
+    if (!fresh) __builtin_trap();
+    save = classic::encodeSave(fresh->state, 3, 4);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  static const plainWork plain;
+  Reader in{data, size};
+  const int chosen = in.byte() % static_cast<int>(std::size(files) + 1);
+  const int layout = in.byte();
+  const size_t length = static_cast<size_t>(in.byte()) | static_cast<size_t>(in.byte()) << 8;
+  base::Bytes bytes = in.take(length);
+
+  auto saves = std::make_shared<classic::datedSaves>();
+  saves->files[classic::SaveName(0)] = plain.save;
+  std::string name = "none";
+  if (chosen > 0) {
+    const workFile& file = files[chosen - 1];
+    if ((layout & 1) == 0 && file.size != 0) bytes.resize(file.size, 0);
+    name = file.name;
+  }
+  if (name == classic::SaveName(0)) saves->files[name] = std::move(bytes);
+  if ((layout & 2) != 0) saves->files[classic::SaveName(1)] = plain.save;
+  auto work = std::make_shared<const overlay>(*plain.view, name, std::move(bytes));
+
+  std::uint32_t seed = 1;
+  auto random = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return n <= 0 ? 0 : static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
+  };
+  auto made = classic::New(work, saves, random);
+  if (!made) return 0;
+  classic::Game& game = **made;
+  if ((layout & 4) != 0) {
+    game.ComfortShop();
+    game.ComfortEquipment();
+    game.ComfortBattle();
+    game.ShowItemHelp();
+    game.ShowMagicHelp();
+    game.ShowSavePreview();
+    game.KeepHistory();
+    game.SetSaveSlots(8);
+  }
+  // Frames are bounded so that an input costs about a millisecond; longer plays come from more inputs.
+  int frames = 0;
+  while (frames < 240 && in.n > 0) {
+    const int b = in.byte();
+    const classic::Input keys = press(b);
+    bool running = true;
+    for (int held = 0; held <= (b >> 5 & 3) && running; held++, frames++) running = game.Update(keys);
+    if (!running || !game.Update(classic::Input{})) break;
+    frames++;
+    (void)game.TakeSounds();
+  }
+  (void)game.VisibleText();
+  // Composing paints every pixel of the frame: one input in two, into an image made once.
+  if ((layout & 8) != 0) {
+    static base::PalettedImage frame(640, 400);
+    game.Compose(frame);
+  }
+  return 0;
+}
