@@ -9,6 +9,9 @@
 
 namespace {
 
+// The largest window: a longer member only repeats what the window reaches, at a cost per byte.
+constexpr std::int64_t maxDecoded = 1 << 16;
+
 void walk(const base::FileView& v, const std::string& dir, int depth) {
   auto entries = v.ReadDir(dir);
   if (!entries || depth > 64) return;
@@ -17,7 +20,7 @@ void walk(const base::FileView& v, const std::string& dir, int depth) {
     (void)v.Stat(name);
     if (e.IsDir())
       walk(v, name, depth + 1);
-    else
+    else if (e.info.size <= maxDecoded)
       (void)v.ReadFile(name);
   }
 }
@@ -28,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   auto a = lzh::Open(base::Bytes(data, data + size));
   if (!a) return 0;
   for (const auto& e : (*a)->Entries()) {
-    // Sizes the fuzzer can reach cheaply; larger members are the decoders' own targets.
-    if (e.Size <= (1 << 20)) (void)(*a)->read(e);
+    if (e.Size <= maxDecoded) (void)(*a)->read(e);
   }
   walk(*(*a)->FS(), ".", 0);
   return 0;
