@@ -16,6 +16,7 @@
 #include "internal/classic/save_record.h"
 #include "internal/classic/state.h"
 #include "internal/testkit/classic_play.h"
+#include "internal/testkit/overlay_view.h"
 
 namespace {
 
@@ -46,31 +47,6 @@ constexpr workFile files[] = {
     {"MAGIC.DAT", classic::magicCount* classic::magicBytes},
     {"PLAYER.DAT", classic::playerBytes},
     {"SAVEDATA.1", classic::SaveSize},
-};
-
-// The work's files, made once, with one of them replaced; nothing is copied but what the play reads.
-class overlay final : public base::FileView {
- public:
-  overlay(const base::FileView& plain, std::string name, base::Bytes bytes)
-      : plain_(plain), name_(std::move(name)), bytes_(std::move(bytes)) {}
-
-  base::Result<base::Bytes> ReadFile(std::string_view name) const override {
-    if (name == name_) return bytes_;
-    return plain_.ReadFile(name);
-  }
-  base::Result<base::FileInfo> Stat(std::string_view name) const override {
-    auto info = plain_.Stat(name);
-    if (info && name == name_) info->size = static_cast<std::int64_t>(bytes_.size());
-    return info;
-  }
-  base::Result<std::vector<base::DirEntry>> ReadDir(std::string_view name) const override {
-    return plain_.ReadDir(name);
-  }
-
- private:
-  const base::FileView& plain_;
-  std::string name_;
-  base::Bytes bytes_;
 };
 
 // Bits 0-1 a direction, held when bit 2 is set; bit 3 Confirm, bit 4 Cancel; bits 5-6 hold the keys
@@ -120,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   }
   if (name == classic::SaveName(0)) saves->files[name] = std::move(bytes);
   if ((layout & 2) != 0) saves->files[classic::SaveName(1)] = plain.save;
-  auto work = std::make_shared<const overlay>(*plain.view, name, std::move(bytes));
+  auto work = std::make_shared<const testkit::OverlayView>(*plain.view, name, std::move(bytes));
 
   std::uint32_t seed = 1;
   auto random = [&seed](int n) {

@@ -1,16 +1,23 @@
 // Plays battles from made-up work files and a made-up save: the party, items and spells, the enemies, the
-// rounds, the outcome, field magic and the help texts. Input: a count and that many (offset u16, value)
-// changes to a plain save, then the bytes from which the random source and the player's choices are taken.
-// The work files stay plain, made once: their readers have a target of their own, and reading them anew
-// for every input would cost most of its time.
+// rounds, the outcome, field magic and the help texts. Input: a record file to replace
+// (TakeKelmoFuzzRecord), a count and that many (offset u16, value) changes to a plain save, then the bytes
+// from which the random source and the player's choices are taken. The other work files stay plain, made
+// once.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "internal/base/file_view.h"
 #include "internal/kelmo/battle.h"
+#include "internal/kelmo/enemies.h"
+#include "internal/kelmo/items.h"
+#include "internal/kelmo/party_file.h"
 #include "internal/kelmo/scenario.h"
-#include "internal/testkit/kelmo_battle.h"
+#include "internal/kelmo/spells.h"
+#include "internal/testkit/kelmo_fuzz_work.h"
+#include "internal/testkit/overlay_view.h"
 
 namespace {
 
@@ -21,59 +28,6 @@ struct Reader {
   int below(int limit) { return limit <= 0 ? 0 : byte() % limit; }
 };
 
-constexpr size_t playerAt = 0;
-constexpr size_t itemAt = playerAt + 3080;
-constexpr size_t spellAt = itemAt + 10240;
-constexpr size_t saveAt = spellAt + 20480;
-constexpr size_t total = saveAt + 8112;
-
-base::Bytes plainFiles() {
-  base::Bytes b(total, 0);
-  for (int m = 0; m < 2; m++) {
-    std::uint8_t* r = &b[saveAt + 80 * m];
-    r[0] = 1;
-    r[1] = 1;
-    r[16] = r[18] = 50;
-    r[32] = 20;
-    for (int i = 40; i < 75; i++) r[i] = 255;
-    b[playerAt + 200 * m + 100] = 99;
-  }
-  b[saveAt + 968] = 2;
-  b[saveAt + 1054] = 2;
-  b[saveAt + 1056] = 1;
-  for (int i = 0; i < 256; i++) b[saveAt + 1640 + 2 * i] = 255;
-  b[itemAt + 40 * 3 + 17] = 6;
-  b[itemAt + 40 * 3 + 25] = 20;
-  b[spellAt + 80 * 4] = 'F';
-  b[spellAt + 80 * 4 + 17] = 2;
-  b[spellAt + 80 * 4 + 20] = 0x80;
-  return b;
-}
-
-base::Bytes slice(const base::Bytes& b, size_t at, size_t n) {
-  return base::Bytes(b.begin() + at, b.begin() + at + n);
-}
-
-// Groups of one to three enemies that between them take every kind of action, change form and drop.
-base::Bytes enemies() {
-  testkit::KelmoEnemyFile file;
-  file.enemies[1] = {.name = "A", .hp = 30, .attack = 8, .speed = 5, .dropChance = 50, .drop = 3};
-  file.enemies[2] = {.name = "B", .hp = 20, .mp = 20, .attack = 6, .actions = {{1, 4}, {0, 0}, {2, 0}}};
-  file.enemies[3] = {.name = "C",
-                     .hp = 15,
-                     .speed = 20,
-                     .escape = 50,
-                     .formAt = 10,
-                     .form = 4,
-                     .actions = {{3, 0}, {4, 0}, {5, 0}, {6, 0}}};
-  file.enemies[4] = {.name = "D", .hp = 40, .attack = 12, .actions = {{0, 0}, {5, 0}}, .large = true};
-  file.groups[0] = {1, 255, 255, 255, 255};
-  file.groups[1] = {2, 3, 255, 255, 255};
-  file.groups[2] = {1, 2, 3, 255, 255};
-  file.groups[3] = {4, 255, 255, 255, 255};
-  return file.Bytes();
-}
-
 struct plainWork {
   std::shared_ptr<base::MemoryView> view = std::make_shared<base::MemoryView>();
   base::Bytes save;
@@ -82,12 +36,8 @@ struct plainWork {
   kelmo::MenuWords words;
 
   plainWork() {
-    const base::Bytes files = plainFiles();
-    view->Add("DAT_RPG/PLAYER.DAT", slice(files, playerAt, 3080));
-    view->Add("DAT_RPG/ITEM.DAT", slice(files, itemAt, 10240));
-    view->Add("DAT_RPG/MAGIC.DAT", slice(files, spellAt, 20480));
-    view->Add("DAT_RPG/ENEMY.DAT", enemies());
-    save = slice(files, saveAt, 8112);
+    for (auto& [name, bytes] : testkit::KelmoFuzzRecords()) view->Add(name, bytes);
+    save = testkit::KelmoFuzzSave();
     items = kelmo::LoadItems(*view).value();
     spells = kelmo::LoadSpells(*view).value();
     words = kelmo::LoadMenuWords(view.get());
@@ -102,13 +52,35 @@ struct plainWork {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   static const plainWork plain;
   Reader in{data, size};
+  auto [name, bytes] = testkit::TakeKelmoFuzzRecord(in.p, in.n);
+  // Item and spell lists are read again only when the input replaced their file.
+  std::vector<kelmo::Item> changedItems;
+  std::vector<kelmo::FieldSpell> changedSpells;
+  const std::vector<kelmo::Item>* items = &plain.items;
+  const std::vector<kelmo::FieldSpell>* spells = &plain.spells;
+  const auto work = std::make_shared<const testkit::OverlayView>(*plain.view, name, std::move(bytes));
+  if (name == kelmo::itemFile) {
+    auto read = kelmo::LoadItems(*work);
+    if (!read) return 0;
+    changedItems = std::move(*read);
+    items = &changedItems;
+  }
+  if (name == kelmo::spellFile) {
+    auto read = kelmo::LoadSpells(*work);
+    if (!read) return 0;
+    changedSpells = std::move(*read);
+    spells = &changedSpells;
+  }
+  if (name == kelmo::itemFile || name == kelmo::spellFile) {
+    for (const kelmo::Item& item : *items) (void)item.Effect(*spells, plain.words);
+    for (const kelmo::FieldSpell& spell : *spells) (void)spell.Effect(plain.words);
+  }
   base::Bytes save = plain.save;
   const int changes = in.byte();
   for (int i = 0; i < changes; i++) {
     const size_t at = (static_cast<size_t>(in.byte()) | static_cast<size_t>(in.byte()) << 8) % save.size();
     save[at] = static_cast<std::uint8_t>(in.byte());
   }
-  const std::shared_ptr<base::MemoryView>& work = plain.view;
   base::MemoryView saves;
   saves.Add("SAVE1.DAT", std::move(save));
   auto loaded = kelmo::LoadScenario(saves, "SAVE1.DAT");
@@ -119,21 +91,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
 
   // The field's uses of items and spells, on one input in four.
   if (in.below(4) == 0) {
-    const std::vector<kelmo::Item>& items = plain.items;
-    const std::vector<kelmo::FieldSpell>& spells = plain.spells;
     auto party = s.LoadParty(*work);
     if (party.has_value()) {
       const int id = in.byte();
       const int target = in.below(7) - 1;
-      const kelmo::Item& item = items[static_cast<size_t>(id)];
-      (void)s.EquipItem(id, items, target);
-      (void)s.RemoveEquipment(target, in.below(6), items);
+      const kelmo::Item& item = (*items)[static_cast<size_t>(id)];
+      (void)s.EquipItem(id, *items, target);
+      (void)s.RemoveEquipment(target, in.below(6), *items);
       (void)s.UseFieldRecovery(id, item, *party, target);
-      (void)s.UseSpellItem(id, item, spells[item.spell], *party, target);
+      (void)s.UseSpellItem(id, item, (*spells)[item.spell], *party, target);
       (void)s.LearnFromItem(*work, id, item, target);
       (void)s.SetSwitchFromItem(id, item);
-      (void)s.CastFieldSpell(spells[static_cast<size_t>(in.byte())], *party, in.below(6) - 1, target);
-      (void)s.EquipmentChange(target, in.below(6), in.byte(), items);
+      (void)s.CastFieldSpell((*spells)[static_cast<size_t>(in.byte())], *party, in.below(6) - 1, target);
+      (void)s.EquipmentChange(target, in.below(6), in.byte(), *items);
     }
   }
 

@@ -1,16 +1,26 @@
 // Plays a made-up map, tile set and save for some frames: the field, the figures, the event
-// scripts, saving. Input: u16 map length, the map file, 1024 bytes of tile properties, a count and that
-// many (offset u16, value) changes to a plain save, then one byte of input per frame, for up to 32 frames.
+// scripts, saving. The view holds the record files that the scripts read (members, items, spells,
+// enemies). Input: a record file to replace (TakeKelmoFuzzRecord), a u16 map length, the map file, 1024
+// bytes of tile properties, a count and that many (offset u16, value) changes to a plain save (bits 5 and
+// 6 of the count: the quirks of a runtime build), then one byte of input per frame, for up to 32 frames.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include <fmt/format.h>
 
 #include "internal/base/file_view.h"
+#include "internal/kelmo/enemies.h"
+#include "internal/kelmo/items.h"
+#include "internal/kelmo/party_file.h"
 #include "internal/kelmo/saves.h"
 #include "internal/kelmo/scenario.h"
 #include "internal/kelmo/scenario_probe.h"
+#include "internal/kelmo/spells.h"
+#include "internal/testkit/kelmo_fuzz_work.h"
+#include "internal/testkit/overlay_view.h"
 
 namespace {
 
@@ -29,10 +39,17 @@ struct Reader {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  static const base::MemoryView plainRecords = [] {
+    base::MemoryView v;
+    for (auto& [name, bytes] : testkit::KelmoFuzzRecords()) v.Add(name, bytes);
+    return v;
+  }();
   Reader in{data, size};
+  auto [recordName, recordBytes] = testkit::TakeKelmoFuzzRecord(in.p, in.n);
   const size_t mapLen = static_cast<size_t>(in.byte()) | static_cast<size_t>(in.byte()) << 8;
   const std::uint8_t* mapAt = in.p;
-  base::Bytes mapBytes(mapAt, mapAt + in.take(mapLen));
+  const size_t mapGot = in.take(mapLen);
+  base::Bytes mapBytes(mapAt, mapAt + mapGot);
   base::Bytes props(1024, 0);
   const std::uint8_t* propsAt = in.p;
   const size_t got = in.take(1024);
@@ -52,7 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     return save;
   }();
   base::Bytes save = plain;
-  const int changes = in.byte() % 32;
+  // Bits 5 and 6 of the count pick the quirks of the earlier or later runtime builds.
+  const int counted = in.byte();
+  const int changes = counted % 32;
   for (int i = 0; i < changes; i++) {
     const int at = (in.byte() | in.byte() << 8) % kelmo::saveBytes;
     save[at] = static_cast<std::uint8_t>(in.byte());
@@ -63,9 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     save[kelmo::savedFacing] = 2;
   }
 
-  auto work = std::make_shared<base::MemoryView>();
-  work->Add("DAT_MAP/MAP000.DAT", mapBytes);
-  work->Add(fmt::format("DAT_MCP/MCP{:03d}.DAT", m->Tileset), props);
+  const testkit::OverlayView records(plainRecords, recordName, std::move(recordBytes));
+  const testkit::OverlayView withMap(records, "DAT_MAP/MAP000.DAT", mapBytes);
+  auto work = std::make_shared<const testkit::OverlayView>(
+      withMap, fmt::format("DAT_MCP/MCP{:03d}.DAT", m->Tileset), std::move(props));
   base::MemoryView saves;
   saves.Add("SAVE1.DAT", save);
   auto loaded = kelmo::LoadScenario(saves, "SAVE1.DAT");
@@ -78,6 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   };
   s.SetRand(next);
   s.SetAssets(work);
+  kelmo::buildQuirks& quirks = kelmo::scenarioProbe::of(s).quirks;
+  if ((counted & 32) != 0) quirks.ignoresEquipment = quirks.waitsFullStep = quirks.keepsPoisonNote = true;
+  if ((counted & 64) != 0) quirks.keepsFacing = quirks.clearsBothLevels = quirks.learnsListedSlot = true;
   if (!s.EnterMap(*m).has_value()) return 0;
 
   // Frames are bounded so that an input costs about a millisecond; longer walks come from more inputs.

@@ -22,6 +22,7 @@
 #include "internal/testkit/classic_work.h"
 #include "internal/testkit/dump_names.h"
 #include "internal/testkit/kelmo_battle.h"
+#include "internal/testkit/kelmo_fuzz_work.h"
 #include "internal/testkit/kelmo_map.h"
 #include "internal/testkit/kelmo_party.h"
 #include "internal/testkit/kelmo_pictures.h"
@@ -48,8 +49,9 @@ base::Bytes input(int reader, int layout, const base::Bytes& file) {
 
 class seedFolder {
  public:
-  seedFolder(const std::string& root, const std::string& rel) : dir_(root + "/" + rel) {
-    std::filesystem::remove_all(dir_);
+  // Clears the folder first unless it keeps seeds written by hand.
+  seedFolder(const std::string& root, const std::string& rel, bool keep = false) : dir_(root + "/" + rel) {
+    if (!keep) std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
   void Add(const std::string& name, const base::Bytes& bytes) const {
@@ -80,6 +82,12 @@ testkit::KelmoMap scriptedMap() {
                             KelmoCommand(0x6F, {}, 1), KelmoCommand(0x10, {0, 0, 2, 2})}),
       testkit::KelmoScript({KelmoCommand(0x43, {1, 255, 255}, 1), KelmoCommand(0x50, {255, 0, 3, 3}),
                             KelmoCommand(0x51, {1, 2}), KelmoCommand(0x57, {2}), KelmoCommand(0x61)}),
+      // The member commands, on the party's first two members, once: each reads the record files.
+      testkit::KelmoScript({KelmoCommand(0x1E, {0, 100, 0, 0, 0}), KelmoCommand(0x1F, {1, 5, 0, 0, 0}),
+                            KelmoCommand(0x20, {0, 2}), KelmoCommand(0x21, {1, 1}),
+                            KelmoCommand(0x22, {0, 5, 0}), KelmoCommand(0x25, {1, 3, 0}),
+                            KelmoCommand(0x26, {0}), KelmoCommand(0x28, {1}), KelmoCommand(0x2A, {1}),
+                            KelmoCommand(0x2B, {1}), KelmoCommand(0x0A)}),
   };
   for (size_t i = 0; i < scripts.size(); i++) {
     testkit::KelmoEvent e;
@@ -88,7 +96,8 @@ testkit::KelmoMap scriptedMap() {
     e.y = static_cast<std::uint8_t>(i + 1);
     testkit::KelmoPage page;
     page.sprite = 1;
-    page.trigger = static_cast<std::uint8_t>(i % 3);
+    // The member commands start by themselves, the others on a press or a step.
+    page.trigger = static_cast<std::uint8_t>(i == 4 ? 4 : i % 3);
     page.script = scripts[i];
     e.pages.push_back(page);
     testkit::KelmoPage second = page;
@@ -246,17 +255,58 @@ void playerFiles(const std::string& root) {
   out.Add("work-font-bitmap", input(4, 2 << 1, bmp));
 }
 
-// No save changes, then the choices: whether to use items in the field, the enemy group, the rounds.
+// The record file that second-generation play inputs start with: its number from 1 and the file, padded
+// to its length by the target; 0 for none.
+base::Bytes recordPrefix(int record) {
+  if (record == 0) return {0, 0, 0, 0};
+  const testkit::KelmoFuzzRecord& file = testkit::KelmoFuzzRecordFiles[record - 1];
+  const base::Bytes bytes = trimmed(testkit::KelmoFuzzRecords().at(file.name));
+  base::Bytes out{static_cast<std::uint8_t>(record), 0, static_cast<std::uint8_t>(bytes.size()),
+                  static_cast<std::uint8_t>(bytes.size() >> 8)};
+  out.insert(out.end(), bytes.begin(), bytes.end());
+  return out;
+}
+
+constexpr int recordCount = static_cast<int>(std::size(testkit::KelmoFuzzRecordFiles));
+
+// No record file and no save changes, then the choices: whether to use items in the field, the enemy
+// group, the rounds; then each record file with a battle of the second group.
 void battles(const std::string& root) {
   const seedFolder out(root, "internal/kelmo/testdata/fuzz/kelmo_battle_fuzz");
-  for (int group = 0; group < 4; group++) {
-    base::Bytes in{0, 1, static_cast<std::uint8_t>(group)};
+  auto battle = [](int record, int group) {
+    base::Bytes in = recordPrefix(record);
+    in.insert(in.end(), {0, 1, static_cast<std::uint8_t>(group)});
     for (int i = 0; i < 64; i++) in.push_back(static_cast<std::uint8_t>(i * 7 + group));
-    out.Add("group" + std::to_string(group), in);
-  }
-  base::Bytes items{0, 0, 3, 1, 2, 0, 4, 1, 1, 0, 4, 2, 3, 1, 0, 2};
+    return in;
+  };
+  for (int group = 0; group < 4; group++) out.Add("group" + std::to_string(group), battle(0, group));
+  for (int record = 1; record <= recordCount; record++)
+    out.Add("record" + std::to_string(record), battle(record, 2));
+  base::Bytes items = recordPrefix(0);
+  items.insert(items.end(), {0, 0, 3, 1, 2, 0, 4, 1, 1, 0, 4, 2, 3, 1, 0, 2});
   for (int i = 0; i < 48; i++) items.push_back(static_cast<std::uint8_t>(i * 13));
   out.Add("field-items", items);
+}
+
+// Beside the seeds written by hand: the scripted map of the readers' seeds, walked with each record file.
+void fields(const std::string& root) {
+  const seedFolder out(root, "internal/kelmo/testdata/fuzz/kelmo_field_fuzz", true);
+  const base::Bytes map = scriptedMap().Bytes();
+  for (int record = 0; record <= recordCount; record++) {
+    base::Bytes in = recordPrefix(record);
+    in.push_back(static_cast<std::uint8_t>(map.size()));
+    in.push_back(static_cast<std::uint8_t>(map.size() >> 8));
+    in.insert(in.end(), map.begin(), map.end());
+    testkit::KelmoTileProperties props;
+    for (int t = 0; t < 256; t++) props.attributes[t] = static_cast<std::uint8_t>(t % 3 == 0 ? 0x20 : 0x40);
+    base::Bytes tiles = props.Bytes();
+    tiles.resize(1024, 0);
+    in.insert(in.end(), tiles.begin(), tiles.end());
+    in.push_back(0);
+    for (int frame = 0; frame < 32; frame++)
+      in.push_back(static_cast<std::uint8_t>(frame % 5 == 4 ? 8 : 1 + frame % 4));
+    out.Add("records" + std::to_string(record), in);
+  }
 }
 
 // The play target's file choice, layout and file, then the presses: Confirm to start, then presses that
@@ -343,6 +393,7 @@ int main(int argc, char** argv) {
   classicReaders(argv[1]);
   playerFiles(argv[1]);
   battles(argv[1]);
+  fields(argv[1]);
   lzhArchives(argv[1]);
   classicPlay(argv[1]);
   return 0;
