@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "internal/base/files.h"
@@ -343,6 +344,43 @@ void classicPlay(const std::string& root) {
   }
 }
 
+// The player's own readers: the reader's number, then its text (lines where it takes several).
+void playerReaders(const std::string& root) {
+  const seedFolder out(root, "cmd/kelplay/sources/testdata/fuzz/kelplay_readers_fuzz");
+  auto text = [](int reader, std::string_view s) {
+    base::Bytes in{static_cast<std::uint8_t>(reader)};
+    in.insert(in.end(), s.begin(), s.end());
+    return in;
+  };
+  out.Add("recent",
+          text(0, "/home/u/Works/Game One\n  /home/u/works/game one/  \n\nC:\\Works\\RPG.lzh\n/w/a/../b\n"));
+  out.Add("path-posix", text(1, "/works//game/./DAT_RPG/../RPG.EXE"));
+  out.Add("path-windows", text(1, "C:\\Works\\..\\Game\\.\\RPG.EXE"));
+  out.Add("path-share", text(1, "\\\\host\\share\\dir\\..\\x.lzh"));
+  out.Add("dropped", text(2, "Work\nmissing\nWork/DAT_RPG/PLAYER.DAT"));
+  out.Add("dropped-archive", text(2, "work.lzh"));
+  out.Add("folded", text(3, "DAT_RPG/PLAYER.DAT\nDAT_MAP/MAP000.DAT\n\xEF\xBC\xA1.DAT\ndat_rpg/player.dat"));
+  out.Add("save", text(4, "savedata.1"));
+  out.Add("save-cases", text(4, "SAVEDATA.2"));
+  out.Add("flags", text(5, "--source=/works/game\n-map\n0x1F\n--hash\n-v=false\nrest"));
+  out.Add("flags-numbers", text(5, "-map=-1_000\n0o17\n0b101\n017\n-dump-script"));
+  base::Bytes usb(1 + 10, 0);
+  usb[0] = 6;
+  usb[1] = 0x01;
+  usb[9] = 0x28;
+  usb[10] = 0x05;
+  out.Add("pad-usb", usb);
+  base::Bytes bluetooth(1 + 78, 0);
+  bluetooth[0] = 6;
+  bluetooth[1] = 0x31;
+  bluetooth[10] = 0x48;
+  out.Add("pad-bluetooth", bluetooth);
+  base::Bytes name{6};
+  for (char c : std::string_view("\\\\?\\HID#{00001124}_VID&0002054C_PID&0CE6"))
+    name.insert(name.end(), {static_cast<std::uint8_t>(c), 0});
+  out.Add("pad-name", name);
+}
+
 // Each archive as it is, and each packed member as the decoders' targets take it: a method byte (static
 // only) and the size, then the packed data. Members that pack to the same bytes are written once.
 void lzhArchives(const std::string& root) {
@@ -396,5 +434,6 @@ int main(int argc, char** argv) {
   fields(argv[1]);
   lzhArchives(argv[1]);
   classicPlay(argv[1]);
+  playerReaders(argv[1]);
   return 0;
 }
