@@ -38,14 +38,14 @@ std::vector<std::string> lines(std::string_view text) {
   }
 }
 
-// A folder made once per run and removed at its end: a recent list, a work folder, an archive and saves
-// whose names differ in letter case.
+// A folder made once per run: a recent list, a work folder, an archive and saves whose names differ in
+// letter case. The fuzzer leaves without running destructors, so the folder has a fixed name per user and
+// is made anew at each start.
 struct scratch {
-  std::string root;
+  std::string root =
+      (std::filesystem::temp_directory_path() / fmt::format("kelplay-readers-fuzz-{}", getuid())).string();
   scratch() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kelplay-readers-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    root = pattern;
+    std::filesystem::remove_all(root);
     std::filesystem::create_directories(root + "/Work/DAT_RPG");
     std::filesystem::create_directories(root + "/saves");
     write("Work/RPG.EXE", "MZ");
@@ -54,10 +54,6 @@ struct scratch {
     write("saves/SAVEDATA.1", "one");
     write("saves/savedata.2", "two");
     write("saves/SaveData.2", "TWO");
-  }
-  ~scratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
   }
   void write(const std::string& name, std::string_view text) const {
     FILE* f = std::fopen((root + "/" + name).c_str(), "wb");
