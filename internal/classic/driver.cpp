@@ -22,15 +22,14 @@ int Input::key() const {
   return 0;
 }
 
-base::Status prepare(logicTask& t, base::ViewPtr data) {
-  if (!data) return base::Error::New("no data");
-  BASE_ASSIGN_OR_RETURN(auto fresh, newState(*data));
-  BASE_ASSIGN_OR_RETURN(auto palette, LoadPalette(*data, "PALET.DAT"));
-  BASE_ASSIGN_OR_RETURN(auto tiles, LoadTiles(*data, palette));
+namespace {
+
+base::Status fill(logicTask& t, base::ViewPtr data, const newGame& fresh,
+                  std::shared_ptr<const Tiles> tiles) {
   t.State = fresh.state;
   t.tables = fresh.tables;
   t.data = std::move(data);
-  t.tiles = std::make_shared<const Tiles>(std::move(tiles));
+  t.tiles = std::move(tiles);
   t.titled = true;
   t.bank = bankOf(t.State.Screen);
   t.alive = true;
@@ -44,6 +43,22 @@ base::Status prepare(logicTask& t, base::ViewPtr data) {
   BASE_RETURN_IF_ERROR(t.loadPlayer(t.playerFigure()));
   for (int i = 1; i < objectCount; ++i) t.objects[static_cast<size_t>(i)].x = removed;
   return base::Ok();
+}
+
+}  // namespace
+
+base::Status prepare(logicTask& t, base::ViewPtr data) {
+  if (!data) return base::Error::New("no data");
+  BASE_ASSIGN_OR_RETURN(auto fresh, newState(*data));
+  BASE_ASSIGN_OR_RETURN(auto palette, LoadPalette(*data, "PALET.DAT"));
+  BASE_ASSIGN_OR_RETURN(auto tiles, LoadTiles(*data, palette));
+  return fill(t, std::move(data), fresh, std::make_shared<const Tiles>(std::move(tiles)));
+}
+
+base::Status prepare(logicTask& t, base::ViewPtr data, std::shared_ptr<const Tiles> tiles) {
+  if (!data) return base::Error::New("no data");
+  BASE_ASSIGN_OR_RETURN(auto fresh, newState(*data));
+  return fill(t, std::move(data), fresh, std::move(tiles));
 }
 
 void logicTask::run() {

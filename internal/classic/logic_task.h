@@ -664,6 +664,8 @@ class logicTask {
 
 // Fills a play's task from a work, as New does before it starts the task.
 base::Status prepare(logicTask& t, base::ViewPtr data);
+// The same with the work's tiles as LoadTiles gives them, for a fuzz target that plays one work many times.
+base::Status prepare(logicTask& t, base::ViewPtr data, std::shared_ptr<const Tiles> tiles);
 
 // The way behind a play's services, for the engine's own code and its tests.
 struct engineSide {

@@ -13,6 +13,7 @@
 #include "internal/classic/enemies.h"
 #include "internal/classic/fake_saves.h"
 #include "internal/classic/game.h"
+#include "internal/classic/logic_task.h"
 #include "internal/classic/save_record.h"
 #include "internal/classic/state.h"
 #include "internal/testkit/classic_play.h"
@@ -65,16 +66,33 @@ classic::Input press(int b) {
   return in;
 }
 
+// The work and what no input changes, made once: its save and its tiles, which take most of the time of
+// starting a play.
 struct plainWork {
   std::shared_ptr<base::MemoryView> view = testkit::ClassicPlayWork().View();
   base::Bytes save;
+  std::shared_ptr<const classic::Tiles> tiles;
 
   plainWork() {
     auto fresh = classic::newState(*view);
-    if (!fresh) __builtin_trap();
+    auto palette = classic::LoadPalette(*view, "PALET.DAT");
+    if (!fresh || !palette) __builtin_trap();
     save = classic::encodeSave(fresh->state, 3, 4);
+    tiles = std::make_shared<const classic::Tiles>(classic::LoadTiles(*view, *palette).value());
   }
 };
+
+// As classic::New starts a play, with the plain tiles.
+std::unique_ptr<classic::Game> start(base::ViewPtr work, std::shared_ptr<classic::Saves> saves,
+                                     const std::shared_ptr<const classic::Tiles>& tiles, base::Rand random) {
+  auto game = std::make_unique<classic::Game>();
+  classic::logicTask& t = classic::engineSide::task(*game);
+  if (!classic::prepare(t, std::move(work), tiles).ok()) return nullptr;
+  t.saves = std::move(saves);
+  t.randomSource = std::move(random);
+  if (!classic::engineSide::start(*game, [](classic::logicTask& task) { task.run(); }).ok()) return nullptr;
+  return game;
+}
 
 }  // namespace
 
@@ -103,9 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     seed = seed * 1103515245u + 12345u;
     return n <= 0 ? 0 : static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
   };
-  auto made = classic::New(work, saves, random);
+  auto made = start(work, saves, plain.tiles, random);
   if (!made) return 0;
-  classic::Game& game = **made;
+  classic::Game& game = *made;
   if ((layout & 4) != 0) {
     game.ComfortShop();
     game.ComfortEquipment();
@@ -116,9 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     game.KeepHistory();
     game.SetSaveSlots(8);
   }
-  // Frames are bounded so that an input costs about a millisecond; longer plays come from more inputs.
+  // Frames are bounded: each hands control twice between the threads, which costs most of an input.
   int frames = 0;
-  while (frames < 240 && in.n > 0) {
+  while (frames < 120 && in.n > 0) {
     const int b = in.byte();
     const classic::Input keys = press(b);
     bool running = true;
