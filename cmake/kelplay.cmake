@@ -4,6 +4,8 @@ if(KELPLAY_WERROR)
   list(APPEND KELPLAY_WARNINGS -Werror)
 endif()
 
+# The sanitizer presets build with -g1: a report needs only functions, files and lines, and full debug
+# information makes compiling and linking much slower.
 if(KELPLAY_SANITIZE)
   add_compile_options(-fsanitize=${KELPLAY_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${KELPLAY_SANITIZE})
@@ -18,6 +20,15 @@ if(KELPLAY_FUZZ)
   # fuzzers most of their time while telling them nothing new.
   add_compile_options(-fsanitize-coverage-ignorelist=${CMAKE_CURRENT_LIST_DIR}/fuzz_coverage_ignore.txt)
 endif()
+
+# Test programs are built a few sources to a compile, so that the headers they share are read once per
+# batch; KELPLAY_UNITY=OFF builds each source on its own (to find which one a message is about).
+option(KELPLAY_UNITY "Build the test programs in batches of sources" ON)
+
+# Test programs link with lld where it is installed: a sanitized test links in a third of the default
+# time. The program keeps the default linker, as its memory tests measure its own pages.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld KELPLAY_HAVE_LLD)
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
@@ -38,9 +49,20 @@ endfunction()
 # Tests labelled "tsan" are the threaded ones that scripts/test also runs under ThreadSanitizer.
 function(kelplay_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;ENVIRONMENT" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  # The test's own folder is named only in this small source, so that the others compile the same in
+  # every checkout (and share the compiler cache).
+  set(environment ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cpp)
+  file(CONFIGURE OUTPUT ${environment} CONTENT
+    "#define KELPLAY_TEST_DIR \"${CMAKE_CURRENT_SOURCE_DIR}\"\n#include \"internal/testkit/test_environment.inc\"\n")
+  set_source_files_properties(${environment} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  add_executable(${name} ${ARG_SOURCES} ${environment})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${KELPLAY_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${KELPLAY_UNITY} UNITY_BUILD_BATCH_SIZE 8)
+  if(KELPLAY_HAVE_LLD)
+    target_link_options(${name} PRIVATE -fuse-ld=lld)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}

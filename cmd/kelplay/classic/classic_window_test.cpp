@@ -15,24 +15,25 @@ namespace {
 namespace tw = testworks;
 
 TEST(ClassicWindow, TheMapViewerOnScreenIsTheFrameAtTwiceItsSize) {
-  if (!windowtest::haveTools()) GTEST_SKIP() << "needs xvfb-run, xdotool and ImageMagick";
+  if (!windowtest::haveTools()) GTEST_SKIP() << windowtest::toolsNeeded;
+  windowtest::expectedPicture viewer;
+  {
+    sessionRig r;
+    auto view = tw::view(tw::classic());
+    ASSERT_TRUE(r.g.openView(view, std::make_shared<base::MemoryView>(), -1).has_value());
+    ASSERT_TRUE(r.g.classic->update(controls::Menu, controls::Menu).ok());
+    r.frame->Fill({0, 0, 0, 255});
+    r.g.Draw(*r.frame);
+    viewer = windowtest::twiceTheFrame(*r.frame);
+  }
+
   testkit::TempHome home;
   testkit::TempDir root;
   tw::write(root.Path("Work"), tw::classic());
   testkit::WriteFile(home.config(), "Kelplay/settings.yml", "extensions:\n  overlayMenu: false\n");
-  const windowtest::windowRun run =
-      windowtest::runWindow(root, home.config(), "Tab shot Escape Escape", "'" + root.Path("Work") + "'");
-  EXPECT_EQ(run.geometry, "1280x800\n") << run.errors;
-  EXPECT_EQ(run.status, "0\n") << "Escape closes the viewer, then leaves the work: " << run.errors;
-  ASSERT_EQ(run.shots.size(), 1u);
-
-  sessionRig r;
-  auto view = tw::view(tw::classic());
-  ASSERT_TRUE(r.g.openView(view, std::make_shared<base::MemoryView>(), -1).has_value());
-  ASSERT_TRUE(r.g.classic->update(controls::Menu, controls::Menu).ok());
-  r.frame->Fill({0, 0, 0, 255});
-  r.g.Draw(*r.frame);
-  windowtest::expectTwiceTheFrame(run.shots[0], *r.frame);
+  const windowtest::windowRun run = windowtest::runWindow(root, home.config(), "Tab shot Escape Escape",
+                                                          "'" + root.Path("Work") + "'", {viewer});
+  windowtest::expectShownAndEnded(run, {viewer}, "Escape closes the viewer, then leaves the work");
 }
 
 }  // namespace

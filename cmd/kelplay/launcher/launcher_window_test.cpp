@@ -14,18 +14,19 @@ namespace {
 
 namespace tw = testworks;
 
-void expectLauncher(const std::string& shot, const std::vector<std::string>& recent) {
+windowtest::expectedPicture launcherWith(const std::vector<std::string>& recent) {
   auto frame = frameSurface::New();
-  ASSERT_TRUE(frame.has_value());
+  EXPECT_TRUE(frame.has_value());
+  if (!frame) return {};
   (*frame)->Fill({0, 0, 0, 255});
   dropLauncher("", -1, recent).draw(**frame);
-  windowtest::expectTwiceTheFrame(shot, **frame);
+  return windowtest::twiceTheFrame(**frame);
 }
 
 // The launcher lists the recent works; the second one chosen opens, and leaving it brings the launcher
 // back with that work first.
 TEST(LauncherWindow, ChoosingARecentWorkAndComingBack) {
-  if (!windowtest::haveTools()) GTEST_SKIP() << "needs xvfb-run, xdotool and ImageMagick";
+  if (!windowtest::haveTools()) GTEST_SKIP() << windowtest::toolsNeeded;
   testkit::TempHome home;
   testkit::TempDir root;
   tw::write(root.Path("First"), tw::classic());
@@ -34,14 +35,12 @@ TEST(LauncherWindow, ChoosingARecentWorkAndComingBack) {
   testkit::WriteFile(home.config(), "Kelplay/settings.yml", "extensions:\n  overlayMenu: false\n");
   testkit::WriteFile(home.config(), "Kelplay/recent.txt", first + "\n" + second + "\n");
 
+  const std::vector<windowtest::expectedPicture> shots = {launcherWith({first, second}),
+                                                          launcherWith({second, first})};
   const windowtest::windowRun run =
-      windowtest::runWindow(root, home.config(), "shot Down Return Escape shot Escape", "");
-  EXPECT_EQ(run.geometry, "1280x800\n") << run.errors;
-  EXPECT_EQ(run.status, "0\n") << "Escape on the launcher ends the program: " << run.errors;
+      windowtest::runWindow(root, home.config(), "shot Down Return Escape shot Escape", "", shots);
   EXPECT_EQ(run.errors, "");
-  ASSERT_EQ(run.shots.size(), 2u);
-  expectLauncher(run.shots[0], {first, second});
-  expectLauncher(run.shots[1], {second, first});
+  windowtest::expectShownAndEnded(run, shots, "Escape on the launcher ends the program");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,26 +14,12 @@ namespace {
 namespace tw = testworks;
 
 TEST(HistoryWindow, HOpensTheLastEventsMessagesAndEscapeClosesThem) {
-  if (!windowtest::haveTools()) GTEST_SKIP() << "needs xvfb-run, xdotool and ImageMagick";
-  testkit::TempHome home;
-  testkit::TempDir root;
+  if (!windowtest::haveTools()) GTEST_SKIP() << windowtest::toolsNeeded;
   tw::files kit = tw::kelmo();
   const base::Bytes talk =
       testkit::KelmoScript({message({"HELLO THERE", "NICE DAY"}), message({"SEE YOU", "GOOD BYE"})});
   for (const auto& [name, data] : talkWork(talk).files) kit[name] = data;
-  tw::write(root.Path("Work"), kit);
-  testkit::WriteFile(root.path(), "config/Kelplay/settings.yml", "extensions:\n  messageHistory: true\n");
-
-  // New Game; Return talks to the one in front, twice more reads both messages; then the history, and
-  // after it the field menu's システム, 終了.
-  const windowtest::windowRun run = windowtest::runWindow(
-      root, root.Path("config"),
-      "Return Return Return Return Return h shot Escape shot Tab Up Return Down Down Return",
-      "'" + root.Path("Work") + "'");
-  EXPECT_EQ(run.geometry, "1280x800\n") << run.errors;
-  EXPECT_EQ(run.status, "0\n") << "終了 ends the program: " << run.errors;
-  ASSERT_EQ(run.shots.size(), 2u) << run.errors;
-
+  std::vector<windowtest::expectedPicture> shots;
   sessionRig r;
   auto view = tw::view(kit);
   r.open(view);
@@ -48,11 +35,23 @@ TEST(HistoryWindow, HOpensTheLastEventsMessagesAndEscapeClosesThem) {
   press(r, controls::History);
   ASSERT_TRUE(r.g.play->historyOpen());
   r.g.Draw(*r.frame);
-  windowtest::expectTwiceTheFrame(run.shots[0], *r.frame);
+  shots.push_back(windowtest::twiceTheFrame(*r.frame));
   press(r, controls::Cancel);
   ASSERT_FALSE(r.g.play->historyOpen());
   r.g.Draw(*r.frame);
-  windowtest::expectTwiceTheFrame(run.shots[1], *r.frame);
+  shots.push_back(windowtest::twiceTheFrame(*r.frame));
+
+  testkit::TempHome home;
+  testkit::TempDir root;
+  tw::write(root.Path("Work"), kit);
+  testkit::WriteFile(root.path(), "config/Kelplay/settings.yml", "extensions:\n  messageHistory: true\n");
+  // New Game; Return talks to the one in front, twice more reads both messages; then the history, and
+  // after it the field menu's システム, 終了.
+  const windowtest::windowRun run = windowtest::runWindow(
+      root, root.Path("config"),
+      "Return Return Return Return Return h shot Escape shot Tab Up Return Down Down Return",
+      "'" + root.Path("Work") + "'", shots);
+  windowtest::expectShownAndEnded(run, shots, "終了 ends the program");
 }
 
 }  // namespace

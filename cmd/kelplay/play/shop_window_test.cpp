@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -27,20 +28,9 @@ tw::files shopKit() {
 }
 
 TEST(ShopWindow, TheGreetingOnScreenIsTheFrameAtTwiceItsSizeAndEscapeGoesOnWithTheScript) {
-  if (!windowtest::haveTools()) GTEST_SKIP() << "needs xvfb-run, xdotool and ImageMagick";
-  testkit::TempHome home;
-  testkit::TempDir root;
+  if (!windowtest::haveTools()) GTEST_SKIP() << windowtest::toolsNeeded;
   const tw::files kit = shopKit();
-  tw::write(root.Path("Work"), kit);
-  testkit::WriteFile(root.path(), "config/Kelplay/settings.yml", "extensions:\n  overlayMenu: false\n");
-  // New Game, then Confirm on the event in front; Escape leaves the shop, Return the message after it.
-  const windowtest::windowRun run =
-      windowtest::runWindow(root, root.Path("config"), "Return Return Return shot Escape shot Return",
-                            "'" + root.Path("Work") + "'");
-  EXPECT_EQ(run.geometry, "1280x800\n") << run.errors;
-  EXPECT_EQ(run.status, "0\n") << "the script's exit ends the program: " << run.errors;
-  ASSERT_EQ(run.shots.size(), 2u) << run.errors;
-
+  std::vector<windowtest::expectedPicture> shots;
   sessionRig r;
   auto view = tw::view(kit);
   r.open(view);
@@ -51,14 +41,23 @@ TEST(ShopWindow, TheGreetingOnScreenIsTheFrameAtTwiceItsSizeAndEscapeGoesOnWithT
   ASSERT_TRUE(r.g.play->shop) << r.errors.str() << r.g.play->notice;
   r.g.Draw(*r.frame);
   // The action list's cursor blinks.
-  windowtest::expectTwiceTheFrame(run.shots[0], *r.frame, screenRect{481, 97, 495, 110});
-
+  shots.push_back(windowtest::twiceTheFrame(*r.frame, screenRect{481, 97, 495, 110}));
   press(r, controls::Cancel);
   ASSERT_FALSE(r.g.play->shop);
   for (int i = 0; i < 120 && !r.scenario().WaitingForDialogueInput(); i++) ASSERT_TRUE(r.step().ok());
   ASSERT_EQ(r.scenario().Message, std::vector<std::string>{"N"});
   r.g.Draw(*r.frame);
-  windowtest::expectTwiceTheFrame(run.shots[1], *r.frame);
+  shots.push_back(windowtest::twiceTheFrame(*r.frame));
+
+  testkit::TempHome home;
+  testkit::TempDir root;
+  tw::write(root.Path("Work"), kit);
+  testkit::WriteFile(root.path(), "config/Kelplay/settings.yml", "extensions:\n  overlayMenu: false\n");
+  // New Game, then Confirm on the event in front; Escape leaves the shop, Return the message after it.
+  const windowtest::windowRun run =
+      windowtest::runWindow(root, root.Path("config"), "Return Return Return shot Escape shot Return",
+                            "'" + root.Path("Work") + "'", shots);
+  windowtest::expectShownAndEnded(run, shots, "the script's exit ends the program");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -14,43 +15,35 @@ namespace {
 
 namespace tw = testworks;
 
-using windowtest::expectTwiceTheFrame;
+using windowtest::expectedPicture;
+using windowtest::expectShows;
 using windowtest::haveTools;
-
-struct windowRun {
-  std::string geometry, status, errors, shot;
-};
+using windowtest::toolsNeeded;
+using windowtest::twiceTheFrame;
 
 // Runs the program on args and the work in root's "Work" under Xvfb with a settings file in place, so that
-// no first-run prompt shows, taking the steps (keys and "shot").
+// no first-run prompt shows, taking the steps (keys and "shot", each shot waiting for its picture).
 windowtest::windowRun runStepsIn(const testkit::TempDir& root, const std::string& steps,
-                                 const std::string& args) {
+                                 const std::string& args, const std::vector<expectedPicture>& shots) {
   testkit::WriteFile(root.path(), "config/Kelplay/settings.yml", "extensions:\n  overlayMenu: false\n");
   // A second run in the same folder must not find the first run's pictures.
   std::filesystem::remove_all(root.Path("out"));
-  return windowtest::runWindow(root, root.Path("config"), steps, args + " '" + root.Path("Work") + "'");
+  return windowtest::runWindow(root, root.Path("config"), steps, args + " '" + root.Path("Work") + "'",
+                               shots);
 }
 
-// The keys of before, the window's picture, the keys of after.
+// The keys of before, the window's picture (waited for until it is want), the keys of after.
+struct windowRun {
+  std::string geometry, status, errors, shot;
+};
 windowRun runWindowIn(const testkit::TempDir& root, const std::string& before, const std::string& after,
-                      const std::string& args) {
-  windowtest::windowRun run = runStepsIn(root, before + " shot " + after, args);
+                      const std::string& args, const expectedPicture& want) {
+  windowtest::windowRun run = runStepsIn(root, before + " shot " + after, args, {want});
   return {run.geometry, run.status, run.errors, run.shots.empty() ? "" : run.shots[0]};
 }
 
-windowRun runWindow(const std::string& before, const std::string& after, const std::string& args) {
-  testkit::TempHome home;
-  testkit::TempDir root;
-  tw::write(root.Path("Work"), tw::kelmo());
-  return runWindowIn(root, before, after, args);
-}
-
 TEST(StartWindow, TheStartMenuOnScreenIsTheFrameAtTwiceItsSize) {
-  if (!haveTools()) GTEST_SKIP() << "needs xvfb-run, xdotool and ImageMagick";
-  const windowRun run = runWindow("Return", "Up Return", "");
-  EXPECT_EQ(run.geometry, "1280x800\n") << run.errors;
-  EXPECT_EQ(run.status, "0\n") << "ゲーム終了 ends the program: " << run.errors;
-
+  if (!haveTools()) GTEST_SKIP() << toolsNeeded;
   sessionRig r;
   auto view = tw::view(tw::kelmo());
   r.open(view);
@@ -58,7 +51,15 @@ TEST(StartWindow, TheStartMenuOnScreenIsTheFrameAtTwiceItsSize) {
   r.frame->Fill(base::Color{0, 0, 0, 255});
   r.g.Draw(*r.frame);
   // The cursor blinks, so its cell may show either way.
-  expectTwiceTheFrame(run.shot, *r.frame, screenRect{249, 161, 263, 174});
+  const expectedPicture menu = twiceTheFrame(*r.frame, screenRect{249, 161, 263, 174});
+
+  testkit::TempHome home;
+  testkit::TempDir root;
+  tw::write(root.Path("Work"), tw::kelmo());
+  const windowRun run = runWindowIn(root, "Return", "Up Return", "", menu);
+  EXPECT_EQ(run.geometry, "1280x800\n") << run.errors;
+  EXPECT_EQ(run.status, "0\n") << "ゲーム終了 ends the program: " << run.errors;
+  expectShows(run.shot, menu);
 }
 
 // The kit work with a field to walk: ground of one colour and no figure that moves.
@@ -69,7 +70,7 @@ tw::files fieldKit() {
 }
 
 TEST(FieldWindow, ASaveFromTheFieldMenuIsContinuedInTheNextRun) {
-  if (!haveTools()) GTEST_SKIP() << "needs xvfb-run, xdotool and ImageMagick";
+  if (!haveTools()) GTEST_SKIP() << toolsNeeded;
   testkit::TempHome home;
   testkit::TempDir root;
   const tw::files kit = fieldKit();
@@ -77,14 +78,7 @@ TEST(FieldWindow, ASaveFromTheFieldMenuIsContinuedInTheNextRun) {
   const std::string saves = root.Path("saves");
   const std::string args = "--save-dir '" + saves + "'";
   auto view = tw::view(kit);
-
-  // New Game, then the field menu's システム, セーブ, データ１, and システム, 終了.
-  windowRun run =
-      runWindowIn(root, "Return Return", "Tab Up Return Return Return Return Down Down Return", args);
-  EXPECT_EQ(run.geometry, "1280x800\n") << run.errors;
-  EXPECT_EQ(run.status, "0\n") << "終了 ends the program: " << run.errors;
-  ASSERT_TRUE(std::filesystem::exists(saves + "/SAVE1.DAT")) << run.errors;
-  EXPECT_EQ(std::filesystem::file_size(saves + "/SAVE1.DAT"), 8112u);
+  expectedPicture field;
   {
     sessionRig r;
     r.open(view);
@@ -92,12 +86,19 @@ TEST(FieldWindow, ASaveFromTheFieldMenuIsContinuedInTheNextRun) {
     press(r, controls::Confirm);
     ASSERT_TRUE(r.g.play->walk) << r.errors.str();
     r.g.Draw(*r.frame);
-    expectTwiceTheFrame(run.shot, *r.frame);
+    field = twiceTheFrame(*r.frame);
   }
 
+  // New Game, then the field menu's システム, セーブ, データ１, and システム, 終了.
+  windowRun run =
+      runWindowIn(root, "Return Return", "Tab Up Return Return Return Return Down Down Return", args, field);
+  EXPECT_EQ(run.geometry, "1280x800\n") << run.errors;
+  EXPECT_EQ(run.status, "0\n") << "終了 ends the program: " << run.errors;
+  ASSERT_TRUE(std::filesystem::exists(saves + "/SAVE1.DAT")) << run.errors;
+  EXPECT_EQ(std::filesystem::file_size(saves + "/SAVE1.DAT"), 8112u);
+  expectShows(run.shot, field);
+
   // コンティニュー, データ１, then leave by the field menu.
-  run = runWindowIn(root, "Return Down Return Return", "Tab Up Return Down Down Return", args);
-  EXPECT_EQ(run.status, "0\n") << run.errors;
   sessionRig r;
   r.open(view, base::NewDirView(saves));
   press(r, controls::Confirm);
@@ -107,11 +108,14 @@ TEST(FieldWindow, ASaveFromTheFieldMenuIsContinuedInTheNextRun) {
   press(r, controls::Confirm);
   ASSERT_TRUE(r.g.play->walk) << r.errors.str();
   r.g.Draw(*r.frame);
-  expectTwiceTheFrame(run.shot, *r.frame);
+  const expectedPicture continued = twiceTheFrame(*r.frame);
+  run = runWindowIn(root, "Return Down Return Return", "Tab Up Return Down Down Return", args, continued);
+  EXPECT_EQ(run.status, "0\n") << run.errors;
+  expectShows(run.shot, continued);
 }
 
 TEST(BattleWindow, ARandomBattleShowsItsRootMenuAndEscapesBackToTheField) {
-  if (!haveTools()) GTEST_SKIP() << "needs xvfb-run, xdotool and ImageMagick";
+  if (!haveTools()) GTEST_SKIP() << toolsNeeded;
   testkit::TempHome home;
   testkit::TempDir root;
   // Every step meets one small enemy that always lets the party go.
@@ -134,15 +138,7 @@ TEST(BattleWindow, ARandomBattleShowsItsRootMenuAndEscapesBackToTheField) {
   kit["EBD_BKG/BKG000.EBD"] = backdrop.Bytes();
   tw::write(root.Path("Work"), kit);
 
-  // New Game and one step; the entry takes 97 frames, so under load the first picture may still catch it
-  // and only the second counts. Escape; a key after the escape line; the field menu's システム, 終了.
-  const windowtest::windowRun run = runStepsIn(
-      root, "Return Return Right shot shot Down Down Return shot Return shot Tab Up Return Down Down Return",
-      "");
-  EXPECT_EQ(run.geometry, "1280x800\n") << run.errors;
-  EXPECT_EQ(run.status, "0\n") << "終了 ends the program: " << run.errors;
-  ASSERT_EQ(run.shots.size(), 4u) << run.errors;
-
+  std::vector<expectedPicture> shots;
   sessionRig r;
   auto view = tw::view(kit);
   r.open(view);
@@ -154,12 +150,9 @@ TEST(BattleWindow, ARandomBattleShowsItsRootMenuAndEscapesBackToTheField) {
   battleView& v = *r.g.play->battle;
   for (int frame = 0; frame < 200 && v.phase == battleEntering; frame++) ASSERT_TRUE(r.step().ok());
   ASSERT_EQ(v.phase, battleMain);
-  {
-    SCOPED_TRACE("the root menu");
-    r.g.Draw(*r.frame);
-    // Its cursor blinks.
-    expectTwiceTheFrame(run.shots[1], *r.frame, screenRect{17, 257, 31, 270});
-  }
+  r.g.Draw(*r.frame);
+  // Its cursor blinks.
+  shots.push_back(twiceTheFrame(*r.frame, screenRect{17, 257, 31, 270}));
 
   press(r, controls::Down);
   press(r, controls::Down);
@@ -167,35 +160,41 @@ TEST(BattleWindow, ARandomBattleShowsItsRootMenuAndEscapesBackToTheField) {
   for (int frame = 0; frame < 30; frame++) ASSERT_TRUE(r.step().ok());
   ASSERT_EQ(v.phase, battleFinished);
   ASSERT_EQ(v.messages(), std::vector<std::string>{"無事に逃げ出した‥‥"});
-  {
-    SCOPED_TRACE("the escape line");
-    r.g.Draw(*r.frame);
-    expectTwiceTheFrame(run.shots[2], *r.frame);
-  }
+  r.g.Draw(*r.frame);
+  shots.push_back(twiceTheFrame(*r.frame));
 
   press(r, controls::Confirm);
   for (int frame = 0; frame < 60; frame++) ASSERT_TRUE(r.step().ok());
   ASSERT_FALSE(r.g.play->battle);
   ASSERT_TRUE(r.g.play->walk);
-  {
-    SCOPED_TRACE("the field");
-    r.g.Draw(*r.frame);
-    expectTwiceTheFrame(run.shots[3], *r.frame);
-  }
+  r.g.Draw(*r.frame);
+  shots.push_back(twiceTheFrame(*r.frame));
+
+  // New Game and one step into the battle's root menu. Escape; a key after the escape line; the field
+  // menu's システム, 終了.
+  const windowtest::windowRun run = runStepsIn(
+      root, "Return Return Right shot Down Down Return shot Return shot Tab Up Return Down Down Return", "",
+      shots);
+  // The root menu, the escape line, the field.
+  windowtest::expectShownAndEnded(run, shots, "終了 ends the program");
 }
 
 TEST(InspectionWindow, TheMapOnScreenIsTheFrameAtTwiceItsSize) {
-  if (!haveTools()) GTEST_SKIP() << "needs xvfb-run, xdotool and ImageMagick";
-  const windowRun run = runWindow("", "Escape", "--map " + std::to_string(tw::inspectedMap));
-  EXPECT_EQ(run.geometry, "1280x800\n") << run.errors;
-  EXPECT_EQ(run.status, "0\n") << "Escape ends the view: " << run.errors;
-
+  if (!haveTools()) GTEST_SKIP() << toolsNeeded;
   sessionRig r;
   auto view = tw::view(tw::kelmo());
   ASSERT_TRUE(r.g.openView(view, std::make_shared<base::MemoryView>(), tw::inspectedMap).has_value());
   r.frame->Fill(base::Color{0, 0, 0, 255});
   r.g.Draw(*r.frame);
-  expectTwiceTheFrame(run.shot, *r.frame);
+  const expectedPicture map = twiceTheFrame(*r.frame);
+
+  testkit::TempHome home;
+  testkit::TempDir root;
+  tw::write(root.Path("Work"), tw::kelmo());
+  const windowRun run = runWindowIn(root, "", "Escape", "--map " + std::to_string(tw::inspectedMap), map);
+  EXPECT_EQ(run.geometry, "1280x800\n") << run.errors;
+  EXPECT_EQ(run.status, "0\n") << "Escape ends the view: " << run.errors;
+  expectShows(run.shot, map);
 }
 
 }  // namespace

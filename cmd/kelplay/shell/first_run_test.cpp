@@ -22,6 +22,7 @@
 #include "cmd/kelplay/shell/settings_folders.h"
 #include "cmd/kelplay/shell/shell_game.h"
 #include "cmd/kelplay/shell/test_works.h"
+#include "cmd/kelplay/shell/window_run.h"
 #include "internal/base/files.h"
 #include "internal/testkit/testkit.h"
 
@@ -307,101 +308,40 @@ TEST_F(PromptPicture, TheQuestionAndTheXboxLegend) {
   EXPECT_FALSE(anyIn({335, 325, 342, 352}, title));
 }
 
-bool haveWindowTools() {
-  return std::system(
-             "command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && "
-             "command -v import >/dev/null") == 0;
-}
-
-// Starts the program twice under one X server with the settings folders of the test's own home: the first
-// time it is shown, answered with Return and shown again; the second time only shown.
-constexpr char script[] = R"sh(#!/bin/sh
-out=$2
-start() {
-  ASAN_OPTIONS=detect_leaks=0 "$1" 2>"$out/stderr$2" &
-  pid=$!
-  end=$(($(date +%s) + 60))
-  wid=
-  while [ -z "$wid" ] && [ "$(date +%s)" -lt "$end" ]; do
-    wid=$(xdotool search --onlyvisible --pid "$pid" --name '^Kelplay - ' 2>/dev/null | head -n 1)
-  done
-  [ -n "$wid" ] || return
-  xdotool getwindowgeometry "$wid" >"$out/geometry$2"
-  sleep 1
-  import -window "$wid" -depth 8 "ppm:$out/shown$2.ppm"
-}
-stop() {
-  kill -TERM "$pid"
-  wait "$pid"
-}
-start "$1" 1
-if [ -n "$wid" ]; then
-  xdotool windowfocus --sync "$wid"
-  sleep 0.3
-  # Held across several frames, as a hand would.
-  xdotool keydown Return
-  sleep 0.3
-  xdotool keyup Return
-  end=$(($(date +%s) + 30))
-  while [ ! -f "$XDG_CONFIG_HOME/Kelplay/settings.yml" ] && [ "$(date +%s)" -lt "$end" ]; do sleep 0.1; done
-  sleep 1
-  import -window "$wid" -depth 8 "ppm:$out/answered.ppm"
-fi
-stop
-start "$1" 2
-stop
-)sh";
-
-std::vector<std::uint8_t> screenshot(const std::string& path, int& width, int& height) {
-  std::ifstream ppm(path, std::ios::binary);
-  std::string magic;
-  int maxValue = 0;
-  width = height = 0;
-  if (!(ppm >> magic >> width >> height >> maxValue) || magic != "P6" || maxValue != 255 || !ppm.get())
-    return {};
-  std::vector<std::uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-  ppm.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
-  if (!ppm) return {};
-  return rgb;
-}
-
-// The first pixel of the screenshot that is not the frame at twice its size, or empty.
-std::string firstDifference(const std::string& path, const std::function<void(frameSurface&)>& draw) {
-  auto f = frameSurface::New();
-  if (!f) return f.error().Message();
-  draw(**f);
-  int width = 0, height = 0;
-  const std::vector<std::uint8_t> rgb = screenshot(path, width, height);
-  if (width != 1280 || height != 800 || rgb.empty()) return "no 1280×800 screenshot";
-  for (int y = 0; y < 800; ++y)
-    for (int x = 0; x < 1280; ++x) {
-      const base::Color c = (*f)->At(x / 2, y / 2);
-      const std::uint8_t* p = &rgb[(static_cast<size_t>(y) * 1280 + static_cast<size_t>(x)) * 3];
-      if (p[0] != c.r || p[1] != c.g || p[2] != c.b) return fmt::format("({}, {})", x, y);
-    }
-  return "";
-}
-
+// Starts the program twice with the settings folders of the test's own home: the first time its prompt is
+// shown, answered with Return and the launcher shown; the second time only the launcher.
 TEST(FirstRunWindow, ThePromptOnScreenIsTheFrameAndItsAnswerLastsToTheNextStart) {
-  if (!haveWindowTools()) GTEST_SKIP() << "needs xvfb-run, xdotool and import";
+  if (!windowtest::haveTools()) GTEST_SKIP() << windowtest::toolsNeeded;
+  auto picture = [](const std::function<void(frameSurface&)>& draw) {
+    auto f = frameSurface::New();
+    EXPECT_TRUE(f.has_value());
+    if (!f) return windowtest::expectedPicture{};
+    draw(**f);
+    return windowtest::twiceTheFrame(**f);
+  };
+  const windowtest::expectedPicture prompt = picture([](frameSurface& f) { recommendPrompt().draw(f); });
+  const windowtest::expectedPicture launcher = picture([](frameSurface& f) { dropLauncher().draw(f); });
   testkit::TempHome home;
   testkit::TempDir root;
-  testkit::WriteFile(root.path(), "show.sh", script);
-  testkit::MakeDir(root.path(), "out");
-  const std::string out = root.Path("out");
-  const std::string command =
-      "env -u SDL_VIDEODRIVER xvfb-run -a -n $(($$ % 20000 + 100)) -s '-screen 0 1280x1024x24 -dpi 96' "
-      "sh '" +
-      root.Path("show.sh") + "' '" + KELPLAY_BINARY + "' '" + out + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  EXPECT_TRUE(holds(text(out + "/geometry1"), "Geometry: 1280x800")) << text(out + "/geometry1");
-  EXPECT_EQ(text(out + "/stderr1"), "");
 
-  EXPECT_EQ(firstDifference(out + "/shown1.ppm", [](frameSurface& f) { recommendPrompt().draw(f); }), "");
+  const windowtest::windowRun first =
+      windowtest::runWindow(root, "", "shot Return shot", "", {prompt, launcher}, true);
+  EXPECT_EQ(first.geometry, "1280x800\n") << first.errors;
+  EXPECT_EQ(first.errors, "");
+  EXPECT_EQ(first.status, "0\n");
+  ASSERT_EQ(first.shots.size(), 2u);
+  windowtest::expectShows(first.shots[0], prompt);
   EXPECT_TRUE(holds(text(home.config() + "/Kelplay/settings.yml"), "saveSlots: 8")) << "the recommended text";
-  auto launcher = [](frameSurface& f) { dropLauncher().draw(f); };
-  EXPECT_EQ(firstDifference(out + "/answered.ppm", launcher), "") << "the launcher after the answer";
-  EXPECT_EQ(firstDifference(out + "/shown2.ppm", launcher), "") << "no prompt at the second start";
+  {
+    SCOPED_TRACE("the launcher after the answer");
+    windowtest::expectShows(first.shots[1], launcher);
+  }
+
+  const windowtest::windowRun second = windowtest::runWindow(root, "", "shot", "", {launcher}, true);
+  EXPECT_EQ(second.errors, "");
+  ASSERT_EQ(second.shots.size(), 1u);
+  SCOPED_TRACE("no prompt at the second start");
+  windowtest::expectShows(second.shots[0], launcher);
 }
 
 }  // namespace

@@ -5,94 +5,40 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "cmd/kelplay/shell/test_works.h"
+#include "cmd/kelplay/shell/window_run.h"
 #include "internal/testkit/testkit.h"
 
 namespace kelplay {
 namespace {
 
 namespace tw = testworks;
+using namespace std::chrono_literals;
 
 std::string text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool haveWindowTools() {
-  return std::system(
-             "command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && "
-             "command -v import >/dev/null") == 0;
-}
-
-// Starts the program on a work under its own X server, reads the window's title and takes three
-// screenshots in a row as soon as the window shows, then ends it with SIGTERM. The X libraries that SDL loads
-// and unloads again leave allocations behind that the leak checker cannot attribute; leaks of the player
-// itself are checked in-process.
-constexpr char script[] = R"sh(#!/bin/sh
-ASAN_OPTIONS=detect_leaks=0 "$1" "$2" 2>"$3/stderr" &
-pid=$!
-# Looked for without pause (--sync waits half a second between looks), so that the screenshot is of the
-# first frames shown.
-end=$(($(date +%s) + 60))
-wid=
-while [ -z "$wid" ] && [ "$(date +%s)" -lt "$end" ]; do
-  wid=$(xdotool search --onlyvisible --pid "$pid" --name '^Kelplay - ' 2>/dev/null | head -n 1)
-done
-if [ -n "$wid" ]; then
-  for i in 1 2 3; do import -window "$wid" -depth 8 "ppm:$3/shot$i.ppm"; done
-  xdotool getwindowname "$wid" >"$3/title"
-fi
-kill -TERM "$pid"
-wait "$pid"
-echo $? >"$3/status"
-)sh";
-
-struct shown {
-  std::string title, status, errors;
-  int width = 0, height = 0;
-  // The first screenshot with anything drawn (a busy machine may map the window a moment before its
-  // first frame reaches it), three bytes a pixel.
-  std::vector<std::uint8_t> rgb;
-};
-
-shown showWork(const testkit::TempDir& root, const std::string& work) {
-  testkit::WriteFile(root.path(), "show.sh", script);
-  std::string out = root.Path("out-" + work);
-  testkit::MakeDir(root.path(), "out-" + work);
-  // The tests' own video driver would keep the window off the X server.
-  std::string command =
-      "env -u SDL_VIDEODRIVER xvfb-run -a -n $(($$ % 20000 + 100)) -s '-screen 0 1280x1024x24 -dpi 96' "
-      "sh '" +
-      root.Path("show.sh") + "' '" + KELPLAY_BINARY + "' '" + root.Path(work) + "' '" + out + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  shown s;
-  s.title = text(out + "/title");
-  s.status = text(out + "/status");
-  s.errors = text(out + "/stderr");
-  for (int i = 1; i <= 3; ++i) {
-    std::ifstream ppm(out + "/shot" + std::to_string(i) + ".ppm", std::ios::binary);
-    std::string magic;
-    int maxValue = 0;
-    if (!(ppm >> magic >> s.width >> s.height >> maxValue) || magic != "P6" || maxValue != 255 || !ppm.get())
-      continue;
-    s.rgb.resize(static_cast<size_t>(s.width) * static_cast<size_t>(s.height) * 3);
-    ppm.read(reinterpret_cast<char*>(s.rgb.data()), static_cast<std::streamsize>(s.rgb.size()));
-    if (!ppm) s.rgb.clear();
-    if (std::any_of(s.rgb.begin(), s.rgb.end(), [](std::uint8_t v) { return v != 0; })) break;
-  }
-  return s;
+// The program on a work under its own X server, ended with SIGTERM once its window has shown a still
+// picture.
+windowtest::windowRun showWork(const testkit::TempDir& root, const std::string& work) {
+  std::filesystem::remove_all(root.Path("out"));
+  return windowtest::runWindow(root, "", "", "'" + root.Path(work) + "'", {}, true);
 }
 
 TEST(WorkWindow, ShowsTheWorksTitleAndEndsNormallyOnSIGTERM) {
-  if (!haveWindowTools()) GTEST_SKIP() << "needs xvfb-run, xdotool and import";
+  if (!windowtest::haveTools()) GTEST_SKIP() << windowtest::toolsNeeded;
   testkit::TempHome home;
   testkit::TempDir root;
   const std::string sjisGame = "\x83\x51\x81\x5b\x83\x80";  // ゲーム in Shift_JIS
@@ -109,14 +55,14 @@ TEST(WorkWindow, ShowsTheWorksTitleAndEndsNormallyOnSIGTERM) {
       {sjisGame, "Kelplay - ゲーム - 移植版"},
   };
   for (const auto& c : cases) {
-    shown s = showWork(root, c.work);
+    const windowtest::windowRun s = showWork(root, c.work);
     EXPECT_EQ(s.title, c.title + "\n") << s.errors;
     EXPECT_EQ(s.status, "0\n") << s.errors;
   }
 }
 
 TEST(WorkWindow, TheFirstShownFrameFillsTheWholeWindowAtTwiceItsSize) {
-  if (!haveWindowTools()) GTEST_SKIP() << "needs xvfb-run, xdotool and import";
+  if (!windowtest::haveTools()) GTEST_SKIP() << windowtest::toolsNeeded;
   testkit::TempHome home;
   // A settings file keeps the first-run prompt off the title.
   testkit::WriteFile(home.config(), "Kelplay/settings.yml", "");
@@ -133,37 +79,47 @@ TEST(WorkWindow, TheFirstShownFrameFillsTheWholeWindowAtTwiceItsSize) {
   work["DAT_RPG/TITLE.DAT"] = title.Bytes();
   tw::write(root.Path("Patterned"), work);
 
-  shown s = showWork(root, "Patterned");
-  ASSERT_EQ(s.width, 1280) << s.errors;
-  ASSERT_EQ(s.height, 800);
-  ASSERT_FALSE(s.rgb.empty());
+  const windowtest::windowRun s = showWork(root, "Patterned");
+  ASSERT_EQ(s.geometry, "1280x800\n") << s.errors;
+  ASSERT_FALSE(s.first.empty()) << s.errors;
   int wrong = 0;
   std::string first;
   for (int y = 0; y < 800; ++y) {
     for (int x = 0; x < 1280; ++x) {
       const auto& c = title.palette[colourAt(x / 2, y / 2)];
-      const std::uint8_t* p = &s.rgb[(static_cast<size_t>(y) * 1280 + static_cast<size_t>(x)) * 3];
-      if (p[0] == c[0] * 17 && p[1] == c[1] * 17 && p[2] == c[2] * 17) continue;
+      const char* p = &s.first[(static_cast<size_t>(y) * 1280 + static_cast<size_t>(x)) * 3];
+      if (static_cast<std::uint8_t>(p[0]) == c[0] * 17 && static_cast<std::uint8_t>(p[1]) == c[1] * 17 &&
+          static_cast<std::uint8_t>(p[2]) == c[2] * 17)
+        continue;
       if (wrong++ == 0) first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
     }
   }
   EXPECT_EQ(wrong, 0) << "first wrong pixel at " << first;
 }
 
-// Runs the real program with only the given variables changed, and gives its status and standard error.
+// Runs the real program without a display and with the given variables set. One that goes on running is
+// ended with SIGTERM once it catches that signal (its event loop is set up), as SIGTERM ends it normally.
 struct finished {
   int status = -1;
   std::string errors;
+  double cpuSeconds = 0;
 };
 
-finished runWithout(const testkit::TempDir& root, const std::string& env, const std::string& args) {
-  std::string err = root.Path("stderr");
-  // A player that does not stop by itself is ended after a few seconds, as SIGTERM ends it normally.
-  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + env +
-                        " ASAN_OPTIONS=detect_leaks=0 timeout -s TERM --preserve-status 5 '" +
-                        KELPLAY_BINARY + "' " + args + " 2>'" + err + "'";
-  int rc = std::system(command.c_str());
-  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, text(err)};
+finished runWithout(const testkit::TempDir& root, const std::vector<std::string>& env,
+                    const std::string& args) {
+  const std::string err = root.Path("stderr");
+  std::vector<std::string> set = env;
+  set.push_back("ASAN_OPTIONS=detect_leaks=0");
+  pid_t pid = windowtest::startProgram(args, set, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, err);
+  std::thread ender([pid] {
+    // Polled, until the program ends by itself (then reaped, and pid taken by nothing else of ours).
+    while (kill(pid, 0) == 0 && !windowtest::catchesSigterm(pid)) std::this_thread::sleep_for(50ms);
+    kill(pid, SIGTERM);
+  });
+  const windowtest::processEnd end = windowtest::waitForEnd(pid, std::chrono::minutes(3));
+  ender.join();
+  EXPECT_FALSE(end.hung) << args;
+  return {end.status, text(err), end.cpuSeconds};
 }
 
 TEST(NoDisplay, EndsAtOnceWithOneLineUnlessAWindowlessDriverWasChosen) {
@@ -172,15 +128,21 @@ TEST(NoDisplay, EndsAtOnceWithOneLineUnlessAWindowlessDriverWasChosen) {
   tw::write(root.Path("Beta"), tw::kelmo());
   const std::string work = "'" + root.Path("Beta") + "'";
 
-  finished none = runWithout(root, "", work);
+  // What starting and ending the program costs, for the measure of "at once".
+  const finished version = runWithout(root, {}, "-v");
+  ASSERT_EQ(version.status, 0) << version.errors;
+  finished none = runWithout(root, {}, work);
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.errors.rfind("no display: ", 0), 0u) << none.errors;
   EXPECT_EQ(none.errors.find('\n'), none.errors.size() - 1) << none.errors;
+  EXPECT_LT(none.cpuSeconds, 4 * version.cpuSeconds + 0.5)
+      << "it ended only after a while: " << none.cpuSeconds << " s of CPU, " << version.cpuSeconds
+      << " s to print its version";
   // The launcher, with no work, is no different.
-  EXPECT_EQ(runWithout(root, "", "").status, 1);
+  EXPECT_EQ(runWithout(root, {}, "").status, 1);
 
   for (const char* driver : {"offscreen", "dummy"}) {
-    finished chosen = runWithout(root, std::string("SDL_VIDEODRIVER=") + driver, work);
+    finished chosen = runWithout(root, {std::string("SDL_VIDEODRIVER=") + driver}, work);
     EXPECT_EQ(chosen.status, 0) << driver << ": " << chosen.errors;
     EXPECT_EQ(chosen.errors.find("no display"), std::string::npos) << driver << ": " << chosen.errors;
   }

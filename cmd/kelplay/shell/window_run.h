@@ -1,14 +1,17 @@
 #pragma once
 
-// Test helper: the real program in a window of its own X server, driven by keys, with screenshots.
+// Test helper: the real program in a window of its own X server, driven by keys, with screenshots. Every
+// step waits for what the window shows, never for a fixed time, so that a busy machine only makes a run
+// slower.
 
-#include <cstdlib>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "cmd/kelplay/shell/frame.h"
 #include "cmd/kelplay/text/menu_window.h"
@@ -21,86 +24,61 @@ inline std::string text(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Starts the program (arguments from the third on); once its window shows, it takes the steps of the
-// second argument: a key name is pressed and released, "shot" takes the window's picture. Then it waits
-// for the program to end. The X libraries that SDL loads leave allocations behind that the leak checker
-// cannot attribute, so leaks are checked in-process.
-constexpr char script[] = R"(#!/bin/sh
-out="$1"; steps="$2"; shift 2
-ASAN_OPTIONS=detect_leaks=0 "$@" 2>"$out/stderr" &
-pid=$!
-wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" --name '^Kelplay - ' | head -n 1)
-if [ -n "$wid" ]; then
-  xdotool getwindowgeometry "$wid" | sed -n 's/ *Geometry: //p' >"$out/geometry"
-  xdotool windowfocus --sync "$wid"
-  sleep 2
-  n=0
-  for step in $steps; do
-    if [ "$step" = shot ]; then
-      sleep 2
-      import -window "$wid" -depth 8 "rgb:$out/shot$n.rgb"
-      n=$((n + 1))
-    else
-      xdotool keydown "$step"; sleep 0.3; xdotool keyup "$step"; sleep 0.3
-    fi
-  done
-fi
-( sleep 30; kill -KILL "$pid" ) >/dev/null 2>&1 </dev/null &
-watchdog=$!
-wait "$pid"
-echo $? >"$out/status"
-kill "$watchdog" 2>/dev/null
-)";
+// A picture the window is to show: a frame at twice its size, the pixels inside skip aside (a blinking
+// cursor). Taken from the frame when made, as rigs draw later frames into the same surface.
+struct expectedPicture {
+  std::vector<base::Color> pixels;  // screenWidth × screenHeight
+  screenRect skip;
+};
+expectedPicture twiceTheFrame(frameSurface& frame, screenRect skip = {});
 
 struct windowRun {
-  std::string geometry, status, errors;
+  std::string geometry, title, status, errors;
+  // The pictures the "shot" steps took, 1280×800 pixels of three bytes.
   std::vector<std::string> shots;
+  // The first screenshot with anything drawn (a window may be mapped a moment before its first frame).
+  std::string first;
+  // Empty, or the step the run gave up waiting for, with where its last screenshot was kept.
+  std::string failure;
 };
 
-// Runs the program on args (already quoted for the shell) under Xvfb with XDG_CONFIG_HOME at config.
-inline windowRun runWindow(const testkit::TempDir& root, const std::string& config, const std::string& steps,
-                           const std::string& args) {
-  testkit::WriteFile(root.path(), "show.sh", script);
-  const std::string out = root.Path("out");
-  testkit::MakeDir(root.path(), "out");
-  // The tests' own video driver would keep the window off the X server. Window tests of other build trees
-  // run at the same time: each starts its display search at a number of its own, as two searches from the
-  // same number can both pick it.
-  const std::string command =
-      "env -u SDL_VIDEODRIVER XDG_CONFIG_HOME='" + config +
-      "' xvfb-run -a -n $(($$ % 20000 + 100)) -s '-screen 0 1280x1024x24 -dpi 96' sh '" +
-      root.Path("show.sh") + "' '" + out + "' '" + steps + "' '" + KELPLAY_BINARY + "' " + args;
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  windowRun run{text(out + "/geometry"), text(out + "/status"), text(out + "/stderr"), {}};
-  for (int i = 0;; i++) {
-    std::string shot = text(out + "/shot" + std::to_string(i) + ".rgb");
-    if (shot.empty()) break;
-    run.shots.push_back(std::move(shot));
-  }
-  return run;
-}
+// Runs the program on args (already quoted for the shell) under a new Xvfb with a 1280×1024 screen, with
+// XDG_CONFIG_HOME at config (empty: the test's own). Once its window shows and holds still, it takes the
+// steps: a key name is held until the picture changes (the program took it), then released, and the next
+// step waits for the picture to hold still again; "shot" waits for its picture in shots (past their end,
+// for a still picture) and keeps it. After the last step it waits for the program to end, or ends it with
+// SIGTERM. One deadline of minutes for the whole run guards against a hang only. The X libraries that SDL
+// loads leave allocations behind that the leak checker cannot attribute, so leaks are checked in-process.
+windowRun runWindow(const testkit::TempDir& root, const std::string& config, const std::string& steps,
+                    const std::string& args, const std::vector<expectedPicture>& shots = {},
+                    bool terminate = false);
 
+// The first difference between a screenshot and the picture it was to be.
+void expectShows(const std::string& shot, const expectedPicture& want);
+// The window was 1280×800, the program ended with status 0 (ending says what ended it), and each shot
+// showed its picture.
+void expectShownAndEnded(const windowRun& run, const std::vector<expectedPicture>& shots,
+                         const std::string& ending);
 // The first difference between the picture of the window and the frame at twice its size, outside skip.
-inline void expectTwiceTheFrame(const std::string& shot, frameSurface& frame, screenRect skip = {}) {
-  ASSERT_EQ(shot.size(), 1280u * 800 * 3);
-  for (int y = 0; y < 800; y++)
-    for (int x = 0; x < 1280; x++) {
-      if (x / 2 >= skip.x0 && x / 2 < skip.x1 && y / 2 >= skip.y0 && y / 2 < skip.y1) continue;
-      const base::Color want = frame.At(x / 2, y / 2);
-      const size_t i = (static_cast<size_t>(y) * 1280 + x) * 3;
-      const base::Color got{static_cast<std::uint8_t>(shot[i]), static_cast<std::uint8_t>(shot[i + 1]),
-                            static_cast<std::uint8_t>(shot[i + 2]), 255};
-      if (got != want) {
-        ADD_FAILURE() << "screen pixel (" << x << ", " << y << ")";
-        return;
-      }
-    }
-}
+void expectTwiceTheFrame(const std::string& shot, frameSurface& frame, screenRect skip = {});
 
-inline bool haveTools() {
-  return std::system(
-             "command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v import "
-             ">/dev/null") == 0;
-}
+// The program as a process: started with the variables of set ("NAME=value") changed and those named in
+// removed taken away, its standard error into the file err, the arguments already quoted for the shell.
+pid_t startProgram(const std::string& args, const std::vector<std::string>& set,
+                   const std::vector<std::string>& removed, const std::string& err);
+// Whether the process has its own handler of SIGTERM yet (SDL's, which turns the signal into a quit).
+bool catchesSigterm(pid_t pid);
+struct processEnd {
+  int status = -1;  // the exit status, or 128 and the signal
+  double cpuSeconds = 0;
+  long peakKB = 0;
+  bool hung = false;  // killed as the guard ran out
+};
+// Waits for the process to end, killing it after guard: a guard against a hang only, never a measure.
+processEnd waitForEnd(pid_t pid, std::chrono::seconds guard);
+
+// Whether Xvfb and xdotool are installed; window tests skip without them.
+bool haveTools();
+inline constexpr char toolsNeeded[] = "needs Xvfb and xdotool";
 
 }  // namespace kelplay::windowtest

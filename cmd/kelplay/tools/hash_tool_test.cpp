@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,6 +121,7 @@ struct Watched {
   int status = -1;  // -1: killed after the wait ran out
   std::string out, err;
   long peakKB = 0;
+  double cpuSeconds = 0;  // the program's own
 };
 
 extern "C" char** environ;
@@ -134,7 +136,7 @@ long peakKB(pid_t pid) {
   return 0;
 }
 
-// Runs the real program with extra environment settings, killing it when it has not ended after a minute
+// Runs the real program with extra environment settings, killing it when it has not ended after minutes
 // (a hang is a failure here, not a stuck test), and follows its peak resident memory.
 Watched runWatched(const testkit::TempDir& dir, const std::vector<std::string>& args,
                    const std::vector<std::string>& env) {
@@ -166,8 +168,10 @@ Watched runWatched(const testkit::TempDir& dir, const std::vector<std::string>& 
   posix_spawn_file_actions_destroy(&files);
   if (rc != 0) return w;
   int status = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (waitpid(pid, &status, WNOHANG) == 0) {
+  rusage usage{};
+  // A guard against a hang only: a busy machine may take long, and the program's own CPU time is judged.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (wait4(pid, &status, WNOHANG, &usage) == 0) {
     w.peakKB = std::max(w.peakKB, peakKB(pid));
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
@@ -177,6 +181,8 @@ Watched runWatched(const testkit::TempDir& dir, const std::vector<std::string>& 
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  w.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   auto text = [](const std::string& p) {
     base::Bytes b = testkit::ReadFile(p);
     return std::string(b.begin(), b.end());
@@ -281,6 +287,7 @@ TEST(HashTool, HostileSourcesEndPromptlyWithinTheirBounds) {
        "",
        dir.Path("fifo") + ": no CHR-A.DAT (only the first Kelmora works have a hash)\n"},
   };
+  double calibration = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Watched w = runWatched(dir, {"--hash", dir.Path(c.source)}, c.env);
@@ -289,6 +296,11 @@ TEST(HashTool, HostileSourcesEndPromptlyWithinTheirBounds) {
     EXPECT_EQ(w.err, c.err);
     // Under ASan the streamed run peaks near 400 MiB; holding the 1 GiB of members would still not fit.
     EXPECT_LT(w.peakKB, 512 * 1024);
+    // Promptly, in the program's own time: the plain folder's run measures what starting costs (near a
+    // tenth of the streamed archive's).
+    if (calibration == 0) calibration = w.cpuSeconds;
+    EXPECT_LT(w.cpuSeconds, 20 * calibration)
+        << w.cpuSeconds << " s of CPU, " << calibration << " s for the folder";
   }
 }
 
