@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,8 +54,12 @@ class xServer {
   explicit xServer(clock::time_point until) {
     int fds[2];
     if (pipe(fds) != 0) return;
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+      // A test killed from outside runs no destructor: the server must not outlive it.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() != parent) _exit(127);
       close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
       int devnull = ::open("/dev/null", O_RDWR);
@@ -206,8 +211,11 @@ pid_t startProgram(const std::string& args, const std::vector<std::string>& chan
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   const std::string command = std::string("exec '") + KELPLAY_BINARY + "' " + args;
+  const pid_t parent = getpid();
   pid_t pid = fork();
   if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
     int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd >= 0) dup2(fd, 2);
     execle("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr), envp.data());
