@@ -18,7 +18,14 @@ if(KELPLAY_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link -O1)
   # Pixel and glyph copying loops: every input runs them whole, and tracing their comparisons costs the
   # fuzzers most of their time while telling them nothing new.
-  add_compile_options(-fsanitize-coverage-ignorelist=${CMAKE_CURRENT_LIST_DIR}/fuzz_coverage_ignore.txt)
+  set(ignore_list ${CMAKE_CURRENT_LIST_DIR}/fuzz_coverage_ignore.txt)
+  add_compile_options(-fsanitize-coverage-ignorelist=${ignore_list})
+  # Neither ninja nor ccache sees the list as an input: its digest in the flags rebuilds every object
+  # when it changes.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ignore_list})
+  file(SHA256 ${ignore_list} ignore_digest)
+  string(SUBSTRING ${ignore_digest} 0 16 ignore_digest)
+  add_compile_definitions(KELPLAY_COVERAGE_IGNORE_LIST=${ignore_digest})
 endif()
 
 # Test programs are built a few sources to a compile, so that the headers they share are read once per
