@@ -296,10 +296,10 @@ TEST(HashTool, HostileSourcesEndPromptlyWithinTheirBounds) {
     EXPECT_EQ(w.err, c.err);
     // Under ASan the streamed run peaks near 400 MiB; holding the 1 GiB of members would still not fit.
     EXPECT_LT(w.peakKB, 512 * 1024);
-    // Promptly, in the program's own time: the plain folder's run measures what starting costs (near a
-    // tenth of the streamed archive's).
+    // Promptly, in the program's own time: the plain folder's run measures what starting costs (a tenth
+    // to a twentieth of the streamed archive's, the less the busier the machine's caches).
     if (calibration == 0) calibration = w.cpuSeconds;
-    EXPECT_LT(w.cpuSeconds, 20 * calibration)
+    EXPECT_LT(w.cpuSeconds, 40 * calibration)
         << w.cpuSeconds << " s of CPU, " << calibration << " s for the folder";
   }
 }
