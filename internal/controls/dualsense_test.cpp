@@ -118,10 +118,11 @@ class scriptedFinder final : public padFinder {
 // Polls until done holds; the limit only guards against a hang.
 template <typename Done>
 bool eventually(Done done) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  constexpr auto pollInterval = std::chrono::milliseconds(1);
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!done()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (std::chrono::steady_clock::now() > guard) return false;
+    std::this_thread::sleep_for(pollInterval);
   }
   return true;
 }

@@ -112,8 +112,12 @@ finished runWithout(const testkit::TempDir& root, const std::vector<std::string>
   set.push_back("ASAN_OPTIONS=detect_leaks=0");
   pid_t pid = windowtest::startProgram(args, set, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, err);
   std::thread ender([pid] {
-    // Polled, until the program ends by itself (then reaped, and pid taken by nothing else of ours).
-    while (kill(pid, 0) == 0 && !windowtest::catchesSigterm(pid)) std::this_thread::sleep_for(50ms);
+    // Polled until the program catches SIGTERM or ends by itself (then reaped, and pid taken by nothing
+    // else of ours); the guard only bounds a program that never gets that far.
+    constexpr auto pollInterval = 50ms;
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (kill(pid, 0) == 0 && !windowtest::catchesSigterm(pid) && std::chrono::steady_clock::now() < guard)
+      std::this_thread::sleep_for(pollInterval);
     kill(pid, SIGTERM);
   });
   const windowtest::processEnd end = windowtest::waitForEnd(pid, std::chrono::minutes(3));
