@@ -179,7 +179,13 @@ base::Result<std::size_t> Synth::Read(std::span<std::uint8_t> buffer) {
   peak = top;
   limiter = gain;
   generated = made;
+  framesRead += static_cast<std::int64_t>(frames);
   return frames * frameBytes;
+}
+
+std::int64_t Synth::FramesRead() {
+  std::lock_guard lock(mu);
+  return framesRead;
 }
 
 }  // namespace music

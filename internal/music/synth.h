@@ -39,6 +39,8 @@ class Synth {
   bool Effect(int number);
   // Fills whole frames of two little-endian 32-bit floats (left = right) and returns the bytes written.
   base::Result<std::size_t> Read(std::span<std::uint8_t> buffer);
+  // The frames Read has filled since the synthesiser was made: how far the output has pulled it.
+  std::int64_t FramesRead();
 
  private:
   friend std::unique_ptr<Synth> NewSynth(int rate);
@@ -54,6 +56,7 @@ class Synth {
   bool playing = false;
   double step = 0, position = 0;
   std::int64_t generated = 0;
+  std::int64_t framesRead = 0;
   double previous = 0, current = 0;
   double tick = 0, tickPeriod = 0;
   double vsync = 0;

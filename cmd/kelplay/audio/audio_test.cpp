@@ -524,7 +524,8 @@ TEST(AudioOutput, TheStreamRunsOnTheDummyDevice) {
     EXPECT_TRUE(audio->startOutput().ok());
     return audio->player != nullptr;
   }));
-  std::this_thread::sleep_for(100ms);
+  // A tenth of a second of sound pulled by the device's own thread.
+  ASSERT_TRUE(eventually([&] { return audio->synth->FramesRead() >= audioRate / 10; }));
   EXPECT_TRUE(audio->startOutput().ok());
   auto again = audioOutput();
   ASSERT_TRUE(again.has_value());

@@ -21,13 +21,18 @@ TEST(SaveWriter, LeavingTheWorkWaitsForAHeldSave) {
   ASSERT_EQ(r.g.play->field.page, fieldSaving);
 
   std::atomic<bool> released = false;
+  std::atomic<bool> returned = false;
   std::thread releaser([&] {
     held.waitBegun();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // A release that does not wait shows itself by returning while the write is held: look for that
+    // a while before letting the write go.
+    constexpr auto pollInterval = std::chrono::milliseconds(2);
+    for (int poll = 0; poll < 25 && !returned; poll++) std::this_thread::sleep_for(pollInterval);
     released = true;
     held.release();
   });
   r.g.releaseWork();
+  returned = true;
   EXPECT_TRUE(released) << "the work was let go before its save ended";
   releaser.join();
   EXPECT_FALSE(r.g.play);

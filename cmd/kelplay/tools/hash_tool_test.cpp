@@ -169,8 +169,10 @@ Watched runWatched(const testkit::TempDir& dir, const std::vector<std::string>& 
   if (rc != 0) return w;
   int status = 0;
   rusage usage{};
-  // A guard against a hang only: a busy machine may take long, and the program's own CPU time is judged.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  // A guard against a hang only: the program's own CPU time is judged. The gigabyte of hostile members
+  // takes a few CPU minutes under the sanitizers, and a machine busy nine times over its cores gave it
+  // more than five minutes of wall time.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(30);
   while (wait4(pid, &status, WNOHANG, &usage) == 0) {
     w.peakKB = std::max(w.peakKB, peakKB(pid));
     if (std::chrono::steady_clock::now() > deadline) {
