@@ -21,10 +21,6 @@ int firstLiving(const std::vector<Fighter>& side) {
   return it == side.end() ? -1 : static_cast<int>(it - side.begin());
 }
 
-bool inside(const std::vector<Fighter>& side, int i) {
-  return i >= 0 && static_cast<size_t>(i) < side.size();
-}
-
 }  // namespace
 
 void Battle::BeginRound(const std::vector<BattleMove>& moves) { beginRound(moves, false); }
@@ -90,7 +86,7 @@ std::pair<BattleTurn, bool> Battle::NextTurn() {
     actions.erase(actions.begin());
     std::vector<Fighter>& own = a.player ? Party : Opponents;
     std::vector<Fighter>& other = a.player ? Opponents : Party;
-    if (!inside(own, a.index)) continue;
+    if (!onSide(own, a.index)) continue;
     Fighter& actor = own[a.index];
 
     BattleTurn turn;
@@ -192,7 +188,7 @@ std::pair<BattleTurn, bool> Battle::NextTurn() {
       actor.guarding = true;
     } else {
       int t = move.Target;
-      if (!inside(other, t)) {
+      if (!onSide(other, t)) {
         t = firstLiving(other);
       } else if (other[t].HP <= 0) {
         t = a.player ? firstLiving(other) : -1;
@@ -211,7 +207,7 @@ std::pair<BattleTurn, bool> Battle::NextTurn() {
 void Battle::settle(BattleTurn& turn) {
   for (BattleImpact& impact : turn.Impacts) {
     std::vector<Fighter>& side = impact.Enemy ? Opponents : Party;
-    if (impact.Damage <= 0 || !inside(side, impact.Index)) continue;
+    if (impact.Damage <= 0 || !onSide(side, impact.Index)) continue;
     Fighter& f = side[impact.Index];
     if (f.HP <= 0) continue;
     if (f.conditions[sleep] != 0 && (impact.Afflicted & (1 << sleep)) == 0 && draw(rand, 4) == 1) {
@@ -257,11 +253,11 @@ void Battle::react(int attacker, const std::optional<FieldSpell>& magic,
                    const std::vector<BattleImpact>& impacts) {
   if (Result != BattleActive) return;
   if (magic && magic->target != targetEnemy && magic->target != targetEnemies) return;
-  const std::uint8_t weapon = inside(Party, attacker) ? Party[attacker].element : 0;
+  const std::uint8_t weapon = onSide(Party, attacker) ? Party[attacker].element : 0;
   std::vector<bool> answered(Opponents.size(), false);
   std::vector<battleAction> answers;
   for (const BattleImpact& impact : impacts) {
-    if (!impact.Enemy || !inside(Opponents, impact.Index) || answered[impact.Index]) continue;
+    if (!impact.Enemy || !onSide(Opponents, impact.Index) || answered[impact.Index]) continue;
     if (!magic && (impact.Damage <= 0 || impact.Miss)) continue;
     const int i = impact.Index;
     const Fighter& f = Opponents[i];

@@ -7,10 +7,6 @@ namespace kelmo {
 
 namespace {
 
-constexpr int normalStrength = 64;
-constexpr int elementAffinity = 14;
-constexpr int elementCount = 6;
-constexpr std::int64_t maxDamage = 9999;
 constexpr int chargedWeight = 3000;
 constexpr int plainActionWeight = 100;
 

@@ -6,13 +6,6 @@
 
 namespace kelmo {
 
-namespace {
-
-constexpr int elementAffinity = 14;
-constexpr int elementCount = 6;
-
-}  // namespace
-
 base::Result<Battle*> StartBattle(const base::FileView& files, Scenario& scenario,
                                   const Encounter& encounter) {
   enemyTable forms;

@@ -8,16 +8,12 @@ namespace kelmo {
 
 namespace {
 
-constexpr int normalStrength = 64;
-constexpr int elementCount = 6;
-constexpr std::int64_t maxDamage = 9999;
 constexpr std::int64_t maxStep = 999;
 constexpr int plainWeight = 60;
 // Affinity indices.
 constexpr int damageAffinity = 0;
 constexpr int conditionAffinity = 2;
 constexpr int statAffinity = 10;
-constexpr int elementAffinity = 14;
 
 std::int64_t byAffinity(std::int64_t value, std::uint8_t affinity) {
   switch (affinity) {
@@ -37,10 +33,6 @@ bool anyAttribute(const FieldSpell& s) {
     if (s.hasAttribute(n)) return true;
   }
   return false;
-}
-
-bool inside(const std::vector<Fighter>& side, int i) {
-  return i >= 0 && static_cast<size_t>(i) < side.size();
 }
 
 }  // namespace
@@ -96,7 +88,7 @@ std::pair<std::vector<BattleImpact>, bool> Battle::applySpell(const FieldSpell& 
   std::vector<int> targets;
   if (spell.target == targetMember || spell.target == targetEnemy) {
     int t = target;
-    if (!inside(side, t)) {
+    if (!onSide(side, t)) {
       t = battleTarget(side, !party && spell.target == targetEnemy, rand);
     } else if (!ownSide && side[t].HP <= 0) {
       t = -1;

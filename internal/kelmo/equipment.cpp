@@ -10,7 +10,6 @@ namespace kelmo {
 
 namespace {
 
-constexpr int maxHeal = 9999;
 constexpr int maxRestore = 999;
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -31,6 +32,13 @@ inline constexpr int conditionCount = 6;
 
 inline constexpr int statCount = 4;
 inline constexpr int affinityCount = 20;
+// The six elements' affinities follow the others.
+inline constexpr int elementAffinity = 14;
+inline constexpr int elementCount = 6;
+// The strength of a plain blow or spell, before its elements.
+inline constexpr int normalStrength = 64;
+inline constexpr std::int64_t maxDamage = 9999;
+inline constexpr int maxHeal = 9999;
 
 // A combatant on either side; party fighters mirror the member record of `member`. Figures are wide so
 // that no enemy's 32-bit HP or a raised stat wraps.
@@ -115,5 +123,10 @@ struct FieldSpellRecovery {
 };
 
 enum LearnResult : int { SpellLearned = 0, SpellKnown = 1, SpellUnfit = 2 };
+
+// Whether i names a fighter of side.
+inline bool onSide(const std::vector<Fighter>& side, int i) {
+  return i >= 0 && static_cast<std::size_t>(i) < side.size();
+}
 
 }  // namespace kelmo

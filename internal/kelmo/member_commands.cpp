@@ -10,8 +10,6 @@ namespace kelmo {
 
 namespace {
 
-constexpr int allPartySelector = 13;
-
 size_t memberOperandLength(std::uint8_t op) {
   if (op == code(opcode::addExperience) || op == code(opcode::removeExperience)) return 5;
   if (op == code(opcode::levelUp) || op == code(opcode::levelDown)) return 2;

@@ -14,7 +14,6 @@ namespace {
 
 constexpr int hitChanceDefault = 95;
 constexpr int criticalChanceDefault = 5;
-constexpr int allPartySelector = 13;
 
 bool sized(std::span<const std::uint8_t> record, base::ByteView definition) {
   return record.size() == static_cast<size_t>(memberRecordSize) &&

@@ -13,6 +13,8 @@ namespace kelmo {
 inline constexpr int maxHPLimit = 9999;
 inline constexpr int statLimit = 999;
 inline constexpr std::uint32_t experienceLimit = 9999999;
+// The member number that stands for the whole party in a script's member commands.
+inline constexpr int allPartySelector = 13;
 
 // These work on an 80-byte member record and its 200-byte definition in place; a record or definition of
 // another size is left alone.

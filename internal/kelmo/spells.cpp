@@ -13,7 +13,6 @@ namespace kelmo {
 namespace {
 
 constexpr int maxRecovery = 30000;
-constexpr int maxHeal = 9999;
 // Above this a strength is all the same to the result (at most 30000), and the spread's draw stays within
 // the random source's bound.
 constexpr std::int64_t strengthLimit = 1 << 23;

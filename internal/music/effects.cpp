@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::array<std::string_view, 6> effectHeaders = {
     "SOUND:", "TONE1:", "TONE2:", "VOL1:", "VOL2:", "NOISE:"};
-enum : int { tagSound, tagTone1, tagTone2, tagVolume1, tagVolume2, tagNoise };
+enum : int { headSound, headTone1, headTone2, headVolume1, headVolume2, headNoise };
 
 std::int16_t low16(std::int64_t v) {
   return static_cast<std::int16_t>(static_cast<std::uint64_t>(v) & 0xFFFF);
@@ -39,7 +39,7 @@ base::Result<soundEffects> parseEffects(base::ByteView file) {
   base::Error failure;
   eachSourceLine(file, effectHeaders, [&](const mmlSource& s) {
     mmlLine line{s.text};
-    if (s.tag == tagSound) {
+    if (s.tag == headSound) {
       effectSegment segment = defaultSegment;
       line.skipSeparators();
       if (!line.atEnd() && line.text[line.pos] == '@') {
@@ -64,10 +64,10 @@ base::Result<soundEffects> parseEffects(base::ByteView file) {
     }
     if (out.segments.empty()) return true;
     effectSegment& segment = out.segments.back();
-    if (s.tag == tagNoise) segment.mask &= ~((line.number() & 3) << 3);
+    if (s.tag == headNoise) segment.mask &= ~((line.number() & 3) << 3);
     std::int64_t initial = line.number(), span = line.number(), steps = line.number();
     int mode = line.number();
-    bool volume = s.tag == tagVolume1 || s.tag == tagVolume2;
+    bool volume = s.tag == headVolume1 || s.tag == headVolume2;
     std::int64_t divisor = (steps == 0 ? 1 : steps) * (volume ? volumeScale : toneScale);
     if (mode > 2 || divisor <= 0) {
       failure = base::Error::New(fmt::format("line {}: invalid sound effect sweep", s.line));
@@ -77,8 +77,8 @@ base::Result<soundEffects> parseEffects(base::ByteView file) {
     // No segment outlasts INT_MAX ticks, so a longer run behaves the same as one of INT_MAX.
     w.length = static_cast<int>(std::min<std::int64_t>(divisor, INT_MAX));
     w.mode = mode;
-    if (s.tag == tagTone1 || s.tag == tagTone2) {
-      int c = s.tag - tagTone1;
+    if (s.tag == headTone1 || s.tag == headTone2) {
+      int c = s.tag - headTone1;
       w.initial = static_cast<int>(initial & 0xFFFF);
       w.step = low16(span / divisor);
       segment.tone[c] = w;
@@ -86,10 +86,10 @@ base::Result<soundEffects> parseEffects(base::ByteView file) {
     } else {
       w.initial = static_cast<int>(initial & 255) * 256;
       w.step = low16(low16(span * 256) / divisor);
-      if (s.tag == tagNoise) {
+      if (s.tag == headNoise) {
         segment.noise = w;
       } else {
-        segment.volume[s.tag - tagVolume1] = w;
+        segment.volume[s.tag - headVolume1] = w;
       }
     }
     return true;

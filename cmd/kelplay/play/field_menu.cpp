@@ -12,15 +12,6 @@ namespace kelplay {
 
 using namespace controls;
 
-namespace {
-
-void report(playSession& s, std::ostream& errors, const char* notice, const base::Error& err) {
-  s.notice = notice;
-  errors << err.Message() << '\n';
-}
-
-}  // namespace
-
 void cycleMenuRow(int& row, int n, Buttons pressed) {
   if (n <= 0) return;
   if (pressed & Up) row = (row + n - 1) % n;

@@ -21,11 +21,6 @@ point centerCamera(const kelmo::Walk& walk) {
   return {p.X - viewOrigin.x, p.Y - viewOrigin.y};
 }
 
-void report(playSession& s, std::ostream& errors, const char* notice, const base::Error& err) {
-  s.notice = notice;
-  errors << err.Message() << '\n';
-}
-
 // Counts the frames of a wait that began with Shift held; true when the page should turn.
 bool turnsPage(playSession& s, Buttons held) {
   shiftPages& p = s.shiftPages;
@@ -67,6 +62,11 @@ base::Status enterField(game& g, kelmo::Scenario& scenario, bool reloadMap,
 }
 
 }  // namespace
+
+void report(playSession& s, std::ostream& errors, const char* notice, const base::Error& err) {
+  s.notice = notice;
+  errors << err.Message() << '\n';
+}
 
 kelmo::Direction directionFromInput(Buttons held) {
   const Buttons vertical = held & (Up | Down), horizontal = held & (Left | Right);

@@ -269,4 +269,7 @@ void light(frameSurface& screen, int level);
 // north-south goes before east-west.
 kelmo::Direction directionFromInput(controls::Buttons held);
 
+// A failure the player sees as a notice on the field; its error goes to the error stream.
+void report(playSession& s, std::ostream& errors, const char* notice, const base::Error& err);
+
 }  // namespace kelplay
