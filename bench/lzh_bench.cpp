@@ -355,8 +355,13 @@ void checkSet(const method& m, memberSet& set) {
   }
 }
 
+// 3 MiB, or KELPLAY_BENCH_MIB MiB for figures on a larger corpus.
 const base::Bytes& original() {
-  static const base::Bytes data = mixedData(3 << 20);
+  static const base::Bytes data = [] {
+    const char* mib = std::getenv("KELPLAY_BENCH_MIB");
+    const long n = mib != nullptr ? std::strtol(mib, nullptr, 10) : 0;
+    return mixedData(static_cast<size_t>(n > 0 && n <= 64 ? n : 3) << 20);
+  }();
   return data;
 }
 

@@ -89,7 +89,7 @@ TEST(DynamicTree, FreshTreeCodesNineBitsUpTo115AndEightAbove) {
     bitReader r(w.bytes());
     dynamic t = newDynamic();
     EXPECT_EQ(t.literalOrLength(r), s);
-    EXPECT_EQ(r.consumed, s <= 115 ? 9u : 8u) << s;
+    EXPECT_EQ(r.consumed(), s <= 115 ? 9u : 8u) << s;
   }
   EXPECT_EQ(checkTree(newDynamic()), "");
 }

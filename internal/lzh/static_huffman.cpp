@@ -126,6 +126,92 @@ void window::match(std::uint64_t distance, std::int64_t len) {
   for (; k < len; ++k, ++n) p[n] = p[n - static_cast<std::int64_t>(back)];
 }
 
+std::uint32_t window::fastSymbols(bitReader& reader, const huffman& codes, const huffman& distances,
+                                  std::uint32_t left, std::uint64_t windowSize) {
+  constexpr std::int64_t longestMatch = 256, slack = 16;
+  // Bits read as zeros past the end cannot be told from real ones here.
+  if (codes.single || distances.single || reader.pos > reader.data.size()) return left;
+  const std::int64_t end = std::min(static_cast<std::int64_t>(out.size()), limit) - longestMatch - slack;
+  // Locals, so that the byte stores cannot alias the reader's state and keep it out of registers.
+  bitReader r = reader;
+  std::int64_t at = n;
+  std::uint8_t* p = out.data();
+  const std::uint32_t* codeTable = codes.lookup.data();
+  const std::uint32_t* distanceTable = distances.lookup.data();
+  const unsigned codeBits = codes.tableBits, distanceBits = distances.tableBits;
+  auto peek = [&r](unsigned bits) {
+    return static_cast<std::uint32_t>((r.acc >> (r.have - bits)) & ((std::uint64_t{1} << bits) - 1));
+  };
+  auto longCode = [&](const huffman& h) {
+    bitReader t = r;
+    int s = h.decodeLong(t, peek(maxBits));
+    r = t;
+    return s;
+  };
+  // Where the last whole symbol ended.
+  bitReader start = r;
+  while (left > 0 && at <= end) {
+    if (r.have < 32) {
+      if (r.pos + 8 > r.data.size()) break;
+      r.load8();
+    }
+    // At least 32 bits are held: a code and a position code of up to 16 bits each.
+    int s;
+    if (std::uint32_t e = codeTable[peek(codeBits)]; e != 0) {
+      r.skip(e & 31);
+      s = static_cast<int>(e >> 5);
+    } else {
+      s = longCode(codes);
+      if (s < 0) break;
+    }
+    if (s < 256) {
+      p[at++] = static_cast<std::uint8_t>(s);
+      --left;
+      start = r;
+      continue;
+    }
+    int d;
+    if (std::uint32_t e = distanceTable[peek(distanceBits)]; e != 0) {
+      r.skip(e & 31);
+      d = static_cast<int>(e >> 5);
+    } else {
+      d = longCode(distances);
+      if (d < 0) break;
+    }
+    std::uint64_t distance = static_cast<std::uint64_t>(d);
+    if (d > 1) {
+      const unsigned extra = static_cast<unsigned>(d - 1);
+      if (r.have < extra) {
+        if (extra > 32 || r.pos + 8 > r.data.size()) break;
+        r.load8();
+      }
+      distance = (std::uint64_t{1} << extra) + peek(extra);
+      r.skip(extra);
+    }
+    if (distance >= windowSize || distance >= static_cast<std::uint64_t>(at)) break;
+    const std::int64_t len = s - 253;
+    std::uint8_t* to = p + at;
+    const std::uint8_t* from = to - distance - 1;
+    // Whole words where the source stays behind the bytes being written; the slack takes the overshoot.
+    if (distance >= 15) {
+      for (std::int64_t k = 0; k < len; k += 16) std::memcpy(to + k, from + k, 16);
+    } else if (distance >= 7) {
+      for (std::int64_t k = 0; k < len; k += 8) std::memcpy(to + k, from + k, 8);
+    } else if (distance == 0) {
+      std::memset(to, *from, static_cast<size_t>(len));
+    } else {
+      for (std::int64_t k = 0; k < len; ++k) to[k] = from[k];
+    }
+    at += len;
+    --left;
+    start = r;
+  }
+  // Stopped inside a symbol: the careful loop takes it from its start.
+  reader = start;
+  n = at;
+  return left;
+}
+
 base::Result<Decoded> decodeNew(base::ByteView packed, std::int64_t size, int dicBits, int positionBits) {
   if (size < 0) return errNegativeSize;
   window out(size);
@@ -146,6 +232,8 @@ base::Result<Decoded> decodeNew(base::ByteView packed, std::int64_t size, int di
       if (!d) return base::Wrap(d.error(), "distances");
       distances = std::move(*d);
     }
+    left = out.fastSymbols(r, codes, distances, left, windowSize);
+    if (left == 0) continue;
     int s = codes.decode(r);
     if (s < 0) return errNoSuchCode;
     if (r.overrun()) return errEarlyEnd;

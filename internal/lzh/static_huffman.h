@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -36,18 +38,20 @@ inline const base::Error errBeyondWindow = base::Error::New("a distance is beyon
 struct bitReader {
   explicit bitReader(base::ByteView d) : data(d) {}
 
+  // Whole bytes below the top bit of acc from one eight-byte load; at least eight bytes must be left and
+  // fewer than 32 bits held.
+  void load8() {
+    std::uint64_t next = 0;
+    std::memcpy(&next, data.data() + pos, 8);
+    if constexpr (std::endian::native == std::endian::little) next = __builtin_bswap64(next);
+    unsigned k = (63 - have) / 8;
+    acc = acc << (8 * k) | next >> (64 - 8 * k);
+    pos += k;
+    have += 8 * k;
+  }
   void fill(unsigned n) {
     if (have >= n) return;
-    if (data.size() - std::min(pos, data.size()) >= 8) {
-      // As many whole bytes as fit below the top bit, from one eight-byte load.
-      std::uint64_t next = 0;
-      for (size_t i = 0; i < 8; ++i) next = next << 8 | data[pos + i];
-      unsigned k = (63 - have) / 8;
-      acc = acc << (8 * k) | next >> (64 - 8 * k);
-      pos += k;
-      have += 8 * k;
-      return;
-    }
+    if (pos + 8 <= data.size()) return load8();
     while (have < n) {
       acc = (acc << 8) | (pos < data.size() ? data[pos] : 0u);
       ++pos;
@@ -60,22 +64,19 @@ struct bitReader {
     fill(n);
     return static_cast<std::uint32_t>((acc >> (have - n)) & ((std::uint64_t{1} << n) - 1));
   }
-  void skip(unsigned n) {
-    have -= n;
-    consumed += n;
-  }
+  void skip(unsigned n) { have -= n; }
   std::uint32_t read(unsigned n) {
     std::uint32_t v = peek(n);
     skip(n);
     return v;
   }
-  bool overrun() const { return consumed > 8 * static_cast<std::uint64_t>(data.size()); }
+  std::uint64_t consumed() const { return 8 * static_cast<std::uint64_t>(pos) - have; }
+  bool overrun() const { return consumed() > 8 * static_cast<std::uint64_t>(data.size()); }
 
   base::ByteView data;
   size_t pos = 0;
   std::uint64_t acc = 0;
   unsigned have = 0;
-  std::uint64_t consumed = 0;
 };
 
 // A canonical prefix code.
@@ -135,6 +136,11 @@ class window {
   }
   // Copies len bytes from distance + 1 back, one at a time; before the start there are spaces.
   void match(std::uint64_t distance, std::int64_t len);
+  // The symbols of a block while the input and the room are far from their ends, without the checks each
+  // symbol needs near them; the rest of the block is left, stopping before a symbol that is broken, reaches
+  // before the start or needs the checks.
+  std::uint32_t fastSymbols(bitReader& r, const huffman& codes, const huffman& distances, std::uint32_t left,
+                            std::uint64_t windowSize);
   Decoded take() {
     out.resize(static_cast<size_t>(n));
     return std::move(out);

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,7 @@ TEST(Huffman, CanonicalCodesShorterFirstThenBySymbol) {
     w.bits(c.bits);
     bitReader r(w.bytes());
     EXPECT_EQ(h->decode(r), c.symbol) << c.bits;
-    EXPECT_EQ(r.consumed, std::string(c.bits).size()) << c.bits;
+    EXPECT_EQ(r.consumed(), std::string(c.bits).size()) << c.bits;
   }
 
   // Lengths 1 to 15, 16, 16: the longest codes lie past the one-look-up range.
@@ -106,7 +107,7 @@ TEST(Huffman, CanonicalCodesShorterFirstThenBySymbol) {
     w.bits(bits);
     bitReader r(w.bytes());
     EXPECT_EQ(d->decode(r), symbol) << bits;
-    EXPECT_EQ(r.consumed, std::string(bits).size()) << bits;
+    EXPECT_EQ(r.consumed(), std::string(bits).size()) << bits;
   }
 }
 
@@ -136,7 +137,7 @@ TEST(LengthTable, UnaryLengthsZeroRunAndSingleValue) {
     auto h = lengthTable(r, 19, 5, 3);
     ASSERT_TRUE(h) << h.error().Message();
     EXPECT_EQ(h->count[16], 1);
-    EXPECT_EQ(r.consumed, w.count());
+    EXPECT_EQ(r.consumed(), w.count());
   }
   {
     // Three lengths of 2, then the 2-bit zero run 3: the next length belongs to symbol 6.
@@ -146,7 +147,7 @@ TEST(LengthTable, UnaryLengthsZeroRunAndSingleValue) {
     auto h = lengthTable(r, 19, 5, 3);
     ASSERT_TRUE(h) << h.error().Message();
     EXPECT_EQ(h->symbols, (std::vector<std::uint16_t>{0, 1, 2, 6}));
-    EXPECT_EQ(r.consumed, w.count());
+    EXPECT_EQ(r.consumed(), w.count());
   }
   {
     // A count of 0 gives a one-symbol table that reads no bits, whatever its value.
@@ -156,7 +157,7 @@ TEST(LengthTable, UnaryLengthsZeroRunAndSingleValue) {
     auto h = lengthTable(r, 19, 5, 3);
     ASSERT_TRUE(h);
     EXPECT_EQ(h->decode(r), 25);
-    EXPECT_EQ(r.consumed, 10u);
+    EXPECT_EQ(r.consumed(), 10u);
   }
 }
 
@@ -342,6 +343,62 @@ TEST(DecodeNewTables, EachBlockReadsItsOwnTables) {
   auto out = decodeNew(w.bytes(), 6, 13, 4);
   ASSERT_TRUE(out) << out.error().Message();
   EXPECT_EQ(text(*out), "hizzz!");
+}
+
+// Members long enough for the decoder's quick loop, of every kind of symbol: literals, runs, matches at
+// short and long distances, matches reaching before the start, the longest lengths, a last match cut at
+// the size; with nine-bit codes, and with match and position codes longer than the look-up. The output
+// must be what copying byte by byte gives.
+TEST(DecodeNewLong, AgreesWithCopyingByteByByte) {
+  for (bool longCodes : {false, true}) {
+    std::mt19937 random(longCodes ? 11 : 5);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    bitWriter w;
+    std::string want;
+    // Canonical codes: literals 0-255 in nine bits, then the 254 lengths in twelve bits from 256 << 3;
+    // the 14 positions in twelve bits from 0.
+    auto symbol = [&](int s) {
+      if (longCodes && s >= 256) {
+        w.put(static_cast<std::uint32_t>((256 << 3) + s - 256), 12);
+      } else {
+        w.put(static_cast<std::uint32_t>(s), 9);
+      }
+    };
+    auto place = [&](std::uint32_t distance) {
+      unsigned d = distance <= 1 ? distance : static_cast<unsigned>(std::bit_width(distance));
+      w.put(d, longCodes ? 12 : 5);
+      if (d > 1) w.put(distance - (1u << (d - 1)), d - 1);
+    };
+    for (int block = 0; block < 3; ++block) {
+      const int symbols = 2500;
+      w.put(symbols, 16);
+      flatPreCode(w);
+      w.put(510, 9);
+      for (int s = 0; s < 510; ++s) w.put(longCodes && s >= 256 ? 14 : 11, 5);
+      w.put(14, 4);
+      for (int d = 0; d < 14; ++d) longCodes ? w.put(7, 3).put(0x1F, 5).put(0, 1) : w.put(5, 3);
+      for (int i = 0; i < symbols; ++i) {
+        const bool last = block == 2 && i == symbols - 1;
+        if (!last && pick(3) == 0) {
+          const char c = static_cast<char>('a' + pick(26));
+          symbol(static_cast<unsigned char>(c));
+          want += c;
+          continue;
+        }
+        const int length = last ? 256 : pick(4) == 0 ? 256 : 3 + pick(40);
+        const std::uint32_t ranges[] = {1, 7, 16, 300, 8191};
+        std::uint32_t distance = static_cast<std::uint32_t>(pick(static_cast<int>(ranges[pick(5)])));
+        symbol(length + 253);
+        place(distance);
+        for (int k = 0; k < length; ++k)
+          want += want.size() > distance ? want[want.size() - distance - 1] : ' ';
+      }
+    }
+    want.resize(want.size() - 100);
+    auto out = decodeNew(w.bytes(), static_cast<std::int64_t>(want.size()), 13, 4);
+    ASSERT_TRUE(out) << out.error().Message();
+    EXPECT_TRUE(text(*out) == want) << (longCodes ? "long codes" : "nine-bit codes");
+  }
 }
 
 }  // namespace
