@@ -128,10 +128,9 @@ void window::match(std::uint64_t distance, std::int64_t len) {
 
 std::uint32_t window::fastSymbols(bitReader& reader, const huffman& codes, const huffman& distances,
                                   std::uint32_t left, std::uint64_t windowSize) {
-  constexpr std::int64_t longestMatch = 256, slack = 16;
   // Bits read as zeros past the end cannot be told from real ones here.
   if (codes.single || distances.single || reader.pos > reader.data.size()) return left;
-  const std::int64_t end = std::min(static_cast<std::int64_t>(out.size()), limit) - longestMatch - slack;
+  const std::int64_t end = std::min(static_cast<std::int64_t>(out.size()), limit) - quickRoom;
   // Locals, so that the byte stores cannot alias the reader's state and keep it out of registers.
   bitReader r = reader;
   std::int64_t at = n;
@@ -192,7 +191,7 @@ std::uint32_t window::fastSymbols(bitReader& reader, const huffman& codes, const
     const std::int64_t len = s - 253;
     std::uint8_t* to = p + at;
     const std::uint8_t* from = to - distance - 1;
-    // Whole words where the source stays behind the bytes being written; the slack takes the overshoot.
+    // Whole words where the source stays behind the bytes being written; quickRoom takes the overshoot.
     if (distance >= 15) {
       for (std::int64_t k = 0; k < len; k += 16) std::memcpy(to + k, from + k, 16);
     } else if (distance >= 7) {
@@ -232,8 +231,11 @@ base::Result<Decoded> decodeNew(base::ByteView packed, std::int64_t size, int di
       if (!d) return base::Wrap(d.error(), "distances");
       distances = std::move(*d);
     }
-    left = out.fastSymbols(r, codes, distances, left, windowSize);
-    if (left == 0) continue;
+    // Near the ends every symbol comes here; only the careful loop can take it.
+    if (out.roomy() && r.pos + 8 <= packed.size()) {
+      left = out.fastSymbols(r, codes, distances, left, windowSize);
+      if (left == 0) continue;
+    }
     int s = codes.decode(r);
     if (s < 0) return errNoSuchCode;
     if (r.overrun()) return errEarlyEnd;

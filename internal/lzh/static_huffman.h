@@ -139,6 +139,9 @@ class window {
   // The symbols of a block while the input and the room are far from their ends, without the checks each
   // symbol needs near them; the rest of the block is left, stopping before a symbol that is broken, reaches
   // before the start or needs the checks.
+  // Room the quick loop needs: the longest match and the overshoot of its last word.
+  static constexpr std::int64_t quickRoom = 256 + 16;
+  bool roomy() const { return n + quickRoom <= std::min(static_cast<std::int64_t>(out.size()), limit); }
   std::uint32_t fastSymbols(bitReader& r, const huffman& codes, const huffman& distances, std::uint32_t left,
                             std::uint64_t windowSize);
   Decoded take() {
