@@ -152,8 +152,10 @@ void BM_FieldFrameDrawn(benchmark::State& st) {
 
 BENCHMARK(BM_FieldFrameDrawn)->ArgName("message")->Arg(1)->Arg(0);
 
-// The first generation's host on the field of the test kit's work, its party walking right and left.
+// The first generation's host on the field of the test kit's work, its party walking right and left, or
+// standing, drawn as the loop draws: only a frame that the host does not know to be unchanged.
 void BM_ClassicFrameDrawn(benchmark::State& st) {
+  const bool walking = st.range(0) != 0;
   auto frame = frameSurface::New();
   if (!frame) {
     st.SkipWithError(frame.error().Message().c_str());
@@ -176,8 +178,11 @@ void BM_ClassicFrameDrawn(benchmark::State& st) {
   }
   int n = 0;
   for (auto _ : st) {
-    const controls::Buttons held = (n++ / 40) % 2 ? controls::Left : controls::Right;
+    const controls::Buttons held = !walking         ? controls::Buttons{}
+                                   : (n++ / 40) % 2 ? controls::Left
+                                                    : controls::Right;
     benchmark::DoNotOptimize(host.update(held, {}));
+    if (host.unchanged()) continue;
     (*frame)->Fill(base::Color{0, 0, 0, 255});
     host.draw(**frame);
     benchmark::DoNotOptimize((*frame)->Pixels());
@@ -185,7 +190,7 @@ void BM_ClassicFrameDrawn(benchmark::State& st) {
   host.close();
 }
 
-BENCHMARK(BM_ClassicFrameDrawn);
+BENCHMARK(BM_ClassicFrameDrawn)->ArgName("walking")->Arg(1)->Arg(0);
 
 // A whole screen of composed indices in 17 colours, one of them half covering, and no text.
 void BM_ClassicFrameConverted(benchmark::State& st) {

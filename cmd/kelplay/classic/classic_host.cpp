@@ -64,6 +64,7 @@ void classicGame::close() {
 }
 
 base::Status classicGame::update(controls::Buttons held, controls::Buttons pressed) {
+  composed = false;
   if (play) return updatePlay(held);
   if (!viewing) {
     if (pressed & controls::Cancel) return errLeaveWork;
@@ -211,7 +212,52 @@ void classicGame::playSounds(const std::vector<classic::Sound>& sounds) {
   }
 }
 
+bool classicGame::frameKey::operator==(const frameKey& o) const {
+  return kind == o.kind && level == o.level && screen == o.screen && failure == o.failure &&
+         inPlace == o.inPlace && canvas.width == o.canvas.width && canvas.height == o.canvas.height &&
+         canvas.pixels == o.canvas.pixels && canvas.palette == o.canvas.palette && texts == o.texts &&
+         badges == o.badges && lines == o.lines && ink == o.ink && paper == o.paper && shake == o.shake;
+}
+
+void classicGame::compose() {
+  next.failure = failure;
+  next.inPlace = framesInPlace;
+  if (!play) {
+    next.kind = viewing ? frameKey::viewerScreen : frameKey::titleScreen;
+    next.level = viewing ? level : 0;
+    next.screen = viewing ? screen : 0;
+    next.texts.clear();
+    composed = true;
+    return;
+  }
+  next.kind = frameKey::playScreen;
+  next.level = next.screen = 0;
+  play->Compose(next.canvas);
+  next.texts = play->VisibleText();
+  // A badge is compared by its bits: the same place may hold another picture later.
+  next.badges.clear();
+  next.lines.clear();
+  for (const classic::Text& t : next.texts) {
+    if (t.Badge != nullptr) next.badges.push_back(*t.Badge);
+    next.lines.push_back(play->ScreenLine(t.Line * classic::LineHeight + t.Dy));
+  }
+  next.ink = play->Ink();
+  next.paper = play->Paper();
+  next.shake = play->Shake();
+  composed = true;
+}
+
+bool classicGame::unchanged() {
+  // The traces change with the play's every step.
+  if (debugMode) return false;
+  compose();
+  return drawn.kind != frameKey::none && next == drawn;
+}
+
 void classicGame::draw(frameSurface& target) {
+  if (!composed) compose();
+  composed = false;
+  std::swap(next, drawn);
   if (play) {
     drawPlay(target);
   } else if (viewing) {
@@ -345,16 +391,14 @@ base::Status drawComposed(frameSurface& screen, const composedScreen& shown, mes
 }
 
 void classicGame::drawPlay(frameSurface& target) {
-  if (!canvas) canvas.emplace(screenWidth, screenHeight);
-  play->Compose(*canvas);
   composedScreen shown;
-  shown.canvas = &*canvas;
-  shown.texts = play->VisibleText();
-  shown.ink = play->Ink();
-  shown.paper = play->Paper();
-  shown.shake = play->Shake();
+  shown.canvas = &drawn.canvas;
+  shown.texts = drawn.texts;
+  shown.ink = drawn.ink;
+  shown.paper = drawn.paper;
+  shown.shake = drawn.shake;
   shown.screenLine = [this](int y) { return play->ScreenLine(y); };
-  shown.inPlace = framesInPlace;
+  shown.inPlace = drawn.inPlace;
   if (base::Status st = drawComposed(target, shown, font, pixels); !st.ok()) failure = st.error().Message();
   if (!failure.empty()) debugText(target, failure, 8, 384);
   drawClassicDebug(target);

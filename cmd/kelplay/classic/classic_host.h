@@ -57,8 +57,23 @@ struct classicGame {
   base::Error printed;
   bool controller = false;  // the last fresh press came from a pad
   std::unique_ptr<classic::Game> play;
-  std::optional<base::PalettedImage> canvas;
   base::Bytes pixels;
+  // What makes a frame, as values: two equal ones draw the same pixels.
+  struct frameKey {
+    enum { none, titleScreen, viewerScreen, playScreen } kind = none;
+    int level = 0, screen = 0;
+    std::string failure;
+    bool inPlace = true;
+    base::PalettedImage canvas;
+    std::vector<classic::Text> texts;
+    std::vector<classic::badge> badges;
+    std::vector<int> lines;  // each text's screen line
+    base::Color ink, paper;
+    int shake = 0;
+    bool operator==(const frameKey&) const;
+  };
+  frameKey next, drawn;
+  bool composed = false;             // next holds the coming frame
   bool framesInPlace = true;         // off: each frame through a picture of its own (composedScreen::inPlace)
   std::unique_ptr<gameAudio> audio;  // opened at the first start
   messageFont font;
@@ -69,6 +84,9 @@ struct classicGame {
 
   base::Status update(controls::Buttons held, controls::Buttons pressed);
   void draw(frameSurface& screen);
+  // Whether a draw now would make the frame the last draw made; the play's frame is composed here, once,
+  // for that draw.
+  bool unchanged();
   // Stops a running game's logic task, then the audio.
   void close();
 
@@ -77,6 +95,7 @@ struct classicGame {
   void playSounds(const std::vector<classic::Sound>& sounds);
   // Commits the map, the numbers and the picture only when all of them could be made.
   base::Status show(int level, int screen);
+  void compose();
   void drawPlay(frameSurface& screen);
   void drawClassicDebug(frameSurface& screen);
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "cmd/kelplay/shell/frame.h"
@@ -243,6 +244,60 @@ TEST(ClassicPlay, AFieldFrameInPlaceIsTheFrameDrawnThroughAPicture) {
       << "the field shows";
   EXPECT_TRUE(drawn[0] == drawn[1]);
   rig.host->close();
+}
+
+// Frame by frame, drawing only what the host does not know to be unchanged: the screen must always hold
+// what a full draw of that frame gives, and a still frame is not drawn again.
+TEST(ClassicPlay, AChangingPictureReachesTheScreenEveryFrameItChanges) {
+  testkit::ClassicWork withMessage;
+  withMessage.events[0] = {testkit::ClassicEvent::At(0, 3, 3, 0, 0, 2)};
+  withMessage.events[0][0].pages[0].script = {'*', 2, 0x82, 0xA0};
+  auto onTitleMenu = [](hostRig& rig) {
+    rig.press(controls::Confirm);
+    ASSERT_TRUE(rig.host->play) << rig.host->failure;
+  };
+  struct Case {
+    const char* what;
+    testkit::ClassicWork work;
+    std::function<void(hostRig&)> reach;
+    std::function<Buttons(int frame)> held;
+  } cases[] = {
+      {"the game's title menu, its cursor blinking", {}, onTitleMenu, [](int) { return Buttons{}; }},
+      {"a message at the start, its wait mark blinking", withMessage, startNewGame,
+       [](int) { return Buttons{}; }},
+      {"the party walking right and left and standing",
+       {},
+       startNewGame,
+       [](int n) { return n % 60 >= 40   ? Buttons{}
+                          : n % 120 < 60 ? controls::Right
+                                         : controls::Left; }},
+  };
+  for (const Case& c : cases) {
+    hostRig rig(c.work);
+    rig.host->messageWaitMark = true;
+    c.reach(rig);
+    auto reference = frameSurface::New();
+    ASSERT_TRUE(reference.has_value());
+    std::vector<std::uint32_t> screen;
+    int drawn = 0, kept = 0;
+    for (int n = 0; n < 150; n++) {
+      ASSERT_TRUE(rig.host->update(c.held(n), Buttons{}).ok()) << c.what;
+      if (rig.host->unchanged()) {
+        kept++;
+      } else {
+        rig.surface->Fill({0, 0, 0, 255});
+        rig.host->draw(*rig.surface);
+        screen = colours(*rig.surface);
+        drawn++;
+      }
+      (*reference)->Fill({0, 0, 0, 255});
+      rig.host->draw(**reference);
+      ASSERT_TRUE(colours(**reference) == screen) << c.what << ", frame " << n;
+    }
+    EXPECT_GT(drawn, 2) << c.what << ": the picture changes";
+    EXPECT_GT(kept, 0) << c.what << ": the picture also stands still";
+    rig.host->close();
+  }
 }
 
 TEST(ClassicPlay, DebugModeOutlinesTheEventsAndTracesTheTurnOnTheField) {

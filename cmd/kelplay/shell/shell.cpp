@@ -65,6 +65,8 @@ base::Status game::Update() {
 }
 
 void game::Draw(frameSurface& screen) {
+  // What covers the work leaves its last frame no longer the one on screen.
+  if (classic && (recommend || launcher)) classic->drawn = {};
   if (recommend) {
     recommend->draw(screen);
     return;
@@ -95,6 +97,8 @@ void game::Draw(frameSurface& screen) {
   if (play && title && play->start == startSplash) screen.DrawImage(*title, 0, 0);
   if (play) play->drawStart(screen);
 }
+
+bool game::Unchanged() { return !recommend && !launcher && classic && classic->unchanged(); }
 
 // The prompt covers the work, so the display need not stay awake for it.
 bool game::working() const { return recommend == nullptr && (play != nullptr || classic != nullptr); }
@@ -195,6 +199,7 @@ class shellDriver final : public loopDriver {
     return st;
   }
   bool draw() override {
+    if (shown_.Holds() && game_.Unchanged()) return false;
     drawFrame();
     if (!shown_.Take(frame_)) return false;
     window_.Present(frame_);

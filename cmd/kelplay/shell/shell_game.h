@@ -55,6 +55,8 @@ class game {
 
   base::Status Update();
   void Draw(frameSurface& screen);
+  // Whether a Draw now would give the frame the last one gave, told without drawing it.
+  bool Unchanged();
 
   // Buttons from the keyboard and from the pads (after mapping); none while the window is not focused.
   std::pair<controls::Buttons, controls::Buttons> inputs();

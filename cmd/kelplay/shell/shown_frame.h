@@ -17,6 +17,8 @@ class shownFrame {
   bool Take(frameSurface& frame);
   // The window was uncovered, resized or its drawing lost: the next frame goes on screen whatever it holds.
   void Forget() { held_ = false; }
+  // Whether the screen holds the frame last taken, so that a frame known to be the same need not be drawn.
+  bool Holds() const { return enabled && held_; }
 
   // Off: every frame goes on screen.
   bool enabled = true;
