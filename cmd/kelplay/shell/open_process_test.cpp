@@ -18,6 +18,7 @@
 #include "cmd/kelplay/shell/test_works.h"
 #include "cmd/kelplay/shell/window_run.h"
 #include "internal/testkit/testkit.h"
+#include "internal/testkit/zip_writer.h"
 
 namespace kelplay {
 namespace {
@@ -180,14 +181,27 @@ TEST(ArchiveMemory, AnArchiveIsHeldOnceWhileEveryFormatIsTried) {
   std::vector<std::uint8_t> junk(static_cast<size_t>(size));
   std::mt19937 random(7);
   for (auto& b : junk) b = static_cast<std::uint8_t>(random());
+  struct Case {
+    const char* what;
+    const char* file;
+  } cases[] = {
+      {"no archive at all", "x.zip"},
+      {"a ZIP whose one large member is not read", "member.zip"},
+  };
   testkit::WriteFile(root.path(), "x.zip", junk);
+  testkit::WriteFile(root.path(), "member.zip", testkit::MakeZip({{"DATA/BIG.BIN", junk}}));
   testkit::WriteFile(root.path(), "small.zip", base::Bytes(junk.begin(), junk.begin() + 4096));
-
+  // Measured after every file is made: a forked child starts with this process's memory.
   long small = peakMemory({"--hash", root.Path("small.zip")});
-  long big = peakMemory({"--hash", root.Path("x.zip")});
   ASSERT_GT(small, 0);
-  // Reading the file may leave up to half as much again of spare room; a second copy would double it.
-  EXPECT_LT(big - small, size * 3 / 2) << "peak " << big << " bytes, " << small << " for a small file";
+  for (const Case& c : cases) {
+    const auto bytes = static_cast<long>(std::filesystem::file_size(root.Path(c.file)));
+    long big = peakMemory({"--hash", root.Path(c.file)});
+    // The file is read into one buffer of its size; a second copy, or room grown by doubling, would pass
+    // half as much again.
+    EXPECT_LT(big - small, bytes * 6 / 5)
+        << c.what << ": peak " << big << " bytes, " << small << " for a small file";
+  }
 }
 
 }  // namespace
