@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include <fmt/format.h>
@@ -84,173 +85,236 @@ void logicTask::runEvent(int index) {
   if (State.Screen != screen) lastEvent = -1;
 }
 
-bool logicTask::command(eventRun& run) {
+namespace {
+
+template <class Act>
+void eachMember(State& state, Act&& act) {
+  for (int slot = 0; slot < partySize; ++slot) {
+    if (Member* m = state.member(slot)) act(*m);
+  }
+}
+
+}  // namespace
+
+// Any byte without a handler is a command of one byte that does nothing.
+const std::array<logicTask::commandHandler, 256> logicTask::commandHandlers = [] {
+  std::array<commandHandler, 256> h{};
+  h.fill(&logicTask::noCommand);
+  h['*'] = &logicTask::showText;
+  h[':'] = &logicTask::skipAlternative;
+  h['?'] = &logicTask::ask;
+  h['b'] = &logicTask::playSound;
+  h['c'] = &logicTask::partyChange;
+  h['d'] = &logicTask::poisonParty;
+  h['e'] = &logicTask::screenEffect;
+  h['f'] = &logicTask::setFlag;
+  h['g'] = &logicTask::giveGold;
+  h['h'] = &logicTask::changeHP;
+  h['i'] = &logicTask::giveItem;
+  h['j'] = &logicTask::jumpTo;
+  h['m'] = &logicTask::changeMP;
+  h['n'] = &logicTask::stayAtInn;
+  h['p'] = &logicTask::paralyse;
+  h['q'] = &logicTask::endGame;
+  h['s'] = &logicTask::openShop;
+  h['t'] = &logicTask::setReturn;
+  h['v'] = &logicTask::moveObject;
+  h['w'] = &logicTask::movePlayer;
+  h['x'] = &logicTask::giveExperience;
+  h['y'] = &logicTask::fightBattle;
+  return h;
+}();
+
+bool logicTask::command(eventRun& run) { return (this->*commandHandlers[run.script.fetch()])(run); }
+
+bool logicTask::noCommand(eventRun&) { return true; }
+
+bool logicTask::showText(eventRun& run) {
   script& s = run.script;
-  auto eachMember = [this](auto&& act) {
-    for (int slot = 0; slot < partySize; ++slot) {
-      if (Member* m = State.member(slot)) act(*m);
-    }
-  };
-  switch (s.fetch()) {
-    case '*': {
-      base::Bytes text = s.take(s.fetch());
-      startHistory();
-      rememberPage();
-      openMessage();
-      print(decodeText(text));
-      waitRelease();
-      waitMessagePress();
+  base::Bytes text = s.take(s.fetch());
+  startHistory();
+  rememberPage();
+  openMessage();
+  print(decodeText(text));
+  waitRelease();
+  waitMessagePress();
+  return true;
+}
+
+bool logicTask::skipAlternative(eventRun& run) {
+  if (run.chose) run.script.skipRest();
+  return true;
+}
+
+bool logicTask::ask(eventRun& run) {
+  if (askEvent()) {
+    run.chose = true;
+    return true;
+  }
+  script& s = run.script;
+  while (!s.ended()) {
+    if (s.peek() == ':') {
+      s.fetch();
       break;
     }
-    case ':':
-      if (run.chose) s.skipRest();
-      break;
-    case '?':
-      if (askEvent()) {
-        run.chose = true;
-        break;
-      }
-      while (!s.ended()) {
-        if (s.peek() == ':') {
-          s.fetch();
-          break;
-        }
-        s.skip();
-      }
-      break;
-    case 'b': {
-      std::uint8_t n = s.fetch();
-      if (n < 100) {
-        State.Song = n;
-        song(n);
-        run.song = true;
-      } else {
-        effect(n - 90);
-      }
-      break;
-    }
-    case 'c': {
-      auto [id, sign] = s.number();
-      changeParty(id, sign);
-      break;
-    }
-    case 'd':
-      eachMember([](Member& m) {
-        if (m.HP() != 0) m.bytes[memberStatus] |= Poisoned;
-      });
-      break;
-    case 'e':
-      screenCommand(run);
-      break;
-    case 'f': {
-      auto [flag, sign] = s.number();
-      if (flag < flagCount) State.setFlag(flag, sign > 0);
-      break;
-    }
-    case 'g': {
-      auto [amount, sign] = s.number();
-      State.addGold(sign * amount);
-      break;
-    }
-    case 'h': {
-      script::signedNumber n = s.number();
-      int change = n.sign * n.value;
-      eachMember([change](Member& m) {
-        if (m.HP() == 0) return;
-        m.setWord(memberMaxHP, m.hpLimit());
-        m.setWord(memberHP, std::min(std::max(m.HP() + change, 0), m.MaxHP()));
-      });
-      return survive();
-    }
-    case 'i': {
-      auto [id, sign] = s.number();
-      if (sign < 0) {
-        State.removeItem(id & 0xFF);
-      } else if (!State.addItem(id & 0xFF)) {
-        openMessage();
-        print("持物がいっぱいです。_");
-        s.skipRest();
-      }
-      break;
-    }
-    case 'j': {
-      int screen = s.word();
-      int cell = s.fetch();
-      teleport(screen, cell % ScreenColumns, cell / ScreenColumns);
-      break;
-    }
-    case 'm': {
-      script::signedNumber n = s.number();
-      int change = n.sign * n.value;
-      eachMember([change](Member& m) {
-        m.setWord(memberMaxMP, m.mpLimit());
-        m.setWord(memberMP, std::min(std::max(m.MP() + change, 0), m.MaxMP()));
-      });
-      break;
-    }
-    case 'n': {
-      auto [price, sign] = s.number();
-      inn(sign * price);
-      break;
-    }
-    case 'p':
-      for (int slot = 0; slot < partySize; ++slot) {
-        Member* m = State.member(slot);
-        if (m != nullptr && m->HP() != 0 && (m->Status() & Paralyzed) == 0) {
-          m->bytes[memberStatus] |= Paralyzed;
-          break;
-        }
-      }
-      return survive();
-    case 'q':
-      sounds.push_back(classic::Sound{StopSound, 0});
-      alive = false;
-      return false;
-    case 's': {
-      base::Bytes goods = s.take(4);
-      openMessage();
-      shop(goods);
-      redrawScreen();
-      message.open = false;
-      drawAll();
+    s.skip();
+  }
+  return true;
+}
+
+bool logicTask::playSound(eventRun& run) {
+  std::uint8_t n = run.script.fetch();
+  if (n < 100) {
+    State.Song = n;
+    song(n);
+    run.song = true;
+  } else {
+    effect(n - 90);
+  }
+  return true;
+}
+
+bool logicTask::partyChange(eventRun& run) {
+  auto [id, sign] = run.script.number();
+  changeParty(id, sign);
+  return true;
+}
+
+bool logicTask::poisonParty(eventRun&) {
+  eachMember(State, [](Member& m) {
+    if (m.HP() != 0) m.bytes[memberStatus] |= Poisoned;
+  });
+  return true;
+}
+
+bool logicTask::screenEffect(eventRun& run) {
+  screenCommand(run);
+  return true;
+}
+
+bool logicTask::setFlag(eventRun& run) {
+  auto [flag, sign] = run.script.number();
+  if (flag < flagCount) State.setFlag(flag, sign > 0);
+  return true;
+}
+
+bool logicTask::giveGold(eventRun& run) {
+  auto [amount, sign] = run.script.number();
+  State.addGold(sign * amount);
+  return true;
+}
+
+bool logicTask::changeHP(eventRun& run) {
+  script::signedNumber n = run.script.number();
+  int change = n.sign * n.value;
+  eachMember(State, [change](Member& m) {
+    if (m.HP() == 0) return;
+    m.setWord(memberMaxHP, m.hpLimit());
+    m.setWord(memberHP, std::min(std::max(m.HP() + change, 0), m.MaxHP()));
+  });
+  return survive();
+}
+
+bool logicTask::giveItem(eventRun& run) {
+  script& s = run.script;
+  auto [id, sign] = s.number();
+  if (sign < 0) {
+    State.removeItem(id & 0xFF);
+  } else if (!State.addItem(id & 0xFF)) {
+    openMessage();
+    print("持物がいっぱいです。_");
+    s.skipRest();
+  }
+  return true;
+}
+
+bool logicTask::jumpTo(eventRun& run) {
+  int screen = run.script.word();
+  int cell = run.script.fetch();
+  teleport(screen, cell % ScreenColumns, cell / ScreenColumns);
+  return true;
+}
+
+bool logicTask::changeMP(eventRun& run) {
+  script::signedNumber n = run.script.number();
+  int change = n.sign * n.value;
+  eachMember(State, [change](Member& m) {
+    m.setWord(memberMaxMP, m.mpLimit());
+    m.setWord(memberMP, std::min(std::max(m.MP() + change, 0), m.MaxMP()));
+  });
+  return true;
+}
+
+bool logicTask::stayAtInn(eventRun& run) {
+  auto [price, sign] = run.script.number();
+  inn(sign * price);
+  return true;
+}
+
+bool logicTask::paralyse(eventRun&) {
+  for (int slot = 0; slot < partySize; ++slot) {
+    Member* m = State.member(slot);
+    if (m != nullptr && m->HP() != 0 && (m->Status() & Paralyzed) == 0) {
+      m->bytes[memberStatus] |= Paralyzed;
       break;
     }
-    case 't': {
-      int screen = s.word();
-      int cell = s.fetch();
-      State.Return = Place{.Screen = screen, .X = cell % ScreenColumns, .Y = cell / ScreenColumns};
-      State.ReturnTone = State.Tone;
-      State.ReturnSong = State.Song;
-      break;
-    }
-    case 'v':
-      directObject(run);
-      break;
-    case 'w':
-      directPlayer(s.fetch() - '0');
-      break;
-    case 'x': {
-      auto [amount, sign] = s.number();
-      for (int slot = 0; slot < partySize; ++slot) gainExperience(slot, std::int64_t{sign} * amount);
-      break;
-    }
-    case 'y': {
-      std::uint8_t group = s.fetch();
-      closeMessage();
-      if (!run.song) song(tables.battleSong);
-      int result = battle(group, true);
-      checkParty();
-      if (!alive) return false;
-      if (result == battleEscaped) {
-        s.skipRest();
-      } else {
-        drawAll();
-      }
-      break;
-    }
-    default:
-      // Any other byte is a command of one byte that does nothing.
-      break;
+  }
+  return survive();
+}
+
+bool logicTask::endGame(eventRun&) {
+  sounds.push_back(classic::Sound{StopSound, 0});
+  alive = false;
+  return false;
+}
+
+bool logicTask::openShop(eventRun& run) {
+  base::Bytes goods = run.script.take(4);
+  openMessage();
+  shop(goods);
+  redrawScreen();
+  message.open = false;
+  drawAll();
+  return true;
+}
+
+bool logicTask::setReturn(eventRun& run) {
+  int screen = run.script.word();
+  int cell = run.script.fetch();
+  State.Return = Place{.Screen = screen, .X = cell % ScreenColumns, .Y = cell / ScreenColumns};
+  State.ReturnTone = State.Tone;
+  State.ReturnSong = State.Song;
+  return true;
+}
+
+bool logicTask::moveObject(eventRun& run) {
+  directObject(run);
+  return true;
+}
+
+bool logicTask::movePlayer(eventRun& run) {
+  directPlayer(run.script.fetch() - '0');
+  return true;
+}
+
+bool logicTask::giveExperience(eventRun& run) {
+  auto [amount, sign] = run.script.number();
+  for (int slot = 0; slot < partySize; ++slot) gainExperience(slot, std::int64_t{sign} * amount);
+  return true;
+}
+
+bool logicTask::fightBattle(eventRun& run) {
+  script& s = run.script;
+  std::uint8_t group = s.fetch();
+  closeMessage();
+  if (!run.song) song(tables.battleSong);
+  int result = battle(group, true);
+  checkParty();
+  if (!alive) return false;
+  if (result == battleEscaped) {
+    s.skipRest();
+  } else {
+    drawAll();
   }
   return true;
 }

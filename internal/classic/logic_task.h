@@ -659,6 +659,33 @@ class logicTask {
   std::optional<Picture> placePicture(const classic::State& state, int x, int y);
 
  private:
+  // One handler per event command: false ends the event.
+  using commandHandler = bool (logicTask::*)(eventRun&);
+  static const std::array<commandHandler, 256> commandHandlers;
+  bool noCommand(eventRun& run);
+  bool showText(eventRun& run);
+  bool skipAlternative(eventRun& run);
+  bool ask(eventRun& run);
+  bool playSound(eventRun& run);
+  bool partyChange(eventRun& run);
+  bool poisonParty(eventRun& run);
+  bool screenEffect(eventRun& run);
+  bool setFlag(eventRun& run);
+  bool giveGold(eventRun& run);
+  bool changeHP(eventRun& run);
+  bool giveItem(eventRun& run);
+  bool jumpTo(eventRun& run);
+  bool changeMP(eventRun& run);
+  bool stayAtInn(eventRun& run);
+  bool paralyse(eventRun& run);
+  bool endGame(eventRun& run);
+  bool openShop(eventRun& run);
+  bool setReturn(eventRun& run);
+  bool moveObject(eventRun& run);
+  bool movePlayer(eventRun& run);
+  bool giveExperience(eventRun& run);
+  bool fightBattle(eventRun& run);
+
   baton& lockStep;
 };
 
