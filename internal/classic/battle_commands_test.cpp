@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "internal/classic/menu_play.h"
+#include "internal/classic/task_probe.h"
 
 namespace classic {
 namespace {
@@ -28,36 +29,36 @@ constexpr int dead = -2;
 // A battle straight in the play: its message window, party slot i holding member i in the status
 // given (or empty or dead), the enemies as given.
 void fightWith(logicTask& t, std::array<int, partySize> party, std::vector<enemy> enemies) {
-  t.fight = std::make_shared<fight>();
-  t.message.window = t.openWindow(messageLeft, 0, messageRight, 4);
-  t.message.row = 1;
+  inside(t).fight = std::make_shared<fight>();
+  inside(t).message.window = t.openWindow(messageLeft, 0, messageRight, 4);
+  inside(t).message.row = 1;
   for (int slot = 0; slot < partySize; ++slot) {
     auto at = static_cast<std::size_t>(slot);
     int status = party[at];
-    t.State.Party[at] = status == emptySlot ? noMember : static_cast<std::uint8_t>(slot);
-    t.State.Members[at] = learned({}, {.name = "M" + std::to_string(slot),
-                                       .level = 6,
-                                       .growth = {0, 0, 20, 5, 0},
-                                       .hp = status == dead ? 0 : 45,
-                                       .mp = 12,
-                                       .status = static_cast<std::uint8_t>(std::max(status, 0))});
+    inside(t).State.Party[at] = status == emptySlot ? noMember : static_cast<std::uint8_t>(slot);
+    inside(t).State.Members[at] = learned({}, {.name = "M" + std::to_string(slot),
+                                               .level = 6,
+                                               .growth = {0, 0, 20, 5, 0},
+                                               .hp = status == dead ? 0 : 45,
+                                               .mp = 12,
+                                               .status = static_cast<std::uint8_t>(std::max(status, 0))});
   }
-  for (std::size_t i = 0; i < enemies.size(); ++i) t.fight->enemies[i] = enemies[i];
+  for (std::size_t i = 0; i < enemies.size(); ++i) inside(t).fight->enemies[i] = enemies[i];
 }
 
 const Window* windowOf(const logicTask& t, int left, int top, int right, int bottom) {
-  for (const windowPtr& w : t.windows) {
+  for (const windowPtr& w : inside(t).windows) {
     if (w->Left == left && w->Top == top && w->Right == right && w->Bottom == bottom) return w.get();
   }
   return nullptr;
 }
 
-const Window& top(const logicTask& t) { return *t.windows.back(); }
+const Window& top(const logicTask& t) { return *inside(t).windows.back(); }
 
 // The party slot the command menu asks for, or -1 when it is not shown.
 int askedSlot(const logicTask& t) {
   const Window* box = windowOf(t, 42, 10, 79, 15);
-  if (t.windows.empty() || top(t).Left != 0 || top(t).Top != 10 || box == nullptr) return -1;
+  if (inside(t).windows.empty() || top(t).Left != 0 || top(t).Top != 10 || box == nullptr) return -1;
   return box->Highlight - 11;
 }
 
@@ -100,17 +101,17 @@ TEST(CommandScreens, WhatIsShownWhileAMemberIsAsked) {
     enemy down = foe("BAT", 5);
     down.hp = 0;
     fightWith(t, {0, Poisoned | Paralyzed, emptySlot, dead}, {foe("SLIME  ", 5), down, foe("GHOST", 3)});
-    t.fight->hidden[6] = true;
+    inside(t).fight->hidden[6] = true;
     t.openWindow(0, 6, 10, 8);
     t.chooseCommands();
     for (;;) t.frame();
   });
   ASSERT_TRUE(feed(*g, {"-"}));
   const logicTask& t = engineSide::task(*g);
-  ASSERT_EQ(t.windows.size(), 4u) << "the stack is cut back to the message window";
-  EXPECT_EQ(t.windows[0], t.message.window);
+  ASSERT_EQ(inside(t).windows.size(), 4u) << "the stack is cut back to the message window";
+  EXPECT_EQ(inside(t).windows[0], inside(t).message.window);
 
-  const Window& box = *t.windows[1];
+  const Window& box = *inside(t).windows[1];
   EXPECT_EQ((rectangle{box.Left, box.Top, box.Right, box.Bottom}), (rectangle{42, 10, 79, 15}));
   EXPECT_TRUE(box.vitals);
   EXPECT_EQ(box.Highlight, 11);
@@ -123,7 +124,7 @@ TEST(CommandScreens, WhatIsShownWhileAMemberIsAsked) {
                                           {63, 14, 0, "   0/ 150 "},
                                           {45, 14, 0, "M3"}}));
 
-  const Window& list = *t.windows[2];
+  const Window& list = *inside(t).windows[2];
   EXPECT_EQ((rectangle{list.Left, list.Top, list.Right, list.Bottom}), (rectangle{20, 10, 41, 15}));
   EXPECT_EQ(list.Texts, (std::vector<Text>{{23, 11, 0, "SLIME"}, {23, 12, 0, "GHOST"}}));
 
@@ -141,8 +142,8 @@ TEST(CommandScreens, WhatIsShownWhileAMemberIsAsked) {
   // The enemy list's chooser offers the listed ones; the second is the third place.
   ASSERT_TRUE(feed(*g, {"C", "-", "D", "-", "C", "-"}));
   EXPECT_EQ(askedSlot(t), -1) << "nobody else can act";
-  EXPECT_EQ(t.fight->commands[0], attackAction);
-  EXPECT_EQ(t.fight->targets[0], 6);
+  EXPECT_EQ(inside(t).fight->commands[0], attackAction);
+  EXPECT_EQ(inside(t).fight->targets[0], 6);
 }
 
 TEST(ChooseCommands, AsksEachMemberThatCanActAndGoesBackOnCancel) {
@@ -199,7 +200,7 @@ TEST(ChooseCommands, AsksEachMemberThatCanActAndGoesBackOnCancel) {
     bool done = false;
     auto g = playing([&](logicTask& t) {
       fightWith(t, c.party, {foe("SLIME", 5)});
-      t.fight->commands.fill(7);
+      inside(t).fight->commands.fill(7);
       t.chooseCommands();
       done = true;
       for (;;) t.frame();
@@ -213,8 +214,8 @@ TEST(ChooseCommands, AsksEachMemberThatCanActAndGoesBackOnCancel) {
     }
     EXPECT_EQ(asked, c.asked);
     EXPECT_TRUE(done);
-    EXPECT_EQ(t.fight->commands, c.commands);
-    EXPECT_FALSE(t.fight->auto_);
+    EXPECT_EQ(inside(t).fight->commands, c.commands);
+    EXPECT_FALSE(inside(t).fight->auto_);
   }
 }
 
@@ -229,8 +230,8 @@ TEST(ChooseCommands, AutomaticBattleAndTheLooksForCancel) {
       for (;;) {
         t.chooseCommands();
         ++rounds;
-        entered = t.fight->commands;
-        t.fight->commands.fill(7);
+        entered = inside(t).fight->commands;
+        inside(t).fight->commands.fill(7);
         t.partyBox();
         t.frame();
       }
@@ -240,7 +241,7 @@ TEST(ChooseCommands, AutomaticBattleAndTheLooksForCancel) {
     ASSERT_TRUE(feed(*g, {"-"}));
     act(*g, "auto");
     EXPECT_EQ(rounds, 1);
-    EXPECT_EQ(t.fight->auto_, comfort);
+    EXPECT_EQ(inside(t).fight->auto_, comfort);
     if (!comfort) {
       EXPECT_EQ(askedSlot(t), 0) << "the next round asks again";
       continue;
@@ -252,7 +253,7 @@ TEST(ChooseCommands, AutomaticBattleAndTheLooksForCancel) {
     EXPECT_EQ(entered, (std::array{autoAction, autoAction, autoAction, autoAction}));
     // Cancel held through the looks stops at the first, waits for the release and asks.
     ASSERT_TRUE(feed(*g, {"X", "X", "X", "X", "X", "X", "X", "X", "X"}));
-    EXPECT_FALSE(t.fight->auto_);
+    EXPECT_FALSE(inside(t).fight->auto_);
     EXPECT_EQ(askedSlot(t), -1);
     ASSERT_TRUE(feed(*g, {"-"}));
     EXPECT_EQ(askedSlot(t), 0);
@@ -287,14 +288,14 @@ TEST(KeepsAuto, LooksForCancelAtTheEndOfEachOfFourDelays) {
     bool autoAfter = true;
     auto g = playing([&](logicTask& t) {
       fightWith(t, {0, emptySlot, emptySlot, emptySlot}, {foe("SLIME", 5)});
-      t.fight->auto_ = true;
+      inside(t).fight->auto_ = true;
       t.frame();
-      int start = t.clock;
-      int debtBefore = t.debt;
+      int start = inside(t).clock;
+      int debtBefore = inside(t).debt;
       keeps = t.keepsAuto();
-      updates = t.clock - start;
-      debt = t.debt - debtBefore;
-      autoAfter = t.fight->auto_;
+      updates = inside(t).clock - start;
+      debt = inside(t).debt - debtBefore;
+      autoAfter = inside(t).fight->auto_;
       t.frame();
     });
     ASSERT_TRUE(feed(*g, {"-"}));
@@ -326,9 +327,9 @@ TEST(CommandTargets, EachSpellKindAsksItsOwnQuestion) {
     auto g = playing([&](logicTask& t) {
       fightWith(t, {0, 0, emptySlot, emptySlot}, {foe("SLIME", 5), foe("BAT", 5)});
       setSpell(t, c.number, "SPELL", 3, 10);
-      t.State.Members[0] = learned({c.number}, {.level = 5, .hp = 20});
-      t.fight->targets[0] = 7;
-      t.askCommand(0, t.State.Members[0]);
+      inside(t).State.Members[0] = learned({c.number}, {.level = 5, .hp = 20});
+      inside(t).fight->targets[0] = 7;
+      t.askCommand(0, inside(t).State.Members[0]);
       done = true;
       for (;;) t.frame();
     });
@@ -344,8 +345,8 @@ TEST(CommandTargets, EachSpellKindAsksItsOwnQuestion) {
     }
     for (std::string_view k : c.keys) ASSERT_TRUE(g->Update(held(k)));
     EXPECT_TRUE(done);
-    EXPECT_EQ(t.fight->commands[0], c.number);
-    EXPECT_EQ(t.fight->targets[0], c.target);
+    EXPECT_EQ(inside(t).fight->commands[0], c.number);
+    EXPECT_EQ(inside(t).fight->targets[0], c.target);
   }
 }
 
@@ -355,8 +356,8 @@ TEST(CommandTargets, ACancelledQuestionShowsTheMenuAgain) {
     bool done = false;
     auto g = playing([&](logicTask& t) {
       fightWith(t, {0, emptySlot, emptySlot, emptySlot}, {foe("SLIME", 5)});
-      t.State.Members[0] = learned({number}, {.level = 5, .hp = 20});
-      t.askCommand(0, t.State.Members[0]);
+      inside(t).State.Members[0] = learned({number}, {.level = 5, .hp = 20});
+      t.askCommand(0, inside(t).State.Members[0]);
       done = true;
     });
     const logicTask& t = engineSide::task(*g);
@@ -364,7 +365,7 @@ TEST(CommandTargets, ACancelledQuestionShowsTheMenuAgain) {
     EXPECT_FALSE(done);
     EXPECT_EQ(askedSlot(t), 0);
     EXPECT_EQ(top(t).Cursor->Line, 11) << "on the first entry";
-    EXPECT_EQ(t.fight->targets[0], -1);
+    EXPECT_EQ(inside(t).fight->targets[0], -1);
   }
 }
 
@@ -391,8 +392,8 @@ TEST(CommandTargets, AnItemAsksTheTargetItsKindNeeds) {
       fightWith(t, {0, 0, emptySlot, emptySlot}, {foe("SLIME", 5), foe("BAT", 5)});
       setItem(t, 9, "THING", c.kind, c.value);
       fillStock(t, {{9, 2}});
-      t.fight->targets[0] = 7;
-      t.askCommand(0, t.State.Members[0]);
+      inside(t).fight->targets[0] = 7;
+      t.askCommand(0, inside(t).State.Members[0]);
       done = true;
       for (;;) t.frame();
     });
@@ -405,9 +406,9 @@ TEST(CommandTargets, AnItemAsksTheTargetItsKindNeeds) {
     ASSERT_TRUE(feed(*g, {"C", "-"}));
     for (std::string_view k : c.keys) ASSERT_TRUE(g->Update(held(k)));
     EXPECT_TRUE(done);
-    EXPECT_EQ(t.fight->commands[0], itemAction + 9);
-    EXPECT_EQ(t.fight->targets[0], c.target);
-    EXPECT_EQ(t.State.Counts[0], 2) << "choosing uses nothing up";
+    EXPECT_EQ(inside(t).fight->commands[0], itemAction + 9);
+    EXPECT_EQ(inside(t).fight->targets[0], c.target);
+    EXPECT_EQ(inside(t).State.Counts[0], 2) << "choosing uses nothing up";
   }
 }
 
@@ -460,7 +461,7 @@ TEST(PickBattleSpell, WithoutSpellsTheNoticeThenTheMenuAgain) {
     bool done = false;
     auto g = playing([&](logicTask& t) {
       fightWith(t, {0, emptySlot, emptySlot, emptySlot}, {foe("SLIME", 5)});
-      t.askCommand(0, t.State.Members[0]);
+      t.askCommand(0, inside(t).State.Members[0]);
       done = true;
     });
     const logicTask& t = engineSide::task(*g);
@@ -480,11 +481,11 @@ TEST(GainExperience, LevelUpHealFillsHPAndMPToTheNewLevelsLimits) {
     idleTask idle;
     idle.comforts.levelUpHeal = heal;
     logicTask& t = idle.task;
-    t.State.Members[0] = makeMember({.level = 1, .growth = {0, 0, 10, 5, 0}, .hp = 5, .mp = 1});
-    t.State.Members[0].setWord(memberMaxHP, 40);
-    t.State.Party = {0, noMember, noMember, noMember};
+    inside(t).State.Members[0] = makeMember({.level = 1, .growth = {0, 0, 10, 5, 0}, .hp = 5, .mp = 1});
+    inside(t).State.Members[0].setWord(memberMaxHP, 40);
+    inside(t).State.Party = {0, noMember, noMember, noMember};
     EXPECT_EQ(t.gainExperience(0, 25), 3);
-    const Member& m = t.State.Members[0];
+    const Member& m = inside(t).State.Members[0];
     EXPECT_EQ(m.HP(), heal ? 60 : 5);
     EXPECT_EQ(m.MP(), heal ? 15 : 1);
     EXPECT_EQ(m.MaxHP(), 40);
@@ -521,7 +522,7 @@ TEST(ComfortSetters, EachSetsOnlyItsFlagAndTwiceIsOnce) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Game g;
-    const Comforts& flags = engineSide::task(g).comforts;
+    const Comforts& flags = inside(engineSide::task(g)).comforts;
     Comforts want;
     c.want(want);
     c.set(g);

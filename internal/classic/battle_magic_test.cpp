@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "internal/classic/battle_play.h"
+#include "internal/classic/task_probe.h"
 
 namespace classic {
 namespace {
@@ -42,7 +43,8 @@ testkit::ClassicWork spellWork() {
 
 int inStock(const logicTask& t, int id) {
   int n = 0;
-  for (std::size_t i = 0; i < t.State.Items.size(); ++i) n += t.State.Items[i] == id ? t.State.Counts[i] : 0;
+  for (std::size_t i = 0; i < inside(t).State.Items.size(); ++i)
+    n += inside(t).State.Items[i] == id ? inside(t).State.Counts[i] : 0;
   return n;
 }
 
@@ -70,16 +72,16 @@ void runActions(const std::vector<actionCase>& cases) {
         [k](logicTask& t) {
           fighting(t, {30, 30, 0}, {foe("A", 50, 50), foe("B", 50, 50), foe("C", 50, 50)});
           for (int slot = 0; slot < 3; ++slot) {
-            Member& m = t.State.Members[static_cast<std::size_t>(slot)];
+            Member& m = inside(t).State.Members[static_cast<std::size_t>(slot)];
             m.bytes[memberStats + 2] = 70;  // HP up to 100
             m.bytes[memberStats + 3] = 99;
             m.setWord(memberMP, 20);
           }
-          t.fight->shown = {pictureShown, pictureShown, pictureShown};
-          t.State.Items.fill(noItem);
-          t.State.Counts.fill(0);
-          for (std::uint8_t id : {potion, antidote, dud, scroll, ashes, ember}) t.State.addItem(id);
-          t.State.addItem(potion);
+          inside(t).fight->shown = {pictureShown, pictureShown, pictureShown};
+          inside(t).State.Items.fill(noItem);
+          inside(t).State.Counts.fill(0);
+          for (std::uint8_t id : {potion, antidote, dud, scroll, ashes, ember}) inside(t).State.addItem(id);
+          inside(t).State.addItem(potion);
           setItem(t, potion, "POTION", healKind, 20);
           setItem(t, antidote, "ANTIDOTE", antidoteKind, 0);
           setItem(t, dud, "DUD", spellKind, -5);
@@ -87,8 +89,8 @@ void runActions(const std::vector<actionCase>& cases) {
           setItem(t, ashes, "ASHES", spellKind, 38);
           setItem(t, ember, "EMBER", spellKind, 20);
           setItem(t, elixir, "ELIXIR", healKind, 50);
-          t.fight->action = k->action;
-          t.fight->target = k->target;
+          inside(t).fight->action = k->action;
+          inside(t).fight->target = k->target;
           if (k->setUp) k->setUp(t);
         },
         [k](logicTask& t) {
@@ -105,7 +107,9 @@ void runActions(const std::vector<actionCase>& cases) {
   }
 }
 
-void resisted(logicTask& t, int slot, int number) { setBit(t.fight->enemies[enemyAt(slot)].resists, number); }
+void resisted(logicTask& t, int slot, int number) {
+  setBit(inside(t).fight->enemies[enemyAt(slot)].resists, number);
+}
 
 TEST(BattleItem, HeldFitAndUsedUp) {
   runActions({
@@ -117,7 +121,7 @@ TEST(BattleItem, HeldFitAndUsedUp) {
        {},
        {"ELIXIRを持っていない！"},
        {"使った"},
-       [](logicTask& t, const played&) { EXPECT_EQ(t.State.Members[0].HP(), 30); }},
+       [](logicTask& t, const played&) { EXPECT_EQ(inside(t).State.Members[0].HP(), 30); }},
       {"an antidote on a healthy member is used up for nothing",
        0,
        itemAction + antidote,
@@ -131,11 +135,11 @@ TEST(BattleItem, HeldFitAndUsedUp) {
        0,
        itemAction + antidote,
        1,
-       [](logicTask& t) { t.State.Members[1].bytes[memberStatus] = Poisoned | sealed; },
+       [](logicTask& t) { inside(t).State.Members[1].bytes[memberStatus] = Poisoned | sealed; },
        {},
        {"M1の毒が消えた！"},
        {"何も起きなかった"},
-       [](logicTask& t, const played&) { EXPECT_EQ(t.State.Members[1].Status(), sealed); }},
+       [](logicTask& t, const played&) { EXPECT_EQ(inside(t).State.Members[1].Status(), sealed); }},
       {"a heal at a member who is down stays in the stock",
        0,
        itemAction + potion,
@@ -147,18 +151,18 @@ TEST(BattleItem, HeldFitAndUsedUp) {
        [](logicTask& t, const played& p) {
          EXPECT_EQ(p.pages.back(), "は/POTIONを使った！/M2は気絶している‥‥");
          EXPECT_EQ(inStock(t, potion), 2);
-         EXPECT_EQ(t.State.Members[2].HP(), 0);
+         EXPECT_EQ(inside(t).State.Members[2].HP(), 0);
        }},
       {"a heal reads the drawn amount though the limit cuts it",
        0,
        itemAction + potion,
        1,
-       [](logicTask& t) { t.State.Members[1].setWord(memberHP, 90); },
+       [](logicTask& t) { inside(t).State.Members[1].setWord(memberHP, 90); },
        {3, 0},
        {"M1のＨＰが23 p.回復した！"},
        {},
        [](logicTask& t, const played&) {
-         EXPECT_EQ(t.State.Members[1].HP(), 100);
+         EXPECT_EQ(inside(t).State.Members[1].HP(), 100);
          EXPECT_EQ(inStock(t, potion), 1);
        }},
       {"a spell item naming no spell does nothing and stays",
@@ -171,7 +175,7 @@ TEST(BattleItem, HeldFitAndUsedUp) {
        {"唱えた"},
        [](logicTask& t, const played&) {
          EXPECT_EQ(inStock(t, dud), 1);
-         EXPECT_EQ(t.fight->enemies[0].hp, 50);
+         EXPECT_EQ(inside(t).fight->enemies[0].hp, 50);
        }},
       {"value 33 casts spell 1 without MP",
        0,
@@ -182,8 +186,8 @@ TEST(BattleItem, HeldFitAndUsedUp) {
        {"SCROLLを使った！", "M1のＨＰが25 p.回復した！"},
        {"唱えた", "ＭＰが足りない"},
        [](logicTask& t, const played&) {
-         EXPECT_EQ(t.State.Members[1].HP(), 55);
-         EXPECT_EQ(t.State.Members[0].MP(), 20);
+         EXPECT_EQ(inside(t).State.Members[1].HP(), 55);
+         EXPECT_EQ(inside(t).State.Members[0].MP(), 20);
          EXPECT_EQ(inStock(t, scroll), 0);
        }},
       {"value 6 raises a member who is down",
@@ -192,13 +196,13 @@ TEST(BattleItem, HeldFitAndUsedUp) {
        2,
        [](logicTask& t) {
          setItem(t, phoenix, "PHOENIX", spellKind, 6);
-         t.State.addItem(phoenix);
+         inside(t).State.addItem(phoenix);
        },
        {0, 0},
        {"M2が生き返った！"},
        {"気絶している"},
        [](logicTask& t, const played&) {
-         EXPECT_EQ(t.State.Members[2].HP(), 12);
+         EXPECT_EQ(inside(t).State.Members[2].HP(), 12);
          EXPECT_EQ(inStock(t, phoenix), 0);
        }},
       {"value 38 names spell 6 but needs a standing member and stays",
@@ -211,7 +215,7 @@ TEST(BattleItem, HeldFitAndUsedUp) {
        {"生き返った"},
        [](logicTask& t, const played& p) {
          EXPECT_EQ(p.pages.back(), "は/ASHESを使った！/M2は気絶している‥‥");
-         EXPECT_EQ(t.State.Members[2].HP(), 0);
+         EXPECT_EQ(inside(t).State.Members[2].HP(), 0);
          EXPECT_EQ(inStock(t, ashes), 1);
        }},
       {"a spell item meets an enemy's resistance",
@@ -223,14 +227,14 @@ TEST(BattleItem, HeldFitAndUsedUp) {
        {"Aには効かなかった！"},
        {},
        [](logicTask& t, const played&) {
-         EXPECT_EQ(t.fight->enemies[0].hp, 50);
+         EXPECT_EQ(inside(t).fight->enemies[0].hp, 50);
          EXPECT_EQ(inStock(t, ember), 0);
        }},
   });
 }
 
 TEST(BattleSpell, CostSealingFailureAndSingleTargets) {
-  auto sealedCaster = [](logicTask& t) { t.State.Members[0].bytes[memberStatus] = sealed; };
+  auto sealedCaster = [](logicTask& t) { inside(t).State.Members[0].bytes[memberStatus] = sealed; };
   runActions({
       {"sealed: the MP is spent",
        0,
@@ -240,21 +244,21 @@ TEST(BattleSpell, CostSealingFailureAndSingleTargets) {
        {},
        {"FIREの魔法を唱えた！", "しかし、魔法は封じられている！"},
        {"失敗", "ダメージ"},
-       [](logicTask& t, const played&) { EXPECT_EQ(t.State.Members[0].MP(), 15); }},
+       [](logicTask& t, const played&) { EXPECT_EQ(inside(t).State.Members[0].MP(), 15); }},
       {"too few MP is all it reads",
        0,
        21,
        4,
        [&](logicTask& t) {
          sealedCaster(t);
-         t.State.Members[0].setWord(memberMP, 10);
+         inside(t).State.Members[0].setWord(memberMP, 10);
        },
        {},
        {},
        {},
        [](logicTask& t, const played& p) {
          EXPECT_EQ(p.pages.back(), "は/BOLTの魔法を唱えた！/ＭＰが足りない！");
-         EXPECT_EQ(t.State.Members[0].MP(), 10);
+         EXPECT_EQ(inside(t).State.Members[0].MP(), 10);
        }},
       {"11 confuses",
        0,
@@ -264,19 +268,19 @@ TEST(BattleSpell, CostSealingFailureAndSingleTargets) {
        {},
        {"Aは混乱してしまった！"},
        {},
-       [](logicTask& t, const played&) { EXPECT_EQ(t.fight->enemies[0].status, confused); }},
+       [](logicTask& t, const played&) { EXPECT_EQ(inside(t).fight->enemies[0].status, confused); }},
       {"11 brings the confused round",
        0,
        11,
        4,
        [](logicTask& t) {
          resisted(t, 4, 11);
-         t.fight->enemies[0].status = confused | Poisoned;
+         inside(t).fight->enemies[0].status = confused | Poisoned;
        },
        {},
        {"Aは正気に戻った！"},
        {},
-       [](logicTask& t, const played&) { EXPECT_EQ(t.fight->enemies[0].status, Poisoned); }},
+       [](logicTask& t, const played&) { EXPECT_EQ(inside(t).fight->enemies[0].status, Poisoned); }},
       {"7 on a healthy member fails and costs",
        0,
        7,
@@ -285,16 +289,16 @@ TEST(BattleSpell, CostSealingFailureAndSingleTargets) {
        {},
        {"しかし、失敗してしまった！"},
        {},
-       [](logicTask& t, const played&) { EXPECT_EQ(t.State.Members[0].MP(), 17); }},
+       [](logicTask& t, const played&) { EXPECT_EQ(inside(t).State.Members[0].MP(), 17); }},
       {"7 clears poison and paralysis",
        0,
        7,
        1,
-       [](logicTask& t) { t.State.Members[1].bytes[memberStatus] = Poisoned | Paralyzed | asleep; },
+       [](logicTask& t) { inside(t).State.Members[1].bytes[memberStatus] = Poisoned | Paralyzed | asleep; },
        {},
        {"M1の毒が消えた！", "M1の麻痺が回復した！"},
        {},
-       [](logicTask& t, const played&) { EXPECT_EQ(t.State.Members[1].Status(), asleep); }},
+       [](logicTask& t, const played&) { EXPECT_EQ(inside(t).State.Members[1].Status(), asleep); }},
       {"5 by a member fails and costs",
        0,
        5,
@@ -304,8 +308,8 @@ TEST(BattleSpell, CostSealingFailureAndSingleTargets) {
        {"しかし、失敗してしまった！"},
        {},
        [](logicTask& t, const played&) {
-         EXPECT_EQ(t.State.Members[0].MP(), 16);
-         EXPECT_EQ(t.fight->enemies[0].maxHP, 50);
+         EXPECT_EQ(inside(t).State.Members[0].MP(), 16);
+         EXPECT_EQ(inside(t).fight->enemies[0].maxHP, 50);
        }},
       {"5 by an enemy takes it away, aimed at no one",
        4,
@@ -316,9 +320,9 @@ TEST(BattleSpell, CostSealingFailureAndSingleTargets) {
        {"消えてしまった‥‥"},
        {},
        [](logicTask& t, const played&) {
-         EXPECT_EQ(t.fight->enemies[0].hp, 0);
-         EXPECT_EQ(t.fight->enemies[0].maxHP, 0);
-         EXPECT_EQ(t.fight->shown[0], pictureGone);
+         EXPECT_EQ(inside(t).fight->enemies[0].hp, 0);
+         EXPECT_EQ(inside(t).fight->enemies[0].maxHP, 0);
+         EXPECT_EQ(inside(t).fight->shown[0], pictureGone);
        }},
       {"13 at an enemy down earlier draws and reads only that it is dead",
        0,
@@ -326,14 +330,14 @@ TEST(BattleSpell, CostSealingFailureAndSingleTargets) {
        5,
        [](logicTask& t) {
          resisted(t, 5, 13);
-         t.fight->enemies[1].hp = 0;
+         inside(t).fight->enemies[1].hp = 0;
        },
        {16000},
        {},
        {},
        [](logicTask& t, const played& p) {
          EXPECT_EQ(p.pages.back(), "は/DOOMの魔法を唱えた！/Bは死んでいる‥‥");
-         EXPECT_EQ(t.State.Members[0].MP(), 15);
+         EXPECT_EQ(inside(t).State.Members[0].MP(), 15);
        }},
       {"13 that works knocks out",
        0,
@@ -344,8 +348,8 @@ TEST(BattleSpell, CostSealingFailureAndSingleTargets) {
        {"Aを倒した！"},
        {},
        [](logicTask& t, const played&) {
-         EXPECT_EQ(t.fight->enemies[0].hp, 0);
-         EXPECT_EQ(t.fight->shown[0], pictureGone);
+         EXPECT_EQ(inside(t).fight->enemies[0].hp, 0);
+         EXPECT_EQ(inside(t).fight->shown[0], pictureGone);
        }},
       {"13 at a member fails below 25000",
        4,
@@ -355,73 +359,73 @@ TEST(BattleSpell, CostSealingFailureAndSingleTargets) {
        {24999},
        {"しかし、失敗してしまった！"},
        {},
-       [](logicTask& t, const played&) { EXPECT_EQ(t.State.Members[0].HP(), 30); }},
+       [](logicTask& t, const played&) { EXPECT_EQ(inside(t).State.Members[0].HP(), 30); }},
       {"14 raises to at most 9999",
        0,
        14,
        1,
-       [](logicTask& t) { t.fight->stats[1].attack = 9990; },
+       [](logicTask& t) { inside(t).fight->stats[1].attack = 9990; },
        {},
        {"M1の攻撃力が", "20 p.上がった！"},
        {},
-       [](logicTask& t, const played&) { EXPECT_EQ(t.fight->stats[1].attack, 9999); }},
+       [](logicTask& t, const played&) { EXPECT_EQ(inside(t).fight->stats[1].attack, 9999); }},
       {"17 lowers to at least 0",
        0,
        17,
        4,
        [](logicTask& t) {
          resisted(t, 4, 17);
-         t.fight->enemies[0].attack = 5;
+         inside(t).fight->enemies[0].attack = 5;
        },
        {},
        {"Aの攻撃力が", "20 p.下がった！"},
        {},
-       [](logicTask& t, const played&) { EXPECT_EQ(t.fight->enemies[0].attack, 0); }},
+       [](logicTask& t, const played&) { EXPECT_EQ(inside(t).fight->enemies[0].attack, 0); }},
       {"doubled magic of 10 on draws 4, 0",
        4,
        20,
        0,
-       [](logicTask& t) { t.fight->enemies[0].flags = doubleMagic; },
+       [](logicTask& t) { inside(t).fight->enemies[0].flags = doubleMagic; },
        {4, 0},
        {"M0は24 p.のダメージ！"},
        {},
-       [](logicTask& t, const played&) { EXPECT_EQ(t.State.Members[0].HP(), 6); }},
+       [](logicTask& t, const played&) { EXPECT_EQ(inside(t).State.Members[0].HP(), 6); }},
       {"doubled magic of 10 on draws 4, 16000",
        4,
        20,
        0,
-       [](logicTask& t) { t.fight->enemies[0].flags = doubleMagic; },
+       [](logicTask& t) { inside(t).fight->enemies[0].flags = doubleMagic; },
        {4, 16000},
        {"M0は16 p.のダメージ！"},
        {},
-       [](logicTask& t, const played&) { EXPECT_EQ(t.State.Members[0].HP(), 14); }},
+       [](logicTask& t, const played&) { EXPECT_EQ(inside(t).State.Members[0].HP(), 14); }},
       {"a clumsy enemy's magic fails below 16000",
        4,
        20,
        0,
-       [](logicTask& t) { t.fight->enemies[0].flags = clumsy; },
+       [](logicTask& t) { inside(t).fight->enemies[0].flags = clumsy; },
        {15999},
        {"しかし、失敗してしまった！"},
        {},
-       [](logicTask& t, const played&) { EXPECT_EQ(t.State.Members[0].HP(), 30); }},
+       [](logicTask& t, const played&) { EXPECT_EQ(inside(t).State.Members[0].HP(), 30); }},
       {"a hidden enemy that is unaffected",
        0,
        20,
        4,
-       [](logicTask& t) { t.fight->hidden[4] = true; },
+       [](logicTask& t) { inside(t).fight->hidden[4] = true; },
        {},
        {},
        {},
        [](logicTask& t, const played& p) {
          EXPECT_EQ(p.pages.back(), "は/FIREの魔法を唱えた！/Aは隠れている‥‥Aには効かなかった！");
-         EXPECT_EQ(t.State.Members[0].MP(), 15);
+         EXPECT_EQ(inside(t).State.Members[0].MP(), 15);
        }},
       {"a hidden enemy that would be affected hides twice",
        0,
        20,
        4,
        [](logicTask& t) {
-         t.fight->hidden[4] = true;
+         inside(t).fight->hidden[4] = true;
          resisted(t, 4, 20);
        },
        {},
@@ -429,7 +433,7 @@ TEST(BattleSpell, CostSealingFailureAndSingleTargets) {
        {},
        [](logicTask& t, const played& p) {
          EXPECT_EQ(p.pages.back(), "は/FIREの魔法を唱えた！/Aは隠れている‥‥Aは隠れている‥‥");
-         EXPECT_EQ(t.fight->enemies[0].hp, 50);
+         EXPECT_EQ(inside(t).fight->enemies[0].hp, 50);
        }},
       {"a heal at an ally down earlier costs and heals nobody",
        0,
@@ -440,8 +444,8 @@ TEST(BattleSpell, CostSealingFailureAndSingleTargets) {
        {"M2は気絶している‥‥"},
        {"回復"},
        [](logicTask& t, const played&) {
-         EXPECT_EQ(t.State.Members[0].MP(), 17);
-         EXPECT_EQ(t.State.Members[2].HP(), 0);
+         EXPECT_EQ(inside(t).State.Members[0].MP(), 17);
+         EXPECT_EQ(inside(t).State.Members[2].HP(), 0);
        }},
       {"a power read as 32767 heals without a report",
        0,
@@ -451,22 +455,22 @@ TEST(BattleSpell, CostSealingFailureAndSingleTargets) {
        {},
        {},
        {"回復", "失敗"},
-       [](logicTask& t, const played&) { EXPECT_EQ(t.State.Members[1].HP(), 100); }},
+       [](logicTask& t, const played&) { EXPECT_EQ(inside(t).State.Members[1].HP(), 100); }},
       {"6 brings an enemy and its picture back",
        4,
        6,
        5,
        [](logicTask& t) {
          resisted(t, 5, 6);
-         t.fight->enemies[1].hp = 0;
-         t.fight->shown[1] = pictureGone;
+         inside(t).fight->enemies[1].hp = 0;
+         inside(t).fight->shown[1] = pictureGone;
        },
        {},
        {"Bが生き返った！"},
        {},
        [](logicTask& t, const played&) {
-         EXPECT_EQ(t.fight->enemies[1].hp, 6);
-         EXPECT_EQ(t.fight->shown[1], pictureShown);
+         EXPECT_EQ(inside(t).fight->enemies[1].hp, 6);
+         EXPECT_EQ(inside(t).fight->shown[1], pictureShown);
        }},
       {"an absent place is not there", 0, 20, 8, nullptr, {}, {"はいない‥‥"}, {"ダメージ"}, nullptr},
   });
@@ -488,7 +492,8 @@ TEST(BattleSpell, WholeSides) {
        [](logicTask& t, const played& p) {
          EXPECT_EQ(p.pages, (std::vector<std::string>{"は/STORMの魔法を唱えた！/Aは30 p.のダメージ！",
                                                       "Bには効かなかった！", "Cは30 p.のダメージ！"}));
-         EXPECT_EQ((std::array{t.fight->enemies[0].hp, t.fight->enemies[1].hp, t.fight->enemies[2].hp}),
+         EXPECT_EQ((std::array{inside(t).fight->enemies[0].hp, inside(t).fight->enemies[1].hp,
+                               inside(t).fight->enemies[2].hp}),
                    (std::array{20, 50, 20}));
        }},
       {"one of them felled goes",
@@ -497,27 +502,28 @@ TEST(BattleSpell, WholeSides) {
        4,
        [](logicTask& t) {
          for (int slot : {4, 5, 6}) resisted(t, slot, 23);
-         t.fight->enemies[1].hp = 30;
+         inside(t).fight->enemies[1].hp = 30;
        },
        {},
        {"Bは30 p.のダメージ！", "Bを倒した！"},
        {"Aを倒した", "Cを倒した"},
        [](logicTask& t, const played&) {
-         EXPECT_EQ(t.fight->enemies[1].hp, 0);
-         EXPECT_EQ(t.fight->shown, (std::array{pictureShown, pictureGone, pictureShown, 0, 0}));
+         EXPECT_EQ(inside(t).fight->enemies[1].hp, 0);
+         EXPECT_EQ(inside(t).fight->shown, (std::array{pictureShown, pictureGone, pictureShown, 0, 0}));
        }},
       {"a heal of the party passes over the fallen on one page",
        0,
        3,
        0,
-       [](logicTask& t) { t.State.Members[1].setWord(memberHP, 80); },
+       [](logicTask& t) { inside(t).State.Members[1].setWord(memberHP, 80); },
        {},
        {},
        {},
        [](logicTask& t, const played& p) {
          EXPECT_EQ(p.pages,
                    (std::vector<std::string>{"は/WAVEの魔法を唱えた！/ＨＰがそれぞれ30 p.ずつ回復した！"}));
-         EXPECT_EQ((std::array{t.State.Members[0].HP(), t.State.Members[1].HP(), t.State.Members[2].HP()}),
+         EXPECT_EQ((std::array{inside(t).State.Members[0].HP(), inside(t).State.Members[1].HP(),
+                               inside(t).State.Members[2].HP()}),
                    (std::array{60, 100, 0}));
        }},
   });
@@ -540,7 +546,7 @@ testkit::ClassicWork duelWork() {
 
 void hero(logicTask& t) {
   seat(t, 0, {.name = "HERO", .growth = {0, 0, 0, 20, 0}, .hp = 30, .mp = 8}, 30);
-  Member& m = t.State.Members[0];
+  Member& m = inside(t).State.Members[0];
   for (int n = 0; n < magicCount; ++n)
     m.bytes[static_cast<std::size_t>(memberSpells + n)] = n == 20 ? 1 : 255;
 }
@@ -557,7 +563,7 @@ TEST(WholeBattle, WonOnAutomaticPageByPage) {
   std::optional<int> result;
   auto setUp = [](logicTask& t) {
     hero(t);
-    t.State.Gold = 10;
+    inside(t).State.Gold = 10;
   };
   played p = start(duelWork(), draws, setUp, [&result](logicTask& t) { result = t.battle(0, true); });
   ASSERT_TRUE(p.enter("自動戦闘"));
@@ -573,10 +579,10 @@ TEST(WholeBattle, WonOnAutomaticPageByPage) {
                      }));
   EXPECT_EQ(draws.used(), 16u);
   const logicTask& t = p.t();
-  EXPECT_EQ(t.State.Members[0].HP(), 10);
-  EXPECT_EQ(t.State.Members[0].MP(), 6);
-  EXPECT_EQ(t.State.Members[0].Exp(), 3);
-  EXPECT_EQ(t.State.Gold, 14);
+  EXPECT_EQ(inside(t).State.Members[0].HP(), 10);
+  EXPECT_EQ(inside(t).State.Members[0].MP(), 6);
+  EXPECT_EQ(inside(t).State.Members[0].Exp(), 3);
+  EXPECT_EQ(inside(t).State.Gold, 14);
 }
 
 TEST(WholeBattle, LostEndsThePlay) {
@@ -590,13 +596,13 @@ TEST(WholeBattle, LostEndsThePlay) {
   w.enemies = {ogre};
   testkit::ScriptedRand draws({16000, 16000, 16000, 16000, 0});
   auto setUp = [](logicTask& t) {
-    t.titled = false;
-    t.encounter = 1;
+    inside(t).titled = false;
+    inside(t).encounter = 1;
     seat(t, 0, {.name = "HERO", .hp = 10}, 30);
     seat(t, 1, {.name = "ALLY", .hp = 10}, 30);
   };
   played p = start(w, draws, setUp, [](logicTask& t) { t.run(); });
-  while (!p.t().fight && p.step("D")) {
+  while (!inside(p.t()).fight && p.step("D")) {
   }
   ASSERT_TRUE(p.enter("自動戦闘"));
   p.read();

@@ -14,6 +14,7 @@
 
 #include "internal/classic/party_play.h"
 #include "internal/classic/scripted_play.h"
+#include "internal/classic/task_probe.h"
 #include "internal/testkit/testkit.h"
 
 namespace classic {
@@ -81,7 +82,7 @@ struct played {
     }
   }
   bool asking() {
-    const auto& w = t().windows;
+    const auto& w = inside(t()).windows;
     return !w.empty() && w.back()->Left == 0 && w.back()->Top == 10 && w.back()->Cursor;
   }
   // Waits for the command menu and chooses the command of that name on it.
@@ -110,13 +111,13 @@ inline played start(const testkit::ClassicWork& work, testkit::ScriptedRand& dra
 // Party slot i holds member i; a member of maxHP 0 leaves its slot empty.
 inline void seat(logicTask& t, int slot, const memberFields& f, int maxHP) {
   if (maxHP == 0) {
-    t.State.Party[static_cast<std::size_t>(slot)] = noMember;
+    inside(t).State.Party[static_cast<std::size_t>(slot)] = noMember;
     return;
   }
   Member m = makeMember(f);
   m.setWord(memberMaxHP, maxHP);
-  t.State.Members[static_cast<std::size_t>(slot)] = m;
-  t.State.Party[static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(slot);
+  inside(t).State.Members[static_cast<std::size_t>(slot)] = m;
+  inside(t).State.Party[static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(slot);
 }
 
 inline enemy foe(std::string name, int hp, int maxHP) {
@@ -129,7 +130,7 @@ inline enemy foe(std::string name, int hp, int maxHP) {
 
 // A fight straight in the play: the party of slots 0 to 3 at the HP given, the enemies as given.
 inline void fighting(logicTask& t, std::vector<int> partyHP, std::vector<enemy> enemies) {
-  t.fight = std::make_shared<fight>();
+  inside(t).fight = std::make_shared<fight>();
   for (int slot = 0; slot < partySize; ++slot) {
     int hp = slot < static_cast<int>(partyHP.size()) ? partyHP[static_cast<std::size_t>(slot)] : -1;
     if (hp < 0) {
@@ -138,7 +139,7 @@ inline void fighting(logicTask& t, std::vector<int> partyHP, std::vector<enemy> 
       seat(t, slot, {.name = "M" + std::to_string(slot), .hp = hp}, 100);
     }
   }
-  for (std::size_t i = 0; i < enemies.size(); ++i) t.fight->enemies[i] = enemies[i];
+  for (std::size_t i = 0; i < enemies.size(); ++i) inside(t).fight->enemies[i] = enemies[i];
 }
 
 template <std::size_t N>
@@ -154,7 +155,7 @@ struct choosing {
 
   choosing(std::vector<int> scripted, std::vector<int> partyHP, std::vector<enemy> enemies)
       : draws(std::move(scripted)), t(engineSide::task(game)) {
-    t.randomSource = draws.AsRand();
+    inside(t).randomSource = draws.AsRand();
     fighting(t, std::move(partyHP), std::move(enemies));
   }
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "internal/classic/battle_play.h"
+#include "internal/classic/task_probe.h"
 #include "internal/testkit/dump_names.h"
 #include "internal/testkit/testkit.h"
 
@@ -70,8 +71,8 @@ TEST(Wipe, FlashesThreeTimesThenCoversTheFieldIn41Updates) {
   played p = start(w, draws, nullptr, [](logicTask& t) { t.wipe(); });
   std::vector<int> fades, wipes;
   while (p.step("-")) {
-    fades.push_back(p.t().fade);
-    wipes.push_back(p.t().wiped);
+    fades.push_back(inside(p.t()).fade);
+    wipes.push_back(inside(p.t()).wiped);
   }
   ASSERT_EQ(p.updates, 42);
   std::vector<int> flashes(fades.begin(), fades.begin() + 18);
@@ -115,7 +116,7 @@ TEST(BattleSetUp, PlacesTheEnemiesTakenInOrder) {
     played p =
         start(groupWork(c.group), draws, nullptr, [fromEvent](logicTask& t) { t.battle(0, fromEvent); });
     ASSERT_TRUE(p.step("-"));
-    const fight& f = *p.t().fight;
+    const fight& f = *inside(p.t()).fight;
     std::string names;
     std::vector<int> left;
     for (std::size_t i = 0; i < f.enemies.size(); ++i) {
@@ -154,43 +155,44 @@ TEST(BattleSetUp, PreparesThePartyAndTheScreen) {
           .status = 0x1F,
           .gear = {1, noItem, noItem, noItem, 2}},
          999);
-    t.State.Members[0].setWord(memberMaxMP, 999);
-    t.State.Tone = toneRed;
-    t.fade = 4;
+    inside(t).State.Members[0].setWord(memberMaxMP, 999);
+    inside(t).State.Tone = toneRed;
+    inside(t).fade = 4;
     t.openWindow(0, 10, 10, 12);
   };
   played p = start(w, draws, setUp, [](logicTask& t) { t.battle(0, true); });
   ASSERT_TRUE(p.step("-"));
   logicTask& t = p.t();
-  const Member& m = t.State.Members[0];
+  const Member& m = inside(t).State.Members[0];
   EXPECT_EQ(m.Status(), Poisoned | Paralyzed);
   EXPECT_EQ(m.MaxHP(), 3 * 10 + 30);
   EXPECT_EQ(m.MaxMP(), 3 * 5);
-  const fighterStats& s = t.fight->stats[0];
+  const fighterStats& s = inside(t).fight->stats[0];
   EXPECT_EQ(s.attack, 3 * 4 + 7 + 10);
   EXPECT_EQ(s.defence, t.defence(m));
   EXPECT_EQ(s.quickness, 3 * 2 + 5);
   EXPECT_EQ(s.luck, 3 * 3);
-  EXPECT_EQ(t.fight->palette[3], (base::Color{17, 34, 51, 255}));
-  EXPECT_EQ(t.fight->commands, (std::array{autoAction, autoAction, autoAction, autoAction}));
-  EXPECT_TRUE(t.blank);
-  EXPECT_EQ(t.State.Tone, noTone);
-  EXPECT_EQ(t.fade, 0);
-  EXPECT_EQ(t.wiped, 0);
-  ASSERT_EQ(t.windows.size(), 1u) << "the field's windows are gone";
-  EXPECT_EQ(t.windows[0], t.message.window);
-  EXPECT_EQ((std::array{t.windows[0]->Left, t.windows[0]->Top, t.windows[0]->Right, t.windows[0]->Bottom}),
+  EXPECT_EQ(inside(t).fight->palette[3], (base::Color{17, 34, 51, 255}));
+  EXPECT_EQ(inside(t).fight->commands, (std::array{autoAction, autoAction, autoAction, autoAction}));
+  EXPECT_TRUE(inside(t).blank);
+  EXPECT_EQ(inside(t).State.Tone, noTone);
+  EXPECT_EQ(inside(t).fade, 0);
+  EXPECT_EQ(inside(t).wiped, 0);
+  ASSERT_EQ(inside(t).windows.size(), 1u) << "the field's windows are gone";
+  EXPECT_EQ(inside(t).windows[0], inside(t).message.window);
+  EXPECT_EQ((std::array{inside(t).windows[0]->Left, inside(t).windows[0]->Top, inside(t).windows[0]->Right,
+                        inside(t).windows[0]->Bottom}),
             (std::array{16, 0, 63, 4}));
   EXPECT_EQ(t.VisibleText(), (std::vector<Text>{{20, 1, 0, "敵と遭遇した！"}}));
 
-  std::vector<int> scrolls{t.scroll};
+  std::vector<int> scrolls{inside(t).scroll};
   for (int i = 0; i < 15; ++i) {
     ASSERT_TRUE(p.step("-"));
-    scrolls.push_back(t.scroll);
+    scrolls.push_back(inside(t).scroll);
   }
   EXPECT_EQ(scrolls,
             (std::vector<int>{250, 260, 270, 280, 290, 300, 310, 320, 330, 340, 350, 360, 370, 380, 390, 0}));
-  EXPECT_EQ(t.fight->shown[0], pictureShown);
+  EXPECT_EQ(inside(t).fight->shown[0], pictureShown);
   for (const Text& text : t.VisibleText()) EXPECT_NE(text.Value, "敵と遭遇した！");
 }
 
@@ -226,7 +228,7 @@ TEST(BattleRounds, NobodyAbleToActStillLetsThePlayBeClosed) {
   auto setUp = [](logicTask& t) { seat(t, 0, {.name = "HERO", .hp = 20, .status = Paralyzed}, 30); };
   played p = start(groupWork({e}), draws, setUp, [](logicTask& t) { t.battle(0, false); });
   for (int i = 0; i < 300; ++i) ASSERT_TRUE(p.step("-"));
-  EXPECT_TRUE(p.t().fight);
+  EXPECT_TRUE(inside(p.t()).fight);
   p.game->Close();
 }
 
@@ -234,16 +236,16 @@ TEST(BattleSetUp, AGroupWithNobodyPresentIsWonAtOnce) {
   testkit::ScriptedRand draws({0});
   std::optional<int> result;
   auto setUp = [](logicTask& t) {
-    t.State.Song = 9;
-    t.wiped = 192;
+    inside(t).State.Song = 9;
+    inside(t).wiped = 192;
   };
   played p = start(groupWork({named("A", 0), named("B", -3), named("C", -1)}), draws, setUp,
                    [&result](logicTask& t) { result = t.battle(0, false); });
   EXPECT_FALSE(p.step("-"));
   EXPECT_EQ(result, battleWon);
-  EXPECT_EQ(p.t().fight, nullptr);
-  EXPECT_EQ(p.t().wiped, 0);
-  EXPECT_FALSE(p.t().blank);
+  EXPECT_EQ(inside(p.t()).fight, nullptr);
+  EXPECT_EQ(inside(p.t()).wiped, 0);
+  EXPECT_FALSE(inside(p.t()).blank);
   EXPECT_EQ(p.sounds, (std::vector<Sound>{{SongSound, 9}}));
   EXPECT_EQ(draws.used(), 0u);
 }
@@ -275,23 +277,23 @@ TEST(ArrangeTurns, OrdersBySpeedThenSwapsNeighbours) {
     testkit::ScriptedRand draws(c.draws);
     Game g;
     logicTask& t = engineSide::task(g);
-    t.randomSource = draws.AsRand();
+    inside(t).randomSource = draws.AsRand();
     fighting(t, {}, {});
     for (int slot = 0; slot < fighterCount; ++slot) {
       int s = c.speed[static_cast<std::size_t>(slot)];
       if (s == none) continue;
       if (slot < enemyStart) {
         seat(t, slot, {.hp = 10}, 10);
-        t.fight->stats[static_cast<std::size_t>(slot)].quickness = s;
+        inside(t).fight->stats[static_cast<std::size_t>(slot)].quickness = s;
       } else {
         enemy e = foe("E", 10, 10);
         e.quickness = s;
-        t.fight->enemies[static_cast<std::size_t>(slot - enemyStart)] = e;
+        inside(t).fight->enemies[static_cast<std::size_t>(slot - enemyStart)] = e;
       }
     }
     t.arrangeTurns();
-    std::vector<int> first(t.fight->order.begin(),
-                           t.fight->order.begin() + static_cast<long>(c.first.size()));
+    std::vector<int> first(inside(t).fight->order.begin(),
+                           inside(t).fight->order.begin() + static_cast<long>(c.first.size()));
     EXPECT_EQ(first, c.first);
     EXPECT_EQ(draws.used(), 4u);
   }
@@ -301,18 +303,18 @@ TEST(ArrangeTurns, OnlyStandingFightersThatCanMoveAreReady) {
   testkit::ScriptedRand draws({16000, 16000, 16000, 16000});
   Game g;
   logicTask& t = engineSide::task(g);
-  t.randomSource = draws.AsRand();
+  inside(t).randomSource = draws.AsRand();
   fighting(t, {10, 10, 10, 10}, {foe("A", 10, 10), foe("B", 0, 10), foe("C", 10, 10)});
-  t.fight->stats[0].quickness = -1;
-  t.fight->stats[1].quickness = -2;
-  t.fight->stats[2].quickness = 50;
-  t.State.Members[2].bytes[memberStatus] = Paralyzed;
-  t.fight->stats[3].quickness = 50;
-  t.State.Members[3].bytes[memberStatus] = asleep;
-  t.fight->enemies[1].quickness = 50;
-  t.fight->enemies[2].status = sealed | confused | Poisoned;
+  inside(t).fight->stats[0].quickness = -1;
+  inside(t).fight->stats[1].quickness = -2;
+  inside(t).fight->stats[2].quickness = 50;
+  inside(t).State.Members[2].bytes[memberStatus] = Paralyzed;
+  inside(t).fight->stats[3].quickness = 50;
+  inside(t).State.Members[3].bytes[memberStatus] = asleep;
+  inside(t).fight->enemies[1].quickness = 50;
+  inside(t).fight->enemies[2].status = sealed | confused | Poisoned;
   t.arrangeTurns();
-  EXPECT_EQ(t.fight->ready, (std::array{false, true, false, false, true, false, true, false, false}));
+  EXPECT_EQ(inside(t).fight->ready, (std::array{false, true, false, false, true, false, true, false, false}));
 }
 
 // A turn of actor run on a play, Confirm pressed every other update.
@@ -331,15 +333,15 @@ struct turnCase {
 TEST(TakeTurn, WakingRecoveringActingAndTheEnd) {
   auto asleepHero = [](logicTask& t) {
     fighting(t, {10}, {foe("SLIME", 5, 5)});
-    t.State.Members[0].bytes[memberStatus] = asleep;
-    t.fight->ready[0] = true;
+    inside(t).State.Members[0].bytes[memberStatus] = asleep;
+    inside(t).fight->ready[0] = true;
   };
   auto confusedHero = [](logicTask& t) {
     fighting(t, {10, 10}, {foe("SLIME", 5, 5)});
-    t.State.Members[0].bytes[memberStatus] = confused;
-    t.fight->ready[0] = true;
+    inside(t).State.Members[0].bytes[memberStatus] = confused;
+    inside(t).fight->ready[0] = true;
   };
-  auto ready = [](logicTask& t) { t.fight->ready.fill(true); };
+  auto ready = [](logicTask& t) { inside(t).fight->ready.fill(true); };
   turnCase cases[] = {
       {"asleep, 7999 wakes",
        0,
@@ -350,7 +352,7 @@ TEST(TakeTurn, WakingRecoveringActingAndTheEnd) {
        false,
        0,
        {"M0は目を覚ました！"},
-       [](logicTask& t) { EXPECT_EQ(t.State.Members[0].Status(), 0); }},
+       [](logicTask& t) { EXPECT_EQ(inside(t).State.Members[0].Status(), 0); }},
       {"asleep, 8000 sleeps on",
        0,
        asleepHero,
@@ -361,7 +363,7 @@ TEST(TakeTurn, WakingRecoveringActingAndTheEnd) {
        0,
        {},
        [](logicTask& t) {
-         EXPECT_EQ(t.State.Members[0].Status(), asleep);
+         EXPECT_EQ(inside(t).State.Members[0].Status(), asleep);
          EXPECT_TRUE(t.VisibleText().empty());
        }},
       {"confused, 7999 comes round",
@@ -373,7 +375,7 @@ TEST(TakeTurn, WakingRecoveringActingAndTheEnd) {
        false,
        0,
        {"M0は正気に戻った！"},
-       [](logicTask& t) { EXPECT_EQ(t.State.Members[0].Status(), 0); }},
+       [](logicTask& t) { EXPECT_EQ(inside(t).State.Members[0].Status(), 0); }},
       {"confused, 8000 turns on its own side",
        0,
        confusedHero,
@@ -384,16 +386,16 @@ TEST(TakeTurn, WakingRecoveringActingAndTheEnd) {
        0,
        {"M0の攻撃！"},
        [](logicTask& t) {
-         EXPECT_EQ(t.fight->action, attackAction);
-         EXPECT_EQ(t.fight->target, 1) << "draw 10 picks slot 1";
+         EXPECT_EQ(inside(t).fight->action, attackAction);
+         EXPECT_EQ(inside(t).fight->target, 1) << "draw 10 picks slot 1";
        }},
       {"no sleep or confusion: no draw for them",
        0,
        [&](logicTask& t) {
          fighting(t, {10}, {foe("SLIME", 5, 5)});
          ready(t);
-         t.fight->commands[0] = attackAction;
-         t.fight->targets[0] = 4;
+         inside(t).fight->commands[0] = attackAction;
+         inside(t).fight->targets[0] = 4;
        },
        {4999},  // the strike's critical roll is the first draw
        1,
@@ -407,8 +409,8 @@ TEST(TakeTurn, WakingRecoveringActingAndTheEnd) {
        [&](logicTask& t) {
          fighting(t, {10}, {foe("SLIME", 5, 5)});
          ready(t);
-         t.fight->commands[0] = fleeAction;
-         t.State.Song = 4;
+         inside(t).fight->commands[0] = fleeAction;
+         inside(t).State.Song = 4;
        },
        {0},
        0,
@@ -422,7 +424,7 @@ TEST(TakeTurn, WakingRecoveringActingAndTheEnd) {
        [&](logicTask& t) {
          fighting(t, {10}, {foe("SLIME", 5, 5)});
          ready(t);
-         t.State.Members[0].bytes[memberStatus] = Paralyzed;
+         inside(t).State.Members[0].bytes[memberStatus] = Paralyzed;
        },
        {0},
        0,
@@ -446,7 +448,7 @@ TEST(TakeTurn, WakingRecoveringActingAndTheEnd) {
        [&](logicTask& t) {
          fighting(t, {10}, {foe("SLIME", 5, 5)});
          ready(t);
-         t.fight->hidden[4] = true;
+         inside(t).fight->hidden[4] = true;
        },
        {0},
        0,
@@ -473,8 +475,8 @@ TEST(TakeTurn, WakingRecoveringActingAndTheEnd) {
        [&](logicTask& t) {
          fighting(t, {10}, {foe("SLIME", 5, 5)});
          ready(t);
-         setBit(t.fight->enemies[0].actions, 1);
-         t.fight->guarding[4] = true;
+         setBit(inside(t).fight->enemies[0].actions, 1);
+         inside(t).fight->guarding[4] = true;
        },
        {0, 0},
        1,
@@ -482,13 +484,13 @@ TEST(TakeTurn, WakingRecoveringActingAndTheEnd) {
        true,
        0,
        {"SLIMEは身構えた！"},
-       [](logicTask& t) { EXPECT_TRUE(t.fight->guarding[4]); }},
+       [](logicTask& t) { EXPECT_TRUE(inside(t).fight->guarding[4]); }},
       {"an enemy that attacks stops guarding",
        4,
        [&](logicTask& t) {
          fighting(t, {10}, {foe("SLIME", 5, 5)});
          ready(t);
-         t.fight->guarding[4] = true;
+         inside(t).fight->guarding[4] = true;
        },
        {0},
        1,
@@ -496,13 +498,13 @@ TEST(TakeTurn, WakingRecoveringActingAndTheEnd) {
        true,
        0,
        {"SLIMEの攻撃！"},
-       [](logicTask& t) { EXPECT_FALSE(t.fight->guarding[4]); }},
+       [](logicTask& t) { EXPECT_FALSE(inside(t).fight->guarding[4]); }},
       {"won when no enemy stands",
        0,
        [&](logicTask& t) {
          fighting(t, {10}, {foe("SLIME", 0, 5)});
          ready(t);
-         t.fight->commands[0] = guardAction;
+         inside(t).fight->commands[0] = guardAction;
        },
        {0},
        0,
@@ -516,8 +518,8 @@ TEST(TakeTurn, WakingRecoveringActingAndTheEnd) {
        [&](logicTask& t) {
          fighting(t, {10, 0}, {foe("SLIME", 5, 5)});
          ready(t);
-         t.State.Members[0].bytes[memberStatus] = Paralyzed;
-         setBit(t.fight->enemies[0].actions, 7);
+         inside(t).State.Members[0].bytes[memberStatus] = Paralyzed;
+         setBit(inside(t).fight->enemies[0].actions, 7);
        },
        {0},
        1,
@@ -559,7 +561,7 @@ TEST(FightRounds, AFleeEnteredOnTheMenuEndsTheBattleBeforeTheRoundEnds) {
   std::optional<int> result;
   auto setUp = [](logicTask& t) {
     seat(t, 0, {.name = "HERO", .growth = {0, 0, 0, 0, 0}, .hp = 20, .status = Poisoned}, 30);
-    t.State.Song = 3;
+    inside(t).State.Song = 3;
   };
   played p = start(groupWork({slime}), draws, setUp, [&result](logicTask& t) { result = t.battle(0, true); });
   ASSERT_TRUE(p.enter("逃げる"));
@@ -567,10 +569,10 @@ TEST(FightRounds, AFleeEnteredOnTheMenuEndsTheBattleBeforeTheRoundEnds) {
   EXPECT_EQ(result, battleEscaped);
   EXPECT_TRUE(p.shown("HEROは逃げ出した！")) << p.texts;
   EXPECT_EQ(draws.used(), 6u) << "the enemy chose an action twice";
-  EXPECT_EQ(p.t().State.Members[0].HP(), 20) << "no poison: the round did not end";
-  EXPECT_EQ(p.t().State.Members[0].Status(), Poisoned);
-  EXPECT_EQ(p.t().fight, nullptr);
-  EXPECT_FALSE(p.t().blank);
+  EXPECT_EQ(inside(p.t()).State.Members[0].HP(), 20) << "no poison: the round did not end";
+  EXPECT_EQ(inside(p.t()).State.Members[0].Status(), Poisoned);
+  EXPECT_EQ(inside(p.t()).fight, nullptr);
+  EXPECT_FALSE(inside(p.t()).blank);
   EXPECT_EQ(p.sounds.back(), (Sound{SongSound, 3}));
 }
 
@@ -578,22 +580,22 @@ TEST(Battle, EndsWithTheFieldAsItWas) {
   testkit::ScriptedRand draws({16000, 16000, 16000, 16000});
   auto setUp = [](logicTask& t) {
     seat(t, 0, {.name = "HERO", .hp = 20, .status = asleep | Poisoned}, 30);
-    t.State.Tone = toneBlue;
-    t.fade = 3;
-    t.message.row = 7;
+    inside(t).State.Tone = toneBlue;
+    inside(t).fade = 3;
+    inside(t).message.row = 7;
   };
   played p = start(groupWork({named("A", 5)}), draws, setUp, [](logicTask& t) { t.battle(0, true); });
   ASSERT_TRUE(p.step("-"));
-  p.t().fight->commands[0] = fleeAction;
+  inside(p.t()).fight->commands[0] = fleeAction;
   p.run();
   logicTask& t = p.t();
-  EXPECT_EQ(t.fight, nullptr);
-  EXPECT_EQ(t.State.Tone, toneBlue);
-  EXPECT_EQ(t.fade, 0);
-  EXPECT_EQ(t.message.row, 7);
-  EXPECT_EQ(t.message.window, nullptr);
-  EXPECT_TRUE(t.windows.empty());
-  EXPECT_EQ(t.State.Members[0].Status(), Poisoned);
+  EXPECT_EQ(inside(t).fight, nullptr);
+  EXPECT_EQ(inside(t).State.Tone, toneBlue);
+  EXPECT_EQ(inside(t).fade, 0);
+  EXPECT_EQ(inside(t).message.row, 7);
+  EXPECT_EQ(inside(t).message.window, nullptr);
+  EXPECT_TRUE(inside(t).windows.empty());
+  EXPECT_EQ(inside(t).State.Members[0].Status(), Poisoned);
 }
 
 TEST(Battle, ARandomEncounterOnTheFieldWipesAndFightsTheScreensGroup) {
@@ -603,19 +605,19 @@ TEST(Battle, ARandomEncounterOnTheFieldWipesAndFightsTheScreensGroup) {
   testkit::ScriptedRand draws({7});
   std::optional<bool> met;
   played p = start(
-      w, draws, [](logicTask& t) { t.encounter = 1; }, [&met](logicTask& t) { met = t.arrive(); });
-  while (!p.t().fight && p.step("-")) {
+      w, draws, [](logicTask& t) { inside(t).encounter = 1; }, [&met](logicTask& t) { met = t.arrive(); });
+  while (!inside(p.t()).fight && p.step("-")) {
   }
-  ASSERT_NE(p.t().fight, nullptr);
+  ASSERT_NE(inside(p.t()).fight, nullptr);
   EXPECT_EQ(p.updates, 42) << "the wipe, then the battle";
   EXPECT_EQ(p.sounds.front(), (Sound{SongSound, 6}));
-  EXPECT_EQ(p.t().fight->left[1], 336) << "draw 7 removes nobody";
+  EXPECT_EQ(inside(p.t()).fight->left[1], 336) << "draw 7 removes nobody";
   ASSERT_TRUE(p.enter("逃げる"));
   p.run();
   EXPECT_TRUE(p.shown("は逃げ出した！")) << p.texts;
   EXPECT_EQ(met, true);
-  EXPECT_TRUE(p.t().alive);
-  EXPECT_EQ(p.t().fight, nullptr);
+  EXPECT_TRUE(inside(p.t()).alive);
+  EXPECT_EQ(inside(p.t()).fight, nullptr);
 }
 
 TEST(Battle, AnAutomaticBattleIsWonAndPays) {
@@ -626,7 +628,7 @@ TEST(Battle, AnAutomaticBattleIsWonAndPays) {
   std::optional<int> result;
   auto setUp = [](logicTask& t) {
     seat(t, 0, {.name = "HERO", .growth = {20, 0, 0, 0, 0}, .hp = 20}, 30);
-    t.State.Gold = 10;
+    inside(t).State.Gold = 10;
   };
   played p = start(groupWork({slime}), draws, setUp, [&result](logicTask& t) { result = t.battle(0, true); });
   ASSERT_TRUE(p.enter("自動戦闘"));
@@ -635,8 +637,8 @@ TEST(Battle, AnAutomaticBattleIsWonAndPays) {
   for (const char* text : {"HEROの攻撃！", "会心の一撃！", "SLIMEは45 p.のダメージ！", "SLIMEを倒した！",
                            "敵を全滅させた！", "経験値をそれぞれ 3p.獲得！", "お金を 4 手に入れた！"})
     EXPECT_TRUE(p.shown(text)) << text << " in " << p.texts;
-  EXPECT_EQ(p.t().State.Gold, 14);
-  EXPECT_EQ(p.t().State.Members[0].Exp(), 3);
+  EXPECT_EQ(inside(p.t()).State.Gold, 14);
+  EXPECT_EQ(inside(p.t()).State.Members[0].Exp(), 3);
 }
 
 TEST(Battle, WithBattleComfortNamesLoseTheirPadding) {
@@ -673,7 +675,7 @@ TEST(CommandScreens, TheFrameWhileTheFirstMemberIsAsked) {
   p.game->Compose(frame);
   auto cover = static_cast<std::uint8_t>(frame.palette.size() - 1);
   EXPECT_EQ(std::count(frame.pixels.begin(), frame.pixels.end(), cover), 0) << "no cover";
-  EXPECT_EQ(frame.At(p.t().fight->left[0], enemyTop), 9);
+  EXPECT_EQ(frame.At(inside(p.t()).fight->left[0], enemyTop), 9);
   for (auto [x, y] : {std::pair{352, 263}, {624, 263}, {352, 280}, {624, 280}}) EXPECT_EQ(frame.At(x, y), 15);
   for (auto [x, y] : {std::pair{351, 270}, {625, 270}, {400, 262}, {400, 281}}) EXPECT_NE(frame.At(x, y), 15);
   EXPECT_EQ(frame.At(520, 248), 15) << "the heading";
@@ -710,9 +712,9 @@ TEST(Battle, RetryDefeatAsksAndFightsAgainFromTheStateOfBefore) {
     classic::State before;
     auto setUp = [&](logicTask& t) {
       seat(t, 0, {.name = "HERO", .hp = 20, .status = Paralyzed}, 30);
-      t.State.Members[0].setWord(memberMaxMP, 0);
-      t.State.Gold = 50;
-      before = t.State;
+      inside(t).State.Members[0].setWord(memberMaxMP, 0);
+      inside(t).State.Gold = 50;
+      before = inside(t).State;
     };
     played p =
         start(groupWork({a, b}), draws, setUp, [&result](logicTask& t) { result = t.battle(0, false); });
@@ -720,22 +722,22 @@ TEST(Battle, RetryDefeatAsksAndFightsAgainFromTheStateOfBefore) {
     p.game->RetryDefeat();
     std::vector<std::string> enemies;
     for (const auto& answer : c.answers) {
-      while (!p.t().fight && p.step("-")) {
+      while (!inside(p.t()).fight && p.step("-")) {
       }
-      ASSERT_TRUE(p.t().fight);
-      EXPECT_EQ(p.t().State, before) << "the state the battle started from";
-      enemies.push_back(p.t().fight->enemies[0].name);
-      p.t().State.Gold = 0;
+      ASSERT_TRUE(inside(p.t()).fight);
+      EXPECT_EQ(inside(p.t()).State, before) << "the state the battle started from";
+      enemies.push_back(inside(p.t()).fight->enemies[0].name);
+      inside(p.t()).State.Gold = 0;
       auto asked = [&] {
-        const auto& ws = p.t().windows;
+        const auto& ws = inside(p.t()).windows;
         return !ws.empty() && ws.back()->Left == 48 && ws.back()->Top == 5;
       };
       while (!asked() && p.updates < 2000) ASSERT_TRUE(p.step(p.updates % 2 == 0 ? "-" : "C"));
       ASSERT_TRUE(p.step("-"));
       std::string said;
-      for (const Text& t : p.t().message.window->Texts) said += t.Value;
+      for (const Text& t : inside(p.t()).message.window->Texts) said += t.Value;
       EXPECT_EQ(said, question);
-      EXPECT_EQ(textAt(*p.t().windows.back(), 52, 6), "はい　");
+      EXPECT_EQ(textAt(*inside(p.t()).windows.back(), 52, 6), "はい　");
       for (std::string_view k : answer) p.step(k);
       if (&answer != &c.answers.back()) {
         ASSERT_TRUE(p.step("-"));
@@ -744,7 +746,7 @@ TEST(Battle, RetryDefeatAsksAndFightsAgainFromTheStateOfBefore) {
     p.run();
     EXPECT_EQ(result, battleLost);
     EXPECT_EQ(enemies, c.enemies);
-    EXPECT_EQ(p.t().State.Gold, 0);
+    EXPECT_EQ(inside(p.t()).State.Gold, 0);
   }
 }
 
@@ -762,41 +764,41 @@ TEST(EndRound, FindsRevivesAndPoisons) {
       {"a hidden enemy that stands is found without a draw",
        [](logicTask& t) {
          fighting(t, {10}, {foe("SLIME", 5, 5), foe("BAT", 5, 5)});
-         t.fight->hidden[4] = true;
+         inside(t).fight->hidden[4] = true;
        },
        {0},
        0,
        {"SLIMEを見つけた！"},
        [](logicTask& t) {
-         EXPECT_FALSE(t.fight->hidden[4]);
-         EXPECT_EQ(t.fight->shown[0], pictureShown);
+         EXPECT_FALSE(inside(t).fight->hidden[4]);
+         EXPECT_EQ(inside(t).fight->shown[0], pictureShown);
        }},
       {"a hidden one that is down stays hidden on 14999",
        [](logicTask& t) {
          fighting(t, {10}, {foe("SLIME", 0, 5), foe("BAT", 5, 5)});
-         t.fight->hidden[4] = true;
+         inside(t).fight->hidden[4] = true;
        },
        {14999, 0},
        1,
        {},
        [](logicTask& t) {
-         EXPECT_TRUE(t.fight->hidden[4]);
-         EXPECT_EQ(t.fight->shown[0], pictureGone);
+         EXPECT_TRUE(inside(t).fight->hidden[4]);
+         EXPECT_EQ(inside(t).fight->shown[0], pictureGone);
        }},
       {"a hidden one that is down is found on 15000",
        [](logicTask& t) {
          fighting(t, {10}, {foe("SLIME", 0, 5), foe("BAT", 5, 5)});
-         t.fight->hidden[4] = true;
+         inside(t).fight->hidden[4] = true;
        },
        {15000, 0},
        1,
        {"SLIMEを見つけた！"},
-       [](logicTask& t) { EXPECT_FALSE(t.fight->hidden[4]); }},
+       [](logicTask& t) { EXPECT_FALSE(inside(t).fight->hidden[4]); }},
       {"a hidden one that is down with nobody else visible is found without a draw",
        [](logicTask& t) {
          fighting(t, {10}, {foe("SLIME", 0, 5), foe("BAT", 5, 5)});
-         t.fight->hidden[4] = true;
-         t.fight->hidden[5] = true;
+         inside(t).fight->hidden[4] = true;
+         inside(t).fight->hidden[5] = true;
        },
        {0},
        0,
@@ -814,9 +816,9 @@ TEST(EndRound, FindsRevivesAndPoisons) {
        2,
        {"GHOSTが生き返った！", "IMPが生き返った！"},
        [](logicTask& t) {
-         EXPECT_EQ(t.fight->enemies[0].hp, 2);
-         EXPECT_EQ(t.fight->enemies[1].hp, 1);
-         EXPECT_EQ(t.fight->shown[0], pictureShown);
+         EXPECT_EQ(inside(t).fight->enemies[0].hp, 2);
+         EXPECT_EQ(inside(t).fight->enemies[1].hp, 1);
+         EXPECT_EQ(inside(t).fight->shown[0], pictureShown);
        }},
       {"no revival on 5001",
        [](logicTask& t) {
@@ -827,25 +829,25 @@ TEST(EndRound, FindsRevivesAndPoisons) {
        {5001, 0},
        1,
        {},
-       [](logicTask& t) { EXPECT_EQ(t.fight->enemies[0].hp, 0); }},
+       [](logicTask& t) { EXPECT_EQ(inside(t).fight->enemies[0].hp, 0); }},
       {"poison never brings anyone below 1",
        [](logicTask& t) {
          fighting(t, {5, 100, 0}, {foe("SLIME", 4, 5), foe("ORC", 1, 50), foe("BAT", 30, 100)});
-         t.State.Members[0].setWord(memberMaxHP, 150);
+         inside(t).State.Members[0].setWord(memberMaxHP, 150);
          for (int slot = 0; slot < 3; ++slot)
-           t.State.Members[static_cast<std::size_t>(slot)].bytes[memberStatus] = Poisoned;
-         for (auto& e : t.fight->enemies) e.status = Poisoned;
+           inside(t).State.Members[static_cast<std::size_t>(slot)].bytes[memberStatus] = Poisoned;
+         for (auto& e : inside(t).fight->enemies) e.status = Poisoned;
        },
        {0},
        0,
        {},
        [](logicTask& t) {
-         EXPECT_EQ(t.State.Members[0].HP(), 1);
-         EXPECT_EQ(t.State.Members[1].HP(), 95);
-         EXPECT_EQ(t.State.Members[2].HP(), 0) << "down: no poison";
-         EXPECT_EQ(t.fight->enemies[0].hp, 3);
-         EXPECT_EQ(t.fight->enemies[1].hp, 1);
-         EXPECT_EQ(t.fight->enemies[2].hp, 20);
+         EXPECT_EQ(inside(t).State.Members[0].HP(), 1);
+         EXPECT_EQ(inside(t).State.Members[1].HP(), 95);
+         EXPECT_EQ(inside(t).State.Members[2].HP(), 0) << "down: no poison";
+         EXPECT_EQ(inside(t).fight->enemies[0].hp, 3);
+         EXPECT_EQ(inside(t).fight->enemies[1].hp, 1);
+         EXPECT_EQ(inside(t).fight->enemies[2].hp, 20);
        }},
   };
   for (const auto& c : cases) {
@@ -885,24 +887,24 @@ TEST(Victory, EveryEnemyThatTookPartAndDidNotLeavePays) {
     int gold = c.gold;
     auto setUp = [&](logicTask& t) {
       fighting(t, {10, 0}, {foe("A", 0, 5), foe("B", 0, 9), foe("LEFT", 0, 0)});
-      t.State.Members[0] = makeMember({.name = memberName, .hp = 10});
-      t.fight->enemies[0].exp = 10;
-      t.fight->enemies[0].gold = 7;
-      t.fight->enemies[1].exp = 15;
-      t.fight->enemies[1].gold = 8;
-      t.fight->enemies[2].exp = 1000;
-      t.fight->enemies[2].gold = 1000;
-      t.State.Gold = gold;
+      inside(t).State.Members[0] = makeMember({.name = memberName, .hp = 10});
+      inside(t).fight->enemies[0].exp = 10;
+      inside(t).fight->enemies[0].gold = 7;
+      inside(t).fight->enemies[1].exp = 15;
+      inside(t).fight->enemies[1].gold = 8;
+      inside(t).fight->enemies[2].exp = 1000;
+      inside(t).fight->enemies[2].gold = 1000;
+      inside(t).State.Gold = gold;
     };
     played p = start(fieldWork(), draws, setUp, [](logicTask& t) { t.victory(); });
     p.run();
-    EXPECT_EQ(p.t().State.Gold, c.wantGold);
+    EXPECT_EQ(inside(p.t()).State.Gold, c.wantGold);
     // 25 takes level 1 (10 to leave it) past level 2.
-    const Member& up = p.t().State.Members[0];
+    const Member& up = inside(p.t()).State.Members[0];
     EXPECT_EQ(up.Level(), 3);
     EXPECT_TRUE(p.shown(memberName + "はレベル3になった！")) << p.texts;
-    EXPECT_EQ(p.t().State.Members[1].Level(), 1) << "a member who is down gets nothing";
-    EXPECT_EQ(p.t().State.Members[1].Exp(), 0);
+    EXPECT_EQ(inside(p.t()).State.Members[1].Level(), 1) << "a member who is down gets nothing";
+    EXPECT_EQ(inside(p.t()).State.Members[1].Exp(), 0);
     for (const auto& text : c.shown) EXPECT_TRUE(p.shown(text)) << text << " in " << p.texts;
   }
 }
@@ -959,7 +961,7 @@ TEST(MemberTargets, TheMostHurtVisibleEnemyElseAUniformStart) {
     EXPECT_EQ(k.t.weakest(4), c.want);
   }
   choosing hidden({}, {10}, {foe("A", 1, 30), foe("B", 40, 50)});
-  hidden.t.fight->hidden[4] = true;
+  inside(hidden.t).fight->hidden[4] = true;
   EXPECT_EQ(hidden.t.weakest(4), 5) << "a hidden enemy is passed over";
 
   for (int draw : {0, 1, 2, 3, 4, 7}) {
@@ -969,7 +971,7 @@ TEST(MemberTargets, TheMostHurtVisibleEnemyElseAUniformStart) {
   }
   // A hidden enemy is taken after five looks, a fallen one after twenty-one.
   choosing behind({0}, {10}, {foe("A", 5, 5), foe("B", 5, 5), foe("C", 0, 5)});
-  behind.t.fight->hidden[4] = behind.t.fight->hidden[5] = true;
+  inside(behind.t).fight->hidden[4] = inside(behind.t).fight->hidden[5] = true;
   EXPECT_EQ(behind.t.opponent(0), 4);
   choosing gone({0}, {10}, {foe("A", 0, 5)});
   EXPECT_EQ(gone.t.opponent(0), 5) << "21 looks on from slot 4";
@@ -981,12 +983,12 @@ TEST(PartyTargets, WeakestFallenRichestSufferingAndFree) {
   EXPECT_EQ(k.t.weakest(0), 2);
   EXPECT_EQ(k.t.fallen(0), 1);
   EXPECT_EQ(k.t.fallen(4), 6);
-  k.t.State.Members[0].setWord(memberMP, 7);
-  k.t.State.Members[3].setWord(memberMP, 7);
+  inside(k.t).State.Members[0].setWord(memberMP, 7);
+  inside(k.t).State.Members[3].setWord(memberMP, 7);
   EXPECT_EQ(k.t.richest(0), 0) << "the first with the most";
   EXPECT_EQ(k.t.richest(4), -1);
-  k.t.State.Members[0].bytes[memberStatus] = Poisoned;
-  k.t.State.Members[3].bytes[memberStatus] = Paralyzed;
+  inside(k.t).State.Members[0].bytes[memberStatus] = Poisoned;
+  inside(k.t).State.Members[3].bytes[memberStatus] = Paralyzed;
   EXPECT_EQ(k.t.suffering(0, Poisoned | Paralyzed), 3) << "the last";
   EXPECT_EQ(k.t.suffering(0, asleep), -1);
 
@@ -997,19 +999,19 @@ TEST(PartyTargets, WeakestFallenRichestSufferingAndFree) {
   } frees[] = {{0, Poisoned, 2}, {3, Poisoned, 3}, {3, Poisoned | Paralyzed, 2}, {1, asleep, 2}};
   for (const auto& c : frees) {
     choosing f({c.draw}, {40, 0, 10, 25}, {foe("A", 5, 5)});
-    f.t.State.Members[0].bytes[memberStatus] = Poisoned;
-    f.t.State.Members[3].bytes[memberStatus] = Paralyzed;
+    inside(f.t).State.Members[0].bytes[memberStatus] = Poisoned;
+    inside(f.t).State.Members[3].bytes[memberStatus] = Paralyzed;
     EXPECT_EQ(f.t.free(0, c.mask), c.want) << c.draw;
   }
   choosing none({2}, {10}, {foe("A", 5, 5)});
-  none.t.fight->enemies[0].status = asleep;
+  inside(none.t).fight->enemies[0].status = asleep;
   EXPECT_EQ(none.t.free(4, asleep), -1);
   EXPECT_EQ(none.draws.used(), 1u);
 }
 
 TEST(Opponents, ConfusionAndTurncoatsChangeSides) {
   choosing k({}, {10}, {foe("A", 5, 5), foe("B", 5, 5), foe("C", 5, 5), foe("D", 5, 5)});
-  auto& e = k.t.fight->enemies;
+  auto& e = inside(k.t).fight->enemies;
   e[1].flags = turncoat;
   e[2].status = confused;
   e[3].flags = turncoat;
@@ -1019,7 +1021,7 @@ TEST(Opponents, ConfusionAndTurncoatsChangeSides) {
   EXPECT_EQ(k.t.opponents(5), 4);
   EXPECT_EQ(k.t.opponents(6), 4);
   EXPECT_EQ(k.t.opponents(7), 0) << "a confused turncoat attacks the party";
-  k.t.State.Members[0].bytes[memberStatus] = confused;
+  inside(k.t).State.Members[0].bytes[memberStatus] = confused;
   EXPECT_EQ(k.t.opponents(0), 0);
 }
 
@@ -1062,13 +1064,13 @@ TEST(EnemyChoice, WalksTheActionBits) {
     std::vector<enemy> enemies{foe("SLIME", 10, 10)};
     enemies.insert(enemies.end(), c.enemies.begin(), c.enemies.end());
     choosing k(c.draws, {10}, enemies);
-    enemy& self = k.t.fight->enemies[0];
+    enemy& self = inside(k.t).fight->enemies[0];
     for (int b : c.bits) setBit(self.actions, b);
     self.flags = c.flags;
-    k.t.fight->target = -7;
+    inside(k.t).fight->target = -7;
     k.t.chooseAction(4);
-    EXPECT_EQ(k.t.fight->action, c.action);
-    EXPECT_EQ(k.t.fight->target, c.target);
+    EXPECT_EQ(inside(k.t).fight->action, c.action);
+    EXPECT_EQ(inside(k.t).fight->target, c.target);
     EXPECT_EQ(k.draws.used(), c.used);
   }
 }
@@ -1078,20 +1080,20 @@ TEST(MemberChoice, EnteredCommandsAndAutomaticBattle) {
   // marked unknown.
   auto prepare = [](choosing& k, int mp) {
     for (int n = 0; n < magicCount; ++n) {
-      k.t.tables.magic[static_cast<std::size_t>(n)][17] = 10;
-      base::PutU16(k.t.tables.magic[static_cast<std::size_t>(n)], 18, static_cast<std::uint16_t>(n));
+      inside(k.t).tables.magic[static_cast<std::size_t>(n)][17] = 10;
+      base::PutU16(inside(k.t).tables.magic[static_cast<std::size_t>(n)], 18, static_cast<std::uint16_t>(n));
     }
-    k.t.State.Members[0].setWord(memberMP, mp);
-    k.t.fight->stats[0].attack = 40;
+    inside(k.t).State.Members[0].setWord(memberMP, mp);
+    inside(k.t).fight->stats[0].attack = 40;
   };
   {
     choosing k({}, {10}, {foe("A", 5, 5)});
     prepare(k, 40);
     EXPECT_TRUE(k.t.canCast(0, 3));
-    k.t.tables.magic[3][17] = 11;
+    inside(k.t).tables.magic[3][17] = 11;
     EXPECT_FALSE(k.t.canCast(0, 3)) << "three quarters of the MP are kept";
-    k.t.tables.magic[3][17] = 10;
-    k.t.State.Members[0].bytes[memberSpells + 3] = 2;
+    inside(k.t).tables.magic[3][17] = 10;
+    inside(k.t).State.Members[0].bytes[memberSpells + 3] = 2;
     EXPECT_FALSE(k.t.canCast(0, 3)) << "not learnt at level 1";
     EXPECT_FALSE(k.t.canCast(1, 3)) << "an empty slot";
   }
@@ -1103,88 +1105,88 @@ TEST(MemberChoice, EnteredCommandsAndAutomaticBattle) {
   } cases[] = {
       {"an entered command",
        [](choosing& k) {
-         k.t.fight->commands[0] = 3;
-         k.t.fight->targets[0] = 0;
+         inside(k.t).fight->commands[0] = 3;
+         inside(k.t).fight->targets[0] = 0;
        },
        {},
        3,
        0},
       {"an attack on a fallen enemy is aimed anew",
        [](choosing& k) {
-         k.t.fight->commands[0] = attackAction;
-         k.t.fight->targets[0] = 5;
+         inside(k.t).fight->commands[0] = attackAction;
+         inside(k.t).fight->targets[0] = 5;
        },
        {1},
        attackAction,
        6},
       {"a sealed member attacks",
-       [](choosing& k) { k.t.State.Members[0].bytes[memberStatus] = sealed; },
+       [](choosing& k) { inside(k.t).State.Members[0].bytes[memberStatus] = sealed; },
        {0},
        attackAction,
        4},
       {"a paralysed ally is cured",
-       [](choosing& k) { k.t.State.Members[1].bytes[memberStatus] = Paralyzed; },
+       [](choosing& k) { inside(k.t).State.Members[1].bytes[memberStatus] = Paralyzed; },
        {},
        7,
        1},
       {"a confused ally is cured",
-       [](choosing& k) { k.t.State.Members[1].bytes[memberStatus] = confused; },
+       [](choosing& k) { inside(k.t).State.Members[1].bytes[memberStatus] = confused; },
        {},
        11,
        1},
       {"the strongest heal for an ally at half HP",
-       [](choosing& k) { k.t.State.Members[1].setWord(memberHP, 50); },
+       [](choosing& k) { inside(k.t).State.Members[1].setWord(memberHP, 50); },
        {},
        4,
        1},
       {"no heal without the MP",
        [](choosing& k) {
-         k.t.State.Members[1].setWord(memberHP, 50);
-         k.t.State.Members[0].setWord(memberMP, 39);
+         inside(k.t).State.Members[1].setWord(memberHP, 50);
+         inside(k.t).State.Members[0].setWord(memberMP, 39);
        },
        {0},
        attackAction,
        4},
       {"the last strong enough attack spell the enemy takes",
        [](choosing& k) {
-         auto& r = k.t.fight->enemies[0].resists;
+         auto& r = inside(k.t).fight->enemies[0].resists;
          r[2] = 0x0C;  // spells 20 and 21
          r[3] = 0x81;  // 24 and 31
-         k.t.fight->enemies[0].defence = 40;
+         inside(k.t).fight->enemies[0].defence = 40;
        },
        {0},
        24,
        4},
       {"spells below the threshold are not used",
        [](choosing& k) {
-         k.t.fight->enemies[0].resists = {0xFF, 0xFF, 0xFF, 0xFF};
-         k.t.fight->stats[0].attack = 100;
+         inside(k.t).fight->enemies[0].resists = {0xFF, 0xFF, 0xFF, 0xFF};
+         inside(k.t).fight->stats[0].attack = 100;
        },
        {0},
        attackAction,
        4},
       {"not on a hidden enemy",
        [](choosing& k) {
-         k.t.fight->enemies[0].resists = {0xFF, 0xFF, 0xFF, 0xFF};
-         k.t.fight->stats[0].attack = 0;
-         k.t.fight->hidden[4] = k.t.fight->hidden[6] = true;
+         inside(k.t).fight->enemies[0].resists = {0xFF, 0xFF, 0xFF, 0xFF};
+         inside(k.t).fight->stats[0].attack = 0;
+         inside(k.t).fight->hidden[4] = inside(k.t).fight->hidden[6] = true;
        },
        {0},
        attackAction,
        4},
       {"a confused member attacks the party",
        [](choosing& k) {
-         k.t.State.Members[0].bytes[memberStatus] = confused;
-         k.t.fight->commands[0] = 3;
+         inside(k.t).State.Members[0].bytes[memberStatus] = confused;
+         inside(k.t).fight->commands[0] = 3;
        },
        {10},
        attackAction,
        1},
       {"a confused member casts 7 on a paralysed enemy",
        [](choosing& k) {
-         k.t.State.Members[0].bytes[memberStatus] = confused;
-         k.t.fight->enemies[1].status = Paralyzed;  // down: not this one
-         k.t.fight->enemies[2].status = Paralyzed;
+         inside(k.t).State.Members[0].bytes[memberStatus] = confused;
+         inside(k.t).fight->enemies[1].status = Paralyzed;  // down: not this one
+         inside(k.t).fight->enemies[2].status = Paralyzed;
        },
        {},
        7,
@@ -1196,8 +1198,8 @@ TEST(MemberChoice, EnteredCommandsAndAutomaticBattle) {
     prepare(k, 40);
     c.setUp(k);
     k.t.chooseAction(0);
-    EXPECT_EQ(k.t.fight->action, c.action);
-    EXPECT_EQ(k.t.fight->target, c.target);
+    EXPECT_EQ(inside(k.t).fight->action, c.action);
+    EXPECT_EQ(inside(k.t).fight->target, c.target);
   }
 }
 
@@ -1232,7 +1234,7 @@ TEST(Strike, PowerDefenceGuardDodgeCriticalAndClumsiness) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     choosing k(c.draws, {10, 10}, {foe("A", 10, 10), foe("B", 10, 50)});
-    fight& f = *k.t.fight;
+    fight& f = *inside(k.t).fight;
     if (c.attacker == 0) {
       f.stats[0].attack = c.attack;
     } else {
@@ -1246,12 +1248,12 @@ TEST(Strike, PowerDefenceGuardDodgeCriticalAndClumsiness) {
     } else {
       f.stats[1].defence = c.defence;
       f.stats[1].luck = c.luck;
-      k.t.State.Members[1].setWord(memberHP, c.hp);
-      k.t.State.Members[1].setWord(memberMaxHP, 999);
+      inside(k.t).State.Members[1].setWord(memberHP, c.hp);
+      inside(k.t).State.Members[1].setWord(memberMaxHP, 999);
     }
     f.target = c.target;
     EXPECT_EQ(k.t.strike(c.attacker), c.want);
-    EXPECT_EQ(c.target == 5 ? f.enemies[1].hp : k.t.State.Members[1].HP(), c.hpAfter);
+    EXPECT_EQ(c.target == 5 ? f.enemies[1].hp : inside(k.t).State.Members[1].HP(), c.hpAfter);
     bool critical = false;
     for (const Text& text : k.t.VisibleText())
       critical |= text.Value == "会心の一撃！" || text.Value == "痛恨の一撃！";
@@ -1265,11 +1267,11 @@ TEST(DamageReport, BlinksAndVanishesAtTheirPace) {
   played p = start(
       fieldWork(), draws, [](logicTask& t) { fighting(t, {10}, {foe("SLIME", 10, 10)}); },
       [](logicTask& t) {
-        t.fight->target = 4;
+        inside(t).fight->target = 4;
         t.damageReport(3);
       });
   std::vector<int> shown;
-  while (p.step("-")) shown.push_back(p.t().fight->shown[0]);
+  while (p.step("-")) shown.push_back(inside(p.t()).fight->shown[0]);
   EXPECT_EQ(shown, (std::vector<int>{0, 0, 0, 2, 2, 2, 1, 1, 1, 2, 2, 2, 1, 1, 1, 2, 2, 2}));
   EXPECT_TRUE(p.shown("SLIMEは3 p.のダメージ！")) << p.texts;
   EXPECT_EQ(p.sounds, (std::vector<Sound>{{EffectSound, 22}}));
@@ -1281,14 +1283,14 @@ TEST(DamageReport, BlinksAndVanishesAtTheirPace) {
         fieldWork(), none, [](logicTask& t) { fighting(t, {10}, {foe("SLIME", 0, 10)}); },
         [](logicTask& t) { t.knockedOut(4); });
     std::vector<int> states;
-    while (down.step(keys)) states.push_back(down.t().fight->shown[0]);
+    while (down.step(keys)) states.push_back(inside(down.t()).fight->shown[0]);
     EXPECT_TRUE(down.shown("SLIMEを倒した！")) << down.texts;
-    EXPECT_EQ(down.t().fight->shown[0], pictureGone);
+    EXPECT_EQ(inside(down.t()).fight->shown[0], pictureGone);
     if (std::string_view(keys) == "S") {
       EXPECT_TRUE(states.empty()) << "gone at once";
     } else {
       EXPECT_EQ(states.size(), 20u);
-      EXPECT_EQ(down.t().debt, 640);
+      EXPECT_EQ(inside(down.t()).debt, 640);
     }
   }
   testkit::ScriptedRand none({});
@@ -1311,61 +1313,61 @@ TEST(StrikeAction, ChargeExplodeDrainAndLeave) {
       {"a charge is struck back",
        chargeAction,
        [](logicTask& t) {
-         t.fight->enemies[0].attack = 10;
-         t.fight->stats[0].attack = 10;
-         t.fight->order = {4, 0, 0, -1, -1, -1, -1, -1, -1};
+         inside(t).fight->enemies[0].attack = 10;
+         inside(t).fight->stats[0].attack = 10;
+         inside(t).fight->order = {4, 0, 0, -1, -1, -1, -1, -1, -1};
        },
        // Charger: vary 10 (2 draws), luck, critical, clumsy; counter: vary 10, critical.
        {0, 0, 16000, 16000, 0, 0, 16000},
        {"が突撃してきた！", "M0は10 p.のダメージ！", "M0の反撃！", "SLIMEは5 p.のダメージ！"},
        [](logicTask& t) {
-         EXPECT_EQ(t.State.Members[0].HP(), 20);
-         EXPECT_EQ(t.fight->enemies[0].hp, 45) << "guarding halves the counter";
-         EXPECT_EQ(t.fight->order, (std::array{4, -1, -1, -1, -1, -1, -1, -1, -1}));
-         EXPECT_EQ(t.fight->target, 4);
+         EXPECT_EQ(inside(t).State.Members[0].HP(), 20);
+         EXPECT_EQ(inside(t).fight->enemies[0].hp, 45) << "guarding halves the counter";
+         EXPECT_EQ(inside(t).fight->order, (std::array{4, -1, -1, -1, -1, -1, -1, -1, -1}));
+         EXPECT_EQ(inside(t).fight->target, 4);
        }},
       {"a charge that fells gets no counter",
        chargeAction,
        [](logicTask& t) {
-         t.fight->enemies[0].attack = 40;
-         t.fight->order = {4, 0, -1, -1, -1, -1, -1, -1, -1};
+         inside(t).fight->enemies[0].attack = 40;
+         inside(t).fight->order = {4, 0, -1, -1, -1, -1, -1, -1, -1};
        },
        {0, 0, 16000, 16000},
        {"M0は気絶してしまった‥‥"},
        [](logicTask& t) {
-         EXPECT_EQ(t.State.Members[0].HP(), 0);
-         EXPECT_EQ(t.fight->order[1], 0);
-         EXPECT_FALSE(t.fight->guarding[4]);
+         EXPECT_EQ(inside(t).State.Members[0].HP(), 0);
+         EXPECT_EQ(inside(t).fight->order[1], 0);
+         EXPECT_FALSE(inside(t).fight->guarding[4]);
        }},
       {"an explosion hits each standing member, hidden ones passed over",
        explodeAction,
        [](logicTask& t) {
-         t.fight->target = 4;
-         t.fight->enemies[0].maxHP = 40;
+         inside(t).fight->target = 4;
+         inside(t).fight->enemies[0].maxHP = 40;
        },
        {},
        {"が自爆した！", "BATは10 p.のダメージ！", "IMPは隠れている‥‥"},
        [](logicTask& t) {
-         EXPECT_EQ(t.fight->enemies[0].hp, 0);
-         EXPECT_EQ(t.fight->enemies[0].maxHP, 40);
-         EXPECT_EQ(t.fight->enemies[1].hp, 40);
-         EXPECT_EQ(t.fight->enemies[2].hp, 50);
-         EXPECT_EQ(t.fight->target, 4);
+         EXPECT_EQ(inside(t).fight->enemies[0].hp, 0);
+         EXPECT_EQ(inside(t).fight->enemies[0].maxHP, 40);
+         EXPECT_EQ(inside(t).fight->enemies[1].hp, 40);
+         EXPECT_EQ(inside(t).fight->enemies[2].hp, 50);
+         EXPECT_EQ(inside(t).fight->target, 4);
        }},
       {"a drain beyond the MP takes nothing",
        drainAction,
-       [](logicTask& t) { t.State.Members[0].setWord(memberMP, 5); },
+       [](logicTask& t) { inside(t).State.Members[0].setWord(memberMP, 5); },
        {0, 16000},  // vary(10): 10 - 0
        {"M0はＭＰを10 p.奪われた！"},
-       [](logicTask& t) { EXPECT_EQ(t.State.Members[0].MP(), 5); }},
+       [](logicTask& t) { EXPECT_EQ(inside(t).State.Members[0].MP(), 5); }},
       {"leaving takes the enemy out",
        leaveAction,
        nullptr,
        {},
        {"は逃げ出した！"},
        [](logicTask& t) {
-         EXPECT_EQ(t.fight->enemies[0].maxHP, 0);
-         EXPECT_EQ(t.fight->shown[0], pictureGone);
+         EXPECT_EQ(inside(t).fight->enemies[0].maxHP, 0);
+         EXPECT_EQ(inside(t).fight->shown[0], pictureGone);
        }},
   };
   for (const auto& c : cases) {
@@ -1377,10 +1379,10 @@ TEST(StrikeAction, ChargeExplodeDrainAndLeave) {
         fieldWork(), draws,
         [action, setUp](logicTask& t) {
           fighting(t, {30}, {foe("SLIME", 50, 50), foe("BAT", 50, 50), foe("IMP", 50, 50)});
-          t.fight->hidden[6] = true;
-          t.fight->shown.fill(pictureShown);
-          t.fight->action = action;
-          t.fight->target = 0;
+          inside(t).fight->hidden[6] = true;
+          inside(t).fight->shown.fill(pictureShown);
+          inside(t).fight->action = action;
+          inside(t).fight->target = 0;
           if (setUp) setUp(t);
         },
         [](logicTask& t) { t.strikeAction(4); });

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "internal/classic/scripted_play.h"
+#include "internal/classic/task_probe.h"
 
 namespace classic {
 namespace {
@@ -69,7 +70,7 @@ TEST(Choose, PlacesItemsByColumnAndTheCursorBlinks) {
   });
   ASSERT_TRUE(g->Update(Input{}));
   const logicTask& task = engineSide::task(*g);
-  const Window& w = *task.windows.back();
+  const Window& w = *inside(task).windows.back();
   EXPECT_EQ(w.Texts, (std::vector<Text>{{12, 2, 0, "a"},
                                         {12, 3, 0, "b"},
                                         {12, 4, 0, "c"},
@@ -155,8 +156,8 @@ TEST(AskEvent, AsksUntilAnsweredUnlessCancelMeansNo) {
       EXPECT_EQ(running, i + 1 < c.keys.size()) << "update " << i + 1;
       if (!running) break;
       // The message window and one question over it.
-      ASSERT_EQ(task.windows.size(), 2u);
-      const Window& q = *task.windows.back();
+      ASSERT_EQ(inside(task).windows.size(), 2u);
+      const Window& q = *inside(task).windows.back();
       EXPECT_EQ(q.Texts, (std::vector<Text>{{38, 8, 0, "はい　"}, {38, 9, 0, "いいえ"}}));
       if (i == 0) {
         EXPECT_EQ(q.Cursor->Column, 36);
@@ -164,20 +165,20 @@ TEST(AskEvent, AsksUntilAnsweredUnlessCancelMeansNo) {
       }
     }
     EXPECT_EQ(answer, c.yes);
-    EXPECT_TRUE(task.windows.empty());
-    EXPECT_FALSE(task.message.open);
+    EXPECT_TRUE(inside(task).windows.empty());
+    EXPECT_FALSE(inside(task).message.open);
   }
 }
 
 TEST(Gold, TheGoldWindowShowsTheWideAmount) {
   auto g = playing([](logicTask& task) {
-    task.State.Gold = 1234;
+    inside(task).State.Gold = 1234;
     task.showGold();
   });
   EXPECT_FALSE(g->Update(Input{}));
   const logicTask& task = engineSide::task(*g);
-  ASSERT_EQ(task.windows.size(), 1u);
-  const Window& w = *task.windows.front();
+  ASSERT_EQ(inside(task).windows.size(), 1u);
+  const Window& w = *inside(task).windows.front();
   EXPECT_EQ(w.Bounds(), (rectangle{416, 312, 608, 360}));
   EXPECT_EQ(w.Texts, (std::vector<Text>{{54, 14, 0, "Ｇ／\u3000\u3000\u3000\u3000１２３４"}}));
 }

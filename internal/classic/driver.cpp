@@ -22,43 +22,38 @@ int Input::key() const {
   return 0;
 }
 
-namespace {
-
-base::Status fill(logicTask& t, base::ViewPtr data, const newGame& fresh,
-                  std::shared_ptr<const Tiles> tiles) {
-  t.State = fresh.state;
-  t.tables = fresh.tables;
-  t.data = std::move(data);
-  t.tiles = std::move(tiles);
-  t.titled = true;
-  t.bank = bankOf(t.State.Screen);
-  t.alive = true;
-  object& player = t.objects[0];
+base::Status logicTask::setUp(base::ViewPtr data, const newGame& fresh, std::shared_ptr<const Tiles> tiles) {
+  State = fresh.state;
+  tables = fresh.tables;
+  this->data = std::move(data);
+  this->tiles = std::move(tiles);
+  titled = true;
+  bank = bankOf(State.Screen);
+  alive = true;
+  object& player = objects[0];
   player = object{};
   player.x = fresh.start.X;
   player.y = fresh.start.Y;
   player.dir = South;
-  BASE_RETURN_IF_ERROR(t.loadBank());
-  t.copyScreen();
-  BASE_RETURN_IF_ERROR(t.loadPlayer(t.playerFigure()));
-  for (int i = 1; i < objectCount; ++i) t.objects[static_cast<size_t>(i)].x = removed;
+  BASE_RETURN_IF_ERROR(loadBank());
+  copyScreen();
+  BASE_RETURN_IF_ERROR(loadPlayer(playerFigure()));
+  for (int i = 1; i < objectCount; ++i) objects[static_cast<size_t>(i)].x = removed;
   return base::Ok();
 }
-
-}  // namespace
 
 base::Status prepare(logicTask& t, base::ViewPtr data) {
   if (!data) return base::Error::New("no data");
   BASE_ASSIGN_OR_RETURN(auto fresh, newState(*data));
   BASE_ASSIGN_OR_RETURN(auto palette, LoadPalette(*data, "PALET.DAT"));
   BASE_ASSIGN_OR_RETURN(auto tiles, LoadTiles(*data, palette));
-  return fill(t, std::move(data), fresh, std::make_shared<const Tiles>(std::move(tiles)));
+  return t.setUp(std::move(data), fresh, std::make_shared<const Tiles>(std::move(tiles)));
 }
 
 base::Status prepare(logicTask& t, base::ViewPtr data, std::shared_ptr<const Tiles> tiles) {
   if (!data) return base::Error::New("no data");
   BASE_ASSIGN_OR_RETURN(auto fresh, newState(*data));
-  return fill(t, std::move(data), fresh, std::move(tiles));
+  return t.setUp(std::move(data), fresh, std::move(tiles));
 }
 
 void logicTask::run() {
@@ -150,13 +145,14 @@ bool Game::Update(const classic::Input& in) {
   return true;
 }
 
-void Game::noteHistoryButton() {
-  historyState& h = task->historyState;
-  if (comforts.keepHistory && task->input.History && !h.historyHeld) {
-    h.historyAsked = true;
-    h.askedAt = task->clock;
+void Game::noteHistoryButton() { task->noteHistoryButton(); }
+
+void logicTask::noteHistoryButton() {
+  if (comforts.keepHistory && input.History && !historyState.historyHeld) {
+    historyState.historyAsked = true;
+    historyState.askedAt = clock;
   }
-  h.historyHeld = task->input.History;
+  historyState.historyHeld = input.History;
 }
 
 std::vector<classic::Sound> Game::TakeSounds() {
@@ -174,20 +170,22 @@ void Game::Close() {
   ended();
 }
 
-std::pair<EventTrace, bool> Game::TracedEvent() const {
-  EventTrace t = task->traced;
-  t.Running = task->historyState.inEvent;
-  return {t, task->tracing};
+std::pair<EventTrace, bool> Game::TracedEvent() const { return task->tracedEvent(); }
+
+std::pair<EventTrace, bool> logicTask::tracedEvent() const {
+  EventTrace t = traced;
+  t.Running = historyState.inEvent;
+  return {t, tracing};
 }
 
-int Game::Map() const { return task->bank; }
+int Game::Map() const { return task->mapBank(); }
 
 std::vector<Text> Game::VisibleText() const { return task->VisibleText(); }
 void Game::Compose(base::PalettedImage& dst) const { task->Compose(dst); }
 std::vector<base::Color> Game::Palette() const { return task->Palette(); }
 base::Color Game::Ink() const { return task->Palette()[15]; }
 base::Color Game::Paper() const { return task->Palette()[0]; }
-int Game::Shake() const { return -task->shake; }
+int Game::Shake() const { return -task->shakeOffset(); }
 int Game::ScreenLine(int y) const { return task->ScreenLine(y); }
 
 void Game::OverlayMenu(double opacity) { comforts.menuOpacity = std::clamp(opacity, 0.0, 1.0); }

@@ -7,6 +7,7 @@
 
 #include "internal/classic/game.h"
 #include "internal/classic/logic_task.h"
+#include "internal/classic/task_probe.h"
 #include "internal/testkit/classic_work.h"
 #include "internal/testkit/testkit.h"
 
@@ -94,7 +95,7 @@ TEST(LockStep, HostAndLogicTakeTurns) {
   std::vector<int> seen;
   auto g = playing([&](logicTask& task) {
     for (int i = 0; i < 3; ++i) {
-      seen.push_back(task.clock * 10 + (task.input.Confirm ? 1 : 0));
+      seen.push_back(inside(task).clock * 10 + (inside(task).input.Confirm ? 1 : 0));
       task.effect(i);
       task.frame();
     }
@@ -111,9 +112,9 @@ TEST(LockStep, HostAndLogicTakeTurns) {
   EXPECT_EQ(g->TakeSounds(), (std::vector<Sound>{{EffectSound, 1}, {EffectSound, 2}}));
   EXPECT_TRUE(g->Err().ok());
   const logicTask& task = engineSide::task(*g);
-  int clock = task.clock;
+  int clock = inside(task).clock;
   EXPECT_FALSE(g->Update(held("C")));
-  EXPECT_EQ(task.clock, clock);
+  EXPECT_EQ(inside(task).clock, clock);
 }
 
 TEST(LockStep, AFatalErrorDeepInsideEndsThePlay) {
@@ -287,8 +288,8 @@ TEST(LockStep, HistoryButtonIsAskedOncePerPress) {
     std::vector<int> asked;
     auto g = playing([&](logicTask& task) {
       for (;;) {
-        if (task.historyState.historyAsked) asked.push_back(task.historyState.askedAt);
-        task.historyState.historyAsked = false;
+        if (inside(task).historyState.historyAsked) asked.push_back(inside(task).historyState.askedAt);
+        inside(task).historyState.historyAsked = false;
         task.frame();
       }
     });
@@ -315,7 +316,7 @@ TEST(Waits, MillisecondsCarryTheirRemainder) {
     std::vector<int> updates;
     for (int ms : c.ms) updates.push_back(task.delayUpdates(ms));
     EXPECT_EQ(updates, c.updates);
-    EXPECT_EQ(task.debt, c.debt);
+    EXPECT_EQ(inside(task).debt, c.debt);
   }
 }
 
@@ -326,9 +327,9 @@ TEST(Waits, DelayWaitsWholeUpdates) {
   for (const auto& c : cases) {
     auto g = playing([&](logicTask& task) { task.delay(c.ms); });
     logicTask& task = engineSide::task(*g);
-    task.debt = c.debt;
+    inside(task).debt = c.debt;
     EXPECT_EQ(updatesUntilEnd(*g, {Input{}}), c.endsAt) << c.ms;
-    EXPECT_EQ(task.debt, c.debtAfter) << c.ms;
+    EXPECT_EQ(inside(task).debt, c.debtAfter) << c.ms;
   }
 }
 
@@ -456,7 +457,7 @@ TEST(Input, DirectionAndKey) {
 
 TEST(Setters, ClampTheirValues) {
   Game g;
-  const Comforts& comforts = engineSide::task(g).comforts;
+  const Comforts& comforts = inside(engineSide::task(g)).comforts;
   struct Case {
     int slots, extra;
   } cases[] = {{2, 0}, {4, 0}, {6, 2}, {8, 4}, {12, 4}};
@@ -497,7 +498,7 @@ TEST(Setters, EachSwitchesOnItsOwnComfortOnly) {
   for (const auto& c : cases) {
     Game g;
     // What the logic task reads.
-    const Comforts& seen = engineSide::task(g).comforts;
+    const Comforts& seen = inside(engineSide::task(g)).comforts;
     Comforts want;
     want.*c.flag = true;
     (g.*c.set)();
@@ -520,19 +521,19 @@ TEST(NewGame, StartsAtTheStartPlaceWithTheWorksFiles) {
   ASSERT_TRUE(made.has_value()) << made.error().Message();
   Game& g = **made;
   logicTask& t = engineSide::task(g);
-  EXPECT_TRUE(t.titled);
-  EXPECT_TRUE(t.alive);
+  EXPECT_TRUE(inside(t).titled);
+  EXPECT_TRUE(inside(t).alive);
   EXPECT_EQ(g.Map(), 5);
-  EXPECT_EQ(t.State.Screen, 300);
-  EXPECT_EQ(t.buffer[5], 44);
-  ASSERT_TRUE(t.level != nullptr);
-  EXPECT_EQ(t.level->events.size(), 1u);
-  EXPECT_EQ(t.objects[0].x, 7);
-  EXPECT_EQ(t.objects[0].y, 4);
-  EXPECT_EQ(t.objects[0].dir, South);
-  EXPECT_EQ(t.objects[0].figure, 6);
-  EXPECT_EQ(t.sprites.count("CHR06.DAT"), 1u);
-  for (int i = 1; i < objectCount; ++i) ASSERT_EQ(t.objects[static_cast<size_t>(i)].x, removed) << i;
+  EXPECT_EQ(inside(t).State.Screen, 300);
+  EXPECT_EQ(inside(t).buffer[5], 44);
+  ASSERT_TRUE(inside(t).level != nullptr);
+  EXPECT_EQ(inside(t).level->events.size(), 1u);
+  EXPECT_EQ(inside(t).objects[0].x, 7);
+  EXPECT_EQ(inside(t).objects[0].y, 4);
+  EXPECT_EQ(inside(t).objects[0].dir, South);
+  EXPECT_EQ(inside(t).objects[0].figure, 6);
+  EXPECT_EQ(inside(t).sprites.count("CHR06.DAT"), 1u);
+  for (int i = 1; i < objectCount; ++i) ASSERT_EQ(inside(t).objects[static_cast<size_t>(i)].x, removed) << i;
   EXPECT_EQ(t.random(), 32767);
   EXPECT_EQ(t.random(), 5);
   auto [trace, any] = g.TracedEvent();
@@ -549,10 +550,10 @@ TEST(NewGame, TheRunEndsWithAFadeAndStopsTheSong) {
   auto made = New(work.View(), nullptr);
   ASSERT_TRUE(made.has_value()) << made.error().Message();
   Game& g = **made;
-  engineSide::task(g).titled = false;
+  inside(engineSide::task(g)).titled = false;
   // The start's fade in, then the end's fade out.
   EXPECT_EQ(updatesUntilEnd(g, {Input{}}), 30 + 32 + 1);
-  EXPECT_EQ(engineSide::task(g).fade, 16);
+  EXPECT_EQ(inside(engineSide::task(g)).fade, 16);
   EXPECT_EQ(g.TakeSounds(), (std::vector<Sound>{{SongSound, 7}, {StopSound, 0}, {StopSound, 0}}));
   EXPECT_TRUE(g.Err().ok());
 }

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "internal/classic/menu_play.h"
+#include "internal/classic/task_probe.h"
 
 namespace classic {
 namespace {
@@ -19,8 +20,8 @@ rectangle bounds(const Window& w) { return rectangle{w.Left, w.Top, w.Right, w.B
 // Every slot used, one each of ids 60 to 109, none of them a sword.
 void fullStock(logicTask& t) {
   for (std::size_t i = 0; i < stockSize; ++i) {
-    t.State.Items[i] = static_cast<std::uint8_t>(60 + i);
-    t.State.Counts[i] = 1;
+    inside(t).State.Items[i] = static_cast<std::uint8_t>(60 + i);
+    inside(t).State.Counts[i] = 1;
   }
 }
 
@@ -62,7 +63,7 @@ TEST(Wear, TheOldPieceEntersTheStockBeforeTheNewOneLeavesIt) {
       {"an empty place with a full stock", noItem,
        [](logicTask& t) {
          fullStock(t);
-         t.State.Items[7] = newSword;
+         inside(t).State.Items[7] = newSword;
        },
        true,
        [](const State& s) {
@@ -75,12 +76,12 @@ TEST(Wear, TheOldPieceEntersTheStockBeforeTheNewOneLeavesIt) {
     idleTask idle;
     logicTask& t = idle.task;
     swords(t);
-    t.State.Members[2] = makeMember({.gear = {c.worn, noItem, noItem, noItem, noItem}});
-    t.State.Party = {noMember, 2, noMember, noMember};
+    inside(t).State.Members[2] = makeMember({.gear = {c.worn, noItem, noItem, noItem, noItem}});
+    inside(t).State.Party = {noMember, 2, noMember, noMember};
     c.stock(t);
     EXPECT_EQ(t.wear(1, newSword), c.want);
-    EXPECT_EQ(t.State.Members[2].bytes[memberGear], newSword);
-    c.check(t.State);
+    EXPECT_EQ(inside(t).State.Members[2].bytes[memberGear], newSword);
+    c.check(inside(t).State);
   }
 }
 
@@ -90,25 +91,26 @@ TEST(Wear, AFullStockRefusesTheChangeEvenForTheLastOfTheNewPiece) {
     idleTask idle;
     logicTask& t = idle.task;
     swords(t);
-    t.State.Members[0] = makeMember({.gear = {oldSword, noItem, noItem, noItem, noItem}});
-    t.State.Party = {0, noMember, noMember, noMember};
+    inside(t).State.Members[0] = makeMember({.gear = {oldSword, noItem, noItem, noItem, noItem}});
+    inside(t).State.Party = {0, noMember, noMember, noMember};
     fullStock(t);
-    t.State.Items[4] = newSword;
-    t.State.Counts[4] = static_cast<std::uint8_t>(count);
-    State before = t.State;
+    inside(t).State.Items[4] = newSword;
+    inside(t).State.Counts[4] = static_cast<std::uint8_t>(count);
+    State before = inside(t).State;
     EXPECT_FALSE(t.wear(0, newSword));
-    EXPECT_EQ(t.State, before);
+    EXPECT_EQ(inside(t).State, before);
   }
 }
 
 // HERO (member 0, may wear the swords) in party slot 0 and BORIS (member 3, may not) in slot 1.
 void twoWearers(logicTask& t) {
   swords(t);
-  for (int id : {oldSword, newSword}) base::PutU16(t.tables.items[static_cast<std::size_t>(id)].bytes, 22, 1);
-  t.State.Members[0] = makeMember(
+  for (int id : {oldSword, newSword})
+    base::PutU16(inside(t).tables.items[static_cast<std::size_t>(id)].bytes, 22, 1);
+  inside(t).State.Members[0] = makeMember(
       {.level = 1, .growth = {5, 0, 10, 0, 0}, .hp = 30, .gear = {oldSword, noItem, noItem, noItem, noItem}});
-  t.State.Members[3] = makeMember({.name = "BORIS", .level = 2, .growth = {7, 0, 10, 0, 0}, .hp = 8});
-  t.State.Party = {0, 3, noMember, noMember};
+  inside(t).State.Members[3] = makeMember({.name = "BORIS", .level = 2, .growth = {7, 0, 10, 0, 0}, .hp = 8});
+  inside(t).State.Party = {0, 3, noMember, noMember};
 }
 
 std::string strength(int value) { return wide(fmt::format("力…{:<4}", value)); }
@@ -123,16 +125,17 @@ TEST(EquipMenu, OnlyGearIsOfferedAndOnlyToItsWearers) {
   });
   const logicTask& t = engineSide::task(*g);
   pressed(*g, {"-", "C", "-"});
-  EXPECT_EQ(textAt(*t.windows[t.windows.size() - 2], 52, 2), "※装備品の選択");
-  State before = t.State;
+  EXPECT_EQ(textAt(*inside(t).windows[inside(t).windows.size() - 2], 52, 2), "※装備品の選択");
+  State before = inside(t).State;
   pressed(*g, {"C", "-", "-"});
-  EXPECT_EQ(bounds(*t.windows.back()), (rectangle{4, 2, 31, 13})) << "a potion is not worn: the list again";
-  EXPECT_EQ(textAt(*t.windows[t.windows.size() - 2], 52, 2), "※装備品の選択");
-  EXPECT_EQ(t.State, before);
+  EXPECT_EQ(bounds(*inside(t).windows.back()), (rectangle{4, 2, 31, 13}))
+      << "a potion is not worn: the list again";
+  EXPECT_EQ(textAt(*inside(t).windows[inside(t).windows.size() - 2], 52, 2), "※装備品の選択");
+  EXPECT_EQ(inside(t).State, before);
 
   pressed(*g, {"D", "-", "C", "-"});
-  const Window& list = *t.windows.back();
-  const Window& panel = *t.windows[t.windows.size() - 2];
+  const Window& list = *inside(t).windows.back();
+  const Window& panel = *inside(t).windows[inside(t).windows.size() - 2];
   EXPECT_EQ(bounds(list), (rectangle{38, 1, 77, 6}));
   EXPECT_EQ(bounds(panel), (rectangle{30, 6, 77, 15}));
   EXPECT_EQ(textAt(list, 42, 2), "HERO");
@@ -142,15 +145,16 @@ TEST(EquipMenu, OnlyGearIsOfferedAndOnlyToItsWearers) {
   EXPECT_EQ(textAt(panel, 39, 10), strength(15)) << "the panel shows slot 0 from the first frame";
 
   pressed(*g, {"D", "-"});
-  EXPECT_EQ(textAt(*t.windows[t.windows.size() - 2], 39, 10), strength(24)) << "and follows the cursor";
+  EXPECT_EQ(textAt(*inside(t).windows[inside(t).windows.size() - 2], 39, 10), strength(24))
+      << "and follows the cursor";
   pressed(*g, {"C", "-", "-"});
   EXPECT_EQ(list.Cursor->Line, 3) << "BORIS cannot be chosen";
-  EXPECT_EQ(t.State.Members[0].bytes[memberGear], oldSword);
+  EXPECT_EQ(inside(t).State.Members[0].bytes[memberGear], oldSword);
 
   pressed(*g, {"U", "-", "C", "-"});
-  EXPECT_EQ(t.State.Members[0].bytes[memberGear], newSword);
-  EXPECT_EQ(t.State.Items[1], oldSword);
-  const Window& result = *t.windows[t.windows.size() - 3];
+  EXPECT_EQ(inside(t).State.Members[0].bytes[memberGear], newSword);
+  EXPECT_EQ(inside(t).State.Items[1], oldSword);
+  const Window& result = *inside(t).windows[inside(t).windows.size() - 3];
   EXPECT_EQ(bounds(result), (rectangle{30, 5, 77, 14}));
   EXPECT_EQ(textAt(result, 33, 6), "HERO");
   EXPECT_EQ(textAt(result, 35, 8), wide(fmt::format("攻撃力…{:<4}", 24))) << "the attack with the new sword";
@@ -167,8 +171,8 @@ TEST(EquipMenu, AFullStockEndsTheMenuWithTheNoticeAndChangesNothing) {
     auto g = playing([&](logicTask& t) {
       twoWearers(t);
       fullStock(t);
-      t.State.Items[0] = newSword;
-      before = t.State;
+      inside(t).State.Items[0] = newSword;
+      before = inside(t).State;
       t.equipMenu();
       returned = true;
     });
@@ -181,7 +185,7 @@ TEST(EquipMenu, AFullStockEndsTheMenuWithTheNoticeAndChangesNothing) {
     EXPECT_FALSE(returned);
     pressed(*g, {"C", "-", "-"});
     EXPECT_TRUE(returned) << "the whole menu ends";
-    EXPECT_EQ(t.State, before);
+    EXPECT_EQ(inside(t).State, before);
   }
 }
 
@@ -195,20 +199,20 @@ TEST(EquipMenu, TakingOffPutsThePieceInTheStockAndEmptiesThePlace) {
   });
   const logicTask& t = engineSide::task(*g);
   pressed(*g, {"-", "D", "-", "C", "-", "C", "-"});
-  const Window& gear = *t.windows.back();
+  const Window& gear = *inside(t).windows.back();
   EXPECT_EQ(bounds(gear), (rectangle{40, 8, 67, 14}));
   EXPECT_EQ(textAt(gear, 44, 9), "武器／OLD" + std::string(13, ' '));
   EXPECT_EQ(textAt(gear, 44, 13), "指輪／" + std::string(16, ' '));
 
-  State before = t.State;
+  State before = inside(t).State;
   pressed(*g, {"U", "-", "C", "-", "-"});
-  EXPECT_EQ(t.State, before) << "an empty place gives nothing";
+  EXPECT_EQ(inside(t).State, before) << "an empty place gives nothing";
 
   pressed(*g, {"D", "-", "C", "-", "-"});
-  EXPECT_EQ(t.State.Members[0].bytes[memberGear], noItem);
-  EXPECT_EQ(t.State.Items[1], oldSword) << "a stack of 99 takes no more";
-  EXPECT_EQ(t.State.Counts[1], 1);
-  const Window& again = *t.windows.back();
+  EXPECT_EQ(inside(t).State.Members[0].bytes[memberGear], noItem);
+  EXPECT_EQ(inside(t).State.Items[1], oldSword) << "a stack of 99 takes no more";
+  EXPECT_EQ(inside(t).State.Counts[1], 1);
+  const Window& again = *inside(t).windows.back();
   EXPECT_EQ(textAt(again, 44, 9), "武器／" + std::string(16, ' '));
   EXPECT_EQ(again.Cursor->Line, 9) << "the cursor stays on the place";
   pressed(*g, {"X", "-", "X", "-", "X", "-"});

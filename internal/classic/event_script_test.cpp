@@ -8,6 +8,7 @@
 #include "internal/classic/battle_play.h"
 #include "internal/classic/logic_task.h"
 #include "internal/classic/scripted_play.h"
+#include "internal/classic/task_probe.h"
 #include "internal/testkit/testkit.h"
 
 namespace classic {
@@ -57,7 +58,7 @@ ran runPage(base::Bytes bytes, std::vector<std::string_view> keys, const workSet
               }).ok());
   for (int n = 1; n <= 2000; ++n) {
     bool going = r.game->Update(held(keys[static_cast<size_t>(n - 1) % keys.size()]));
-    if (int fade = t.fade; fade != (r.fades.empty() ? 0 : r.fades.back())) r.fades.push_back(fade);
+    if (int fade = inside(t).fade; fade != (r.fades.empty() ? 0 : r.fades.back())) r.fades.push_back(fade);
     for (const Text& text : r.game->VisibleText()) r.texts += text.Value + "|";
     auto sounds = r.game->TakeSounds();
     r.sounds.insert(r.sounds.end(), sounds.begin(), sounds.end());
@@ -89,8 +90,8 @@ TEST(EventScript, Pages) {
        idle,
        nullptr,
        [](ran& r) {
-         EXPECT_EQ(r.t().State.Flags[0], 0x04);
-         EXPECT_EQ(r.t().State.Song, 3);
+         EXPECT_EQ(inside(r.t()).State.Flags[0], 0x04);
+         EXPECT_EQ(inside(r.t()).State.Song, 3);
          EXPECT_EQ(r.sounds, (std::vector<Sound>{{SongSound, 3}}));
        }},
       {"yes shows the text and ends at the divider",
@@ -99,7 +100,7 @@ TEST(EventScript, Pages) {
        nullptr,
        [](ran& r) {
          EXPECT_TRUE(shown(r, "あ|")) << r.texts;
-         EXPECT_EQ(r.t().State.Gold, 0);
+         EXPECT_EQ(inside(r.t()).State.Gold, 0);
        }},
       {"no goes on behind the divider",
        {0x3F, 0x2A, 0x02, 0x82, 0xA0, 0x3A, 0x67, 0x0A, 0x00},
@@ -107,7 +108,7 @@ TEST(EventScript, Pages) {
        nullptr,
        [](ran& r) {
          EXPECT_FALSE(shown(r, "あ")) << r.texts;
-         EXPECT_EQ(r.t().State.Gold, 10);
+         EXPECT_EQ(inside(r.t()).State.Gold, 10);
        }},
       {"a colon in a text is text",
        {0x3F, 0x2A, 0x01, 0x3A, 0x3A, 0x67, 0x0A, 0x00},
@@ -115,29 +116,29 @@ TEST(EventScript, Pages) {
        nullptr,
        [](ran& r) {
          EXPECT_TRUE(shown(r, ":|")) << r.texts;
-         EXPECT_EQ(r.t().State.Gold, 0);
+         EXPECT_EQ(inside(r.t()).State.Gold, 0);
        }},
       {"a colon in a text is no divider",
        {0x3F, 0x2A, 0x01, 0x3A, 0x3A, 0x67, 0x0A, 0x00},
        no,
        nullptr,
-       [](ran& r) { EXPECT_EQ(r.t().State.Gold, 10); }},
+       [](ran& r) { EXPECT_EQ(inside(r.t()).State.Gold, 10); }},
       {"no without a divider ends the page",
        {0x3F, 0x2A, 0x01, 0x3A, 0x67, 0x0A, 0x00},
        no,
        nullptr,
-       [](ran& r) { EXPECT_EQ(r.t().State.Gold, 0); }},
+       [](ran& r) { EXPECT_EQ(inside(r.t()).State.Gold, 0); }},
       {"after one yes every divider ends the page",
        {0x3F, 0x67, 0x01, 0x00, 0x3F, 0x3A, 0x67, 0x02, 0x00},
        yes,
        nullptr,
-       [](ran& r) { EXPECT_EQ(r.t().State.Gold, 1); }},
+       [](ran& r) { EXPECT_EQ(inside(r.t()).State.Gold, 1); }},
       {"a song of the page is kept through its battle",
        {0x62, 99, 0x79, 0x01},
        idle,
        nullptr,
        [](ran& r) {
-         EXPECT_EQ(r.t().State.Song, 99);
+         EXPECT_EQ(inside(r.t()).State.Song, 99);
          // The second comes back after the battle, which an empty group gives at once.
          EXPECT_EQ(r.sounds, (std::vector<Sound>{{SongSound, 99}, {SongSound, 99}}));
        }},
@@ -146,46 +147,46 @@ TEST(EventScript, Pages) {
        idle,
        nullptr,
        [](ran& r) {
-         EXPECT_EQ(r.t().State.Song, 1);
+         EXPECT_EQ(inside(r.t()).State.Song, 1);
          EXPECT_EQ(r.sounds, (std::vector<Sound>{{EffectSound, 10}, {SongSound, 2}, {SongSound, 1}}));
        }},
       {"flags from 200 are left alone",
        {0x66, 0xC8, 0x80, 0x66, 0x07, 0x80},
        idle,
-       [](logicTask& t) { t.State.Flags.fill(0xFF); },
+       [](logicTask& t) { inside(t).State.Flags.fill(0xFF); },
        [](ran& r) {
-         EXPECT_EQ(r.t().State.Flags[0], 0xFE);
-         EXPECT_EQ(r.t().State.Flags[24], 0xFF);
+         EXPECT_EQ(inside(r.t()).State.Flags[0], 0xFE);
+         EXPECT_EQ(inside(r.t()).State.Flags[24], 0xFF);
        }},
       {"gold never goes below 0",
        {0x67, 0x05, 0x80},
        idle,
-       [](logicTask& t) { t.State.Gold = 3; },
-       [](ran& r) { EXPECT_EQ(r.t().State.Gold, 0); }},
+       [](logicTask& t) { inside(t).State.Gold = 3; },
+       [](ran& r) { EXPECT_EQ(inside(r.t()).State.Gold, 0); }},
       {"a party brought to 0 HP is lost",
        {0x68, 0xE8, 0x83, 0x67, 0x01, 0x00},
        yes,
        [](logicTask& t) {
-         t.State.Party = {0, 1, 255, 255};
+         inside(t).State.Party = {0, 1, 255, 255};
        },
        [](ran& r) {
          EXPECT_TRUE(shown(r, "全滅してしまった‥‥|")) << r.texts;
-         EXPECT_FALSE(r.t().alive);
-         EXPECT_EQ(r.t().State.Members[1].HP(), 0);
-         EXPECT_EQ(r.t().State.Gold, 0);
+         EXPECT_FALSE(inside(r.t()).alive);
+         EXPECT_EQ(inside(r.t()).State.Members[1].HP(), 0);
+         EXPECT_EQ(inside(r.t()).State.Gold, 0);
          EXPECT_TRUE(r.game->Err().ok()) << r.game->Err().Message();
        }},
       {"no room in the stock",
        {0x69, 0x05, 0x00, 0x67, 0x01, 0x00},
        yes,
        [](logicTask& t) {
-         t.State.Items.fill(1);
-         t.State.Counts.fill(99);
+         inside(t).State.Items.fill(1);
+         inside(t).State.Counts.fill(99);
        },
        [](ran& r) {
          EXPECT_TRUE(shown(r, "持物がいっぱいです。|")) << r.texts;
-         EXPECT_EQ(r.t().State.Gold, 0);
-         EXPECT_EQ(r.t().State.Items[49], 1);
+         EXPECT_EQ(inside(r.t()).State.Gold, 0);
+         EXPECT_EQ(inside(r.t()).State.Items[49], 1);
        }},
       {"a move to row 12",
        {0x6A, 0x05, 0x00, 0xF0},
@@ -203,75 +204,75 @@ TEST(EventScript, Pages) {
        nullptr,
        [](ran& r) {
          EXPECT_TRUE(r.game->Err().ok());
-         EXPECT_EQ(r.t().State.Screen, 1);
-         EXPECT_EQ(r.t().objects[0].x, 19);
-         EXPECT_EQ(r.t().objects[0].y, 11);
+         EXPECT_EQ(inside(r.t()).State.Screen, 1);
+         EXPECT_EQ(inside(r.t()).objects[0].x, 19);
+         EXPECT_EQ(inside(r.t()).objects[0].y, 11);
          EXPECT_EQ(r.updates, 32 + 32 + 1);
-         EXPECT_EQ(r.t().fade, 0);
+         EXPECT_EQ(inside(r.t()).fade, 0);
        }},
       {"unknown codes are one byte each",
        {0x61, 0x64, 0x00},
        idle,
        [](logicTask& t) {
-         t.State.Party = {0, 1, 255, 255};
-         t.State.Members[1].setWord(memberHP, 0);
+         inside(t).State.Party = {0, 1, 255, 255};
+         inside(t).State.Members[1].setWord(memberHP, 0);
        },
        [](ran& r) {
-         EXPECT_EQ(r.t().State.Members[0].Status(), Poisoned);
-         EXPECT_EQ(r.t().State.Members[1].Status(), 0);
+         EXPECT_EQ(inside(r.t()).State.Members[0].Status(), Poisoned);
+         EXPECT_EQ(inside(r.t()).State.Members[1].Status(), 0);
        }},
       {"a member leaves and the party closes up",
        {0x63, 0x01, 0x80},
        idle,
        [](logicTask& t) {
-         t.State.Party = {0, 1, 2, 255};
+         inside(t).State.Party = {0, 1, 2, 255};
        },
        [](ran& r) {
-         EXPECT_EQ(r.t().State.Party, (std::array<std::uint8_t, 4>{0, 2, 255, 255}));
+         EXPECT_EQ(inside(r.t()).State.Party, (std::array<std::uint8_t, 4>{0, 2, 255, 255}));
        }},
       {"a number past the members fills an empty slot",
        {0x63, 0x09, 0x00},
        idle,
        nullptr,
        [](ran& r) {
-         EXPECT_EQ(r.t().State.Party, (std::array<std::uint8_t, 4>{0, 9, 255, 255}));
-         EXPECT_EQ(r.t().objects[0].figure, 0);
+         EXPECT_EQ(inside(r.t()).State.Party, (std::array<std::uint8_t, 4>{0, 9, 255, 255}));
+         EXPECT_EQ(inside(r.t()).objects[0].figure, 0);
        }},
       {"a number of 256 joins no one",
        {0x63, 0x01, 0x01},
        idle,
        nullptr,
        [](ran& r) {
-         EXPECT_EQ(r.t().State.Party, (std::array<std::uint8_t, 4>{0, 255, 255, 255}));
+         EXPECT_EQ(inside(r.t()).State.Party, (std::array<std::uint8_t, 4>{0, 255, 255, 255}));
        }},
       {"a number of 256 removes no one",
        {0x63, 0x00, 0x81},
        idle,
        nullptr,
        [](ran& r) {
-         EXPECT_EQ(r.t().State.Party, (std::array<std::uint8_t, 4>{0, 255, 255, 255}));
+         EXPECT_EQ(inside(r.t()).State.Party, (std::array<std::uint8_t, 4>{0, 255, 255, 255}));
        }},
       {"a join changes the player's figure",
        {0x63, 0x00, 0x80, 0x63, 0x03, 0x00},
        idle,
        nullptr,
        [](ran& r) {
-         EXPECT_EQ(r.t().State.Party, (std::array<std::uint8_t, 4>{3, 255, 255, 255}));
-         EXPECT_EQ(r.t().objects[0].figure, 3);
+         EXPECT_EQ(inside(r.t()).State.Party, (std::array<std::uint8_t, 4>{3, 255, 255, 255}));
+         EXPECT_EQ(inside(r.t()).objects[0].figure, 3);
        }},
       {"a second", {0x65, 0x38}, idle, nullptr, [](ran& r) { EXPECT_EQ(r.updates, 60 + 1); }},
       {"the first living member who can act is paralysed",
        {0x70, 0x67, 0x01, 0x00},
        idle,
        [](logicTask& t) {
-         t.State.Party = {0, 1, 2, 255};
-         t.State.Members[0].setWord(memberHP, 0);
+         inside(t).State.Party = {0, 1, 2, 255};
+         inside(t).State.Members[0].setWord(memberHP, 0);
        },
        [](ran& r) {
-         EXPECT_EQ(r.t().State.Members[0].Status(), 0);
-         EXPECT_EQ(r.t().State.Members[1].Status(), Paralyzed);
-         EXPECT_EQ(r.t().State.Members[2].Status(), 0);
-         EXPECT_EQ(r.t().State.Gold, 1);
+         EXPECT_EQ(inside(r.t()).State.Members[0].Status(), 0);
+         EXPECT_EQ(inside(r.t()).State.Members[1].Status(), Paralyzed);
+         EXPECT_EQ(inside(r.t()).State.Members[2].Status(), 0);
+         EXPECT_EQ(inside(r.t()).State.Gold, 1);
        }},
       {"paralysing the last who can act loses the party",
        {0x70, 0x67, 0x01, 0x00},
@@ -279,39 +280,39 @@ TEST(EventScript, Pages) {
        nullptr,
        [](ran& r) {
          EXPECT_TRUE(shown(r, "全滅してしまった‥‥|")) << r.texts;
-         EXPECT_FALSE(r.t().alive);
-         EXPECT_EQ(r.t().State.Gold, 0);
+         EXPECT_FALSE(inside(r.t()).alive);
+         EXPECT_EQ(inside(r.t()).State.Gold, 0);
        }},
       {"MP up to the level's limit, also for the fallen",
        {0x6D, 0x0A, 0x00},
        idle,
        [](logicTask& t) {
-         t.State.Party = {0, 1, 255, 255};
+         inside(t).State.Party = {0, 1, 255, 255};
          for (int i = 0; i < 2; ++i) {
-           t.State.Members[static_cast<size_t>(i)].setWord(memberMP, 1);
-           t.State.Members[static_cast<size_t>(i)].setWord(memberMaxMP, 99);
+           inside(t).State.Members[static_cast<size_t>(i)].setWord(memberMP, 1);
+           inside(t).State.Members[static_cast<size_t>(i)].setWord(memberMaxMP, 99);
          }
-         t.State.Members[1].setWord(memberHP, 0);
+         inside(t).State.Members[1].setWord(memberHP, 0);
        },
        [](ran& r) {
          for (int i = 0; i < 2; ++i) {
-           EXPECT_EQ(r.t().State.Members[static_cast<size_t>(i)].MaxMP(), 5) << i;
-           EXPECT_EQ(r.t().State.Members[static_cast<size_t>(i)].MP(), 5) << i;
+           EXPECT_EQ(inside(r.t()).State.Members[static_cast<size_t>(i)].MaxMP(), 5) << i;
+           EXPECT_EQ(inside(r.t()).State.Members[static_cast<size_t>(i)].MP(), 5) << i;
          }
        }},
       {"experience for the party",
        {0x78, 0x05, 0x00},
        idle,
        nullptr,
-       [](ran& r) { EXPECT_EQ(r.t().State.Members[0].Exp(), 5); }},
+       [](ran& r) { EXPECT_EQ(inside(r.t()).State.Members[0].Exp(), 5); }},
       {"the end of the game",
        {0x71, 0x67, 0x01, 0x00},
        idle,
        nullptr,
        [](ran& r) {
          EXPECT_EQ(r.sounds, (std::vector<Sound>{{StopSound, 0}}));
-         EXPECT_FALSE(r.t().alive);
-         EXPECT_EQ(r.t().State.Gold, 0);
+         EXPECT_FALSE(inside(r.t()).alive);
+         EXPECT_EQ(inside(r.t()).State.Gold, 0);
        }},
       {"an empty page waits for Confirm and Cancel to be let go",
        {},
@@ -319,7 +320,7 @@ TEST(EventScript, Pages) {
        [](logicTask& t) { t.openMessage(); },
        [](ran& r) {
          EXPECT_EQ(r.updates, 4);
-         EXPECT_FALSE(r.t().message.open);
+         EXPECT_FALSE(inside(r.t()).message.open);
        }},
       {"an empty page does not wait for a direction",
        {},
@@ -330,21 +331,21 @@ TEST(EventScript, Pages) {
        {0x74, 0xFF, 0xFF, 0xF0},
        idle,
        [](logicTask& t) {
-         t.State.Tone = 3;
-         t.State.Song = 8;
+         inside(t).State.Tone = 3;
+         inside(t).State.Song = 8;
        },
        [](ran& r) {
-         EXPECT_EQ(r.t().State.Return, (Place{65535, 0, 12}));
-         EXPECT_EQ(r.t().State.ReturnTone, 3);
-         EXPECT_EQ(r.t().State.ReturnSong, 8);
+         EXPECT_EQ(inside(r.t()).State.Return, (Place{65535, 0, 12}));
+         EXPECT_EQ(inside(r.t()).State.ReturnTone, 3);
+         EXPECT_EQ(inside(r.t()).State.ReturnSong, 8);
        }},
       {"the player turns",
        {0x77, 0x33},
        idle,
        nullptr,
        [](ran& r) {
-         EXPECT_EQ(r.t().objects[0].dir, West);
-         EXPECT_EQ(r.t().objects[0].x, 5);
+         EXPECT_EQ(inside(r.t()).objects[0].dir, West);
+         EXPECT_EQ(inside(r.t()).objects[0].x, 5);
          EXPECT_EQ(r.updates, 7 + 1);
        }},
       {"the player takes a step",
@@ -352,25 +353,25 @@ TEST(EventScript, Pages) {
        idle,
        nullptr,
        [](ran& r) {
-         EXPECT_EQ(r.t().objects[0].dir, East);
-         EXPECT_EQ(r.t().objects[0].x, 6);
-         EXPECT_EQ(r.t().objects[0].step, 0);
+         EXPECT_EQ(inside(r.t()).objects[0].dir, East);
+         EXPECT_EQ(inside(r.t()).objects[0].x, 6);
+         EXPECT_EQ(inside(r.t()).objects[0].step, 0);
        }},
       {"the player walks into the boat",
        {0x77, 0x35},
        idle,
        [](logicTask& t) {
-         t.State.Boat.Screen = 0;
-         t.State.Boat.X = 6;
-         t.State.Boat.Y = 5;
-         t.State.Boat.Figure = 3;
-         t.State.Boat.Song = 9;
+         inside(t).State.Boat.Screen = 0;
+         inside(t).State.Boat.X = 6;
+         inside(t).State.Boat.Y = 5;
+         inside(t).State.Boat.Figure = 3;
+         inside(t).State.Boat.Song = 9;
          t.loadScreen(true);
        },
        [](ran& r) {
-         EXPECT_EQ(r.t().State.Vehicle, OnBoat);
-         EXPECT_EQ(r.t().objects[0].x, 6);
-         EXPECT_EQ(r.t().objects[0].figure, 3);
+         EXPECT_EQ(inside(r.t()).State.Vehicle, OnBoat);
+         EXPECT_EQ(inside(r.t()).objects[0].x, 6);
+         EXPECT_EQ(inside(r.t()).objects[0].figure, 3);
          EXPECT_EQ(r.sounds, (std::vector<Sound>{{SongSound, 9}}));
        }},
       {"a figure turns",
@@ -378,8 +379,8 @@ TEST(EventScript, Pages) {
        idle,
        nullptr,
        [](ran& r) {
-         EXPECT_EQ(r.t().objects[1].dir, East);
-         EXPECT_EQ(r.t().objects[1].x, 5);
+         EXPECT_EQ(inside(r.t()).objects[1].dir, East);
+         EXPECT_EQ(inside(r.t()).objects[1].x, 5);
          EXPECT_EQ(r.updates, 7 + 1);
        }},
       {"a character figure takes the way",
@@ -387,9 +388,9 @@ TEST(EventScript, Pages) {
        idle,
        nullptr,
        [](ran& r) {
-         EXPECT_EQ(r.t().State.Gold, 0);
-         EXPECT_EQ(r.t().objects[1].dir, West);
-         EXPECT_EQ(r.t().objects[1].x, 4);
+         EXPECT_EQ(inside(r.t()).State.Gold, 0);
+         EXPECT_EQ(inside(r.t()).objects[1].dir, West);
+         EXPECT_EQ(inside(r.t()).objects[1].x, 4);
        }},
   };
   for (auto& c : cases) {
@@ -410,13 +411,13 @@ TEST(EventScript, ScreenCommands) {
       {'7', 0, {{EffectSound, 22}}}, {'0', 0, {}},        {'A', 0, {}},
   };
   for (const auto& c : cases) {
-    ran r =
-        runPage({0x65, c.argument, 0x67, 0x01, 0x00}, idle, nullptr, [](logicTask& t) { t.State.Tone = 0; });
-    EXPECT_EQ(r.t().State.Tone, c.tone) << c.argument;
+    ran r = runPage({0x65, c.argument, 0x67, 0x01, 0x00}, idle, nullptr,
+                    [](logicTask& t) { inside(t).State.Tone = 0; });
+    EXPECT_EQ(inside(r.t()).State.Tone, c.tone) << c.argument;
     EXPECT_EQ(r.sounds, c.sounds) << c.argument;
-    EXPECT_EQ(r.t().State.Gold, 1) << c.argument << ": the argument is one byte";
-    EXPECT_EQ(r.t().fade, 0) << c.argument;
-    EXPECT_EQ(r.t().shake, 0) << c.argument;
+    EXPECT_EQ(inside(r.t()).State.Gold, 1) << c.argument << ": the argument is one byte";
+    EXPECT_EQ(inside(r.t()).fade, 0) << c.argument;
+    EXPECT_EQ(inside(r.t()).shake, 0) << c.argument;
   }
 }
 
@@ -447,7 +448,7 @@ TEST(EventScript, AnEscapedBattleSkipsTheRestOfThePage) {
       ASSERT_TRUE(p.enter("逃げる"));
     }
     p.run();
-    EXPECT_EQ(p.t().State.Gold, c.gold);
+    EXPECT_EQ(inside(p.t()).State.Gold, c.gold);
     EXPECT_EQ(p.shown("は逃げ出した！"), c.group == 0) << p.texts;
   }
 }
@@ -458,23 +459,23 @@ TEST(EventScript, AnErasedTileFigureGivesTheMapItsTileBack) {
     w.SetTile(0, 5, 6, 44);
   });
   logicTask& t = r.t();
-  EXPECT_EQ(t.objects[1].x, removed);
-  EXPECT_EQ(t.buffer[5 + 20 * 6], 44);
-  EXPECT_EQ(t.shown[5 + 20 * 6], 44);
+  EXPECT_EQ(inside(t).objects[1].x, removed);
+  EXPECT_EQ(inside(t).buffer[5 + 20 * 6], 44);
+  EXPECT_EQ(inside(t).shown[5 + 20 * 6], 44);
   // Reloading without placing keeps it away; placing brings it back.
   t.loadScreen(false);
-  EXPECT_EQ(t.objects[1].x, removed);
-  EXPECT_EQ(t.buffer[5 + 20 * 6], 44);
+  EXPECT_EQ(inside(t).objects[1].x, removed);
+  EXPECT_EQ(inside(t).buffer[5 + 20 * 6], 44);
   t.loadScreen(true);
-  EXPECT_EQ(t.objects[1].x, 5);
-  EXPECT_EQ(t.buffer[5 + 20 * 6], pieces[70 - firstPiece]);
+  EXPECT_EQ(inside(t).objects[1].x, 5);
+  EXPECT_EQ(inside(t).buffer[5 + 20 * 6], pieces[70 - firstPiece]);
 }
 
 TEST(EventScript, ATileFigureLeavesTheWayToBeReadAsACode) {
   ran r = runPage({0x76, 0x67, 0x01, 0x00}, idle,
                   [](testkit::ClassicWork&, testkit::ClassicEvent& e) { e.pages[0].header[5] = 70; });
-  EXPECT_EQ(r.t().State.Gold, 1);
-  EXPECT_EQ(r.t().objects[1].x, 5);
+  EXPECT_EQ(inside(r.t()).State.Gold, 1);
+  EXPECT_EQ(inside(r.t()).objects[1].x, 5);
 }
 
 TEST(EventScript, WalkingThePlayerOverTheTopGoesOnOnTheScreenAbove) {
@@ -485,13 +486,13 @@ TEST(EventScript, WalkingThePlayerOverTheTopGoesOnOnTheScreenAbove) {
   });
   EXPECT_TRUE(r.game->Err().ok()) << r.game->Err().Message();
   logicTask& t = r.t();
-  EXPECT_EQ(t.State.Screen, 0);
-  EXPECT_EQ(t.objects[0].x, 5);
-  EXPECT_EQ(t.objects[0].y, 11);
-  EXPECT_EQ(t.State.Gold, 1);
-  EXPECT_EQ(t.objects[1].event, 1);
-  EXPECT_EQ(t.objects[1].x, 2);
-  EXPECT_EQ(t.objects[1].y, 2);
+  EXPECT_EQ(inside(t).State.Screen, 0);
+  EXPECT_EQ(inside(t).objects[0].x, 5);
+  EXPECT_EQ(inside(t).objects[0].y, 11);
+  EXPECT_EQ(inside(t).State.Gold, 1);
+  EXPECT_EQ(inside(t).objects[1].event, 1);
+  EXPECT_EQ(inside(t).objects[1].x, 2);
+  EXPECT_EQ(inside(t).objects[1].y, 2);
 }
 
 TEST(EventScript, AShopAtTheEndOfTheBytesReadsOnlyTheClosingMark) {
@@ -500,7 +501,7 @@ TEST(EventScript, AShopAtTheEndOfTheBytesReadsOnlyTheClosingMark) {
     e.pages[3].script = {0x73};
   });
   EXPECT_TRUE(r.game->Err().ok());
-  EXPECT_FALSE(r.t().message.open);
+  EXPECT_FALSE(inside(r.t()).message.open);
 }
 
 TEST(EventScript, AShopThenAnInnOnOnePage) {
@@ -511,16 +512,16 @@ TEST(EventScript, AShopThenAnInnOnOnePage) {
         w.items[5] = {.name = "POTION", .price = 30, .kind = healKind};
         w.gold = 80;
       },
-      [](logicTask& t) { t.State.Members[0].setWord(memberHP, 1); });
+      [](logicTask& t) { inside(t).State.Members[0].setWord(memberHP, 1); });
   logicTask& t = r.t();
   EXPECT_TRUE(r.game->Err().ok()) << r.game->Err().Message();
   EXPECT_TRUE(shown(r, "品物を買う|")) << r.texts;
   EXPECT_TRUE(shown(r, "宿泊料金は50 です。泊まりますか？|")) << r.texts;
-  EXPECT_EQ(t.State.Gold, 30);
-  EXPECT_EQ(t.State.Members[0].HP(), t.State.Members[0].hpLimit());
+  EXPECT_EQ(inside(t).State.Gold, 30);
+  EXPECT_EQ(inside(t).State.Members[0].HP(), inside(t).State.Members[0].hpLimit());
   EXPECT_NE(std::find(r.sounds.begin(), r.sounds.end(), Sound{SongSound, restSong}), r.sounds.end());
-  EXPECT_FALSE(t.message.open);
-  EXPECT_TRUE(t.windows.empty()) << "the page's end closes the message window";
+  EXPECT_FALSE(inside(t).message.open);
+  EXPECT_TRUE(inside(t).windows.empty()) << "the page's end closes the message window";
 }
 
 TEST(EventScript, AClosedPlayEndsTheRunningEvent) {
@@ -528,7 +529,7 @@ TEST(EventScript, AClosedPlayEndsTheRunningEvent) {
   w.events[0] = {testkit::ClassicEvent::At(0, 3, 3, 0, 0, 2)};
   w.events[0][0].pages[0].script = {'*', 2, 0x82, 0xA0};
   auto g = prepared(w.View());
-  engineSide::task(*g).titled = false;
+  inside(engineSide::task(*g)).titled = false;
   ASSERT_TRUE(engineSide::start(*g, [](logicTask& t) { t.run(); }).ok());
   for (int i = 0; i < 40; ++i) ASSERT_TRUE(g->Update(Input{}));
   auto [trace, any] = g->TracedEvent();

@@ -6,6 +6,7 @@
 
 #include "internal/classic/logic_task.h"
 #include "internal/classic/scripted_play.h"
+#include "internal/classic/task_probe.h"
 #include "internal/testkit/testkit.h"
 
 namespace classic {
@@ -19,7 +20,7 @@ struct field {
 
   explicit field(const testkit::ClassicWork& w, std::function<void(logicTask&)> set = nullptr)
       : game(prepared(w.View())), t(engineSide::task(*game)) {
-    t.titled = false;
+    inside(t).titled = false;
     if (set) set(t);
     EXPECT_TRUE(engineSide::start(*game, [](logicTask& task) { task.run(); }).ok());
     for (int i = 0; i < 30; ++i) EXPECT_TRUE(game->Update(Input{}));
@@ -37,7 +38,7 @@ struct field {
   void hold(Input in, int updates) {
     for (int i = 0; i < updates; ++i) ASSERT_TRUE(game->Update(in));
   }
-  object& player() { return t.objects[0]; }
+  object& player() { return inside(t).objects[0]; }
 };
 
 Input dashing(std::string_view keys) {
@@ -76,18 +77,18 @@ TEST(Walking, TouchAndSteppingOn) {
 
   // Bumped: its event runs on every tick while the direction stays held; the player stays.
   f.hold(held("R"), 4);
-  EXPECT_EQ(f.t.State.Gold, 4);
+  EXPECT_EQ(inside(f.t).State.Gold, 4);
   EXPECT_EQ(f.player().x, 5);
   auto [trace, any] = f.game->TracedEvent();
   EXPECT_TRUE(any);
   EXPECT_EQ(trace, (EventTrace{0, 0, false}));
 
   // Stepped on: once the step is complete, and not again while standing there.
-  f.t.State.Gold = 0;
-  EXPECT_GT(f.until(held("L"), [&] { return f.player().x == 4 || f.t.State.Gold != 0; }), 0);
-  EXPECT_EQ(f.t.State.Gold, 0) << "not before the step is complete";
+  inside(f.t).State.Gold = 0;
+  EXPECT_GT(f.until(held("L"), [&] { return f.player().x == 4 || inside(f.t).State.Gold != 0; }), 0);
+  EXPECT_EQ(inside(f.t).State.Gold, 0) << "not before the step is complete";
   f.hold(Input{}, 30);
-  EXPECT_EQ(f.t.State.Gold, 100);
+  EXPECT_EQ(inside(f.t).State.Gold, 100);
   EXPECT_EQ(f.game->TracedEvent().first.Slot, 1);
 }
 
@@ -129,9 +130,9 @@ TEST(Examine, WhatConfirmRuns) {
     field f(w);
     for (auto k : c.keys) f.hold(held(k), 3);
     f.hold(Input{}, 10);
-    EXPECT_EQ(f.t.State.Flags[0], c.flags) << c.name;
+    EXPECT_EQ(inside(f.t).State.Flags[0], c.flags) << c.name;
     if (c.flags == 0) {
-      EXPECT_EQ(f.t.State.Gold, 1) << c.name << ": the entry event ran once";
+      EXPECT_EQ(inside(f.t).State.Gold, 1) << c.name << ": the entry event ran once";
       EXPECT_EQ(f.player().dir, West) << c.name;
     }
   }
@@ -144,24 +145,24 @@ TEST(Doors, AKeyOpensTheDoorForAsLongAsTheBankStays) {
   w.events[0] = {testkit::ClassicEvent::At(0, 18, 5, 60)};
   w.events[0][0].pages[0].script = {'g', 1, 0};
   field f(w, [](logicTask& t) {
-    t.State.Items[0] = 5;
-    t.State.Counts[0] = 1;
+    inside(t).State.Items[0] = 5;
+    inside(t).State.Counts[0] = 1;
   });
   std::vector<Sound> sounds;
   auto onScreen = [&](int screen) {
     auto got = f.game->TakeSounds();
     sounds.insert(sounds.end(), got.begin(), got.end());
-    return f.t.State.Screen == screen && f.player().step == 0;
+    return inside(f.t).State.Screen == screen && f.player().step == 0;
   };
   ASSERT_GT(f.until(held("R"), [&] { return onScreen(1); }), 0);
   ASSERT_GT(f.until(held("L"), [&] { return onScreen(0); }), 0);
   EXPECT_EQ(std::count(sounds.begin(), sounds.end(), Sound{EffectSound, doorEffect}), 1);
-  EXPECT_EQ(f.t.State.Gold, 0) << "an opened door runs no event";
+  EXPECT_EQ(inside(f.t).State.Gold, 0) << "an opened door runs no event";
   ASSERT_GT(f.until(held("L"), [&] { return f.player().x == 17; }), 0);
-  EXPECT_EQ(f.t.objects[1].event, 0);
-  EXPECT_EQ(f.t.objects[1].figure, invisible);
-  EXPECT_EQ(f.t.State.Items[0], 5);
-  EXPECT_EQ(f.t.State.Gold, 0);
+  EXPECT_EQ(inside(f.t).objects[1].event, 0);
+  EXPECT_EQ(inside(f.t).objects[1].figure, invisible);
+  EXPECT_EQ(inside(f.t).State.Items[0], 5);
+  EXPECT_EQ(inside(f.t).State.Gold, 0);
 }
 
 TEST(Doors, OnlyTheKeyOfTheirKindOpensThem) {
@@ -178,12 +179,12 @@ TEST(Doors, OnlyTheKeyOfTheirKindOpensThem) {
     w.items[9] = {.name = "KEY", .kind = c.kind, .value = c.value};
     auto g = prepared(w.View());
     logicTask& t = engineSide::task(*g);
-    t.State.Items[3] = 9;
-    t.objects[1] = figureAt(c.figure, 6, 5);
-    t.objects[1].event = -5;  // no event to write back
-    t.count = 2;
+    inside(t).State.Items[3] = 9;
+    inside(t).objects[1] = figureAt(c.figure, 6, 5);
+    inside(t).objects[1].event = -5;  // no event to write back
+    inside(t).count = 2;
     EXPECT_EQ(t.openDoor(1), c.opens) << int(c.figure) << " " << c.value;
-    EXPECT_EQ(t.objects[1].figure, c.opens ? invisible : c.figure);
+    EXPECT_EQ(inside(t).objects[1].figure, c.opens ? invisible : c.figure);
     auto want = c.opens ? std::vector<Sound>{{EffectSound, doorEffect}} : std::vector<Sound>{};
     EXPECT_EQ(g->TakeSounds(), want);
   }
@@ -197,7 +198,7 @@ TEST(Vehicles, TheBoatOpensNoMenuAndIsLeftForLand) {
   for (int y = 0; y < 12; ++y)
     for (int x = 0; x < 20; ++x) w.SetTile(0, x, y, water);
   w.SetTile(0, 5, 6, ground);
-  field f(w, [](logicTask& t) { t.State.Vehicle = OnBoat; });
+  field f(w, [](logicTask& t) { inside(t).State.Vehicle = OnBoat; });
   EXPECT_EQ(f.player().figure, 3);
 
   f.hold(held("X"), 10);
@@ -207,8 +208,8 @@ TEST(Vehicles, TheBoatOpensNoMenuAndIsLeftForLand) {
   int darkest = 0;
   ASSERT_GT(f.until(held("C"),
                     [&] {
-                      darkest = std::max(darkest, f.t.fade);
-                      return f.t.State.Vehicle == OnFoot && f.t.fade == 0;
+                      darkest = std::max(darkest, inside(f.t).fade);
+                      return inside(f.t).State.Vehicle == OnFoot && inside(f.t).fade == 0;
                     }),
             0);
   EXPECT_EQ(darkest, 15);
@@ -216,10 +217,10 @@ TEST(Vehicles, TheBoatOpensNoMenuAndIsLeftForLand) {
   EXPECT_EQ(f.player().x, 5);
   EXPECT_EQ(f.player().y, 6);
   EXPECT_EQ(f.player().figure, 0);
-  EXPECT_EQ(static_cast<const Place&>(f.t.State.Boat), (Place{0, 5, 5}));
-  auto parked = std::find_if(f.t.objects.begin() + 1, f.t.objects.begin() + f.t.count,
+  EXPECT_EQ(static_cast<const Place&>(inside(f.t).State.Boat), (Place{0, 5, 5}));
+  auto parked = std::find_if(inside(f.t).objects.begin() + 1, inside(f.t).objects.begin() + inside(f.t).count,
                              [](const object& o) { return o.event == boatEvent; });
-  ASSERT_NE(parked, f.t.objects.begin() + f.t.count);
+  ASSERT_NE(parked, inside(f.t).objects.begin() + inside(f.t).count);
   EXPECT_EQ(parked->x, 5);
   EXPECT_EQ(parked->y, 5);
   EXPECT_EQ(parked->figure, 3);
@@ -238,7 +239,7 @@ TEST(Vehicles, BoardingOnTheRowBelowTheScreenPutsThePartyThere) {
   field f(w);
   f.hold(held("C"), 1);
   f.hold(Input{}, 70);
-  EXPECT_EQ(f.t.State.Vehicle, OnBoat);
+  EXPECT_EQ(inside(f.t).State.Vehicle, OnBoat);
   EXPECT_EQ(f.game->TakeSounds(), (std::vector<Sound>{{SongSound, 9}}));
   EXPECT_EQ(f.player().y, 12);
   // Walking on from there neither reads nor steps outside the screen.
@@ -247,7 +248,7 @@ TEST(Vehicles, BoardingOnTheRowBelowTheScreenPutsThePartyThere) {
   EXPECT_EQ(f.player().y, 12);
   base::PalettedImage frame(ScreenWidth, ScreenHeight);
   f.game->Compose(frame);
-  f.t.saves = std::make_shared<anyStore>();
+  inside(f.t).saves = std::make_shared<anyStore>();
   base::Status saved = f.t.writeSave(0);
   ASSERT_FALSE(saved.ok());
   EXPECT_EQ(saved.error().Message(), "invalid screen 0, tile (5, 12) or vehicle 1 in save");
@@ -265,7 +266,7 @@ TEST(Arrive, EncountersComeWhenTheCountRunsOut) {
                   for (int step = 1; step <= 18; ++step) {
                     if (t.arrive()) battles.push_back(step);
                     if (step == 1 || step == 18) {
-                      EXPECT_EQ(t.encounter, 16) << step;
+                      EXPECT_EQ(inside(t).encounter, 16) << step;
                     }
                   }
                 }).ok());
@@ -289,17 +290,17 @@ TEST(Arrive, PoisonHurtsButNeverKills) {
     testkit::ClassicWork w = fieldWork();
     auto g = prepared(w.View());
     logicTask& t = engineSide::task(*g);
-    t.encounter = 5;
-    Member& m = t.State.Members[0];
+    inside(t).encounter = 5;
+    Member& m = inside(t).State.Members[0];
     m.setWord(memberMaxHP, c.maxHP);
     m.setWord(memberHP, c.hp);
     m.bytes[memberStatus] = c.status;
     std::vector<int> fades;
     ASSERT_TRUE(engineSide::start(*g, [](logicTask& task) { EXPECT_FALSE(task.arrive()); }).ok());
-    while (g->Update(Input{})) fades.push_back(t.fade);
+    while (g->Update(Input{})) fades.push_back(inside(t).fade);
     EXPECT_EQ(m.HP(), c.want) << c.maxHP << " " << c.hp;
     EXPECT_EQ(fades, (c.status & Poisoned) ? std::vector<int>{-8} : std::vector<int>{}) << c.maxHP;
-    EXPECT_EQ(t.fade, 0);
+    EXPECT_EQ(inside(t).fade, 0);
   }
 }
 
@@ -321,13 +322,13 @@ TEST(CheckParty, LostOnlyWhenNoneCanActOrAllAreDown) {
     testkit::ClassicWork w = fieldWork();
     auto g = prepared(w.View());
     logicTask& t = engineSide::task(*g);
-    t.State.Party = c.party;
+    inside(t).State.Party = c.party;
     for (int i = 0; i < 2; ++i) {
-      t.State.Members[static_cast<size_t>(i)].setWord(memberHP, c.hp[static_cast<size_t>(i)]);
-      t.State.Members[static_cast<size_t>(i)].bytes[memberStatus] = c.status[static_cast<size_t>(i)];
+      inside(t).State.Members[static_cast<size_t>(i)].setWord(memberHP, c.hp[static_cast<size_t>(i)]);
+      inside(t).State.Members[static_cast<size_t>(i)].bytes[memberStatus] = c.status[static_cast<size_t>(i)];
     }
     t.checkParty();
-    EXPECT_EQ(t.alive, c.alive) << c.name;
+    EXPECT_EQ(inside(t).alive, c.alive) << c.name;
   }
 }
 

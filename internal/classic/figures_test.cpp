@@ -5,6 +5,7 @@
 
 #include "internal/classic/logic_task.h"
 #include "internal/classic/scripted_play.h"
+#include "internal/classic/task_probe.h"
 #include "internal/testkit/classic_work.h"
 #include "internal/testkit/counting_view.h"
 
@@ -12,21 +13,21 @@ namespace classic {
 namespace {
 
 const Picture* frameOf(logicTask& t, const std::string& sheet, std::size_t n) {
-  return &(*t.sprites.at(sheet))[n];
+  return &(*inside(t).sprites.at(sheet))[n];
 }
 
 TEST(Draw, ThePlayerAnimatesInItsDirection) {
   auto g = prepared(fieldWork().View());
   logicTask& t = engineSide::task(*g);
-  t.objects[0] = figureAt(0, 5, 5, West);
+  inside(t).objects[0] = figureAt(0, 5, 5, West);
   struct {
     int clock;
     std::size_t frame;
   } cases[] = {{0, 6}, {16, 6}, {17, 7}, {33, 7}, {34, 6}};
   for (const auto& c : cases) {
-    t.clock = c.clock;
+    inside(t).clock = c.clock;
     t.draw(0, false);
-    EXPECT_EQ(t.objects[0].view.picture.get(), frameOf(t, "CHR00.DAT", c.frame)) << c.clock;
+    EXPECT_EQ(inside(t).objects[0].view.picture.get(), frameOf(t, "CHR00.DAT", c.frame)) << c.clock;
   }
 }
 
@@ -50,23 +51,23 @@ TEST(Draw, StagesOfAStep) {
     auto g = prepared(fieldWork().View());
     if (c.smooth) g->SmoothCharacterWalk();
     logicTask& t = engineSide::task(*g);
-    t.count = 2;
+    inside(t).count = 2;
     int index = c.figure < firstPiece ? 0 : 1;
-    object& o = t.objects[static_cast<size_t>(index)];
+    object& o = inside(t).objects[static_cast<size_t>(index)];
     o = figureAt(c.figure, 5, 5, East, 1);
-    t.clock = 0;
+    inside(t).clock = 0;
     for (const auto& drawing : c.offsets) {
       EXPECT_FALSE(t.drawWalk(index, 3, c.stages, false)) << c.name;
       for (int offset : drawing) {
-        EXPECT_EQ(o.view.position(t.clock).x, 32 * 5 + offset) << c.name << " at " << t.clock;
-        EXPECT_EQ(o.view.position(t.clock).y, 32 * 5) << c.name;
-        ++t.clock;
+        EXPECT_EQ(o.view.position(inside(t).clock).x, 32 * 5 + offset) << c.name << " at " << inside(t).clock;
+        EXPECT_EQ(o.view.position(inside(t).clock).y, 32 * 5) << c.name;
+        ++inside(t).clock;
       }
     }
     EXPECT_TRUE(t.drawWalk(index, 3, c.stages, false)) << c.name;
     EXPECT_EQ(o.x, 6) << c.name;
     EXPECT_EQ(o.step, 0) << c.name;
-    EXPECT_EQ(o.view.position(t.clock + 2).x, 32 * 6) << c.name;
+    EXPECT_EQ(o.view.position(inside(t).clock + 2).x, 32 * 6) << c.name;
   }
 }
 
@@ -75,19 +76,19 @@ TEST(Draw, FiguresWithoutAPicture) {
   work.extra["CHR-A.DAT"] = testkit::SpriteSheet(3);
   auto g = prepared(work.View());
   logicTask& t = engineSide::task(*g);
-  t.count = 2;
+  inside(t).count = 2;
   auto before = std::make_shared<const Picture>(Picture(32, 32));
   struct {
     std::uint8_t figure;
     bool kept;
   } cases[] = {{invisible, false}, {100, true}, {255, true}, {3, true}, {2, false}};
   for (const auto& c : cases) {
-    t.objects[1] = figureAt(c.figure, 2, 2);
-    t.objects[1].view.picture = before;
+    inside(t).objects[1] = figureAt(c.figure, 2, 2);
+    inside(t).objects[1].view.picture = before;
     t.draw(1, false);
-    EXPECT_EQ(t.objects[1].view.picture == before, c.kept) << int(c.figure);
+    EXPECT_EQ(inside(t).objects[1].view.picture == before, c.kept) << int(c.figure);
   }
-  EXPECT_EQ(t.objects[1].view.picture.get(), frameOf(t, "CHR-A.DAT", 2));
+  EXPECT_EQ(inside(t).objects[1].view.picture.get(), frameOf(t, "CHR-A.DAT", 2));
 }
 
 TEST(StandingSheet, TheUnderscoreNameServesWhenTheDashNameIsMissing) {
@@ -97,13 +98,13 @@ TEST(StandingSheet, TheUnderscoreNameServesWhenTheDashNameIsMissing) {
   auto view = std::make_shared<testkit::CountingView>(work.View());
   auto g = prepared(view);
   logicTask& t = engineSide::task(*g);
-  t.count = 3;
-  t.objects[1] = figureAt(4, 2, 2);
-  t.objects[2] = figureAt(9, 3, 2);
+  inside(t).count = 3;
+  inside(t).objects[1] = figureAt(4, 2, 2);
+  inside(t).objects[2] = figureAt(9, 3, 2);
   for (int i = 0; i < 3; ++i) t.drawAll();
   EXPECT_EQ(t.standingSheet(0), "CHR_A.DAT");
   EXPECT_EQ(t.standingSheet(1), "CHR-B.DAT");
-  EXPECT_EQ(t.objects[2].view.picture.get(), frameOf(t, "CHR_A.DAT", 9));
+  EXPECT_EQ(inside(t).objects[2].view.picture.get(), frameOf(t, "CHR_A.DAT", 9));
   EXPECT_EQ(view->reads["CHR_A.DAT"], 1);
   EXPECT_EQ(view->reads["CHR00.DAT"], 1);
 }
@@ -113,8 +114,8 @@ TEST(StandingSheet, WithNeitherThePlayEndsWithTheDashNamesError) {
   work.extra.erase("CHR-A.DAT");
   auto g = prepared(work.View());
   ASSERT_TRUE(engineSide::start(*g, [](logicTask& t) {
-                t.count = 2;
-                t.objects[1] = figureAt(4, 2, 2);
+                inside(t).count = 2;
+                inside(t).objects[1] = figureAt(4, 2, 2);
                 t.draw(1, false);
               }).ok());
   EXPECT_FALSE(g->Update(Input{}));
@@ -127,19 +128,19 @@ TEST(Arrival, TheNextScreenWithItsFiguresAndWithoutThePlayer) {
   auto g = prepared(work.View());
   logicTask& t = engineSide::task(*g);
   paintChips(t);
-  t.objects[0] = figureAt(0, 4, 4);
+  inside(t).objects[0] = figureAt(0, 4, 4);
   t.draw(0, false);
-  t.State.Screen = 1;
+  inside(t).State.Screen = 1;
   t.copyScreen();
-  auto buffer = t.buffer;
-  auto shown = t.shown;
+  auto buffer = inside(t).buffer;
+  auto shown = inside(t).shown;
   Picture p = t.arrival();
-  EXPECT_EQ(t.count, 0);
-  EXPECT_EQ(t.buffer, buffer);
-  EXPECT_EQ(t.shown, shown);
-  EXPECT_EQ(t.objects[1].x, removed);
-  EXPECT_TRUE(t.objects[0].view.picture);
-  const Picture& figure = (*t.sprites.at("CHR-A.DAT"))[1];
+  EXPECT_EQ(inside(t).count, 0);
+  EXPECT_EQ(inside(t).buffer, buffer);
+  EXPECT_EQ(inside(t).shown, shown);
+  EXPECT_EQ(inside(t).objects[1].x, removed);
+  EXPECT_TRUE(inside(t).objects[0].view.picture);
+  const Picture& figure = (*inside(t).sprites.at("CHR-A.DAT"))[1];
   auto at = [&](int cx, int cy, int x, int y) { return p.At(32 * cx + x, 32 * cy + y); };
   EXPECT_EQ(at(2, 2, 16, 16), 4);
   EXPECT_EQ(at(4, 2, 16, 16), figure.At(16, 16));
@@ -155,16 +156,16 @@ TEST(Arrival, ASlideWithTheFiguresPlacedFirst) {
     logicTask& t = engineSide::task(*g);
     paintChips(t);
     t.loadScreen(true);
-    t.objects[0] = figureAt(0, 19, 5, East);
+    inside(t).objects[0] = figureAt(0, 19, 5, East);
     ASSERT_TRUE(engineSide::start(*g, [](logicTask& task) { task.cross(East); }).ok());
     ASSERT_TRUE(g->Update(Input{}));
-    ASSERT_TRUE(t.sliding);
-    EXPECT_EQ(t.sliding->after != nullptr, first);
+    ASSERT_TRUE(inside(t).sliding);
+    EXPECT_EQ(inside(t).sliding->after != nullptr, first);
     if (first) {
-      EXPECT_EQ(t.sliding->after->At(32 * 2 + 16, 32 * 2 + 16), 4);
+      EXPECT_EQ(inside(t).sliding->after->At(32 * 2 + 16, 32 * 2 + 16), 4);
     }
-    EXPECT_EQ(t.count, 2);
-    EXPECT_EQ(t.objects[1].event, 1);
+    EXPECT_EQ(inside(t).count, 2);
+    EXPECT_EQ(inside(t).objects[1].event, 1);
   }
 }
 
@@ -175,20 +176,20 @@ TEST(Arrival, PutsThePreviousScreenBackWhenASheetFails) {
   auto g = prepared(work.View());
   logicTask& t = engineSide::task(*g);
   t.loadScreen(true);
-  auto objects = t.objects;
-  auto shown = t.shown;
+  auto objects = inside(t).objects;
+  auto shown = inside(t).shown;
   ASSERT_TRUE(engineSide::start(*g, [](logicTask& task) {
-                task.State.Screen = 1;
+                inside(task).State.Screen = 1;
                 task.copyScreen();
                 task.arrival();
               }).ok());
   EXPECT_FALSE(g->Update(Input{}));
   EXPECT_NE(g->Err().Message().find("CHR-A.DAT"), std::string::npos);
-  EXPECT_EQ(t.count, 2);
-  EXPECT_EQ(t.shown, shown);
-  EXPECT_EQ(t.buffer[4 + 2 * 20], ground);
-  EXPECT_EQ(t.objects[1].event, objects[1].event);
-  EXPECT_EQ(t.objects[1].figure, invisible);
+  EXPECT_EQ(inside(t).count, 2);
+  EXPECT_EQ(inside(t).shown, shown);
+  EXPECT_EQ(inside(t).buffer[4 + 2 * 20], ground);
+  EXPECT_EQ(inside(t).objects[1].event, objects[1].event);
+  EXPECT_EQ(inside(t).objects[1].figure, invisible);
 }
 
 }  // namespace

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "internal/classic/menu_play.h"
+#include "internal/classic/task_probe.h"
 
 namespace classic {
 namespace {
 
 bool onStack(const logicTask& t, const windowPtr& w) {
-  return std::find(t.windows.begin(), t.windows.end(), w) != t.windows.end();
+  return std::find(inside(t).windows.begin(), inside(t).windows.end(), w) != inside(t).windows.end();
 }
 
 rectangle boundsOf(const Window& w) { return {w.Left, w.Top, w.Right, w.Bottom}; }
@@ -151,7 +152,7 @@ TEST(HelpWindow, AOneLineAreaGrowsDownToItsRowsOfWhichItShowsThree) {
   pane.show({"x"});
   EXPECT_EQ(valuesOf(w), std::vector<std::string>{"x"}) << "the earlier rows are gone";
   EXPECT_EQ(w.Bottom, 11);
-  EXPECT_EQ(std::count(t.windows.begin(), t.windows.end(), pane.window), 1);
+  EXPECT_EQ(std::count(inside(t).windows.begin(), inside(t).windows.end(), pane.window), 1);
 
   pane.show({});
   EXPECT_FALSE(onStack(t, pane.window));
@@ -167,9 +168,9 @@ TEST(HelpWindow, TheBattleAreaKeepsItsBoundsAndShowsOverTheWindowsBelow) {
   EXPECT_EQ(boundsOf(w), (rectangle{16, 0, 63, 5}));
   EXPECT_EQ(textAt(w, 18, 1), std::string(43, 'a'));
   EXPECT_EQ(textAt(w, 18, 2), std::string(7, 'a'));
-  EXPECT_EQ(t.windows, (std::vector<windowPtr>{message, pane.window})) << "the window below stays";
+  EXPECT_EQ(inside(t).windows, (std::vector<windowPtr>{message, pane.window})) << "the window below stays";
   pane.done();
-  EXPECT_EQ(t.windows, std::vector<windowPtr>{message});
+  EXPECT_EQ(inside(t).windows, std::vector<windowPtr>{message});
 }
 
 TEST(ItemHelper, WithdrawsForAnEmptyEntryAndTheFieldMenusWindowUntilItEnds) {
@@ -178,7 +179,7 @@ TEST(ItemHelper, WithdrawsForAnEmptyEntryAndTheFieldMenusWindowUntilItEnds) {
   setItem(t, 4, "KEY", keyKind, 0);
   helpHooks first = t.itemHelper(menuHelp);
   first.show(4);
-  windowPtr w = t.windows.back();
+  windowPtr w = inside(t).windows.back();
   EXPECT_EQ(valuesOf(*w), std::vector<std::string>{"扉を開ける鍵"});
   first.show(noItem);
   EXPECT_FALSE(onStack(t, w));
@@ -191,22 +192,22 @@ TEST(ItemHelper, WithdrawsForAnEmptyEntryAndTheFieldMenusWindowUntilItEnds) {
   helpHooks spells = t.spellHelper(menuHelp);
   EXPECT_FALSE(onStack(t, w)) << "a new list's help replaces the old one";
   spells.show(5);
-  windowPtr s = t.windows.back();
+  windowPtr s = inside(t).windows.back();
   EXPECT_EQ(valuesOf(*s), std::vector<std::string>{"登録した場所へ戻る"});
   spells.show(-1);
   EXPECT_FALSE(onStack(t, s));
   spells.show(5);
   t.endMenuHelp();
   EXPECT_FALSE(onStack(t, s));
-  EXPECT_EQ(t.menuHelpWindow, nullptr);
+  EXPECT_EQ(inside(t).menuHelpWindow, nullptr);
   t.endMenuHelp();
 
   helpHooks battle = t.itemHelper(battleHelp);
   battle.show(4);
   t.endMenuHelp();
-  EXPECT_EQ(t.windows.size(), 1u) << "the battle's help is not the field menu's";
+  EXPECT_EQ(inside(t).windows.size(), 1u) << "the battle's help is not the field menu's";
   battle.done();
-  EXPECT_TRUE(t.windows.empty());
+  EXPECT_TRUE(inside(t).windows.empty());
 }
 
 TEST(CloseMenuMessage, WithdrawsTheMessageWindowOnlyWhenEnabled) {
@@ -214,12 +215,12 @@ TEST(CloseMenuMessage, WithdrawsTheMessageWindowOnlyWhenEnabled) {
   logicTask& t = idle.task;
   t.closeMenuMessage(true);  // no message window yet
   t.menuMessage();
-  windowPtr message = t.message.window;
+  windowPtr message = inside(t).message.window;
   t.closeMenuMessage(false);
   EXPECT_TRUE(onStack(t, message));
   t.closeMenuMessage(true);
   EXPECT_FALSE(onStack(t, message));
-  EXPECT_EQ(t.message.window, message) << "the message state keeps it";
+  EXPECT_EQ(inside(t).message.window, message) << "the message state keeps it";
 }
 
 constexpr int potion = 5;
@@ -229,8 +230,8 @@ constexpr int rope = 6;
 void helpStock(logicTask& t) {
   setItem(t, potion, "POTION", healKind, 8);
   setItem(t, rope, "ROPE", 0, 0);
-  t.State.Members[0] = makeMember({.level = 7, .growth = {0, 0, 10, 10, 0}, .hp = 10});
-  t.State.Party = {0, noMember, noMember, noMember};
+  inside(t).State.Members[0] = makeMember({.level = 7, .growth = {0, 0, 10, 10, 0}, .hp = 10});
+  inside(t).State.Party = {0, noMember, noMember, noMember};
   fillStock(t, {{potion, 3}, {noItem, 0}, {rope, 1}});
 }
 
@@ -247,7 +248,7 @@ TEST(ItemMenu, WithItemHelpShowsTheEffectUnderTheCursorUntilTheMenuEnds) {
                 }).ok());
     const logicTask& t = engineSide::task(g);
     auto help = [&]() -> const Window* {
-      for (const windowPtr& w : t.windows)
+      for (const windowPtr& w : inside(t).windows)
         if (w->Left == 32 && w->Top == 9) return w.get();
       return nullptr;
     };
@@ -259,7 +260,7 @@ TEST(ItemMenu, WithItemHelpShowsTheEffectUnderTheCursorUntilTheMenuEnds) {
       continue;
     }
     ASSERT_NE(help(), nullptr);
-    EXPECT_EQ(t.windows.back().get(), help());
+    EXPECT_EQ(inside(t).windows.back().get(), help());
     EXPECT_EQ(valuesOf(*help()), std::vector<std::string>{"味方1人のＨＰを  8前後回復"});
     EXPECT_EQ(help()->Bottom, 11);
     pressed(g, {"D", "-"});
@@ -275,10 +276,10 @@ TEST(ItemMenu, WithItemHelpShowsTheEffectUnderTheCursorUntilTheMenuEnds) {
     EXPECT_NE(help(), nullptr);
     pressed(g, {"C", "-", "C", "-", "-"});
     EXPECT_EQ(help(), nullptr);
-    ASSERT_TRUE(t.message.window);
-    EXPECT_TRUE(onStack(t, t.message.window));
+    ASSERT_TRUE(inside(t).message.window);
+    EXPECT_TRUE(onStack(t, inside(t).message.window));
     pressed(g, {"C", "-", "-"});
-    EXPECT_FALSE(onStack(t, t.message.window)) << "the list shows again without the message over it";
+    EXPECT_FALSE(onStack(t, inside(t).message.window)) << "the list shows again without the message over it";
     ASSERT_NE(help(), nullptr);
     EXPECT_EQ(valuesOf(*help()), std::vector<std::string>{"味方1人のＨＰを  8前後回復"});
     pressed(g, {"X", "-"});
@@ -299,26 +300,26 @@ TEST(MagicMenu, WithMagicHelpShowsTheSpellUnderTheCursorAndTheMessageLeavesAfter
                   m.bytes[static_cast<std::size_t>(memberSpells + n)] = 255;
                 m.bytes[memberSpells + 3] = 1;
                 m.bytes[memberSpells + 16] = 1;
-                t.State.Members[0] = m;
-                t.State.Party = {0, noMember, noMember, noMember};
+                inside(t).State.Members[0] = m;
+                inside(t).State.Party = {0, noMember, noMember, noMember};
                 t.magicMenu();
                 returned = true;
               }).ok());
   const logicTask& t = engineSide::task(g);
   pressed(g, {"-", "C", "-"});
-  ASSERT_TRUE(t.menuHelpWindow);
-  EXPECT_EQ(t.windows.back(), t.menuHelpWindow);
-  EXPECT_EQ(valuesOf(*t.menuHelpWindow), std::vector<std::string>{"味方全員のＨＰを 30前後回復"});
+  ASSERT_TRUE(inside(t).menuHelpWindow);
+  EXPECT_EQ(inside(t).windows.back(), inside(t).menuHelpWindow);
+  EXPECT_EQ(valuesOf(*inside(t).menuHelpWindow), std::vector<std::string>{"味方全員のＨＰを 30前後回復"});
   pressed(g, {"D", "-"});
-  EXPECT_EQ(valuesOf(*t.menuHelpWindow), std::vector<std::string>{"味方1人のすばやさを上げる"});
+  EXPECT_EQ(valuesOf(*inside(t).menuHelpWindow), std::vector<std::string>{"味方1人のすばやさを上げる"});
   pressed(g, {"D", "-"});
-  EXPECT_FALSE(onStack(t, t.menuHelpWindow)) << "no spell on the third line";
+  EXPECT_FALSE(onStack(t, inside(t).menuHelpWindow)) << "no spell on the third line";
 
   pressed(g, {"U", "-", "U", "-", "C", "-"});
   idle(g, 40);
-  EXPECT_EQ(t.menuHelpWindow, nullptr) << "the cast's message ends the help";
+  EXPECT_EQ(inside(t).menuHelpWindow, nullptr) << "the cast's message ends the help";
   pressed(g, {"C", "-", "-"});
-  EXPECT_FALSE(onStack(t, t.message.window));
+  EXPECT_FALSE(onStack(t, inside(t).message.window));
   pressed(g, {"X", "-"});
   EXPECT_TRUE(returned);
 }

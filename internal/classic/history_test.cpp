@@ -6,6 +6,7 @@
 #include "internal/classic/history.h"
 #include "internal/classic/live_field.h"
 #include "internal/classic/scripted_play.h"
+#include "internal/classic/task_probe.h"
 
 namespace classic {
 namespace {
@@ -23,17 +24,17 @@ TEST(PageLines, TextsInLineThenColumnOrder) {
 
 TEST(HistoryText, PagesWithAnEmptyLineBetween) {
   idleTask idle;
-  idle.task.historyState.history = {{"a", "b"}, {"c"}, {"d"}};
+  inside(idle.task).historyState.history = {{"a", "b"}, {"c"}, {"d"}};
   EXPECT_EQ(idle.task.historyText(), (lines{"a", "b", "", "c", "", "d"}));
 }
 
 TEST(HistoryRequest, AFieldPressLapsesAfterSixUpdates) {
   for (int age : {0, 6, 7}) {
     idleTask idle;
-    classic::historyState& h = idle.task.historyState;
+    classic::historyState& h = inside(idle.task).historyState;
     h.historyAsked = true;
     h.askedAt = 100;
-    idle.task.clock = 100 + age;
+    inside(idle.task).clock = 100 + age;
     EXPECT_EQ(idle.task.historyRequested(), age <= 6) << age;
     EXPECT_FALSE(h.historyAsked) << age;
     EXPECT_FALSE(idle.task.historyRequested()) << age << ": served once";
@@ -49,8 +50,9 @@ struct shown {
 
 shown historyWindow(const logicTask& t) {
   shown s;
-  for (const windowPtr& w : t.windows) {
-    if (w->Left != messageLeft || w->Top != historyTop || w->Right != messageRight || w->Bottom != historyBottom)
+  for (const windowPtr& w : inside(t).windows) {
+    if (w->Left != messageLeft || w->Top != historyTop || w->Right != messageRight ||
+        w->Bottom != historyBottom)
       continue;
     for (const Text& text : w->Texts) {
       if (text.Badge == &upMarker) {
@@ -99,7 +101,7 @@ TEST(ShowHistory, ScrollsByLineAndByWindow) {
     SCOPED_TRACE(n);
     bool closed = false;
     auto g = playing([&, n = n](logicTask& t) {
-      t.historyState.history = {numbered(n)};
+      inside(t).historyState.history = {numbered(n)};
       t.showHistory();
       closed = true;
     });
@@ -122,26 +124,26 @@ TEST(ShowHistory, OverTheWindowsAndOffAgain) {
   bool covered = true, done = false;
   auto g = playing([&](logicTask& t) {
     inside = t.openWindow(20, 9, 30, 10);
-    t.historyState.history = {{"a"}};
-    t.historyState.historyAsked = true;
+    classic::inside(t).historyState.history = {{"a"}};
+    classic::inside(t).historyState.historyAsked = true;
     t.showHistory();
-    covered = t.fieldCovered;
+    covered = classic::inside(t).fieldCovered;
     done = true;
   });
   logicTask& t = engineSide::task(*g);
   ASSERT_TRUE(feed(*g, {"-"}));
-  ASSERT_EQ(t.windows.size(), 3u);
-  EXPECT_EQ(t.windows[0], inside);
-  const Window& title = *t.windows[1];
+  ASSERT_EQ(classic::inside(t).windows.size(), 3u);
+  EXPECT_EQ(classic::inside(t).windows[0], inside);
+  const Window& title = *classic::inside(t).windows[1];
   EXPECT_EQ((std::array{title.Left, title.Top, title.Right, title.Bottom}), (std::array{16, 6, 32, 7}));
   EXPECT_EQ(title.Texts, (std::vector<Text>{{.Column = 18, .Line = 6, .Dy = 16, .Value = "直前の会話履歴"}}));
   EXPECT_EQ(historyWindow(t).first, "a");
-  EXPECT_TRUE(t.fieldCovered);
-  EXPECT_FALSE(t.historyState.historyAsked);
+  EXPECT_TRUE(classic::inside(t).fieldCovered);
+  EXPECT_FALSE(classic::inside(t).historyState.historyAsked);
 
   // Closed with Confirm: the windows go at once, the call returns once Confirm is let go.
   ASSERT_TRUE(feed(*g, {"C", "C"}));
-  EXPECT_EQ(t.windows, std::vector<windowPtr>{inside});
+  EXPECT_EQ(classic::inside(t).windows, std::vector<windowPtr>{inside});
   EXPECT_FALSE(done);
   feed(*g, {"-"});
   EXPECT_TRUE(done);
@@ -164,7 +166,7 @@ liveField historyPlay(const testkit::ClassicWork& w, bool on = true) {
 }
 
 bool historyOpen(const logicTask& t) {
-  for (const windowPtr& w : t.windows)
+  for (const windowPtr& w : classic::inside(t).windows)
     if (w->Top == historyTop && w->Bottom == historyBottom) return true;
   return false;
 }
@@ -186,13 +188,13 @@ TEST(MessageHistory, AConversationRereadInItsLastPage) {
   p.press("C");
   EXPECT_FALSE(historyOpen(p.t));
   p.hold("-", 10);
-  EXPECT_TRUE(p.t.historyState.inEvent);
-  EXPECT_EQ(p.t.State.Gold, 0);
-  EXPECT_EQ(pageLines(*p.t.message.window), lines{"c"});
+  EXPECT_TRUE(inside(p.t).historyState.inEvent);
+  EXPECT_EQ(inside(p.t).State.Gold, 0);
+  EXPECT_EQ(pageLines(*inside(p.t).message.window), lines{"c"});
 
   p.press("C");
-  EXPECT_FALSE(p.t.historyState.inEvent);
-  EXPECT_EQ(p.t.State.Gold, 1);
+  EXPECT_FALSE(inside(p.t).historyState.inEvent);
+  EXPECT_EQ(inside(p.t).State.Gold, 1);
   EXPECT_EQ(p.t.historyText(), (lines{"a", "", "b", "B", "", "c"})) << "the last page once the event is over";
 
   // On the field the same window opens; the next conversation empties the history at its first page.
@@ -202,7 +204,7 @@ TEST(MessageHistory, AConversationRereadInItsLastPage) {
   EXPECT_FALSE(historyOpen(p.t));
   p.hold("C", 3);
   p.hold("-", 3);
-  EXPECT_TRUE(p.t.historyState.history.empty());
+  EXPECT_TRUE(inside(p.t).historyState.history.empty());
   p.press("H");
   EXPECT_FALSE(historyOpen(p.t));
 }
@@ -216,8 +218,8 @@ TEST(MessageHistory, SwitchedOffNothingIsKept) {
   p.press("H");
   EXPECT_FALSE(historyOpen(p.t));
   p.press("C");
-  EXPECT_EQ(p.t.State.Gold, 1);
-  EXPECT_TRUE(p.t.historyState.history.empty());
+  EXPECT_EQ(inside(p.t).State.Gold, 1);
+  EXPECT_TRUE(inside(p.t).historyState.history.empty());
   p.press("H");
   EXPECT_FALSE(historyOpen(p.t));
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "internal/classic/menu_play.h"
+#include "internal/classic/task_probe.h"
 
 namespace classic {
 namespace {
@@ -37,7 +38,7 @@ TEST(StockEntry, PadsTheNameAndShowsCountsAboveOne) {
   EXPECT_EQ(t.stockEntry(2), "やくそう" + std::string(8, ' ') + " ×5 ");
   EXPECT_EQ(t.stockEntry(3), "LONGSWORDLONGSWO ×99");
   EXPECT_EQ(t.stockEntry(4), std::string(22, ' '));
-  t.State.Counts[4] = 7;  // an empty slot's count means nothing
+  inside(t).State.Counts[4] = 7;  // an empty slot's count means nothing
   EXPECT_EQ(t.stockEntry(4), std::string(22, ' '));
 }
 
@@ -46,21 +47,21 @@ void pagedStock(logicTask& t) {
   setItem(t, potion, "POTION", healKind, 5);
   setItem(t, 5, "ROPE", keyKind, 0);
   fillStock(t, {});
-  for (std::size_t i = 0; i < 42; ++i) t.State.Items[i] = potion, t.State.Counts[i] = 1;
-  t.State.Items[40] = 5;
+  for (std::size_t i = 0; i < 42; ++i) inside(t).State.Items[i] = potion, inside(t).State.Counts[i] = 1;
+  inside(t).State.Items[40] = 5;
 }
 
 TEST(PickStock, OpensOnTheLastChosenSlotAndTurnsPagesRound) {
   std::optional<std::pair<int, bool>> got;
   auto g = playing([&](logicTask& t) {
     pagedStock(t);
-    t.lastItem = 37;
+    inside(t).lastItem = 37;
     got = t.pickStock(rectangle{});
   });
   const logicTask& t = engineSide::task(*g);
   ASSERT_TRUE(g->Update(Input{}));
-  ASSERT_EQ(t.windows.size(), 1u);
-  const Window& w = *t.windows[0];
+  ASSERT_EQ(inside(t).windows.size(), 1u);
+  const Window& w = *inside(t).windows[0];
   EXPECT_EQ((rectangle{w.Left, w.Top, w.Right, w.Bottom}), (rectangle{4, 2, 31, 13}));
   EXPECT_EQ(textAt(w, 12, 3), "← Page 4 →");
   EXPECT_EQ(textAt(w, 8, 4), t.stockEntry(30));
@@ -83,24 +84,24 @@ TEST(PickStock, OpensOnTheLastChosenSlotAndTurnsPagesRound) {
   // Line 7 of page 5 is slot 47, empty.
   EXPECT_EQ(pressed(*g, {"C", "-"}), (std::vector<Sound>{{EffectSound, confirmEffect}}));
   EXPECT_FALSE(got.has_value());
-  EXPECT_EQ(t.windows.size(), 1u);
+  EXPECT_EQ(inside(t).windows.size(), 1u);
   EXPECT_EQ(w.Cursor->Line, 11);
 
   pressed(*g, {"U", "-", "U", "-", "U", "-", "U", "-", "U", "-", "U", "-", "C", "-"});
   EXPECT_EQ(got, (std::pair{41, true}));
-  EXPECT_EQ(t.lastItem, 41);
+  EXPECT_EQ(inside(t).lastItem, 41);
 }
 
 TEST(PickStock, CancelGivesNothingAndKeepsTheLastSlot) {
   std::optional<std::pair<int, bool>> got;
   auto g = playing([&](logicTask& t) {
     pagedStock(t);
-    t.lastItem = 12;
+    inside(t).lastItem = 12;
     got = t.pickStock(rectangle{});
   });
   pressed(*g, {"-", "D", "-", "X", "-"});
   EXPECT_EQ(got, (std::pair{0, false}));
-  EXPECT_EQ(engineSide::task(*g).lastItem, 12);
+  EXPECT_EQ(inside(engineSide::task(*g)).lastItem, 12);
 }
 
 // HP limit 100.
@@ -164,11 +165,11 @@ TEST(UseItem, ActsOnTheMemberOrPrintsThatNothingHappened) {
     testkit::ScriptedRand rand({3, 0});
     bool returned = false;
     auto g = playing([&](logicTask& t) {
-      t.randomSource = rand.AsRand();
+      inside(t).randomSource = rand.AsRand();
       setItem(t, potion, "ITEM", c.kind, c.value);
-      t.tables.magic[1][17] = 0;  // spell 1 costs nothing and has no power to draw for
-      t.State.Members[0] = patient(c.hp, c.status);
-      t.State.Party = {0, noMember, noMember, noMember};
+      inside(t).tables.magic[1][17] = 0;  // spell 1 costs nothing and has no power to draw for
+      inside(t).State.Members[0] = patient(c.hp, c.status);
+      inside(t).State.Party = {0, noMember, noMember, noMember};
       fillStock(t, {{potion, 7}});
       t.useItem(potion, 0);
       returned = true;
@@ -179,10 +180,10 @@ TEST(UseItem, ActsOnTheMemberOrPrintsThatNothingHappened) {
     EXPECT_EQ(rand.used(), c.draws);
     pressed(*g, {"C", "-", "-"});
     EXPECT_TRUE(returned);
-    EXPECT_EQ(t.State.Members[0].HP(), c.hpAfter);
-    EXPECT_EQ(t.State.Members[0].Status(), c.statusAfter);
-    EXPECT_EQ(t.State.Counts[0], c.countAfter);
-    EXPECT_EQ(t.message.row, 1);
+    EXPECT_EQ(inside(t).State.Members[0].HP(), c.hpAfter);
+    EXPECT_EQ(inside(t).State.Members[0].Status(), c.statusAfter);
+    EXPECT_EQ(inside(t).State.Counts[0], c.countAfter);
+    EXPECT_EQ(inside(t).message.row, 1);
   }
 }
 
@@ -193,19 +194,20 @@ TEST(ConsumeAndDiscard, TakeOutAUnitOrTheWholeStack) {
   setItem(t, 4, "SWORD", weaponKind, 5);
   setItem(t, 5, "SCROLL", spellKind, -1);
   fillStock(t, {{4, 3}, {potion, 2}, {5, 1}, {potion, 1}});
-  State before = t.State;
+  State before = inside(t).State;
   t.consume(4);
   t.consume(5);
-  EXPECT_EQ(t.State, before) << "neither gear nor a scroll of no spell is used up";
+  EXPECT_EQ(inside(t).State, before) << "neither gear nor a scroll of no spell is used up";
   t.consume(potion);
-  EXPECT_EQ(t.State.Counts[1], 1);
+  EXPECT_EQ(inside(t).State.Counts[1], 1);
   t.discard(4);
-  EXPECT_EQ((std::vector<int>{t.State.Items[0], t.State.Items[1], t.State.Items[2], t.State.Items[3]}),
+  EXPECT_EQ((std::vector<int>{inside(t).State.Items[0], inside(t).State.Items[1], inside(t).State.Items[2],
+                              inside(t).State.Items[3]}),
             (std::vector<int>{potion, 5, potion, noItem}));
   t.discard(5);
   t.discard(potion);
-  EXPECT_EQ(t.State.Items[0], potion) << "only the first stack goes";
-  EXPECT_EQ(t.State.Items[1], noItem);
+  EXPECT_EQ(inside(t).State.Items[0], potion) << "only the first stack goes";
+  EXPECT_EQ(inside(t).State.Items[1], noItem);
 }
 
 // The party: HERO at 10 of 100 HP; the stock: a sword, then potions in slots 1 to 3, the last slot 3
@@ -214,11 +216,11 @@ void menuStock(logicTask& t) {
   setItem(t, 4, "SWORD", weaponKind, 5);
   setItem(t, potion, "POTION", healKind, 2);
   setItem(t, 6, "HERB", healKind, 2);
-  t.State.Members[0] = patient(10);
-  t.State.Party = {0, noMember, noMember, noMember};
+  inside(t).State.Members[0] = patient(10);
+  inside(t).State.Party = {0, noMember, noMember, noMember};
   fillStock(t, {{4, 1}, {6, 7}, {6, 2}, {potion, 1}});
   for (std::size_t i = 4; i < stockSize; ++i)
-    t.State.Items[i] = static_cast<std::uint8_t>(10 + i), t.State.Counts[i] = 1;
+    inside(t).State.Items[i] = static_cast<std::uint8_t>(10 + i), inside(t).State.Counts[i] = 1;
 }
 
 TEST(ItemMenu, UsesTheLastUnitOfASlotAndTheLaterSlotsMoveUp) {
@@ -230,24 +232,24 @@ TEST(ItemMenu, UsesTheLastUnitOfASlotAndTheLaterSlotsMoveUp) {
   });
   const logicTask& t = engineSide::task(*g);
   ASSERT_TRUE(g->Update(Input{}));
-  EXPECT_EQ(textAt(*t.windows.front(), 52, 2), "※アイテムの選択");
+  EXPECT_EQ(textAt(*inside(t).windows.front(), 52, 2), "※アイテムの選択");
   pressed(*g, {"-", "D", "-", "D", "-", "D", "-", "C", "-"});
-  const Window& choice = *t.windows.back();
+  const Window& choice = *inside(t).windows.back();
   EXPECT_EQ((rectangle{choice.Left, choice.Top, choice.Right, choice.Bottom}), (rectangle{22, 3, 33, 6}));
   EXPECT_EQ(textAt(choice, 26, 4), "使う　");
   EXPECT_EQ(textAt(choice, 26, 5), "捨てる");
   pressed(*g, {"R", "-", "L", "-"});
   EXPECT_EQ(choice.Cursor->Line, 4) << "Left and Right move nothing";
   pressed(*g, {"C", "-"});
-  EXPECT_EQ(textAt(*t.windows.back(), 52, 2), "※だれに使いますか？");
+  EXPECT_EQ(textAt(*inside(t).windows.back(), 52, 2), "※だれに使いますか？");
   pressed(*g, {"C", "-", "-"});
   EXPECT_EQ(messageTexts(t), (std::vector<std::string>{"POTIONを使った！", "HEROのＨＰが2 p.回復した！"}));
   pressed(*g, {"C", "-", "-"});
-  EXPECT_EQ(t.State.Members[0].HP(), 12);
-  for (std::size_t i = 3; i + 1 < stockSize; ++i) EXPECT_EQ(t.State.Items[i], 10 + i + 1) << i;
-  EXPECT_EQ(t.State.Items[49], noItem);
-  EXPECT_EQ(textAt(*t.windows.back(), 12, 3), "← Page 1 →") << "the list again";
-  EXPECT_EQ(t.windows.back()->Cursor->Line, 7);
+  EXPECT_EQ(inside(t).State.Members[0].HP(), 12);
+  for (std::size_t i = 3; i + 1 < stockSize; ++i) EXPECT_EQ(inside(t).State.Items[i], 10 + i + 1) << i;
+  EXPECT_EQ(inside(t).State.Items[49], noItem);
+  EXPECT_EQ(textAt(*inside(t).windows.back(), 12, 3), "← Page 1 →") << "the list again";
+  EXPECT_EQ(inside(t).windows.back()->Cursor->Line, 7);
   pressed(*g, {"X", "-"});
   EXPECT_TRUE(returned);
 }
@@ -262,23 +264,23 @@ TEST(ItemMenu, DiscardsAWholeStackOnlyAfterYes) {
   const logicTask& t = engineSide::task(*g);
   // Slot 1, discard, and the question's cursor starts on No.
   pressed(*g, {"-", "D", "-", "C", "-", "D", "-", "C", "-"});
-  const Window& question = *t.windows.back();
+  const Window& question = *inside(t).windows.back();
   EXPECT_EQ((rectangle{question.Left, question.Top, question.Right, question.Bottom}),
             (rectangle{34, 5, 46, 8}));
   EXPECT_EQ(textAt(question, 38, 7), "いいえ");
   EXPECT_EQ(question.Cursor->Line, 7);
-  State before = t.State;
+  State before = inside(t).State;
   pressed(*g, {"C", "-"});
-  EXPECT_EQ(t.State, before) << "No keeps the stack";
+  EXPECT_EQ(inside(t).State, before) << "No keeps the stack";
 
   pressed(*g, {"C", "-", "D", "-", "C", "-", "U", "-", "C", "-"});
   EXPECT_EQ(messageTexts(t), (std::vector<std::string>{"HERBを捨てました。"}));
-  EXPECT_EQ(t.State, before) << "thrown away only after the key";
+  EXPECT_EQ(inside(t).State, before) << "thrown away only after the key";
   pressed(*g, {"C", "-", "-"});
-  EXPECT_EQ(t.State.Items[1], 6) << "slot 2's two herbs moved up";
-  EXPECT_EQ(t.State.Counts[1], 2);
-  EXPECT_EQ(t.State.Items[2], potion);
-  EXPECT_EQ(t.message.row, 1);
+  EXPECT_EQ(inside(t).State.Items[1], 6) << "slot 2's two herbs moved up";
+  EXPECT_EQ(inside(t).State.Counts[1], 2);
+  EXPECT_EQ(inside(t).State.Items[2], potion);
+  EXPECT_EQ(inside(t).message.row, 1);
   pressed(*g, {"X", "-"});
   EXPECT_TRUE(returned);
 }

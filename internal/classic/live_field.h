@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "internal/classic/scripted_play.h"
+#include "internal/classic/task_probe.h"
 
 namespace classic {
 
@@ -19,10 +20,10 @@ struct liveField {
   // switches turns comfort switches on; after the constructor the field waits for keys.
   liveField(const testkit::ClassicWork& w, const std::function<void(Game&)>& switches)
       : game(prepared(w.View())), t(engineSide::task(*game)) {
-    t.titled = false;
+    inside(t).titled = false;
     switches(*game);
     EXPECT_TRUE(engineSide::start(*game, [](logicTask& task) { task.run(); }).ok());
-    for (int i = 0; i < 200 && t.count < 2; ++i) hold("-", 1);
+    for (int i = 0; i < 200 && inside(t).count < 2; ++i) hold("-", 1);
     hold("-", 3);
   }
   void hold(std::string_view keys, int updates) {

@@ -20,19 +20,30 @@
 #include "internal/base/file_view.h"
 #include "internal/base/rand.h"
 #include "internal/base/result.h"
+#include "internal/classic/battle_room.h"
 #include "internal/classic/comforts.h"
+#include "internal/classic/field_room.h"
 #include "internal/classic/game.h"
+#include "internal/classic/help_pane.h"
+#include "internal/classic/history_room.h"
 #include "internal/classic/level.h"
 #include "internal/classic/lock_step.h"
 #include "internal/classic/magic.h"
+#include "internal/classic/menu_keys.h"
+#include "internal/classic/menu_room.h"
 #include "internal/classic/menus.h"
 #include "internal/classic/party.h"
+#include "internal/classic/party_room.h"
 #include "internal/classic/save_slots.h"
 #include "internal/classic/screen.h"
+#include "internal/classic/screen_room.h"
 #include "internal/classic/script.h"
+#include "internal/classic/shop_parts.h"
 #include "internal/classic/state.h"
 #include "internal/classic/traces.h"
 #include "internal/classic/turning.h"
+#include "internal/classic/turning_room.h"
+#include "internal/classic/window_room.h"
 #include "internal/classic/windows.h"
 #include "internal/classic/work_files.h"
 
@@ -48,8 +59,6 @@ inline constexpr int cycleUpdates = 3;
 inline constexpr int animationUpdates = 17;
 inline constexpr int wanderUpdates = 34;
 
-inline constexpr int objectCount = 241;
-inline constexpr int removed = -1;
 inline constexpr int boatEvent = -1;
 inline constexpr int airshipEvent = -2;
 inline constexpr std::uint8_t firstPiece = 64;
@@ -95,68 +104,11 @@ inline constexpr int battleEscaped = 2;
 
 inline bool inScreen(int x, int y) { return x >= 0 && x < ScreenColumns && y >= 0 && y < ScreenRows; }
 
-// How a field object was drawn last.
-struct view {
-  std::shared_ptr<const Picture> picture{};
-  int x = 0;
-  int y = 0;
-  int step = 0;
-  Direction dir = North;
-  int walkStart = 0;
-  int walkUpdates = 0;
-  int walkStages = 0;
-
-  // Where the picture is drawn, gliding between stages.
-  point position(int clock) const;
-};
-
-// A field object: slot 0 the player, then the screen's event figures and parked vehicles.
-struct object {
-  int event = 0;
-  std::uint8_t figure = 0;
-  int x = 0;
-  int y = 0;  // x == removed: not on the screen
-  Direction dir = North;
-  int step = 0;
-  bool dash = false;
-  std::uint8_t flags = 0;
-  classic::view view;
-};
-
-// Stands o at (x, y) facing South, not stepping and not yet drawn.
-inline void place(object& o, int x, int y) {
-  o.x = x;
-  o.y = y;
-  o.dir = South;
-  o.step = 0;
-  o.dash = false;
-  o.view = classic::view{};
-}
-
-// The message history; whether it is kept is a comfort switch.
-struct historyState {
-  bool inEvent = false;
-  bool pageShown = false;
-  std::vector<std::vector<std::string>> history;
-  int eventNumber = 0;
-  int historyOf = 0;
-  bool historyAsked = false;
-  bool historyHeld = false;
-  int askedAt = 0;
-};
-
 // text followed by spaces up to columns display columns; a text as wide or wider is kept whole.
 std::string padText(std::string_view text, int columns);
 
 // The help area of the field menu's item and spell lists, in text cells.
 inline constexpr rectangle menuHelp{32, 9, 75, 9};
-
-// A help window's operations: show is told the entry under a list's cursor, done withdraws the window.
-// Either may be empty.
-struct helpHooks {
-  std::function<void(int)> show;
-  std::function<void()> done;
-};
 
 // The other help areas, in text cells; a one-line area grows down to fit its text.
 inline constexpr rectangle battleHelp{16, 0, 63, 5};
@@ -169,20 +121,6 @@ std::string trimName(std::string name);
 // Rows of at most columns display columns, broken between any two characters.
 std::vector<std::string> wrapColumns(std::string_view text, int columns);
 
-// How a party member stands to a piece of gear in the shop.
-enum gearFit : std::uint8_t { cannotWear = 0, wearing = 1, canWear = 2 };
-
-// One member's line of the shop's comparison; the abilities are 0 unless the member can wear the piece.
-struct gearRow {
-  int place = 0;  // the party slot
-  std::string name;
-  gearFit fit = cannotWear;
-  int before = 0;
-  int after = 0;
-  int bare = 0;
-  friend bool operator==(const gearRow&, const gearRow&) = default;
-};
-
 // The shop's comparison windows, in text cells; a table grows down by one line per member.
 inline constexpr rectangle buyingComparison{30, 7, 76, 7};
 inline constexpr rectangle sellingComparison{12, 1, 67, 1};
@@ -194,113 +132,32 @@ inline constexpr int listColumn = 28;
 // A window with the area's bounds, not yet on the stack.
 windowPtr windowOver(rectangle area);
 
-// A paged stock list of two columns: its window, where the page number goes and where the entries
-// start, in text cells (the window's bounds inclusive); show, when given, is told the id under the cursor.
-struct stockPage {
-  rectangle window{};
-  point title{};
-  point entries{};
-  std::function<void(int)> show = nullptr;
-};
-
-// What the shop comparison adds to buying: show is told the goods line under the cursor, table is the
-// comparison window the offer to equip uses, quiet runs before each message and done at the end. Any
-// may be empty.
-struct buyingHooks {
-  std::function<void(int)> show = nullptr;
-  windowPtr table{};
-  std::function<void()> quiet = nullptr;
-  std::function<void()> done = nullptr;
-};
-
-class logicTask;
-
-// A help window with its operations, held by the list it serves for as long as that list runs.
-struct helpPane {
-  logicTask* task = nullptr;
-  windowPtr window;
-  bool fit = false;
-
-  void show(const std::vector<std::string>& lines) const;
-  void done() const;
-};
-
-// A chooser's key reader.
-struct menuKeys {
-  logicTask& task;
-  int pending = 0;
-
-  int next();
-  void moved();
-};
-
-using sheetPtr = std::shared_ptr<const std::vector<Picture>>;
-
 // What the game program running on the logic task keeps, and the steps all of it is built on. While
 // the task runs, it alone touches this; between two Update calls the host's services read it, and
 // Update writes input, clock and the history request.
-class logicTask {
+class logicTask : private fieldRoom,
+                  private windowRoom,
+                  private screenRoom,
+                  private menuRoom,
+                  private battleRoom,
+                  private partyRoom,
+                  private turningRoom,
+                  private historyRoom {
  public:
   logicTask(baton& lockStep, const Comforts& comforts) : comforts(comforts), lockStep(lockStep) {}
   logicTask(const logicTask&) = delete;
   logicTask& operator=(const logicTask&) = delete;
 
-  classic::State State;
-  base::ViewPtr data;
-  rules tables;
-  std::shared_ptr<const Tiles> tiles;
-  std::map<std::string, sheetPtr, std::less<>> sprites;
-  std::array<std::string, 2> poseSheets;
-  std::uint8_t lastItem = 0;
-  std::shared_ptr<Saves> saves;
-  bool titled = false;
-  bool blank = false;
-  bool warped = false;
-  base::Error problem;
-  int wiped = 0;
-  int bank = 0;
-  std::shared_ptr<const classic::Map> terrain;
-  std::shared_ptr<classic::level> level;
-  std::array<std::uint8_t, screenTiles> buffer{};
-  std::array<std::uint8_t, screenTiles> shown{};
-  std::array<object, objectCount> objects{};
-  int count = 0;
-  int lastEvent = -1;
-  std::uint8_t encounter = 0;
-  int wandered = 0;
-  bool alive = false;
-  int clock = 0;
-  int debt = 0;
-  classic::Input input;
-  std::vector<classic::Sound> sounds;
-  int fade = 0;
-  int shake = 0;
-  bool fieldCovered = false;
-  classic::historyState historyState;
-  EventTrace traced;
-  bool tracing = false;
-  std::string workHash;
-  bool workHashed = false;
-  const turnTable* noTurnTable = &noTurn;
-  std::set<std::uint8_t> noFigureSet;
-  std::map<turnKey, turnLook> turnLooks;
-  TurnTrace turnTrace;
-  bool turnTraced = false;
-  std::vector<turnHold> held;  // in the order the holds began
-  int scroll = 0;
-  std::vector<windowPtr> windows;  // bottom first
-  messageState message;
-  std::shared_ptr<classic::fight> fight;
-  std::shared_ptr<slide> sliding;
-  base::Rand randomSource = base::NewSystemRand();
-  const Comforts& comforts;
-  base::Error failure;
-  windowPtr menuHelpWindow;
-  windowPtr panel;       // the save preview while it is shown
-  bool scratch = false;  // a play made only to draw a save's place; it never steps
-
   void run();
   void frame();
+
+  // What the host's services read and write between two steps.
+  void noteHistoryButton();
+  std::pair<EventTrace, bool> tracedEvent() const;
+  int mapBank() const { return bank; }
+  int shakeOffset() const { return shake; }
+  std::pair<TurnTrace, bool> tracedTurn() const { return {turnTrace, turnTraced}; }
+  bool inBattle() const { return fight != nullptr; }
   void wait(int updates);
   void delay(int milliseconds);
   int delayUpdates(int milliseconds);
@@ -659,6 +516,27 @@ class logicTask {
   std::optional<Picture> placePicture(const classic::State& state, int x, int y);
 
  private:
+  base::Status setUp(base::ViewPtr data, const newGame& fresh, std::shared_ptr<const Tiles> tiles);
+
+  classic::State State;
+  base::ViewPtr data;
+  std::shared_ptr<Saves> saves;
+  bool titled = false;
+  base::Error problem;
+  bool alive = false;
+  int clock = 0;
+  int debt = 0;
+  classic::Input input;
+  std::vector<classic::Sound> sounds;
+  EventTrace traced;
+  bool tracing = false;
+  std::string workHash;
+  bool workHashed = false;
+  base::Rand randomSource = base::NewSystemRand();
+  const Comforts& comforts;
+  base::Error failure;
+  bool scratch = false;  // a play made only to draw a save's place; it never steps
+
   // One handler per event command: false ends the event.
   using commandHandler = bool (logicTask::*)(eventRun&);
   static const std::array<commandHandler, 256> commandHandlers;
@@ -687,6 +565,14 @@ class logicTask {
   bool fightBattle(eventRun& run);
 
   baton& lockStep;
+
+  friend class Game;
+  friend struct menuKeys;
+  friend struct taskProbe;
+  friend base::Status prepare(logicTask& t, base::ViewPtr data);
+  friend base::Status prepare(logicTask& t, base::ViewPtr data, std::shared_ptr<const Tiles> tiles);
+  friend base::Result<std::unique_ptr<Game>> New(base::ViewPtr data, std::shared_ptr<Saves> saves,
+                                                 base::Rand random);
 };
 
 // Fills a play's task from a work, as New does before it starts the task.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "internal/classic/menu_play.h"
+#include "internal/classic/task_probe.h"
 #include "internal/testkit/classic_work.h"
 
 namespace classic {
@@ -70,7 +71,7 @@ TEST(PickSpell, ShowsFourPagesOfEightWhateverTheSpellsAndOpensOnTheFirst) {
   });
   const logicTask& t = engineSide::task(*g);
   ASSERT_TRUE(g->Update(Input{}));
-  const Window& w = *t.windows.back();
+  const Window& w = *inside(t).windows.back();
   EXPECT_EQ((rectangle{w.Left, w.Top, w.Right, w.Bottom}), (rectangle{4, 2, 31, 12}));
   const std::string blank(22, ' ');
   std::vector<std::optional<std::string>> page1{"HEAL" + std::string(12, ' ') + "  4p. ",
@@ -99,7 +100,7 @@ TEST(PickSpell, ShowsFourPagesOfEightWhateverTheSpellsAndOpensOnTheFirst) {
   pressed(*g, {"U", "-", "C", "-"});
   ASSERT_EQ(got, (std::vector<std::pair<int, bool>>{{30, true}}));
 
-  const Window& again = *t.windows.back();
+  const Window& again = *inside(t).windows.back();
   EXPECT_EQ(textAt(again, 12, 3), "← Page 1 →");
   EXPECT_EQ(again.Cursor->Line, 4);
   pressed(*g, {"C", "-"});
@@ -114,12 +115,12 @@ TEST(PickSpell, AMemberWithoutSpellsSeesTheNoticeUntilConfirmOrCancel) {
     const logicTask& t = engineSide::task(*g);
     pressed(*g, {"-", "D", "-", "R", "-"});
     ASSERT_FALSE(got.has_value());
-    const Window& w = *t.windows.back();
+    const Window& w = *inside(t).windows.back();
     EXPECT_EQ((rectangle{w.Left, w.Top, w.Right, w.Bottom}), (rectangle{30, 7, 50, 9}));
     EXPECT_EQ(w.Texts, (std::vector<Text>{{33, 8, 0, "魔法は使えません"}}));
     pressed(*g, {key, "-"});
     EXPECT_EQ(got, (std::pair{0, false}));
-    EXPECT_EQ(t.windows.back().get(), &w) << "the notice stays";
+    EXPECT_EQ(inside(t).windows.back().get(), &w) << "the notice stays";
   }
 }
 
@@ -139,22 +140,23 @@ TEST(MagicMenu, ADeadOrParalysedCasterDoesNothing) {
     bool returned = false;
     auto g = playing([&](logicTask& t) {
       setSpell(t, 2, "HEAL", 4, 10);
-      t.State.Members[0] = learned({2}, {.level = 5, .hp = 9});
-      t.State.Members[1] = learned({2}, {.level = 5, .hp = c.hp, .status = c.status});
-      t.State.Party = {0, 1, noMember, noMember};
+      inside(t).State.Members[0] = learned({2}, {.level = 5, .hp = 9});
+      inside(t).State.Members[1] = learned({2}, {.level = 5, .hp = c.hp, .status = c.status});
+      inside(t).State.Party = {0, 1, noMember, noMember};
       t.partyWindow();
       t.magicMenu();
       returned = true;
     });
     const logicTask& t = engineSide::task(*g);
     pressed(*g, {"-", "D", "-", "C", "-", "-"});
-    const Window& top = *t.windows.back();
+    const Window& top = *inside(t).windows.back();
     if (c.opens) {
       EXPECT_EQ(textAt(top, 8, 4), "HEAL" + std::string(12, ' ') + "  4p. ");
       pressed(*g, {"X", "-"});
     } else {
       EXPECT_EQ(textAt(top, 52, 2), "※だれが使いますか？");
-      EXPECT_EQ(t.windows[t.windows.size() - 2]->Cursor->Line, 5) << "the member list stays on the caster";
+      EXPECT_EQ(inside(t).windows[inside(t).windows.size() - 2]->Cursor->Line, 5)
+          << "the member list stays on the caster";
     }
     pressed(*g, {"X", "-"});
     EXPECT_TRUE(returned);
@@ -296,9 +298,9 @@ TEST(Cast, SpendsMPThenActsOrPrintsThatNothingHappened) {
       setSpell(t, c.number, "S" + std::to_string(c.number), c.cost, 2);
       setItem(t, scroll, "SCROLL", spellKind, c.number);
       fillStock(t, {{scroll, 3}});
-      t.State.Members[0] = makeMember(c.target);
-      t.State.Members[1] = makeMember({.level = 10, .growth = {0, 0, 12, 1, 0}, .hp = 0});
-      t.State.Party = {0, 1, noMember, noMember};
+      inside(t).State.Members[0] = makeMember(c.target);
+      inside(t).State.Members[1] = makeMember({.level = 10, .growth = {0, 0, 12, 1, 0}, .hp = 0});
+      inside(t).State.Party = {0, 1, noMember, noMember};
       t.cast(c.caster, scroll, c.number);
       returned = true;
     });
@@ -312,13 +314,13 @@ TEST(Cast, SpendsMPThenActsOrPrintsThatNothingHappened) {
     EXPECT_EQ(sounds, c.sounds);
     pressed(*g, {"C", "-", "-"});
     EXPECT_TRUE(returned);
-    const Member& m = t.State.Members[0];
+    const Member& m = inside(t).State.Members[0];
     EXPECT_EQ(m.HP(), c.hpAfter);
     EXPECT_EQ(m.MP(), c.mpAfter);
     EXPECT_EQ(m.Status(), c.statusAfter);
-    EXPECT_EQ(t.State.Members[1].HP(), 0) << "the dead stay dead";
-    EXPECT_EQ(t.State.Counts[0], c.scrollsAfter);
-    EXPECT_EQ(t.message.row, 1);
+    EXPECT_EQ(inside(t).State.Members[1].HP(), 0) << "the dead stay dead";
+    EXPECT_EQ(inside(t).State.Counts[0], c.scrollsAfter);
+    EXPECT_EQ(inside(t).message.row, 1);
   }
 }
 
@@ -330,39 +332,39 @@ TEST(Cast, ACancelledTargetQuestionCostsNothing) {
       setSpell(t, 1, "S1", 4, 2);
       setItem(t, scroll, "SCROLL", spellKind, 1);
       fillStock(t, {{scroll, 3}});
-      t.State.Members[0] = makeMember({.level = 10, .growth = {0, 0, 12, 1, 0}, .hp = 3, .mp = 4});
-      t.State.Party = {0, noMember, noMember, noMember};
+      inside(t).State.Members[0] = makeMember({.level = 10, .growth = {0, 0, 12, 1, 0}, .hp = 3, .mp = 4});
+      inside(t).State.Party = {0, noMember, noMember, noMember};
       t.cast(caster, scroll, 1);
       returned = true;
     });
     const logicTask& t = engineSide::task(*g);
     pressed(*g, {"-", "X", "-"});
     EXPECT_TRUE(returned);
-    EXPECT_EQ(t.message.window, nullptr) << "nothing printed";
-    EXPECT_EQ(t.State.Members[0].MP(), 4);
-    EXPECT_EQ(t.State.Counts[0], 3);
+    EXPECT_EQ(inside(t).message.window, nullptr) << "nothing printed";
+    EXPECT_EQ(inside(t).State.Members[0].MP(), 4);
+    EXPECT_EQ(inside(t).State.Counts[0], 3);
   }
 }
 
 TEST(Cast, TheMessageRowGoesBackWhenThePlayEndsDuringTheReport) {
   auto g = playing([](logicTask& t) {
     setSpell(t, 1, "S1", 0, 2);
-    t.State.Members[0] = makeMember({.level = 10, .growth = {0, 0, 12, 1, 0}, .hp = 3});
-    t.State.Party = {0, noMember, noMember, noMember};
+    inside(t).State.Members[0] = makeMember({.level = 10, .growth = {0, 0, 12, 1, 0}, .hp = 3});
+    inside(t).State.Party = {0, noMember, noMember, noMember};
     t.cast(0, 0, 1);
   });
   pressed(*g, {"-", "C", "-"});
   ASSERT_TRUE(idle(*g, 30));
   const logicTask& t = engineSide::task(*g);
-  ASSERT_EQ(t.message.row, 11) << "waiting in the menu's message window";
+  ASSERT_EQ(inside(t).message.row, 11) << "waiting in the menu's message window";
   g->Close();
-  EXPECT_EQ(t.message.row, 1);
+  EXPECT_EQ(inside(t).message.row, 1);
 }
 
 TEST(SpellFlash, LightensInTwelveStepsOf30MillisecondsAndPutsTheToneBack) {
   bool returned = false;
   auto g = playing([&](logicTask& t) {
-    t.State.Tone = 2;
+    inside(t).State.Tone = 2;
     t.spellFlash();
     returned = true;
   });
@@ -373,14 +375,14 @@ TEST(SpellFlash, LightensInTwelveStepsOf30MillisecondsAndPutsTheToneBack) {
     ASSERT_TRUE(g->Update(Input{}) || returned);
     if (returned) break;
     ++updates;
-    EXPECT_EQ(t.State.Tone, noTone);
-    if (fades.empty() || fades.back() != t.fade) fades.push_back(t.fade);
+    EXPECT_EQ(inside(t).State.Tone, noTone);
+    if (fades.empty() || fades.back() != inside(t).fade) fades.push_back(inside(t).fade);
   }
   EXPECT_EQ(fades, (std::vector<int>{-1, -2, -3, -4, -5, -6, -7, -8, -9, -10, -11, 0}));
   EXPECT_EQ(updates, 21);
-  EXPECT_EQ(t.debt, 600);
-  EXPECT_EQ(t.State.Tone, 2);
-  EXPECT_EQ(t.fade, 0);
+  EXPECT_EQ(inside(t).debt, 600);
+  EXPECT_EQ(inside(t).State.Tone, 2);
+  EXPECT_EQ(inside(t).fade, 0);
 }
 
 // A play of fieldWork whose leader knows only the return spell, with the teleport point on screen 264
@@ -389,11 +391,11 @@ std::unique_ptr<Game> warpPlay(int screen) {
   auto g = prepared(fieldWork().View());
   logicTask& t = engineSide::task(*g);
   setSpell(t, warp, "WARP", 0, 0);
-  t.State.Members[0] = learned({warp}, {.level = 5, .hp = 9});
-  t.State.Party = {0, noMember, noMember, noMember};
-  t.State.Return = Place{screen, 5, 7};
-  t.State.ReturnTone = 2;
-  t.State.ReturnSong = 9;
+  inside(t).State.Members[0] = learned({warp}, {.level = 5, .hp = 9});
+  inside(t).State.Party = {0, noMember, noMember, noMember};
+  inside(t).State.Return = Place{screen, 5, 7};
+  inside(t).State.ReturnTone = 2;
+  inside(t).State.ReturnSong = 9;
   return g;
 }
 
@@ -406,18 +408,18 @@ TEST(ReturnToPoint, FadesToTheTeleportPointAndTheFieldMenuCloses) {
   std::vector<Sound> sounds = pressed(*g, {"-", "D", "-", "C", "-", "C", "-", "C"});
   std::vector<int> fades;
   for (int i = 0; i < 200 && g->Update(Input{}); ++i) {
-    fades.push_back(t.fade);
+    fades.push_back(inside(t).fade);
     for (const Sound& s : g->TakeSounds()) sounds.push_back(s);
   }
   ASSERT_EQ(closed, true);
-  EXPECT_EQ(t.State.Screen, 264);
-  EXPECT_EQ(t.bank, 5);
-  EXPECT_EQ(t.objects[0].x, 5);
-  EXPECT_EQ(t.objects[0].y, 7);
-  EXPECT_EQ(t.State.Tone, 2);
-  EXPECT_EQ(t.State.Song, 9);
-  EXPECT_TRUE(t.warped);
-  EXPECT_TRUE(t.windows.empty());
+  EXPECT_EQ(inside(t).State.Screen, 264);
+  EXPECT_EQ(inside(t).bank, 5);
+  EXPECT_EQ(inside(t).objects[0].x, 5);
+  EXPECT_EQ(inside(t).objects[0].y, 7);
+  EXPECT_EQ(inside(t).State.Tone, 2);
+  EXPECT_EQ(inside(t).State.Song, 9);
+  EXPECT_TRUE(inside(t).warped);
+  EXPECT_TRUE(inside(t).windows.empty());
   EXPECT_EQ(sounds.back(), (Sound{SongSound, 9}));
 
   // After the cast's flash: 15 levels out and 14 back in, two updates each, then the menu is gone.
@@ -428,7 +430,7 @@ TEST(ReturnToPoint, FadesToTheTeleportPointAndTheFieldMenuCloses) {
   for (int level = 1; level <= 15; ++level) want.insert(want.end(), {level, level});
   for (int level = 14; level >= 1; --level) want.insert(want.end(), {level, level});
   EXPECT_EQ(fade, want);
-  EXPECT_EQ(t.fade, 0);
+  EXPECT_EQ(inside(t).fade, 0);
 }
 
 TEST(ReturnToPoint, AScreenOutsideTheWorldEndsThePlay) {

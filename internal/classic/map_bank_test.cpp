@@ -2,6 +2,7 @@
 
 #include "internal/classic/logic_task.h"
 #include "internal/classic/scripted_play.h"
+#include "internal/classic/task_probe.h"
 #include "internal/testkit/classic_work.h"
 
 namespace classic {
@@ -48,15 +49,15 @@ TEST(Cross, FollowsTheWorldAndItsWrap) {
     work.worldLimit = c.worldLimit;
     auto g = prepared(work.View());
     logicTask& t = engineSide::task(*g);
-    t.State.Screen = c.from;
-    t.bank = bankOf(c.from);
+    inside(t).State.Screen = c.from;
+    inside(t).bank = bankOf(c.from);
     ASSERT_TRUE(t.loadBank().ok());
-    t.objects[0].x = c.x;
-    t.objects[0].y = c.y;
-    t.objects[0].dir = c.d;
+    inside(t).objects[0].x = c.x;
+    inside(t).objects[0].y = c.y;
+    inside(t).objects[0].dir = c.d;
     EXPECT_EQ(crossing(*g, c.d), c.updates) << c.from << " " << c.d;
-    EXPECT_EQ(t.State.Screen, c.want) << c.from << " " << c.d;
-    EXPECT_EQ(t.bank, bankOf(c.want));
+    EXPECT_EQ(inside(t).State.Screen, c.want) << c.from << " " << c.d;
+    EXPECT_EQ(inside(t).bank, bankOf(c.want));
   }
 }
 
@@ -67,19 +68,19 @@ TEST(Cross, OntoWaterOnFootIsUndone) {
   work.startScreen = 7;
   auto g = prepared(work.View());
   logicTask& t = engineSide::task(*g);
-  t.objects[0].x = 19;
-  t.objects[0].y = 5;
-  t.objects[0].dir = East;
-  t.tables.worldLimit = 1;  // 16 screens wide, so East leads to bank 1
-  auto buffer = t.buffer;
-  auto terrain = t.terrain;
-  auto level = t.level;
+  inside(t).objects[0].x = 19;
+  inside(t).objects[0].y = 5;
+  inside(t).objects[0].dir = East;
+  inside(t).tables.worldLimit = 1;  // 16 screens wide, so East leads to bank 1
+  auto buffer = inside(t).buffer;
+  auto terrain = inside(t).terrain;
+  auto level = inside(t).level;
   EXPECT_EQ(crossing(*g, East), 0);
-  EXPECT_EQ(t.State.Screen, 7);
-  EXPECT_EQ(t.bank, 0);
-  EXPECT_EQ(t.buffer, buffer);
-  EXPECT_EQ(t.terrain, terrain);
-  EXPECT_EQ(t.level, level);
+  EXPECT_EQ(inside(t).State.Screen, 7);
+  EXPECT_EQ(inside(t).bank, 0);
+  EXPECT_EQ(inside(t).buffer, buffer);
+  EXPECT_EQ(inside(t).terrain, terrain);
+  EXPECT_EQ(inside(t).level, level);
 }
 
 TEST(Cross, AfterwardsThePlayerStandsAtTheOppositeEdge) {
@@ -88,14 +89,14 @@ TEST(Cross, AfterwardsThePlayerStandsAtTheOppositeEdge) {
   auto g = prepared(work.View());
   logicTask& t = engineSide::task(*g);
   t.loadScreen(true);
-  t.objects[1].x = 4;
-  t.objects[0] = figureAt(0, 5, 0, North);
-  t.lastEvent = 1;
+  inside(t).objects[1].x = 4;
+  inside(t).objects[0] = figureAt(0, 5, 0, North);
+  inside(t).lastEvent = 1;
   t.afterCross(0);
-  EXPECT_EQ(t.objects[0].x, 5);
-  EXPECT_EQ(t.objects[0].y, 11);
-  EXPECT_EQ(t.lastEvent, -1);
-  EXPECT_EQ(t.level->header(0, 0)[2], 4 + 3 * 20);
+  EXPECT_EQ(inside(t).objects[0].x, 5);
+  EXPECT_EQ(inside(t).objects[0].y, 11);
+  EXPECT_EQ(inside(t).lastEvent, -1);
+  EXPECT_EQ(inside(t).level->header(0, 0)[2], 4 + 3 * 20);
 }
 
 TEST(LoadScreen, TileFiguresBecomeMapTiles) {
@@ -109,7 +110,7 @@ TEST(LoadScreen, TileFiguresBecomeMapTiles) {
   auto g = prepared(work.View());
   logicTask& t = engineSide::task(*g);
   t.loadScreen(true);
-  ASSERT_EQ(t.count, 6);
+  ASSERT_EQ(inside(t).count, 6);
   struct {
     int slot, x;
     std::uint8_t figure, tile, flags;
@@ -119,16 +120,16 @@ TEST(LoadScreen, TileFiguresBecomeMapTiles) {
               {4, 5, 64, ground, 1},
               {5, 6, 63, ground, 24}};
   for (const auto& w : want) {
-    const object& o = t.objects[static_cast<size_t>(w.slot)];
+    const object& o = inside(t).objects[static_cast<size_t>(w.slot)];
     EXPECT_EQ(o.figure, w.figure) << w.slot;
     EXPECT_EQ(o.x, w.x) << w.slot;
     EXPECT_EQ(o.y, 1);
     EXPECT_EQ(o.dir, South);
     EXPECT_EQ(o.flags, w.flags) << w.slot;
-    EXPECT_EQ(t.buffer[static_cast<size_t>(w.x + 20)], w.tile) << w.slot;
-    EXPECT_EQ(t.shown[static_cast<size_t>(w.x + 20)], w.tile) << w.slot;
+    EXPECT_EQ(inside(t).buffer[static_cast<size_t>(w.x + 20)], w.tile) << w.slot;
+    EXPECT_EQ(inside(t).shown[static_cast<size_t>(w.x + 20)], w.tile) << w.slot;
   }
-  EXPECT_EQ(t.objects[4].event, 4);
+  EXPECT_EQ(inside(t).objects[4].event, 4);
 }
 
 TEST(LoadScreen, AFullScreenLeavesNoSlotForTheBoat) {
@@ -139,8 +140,8 @@ TEST(LoadScreen, AFullScreenLeavesNoSlotForTheBoat) {
   auto g = prepared(work.View());
   logicTask& t = engineSide::task(*g);
   t.loadScreen(true);
-  EXPECT_EQ(t.count, objectCount);
-  EXPECT_EQ(t.objects[240].event, 239);
+  EXPECT_EQ(inside(t).count, objectCount);
+  EXPECT_EQ(inside(t).objects[240].event, 239);
 }
 
 TEST(LoadScreen, ParkedVehiclesTakeTheNextSlots) {
@@ -151,17 +152,17 @@ TEST(LoadScreen, ParkedVehiclesTakeTheNextSlots) {
   for (std::uint8_t riding : {OnFoot, OnBoat}) {
     auto g = prepared(work.View());
     logicTask& t = engineSide::task(*g);
-    t.State.Vehicle = riding;
+    inside(t).State.Vehicle = riding;
     t.loadScreen(false);
-    const object& next = t.objects[2];
+    const object& next = inside(t).objects[2];
     if (riding == OnFoot) {
-      EXPECT_EQ(t.count, 4);
+      EXPECT_EQ(inside(t).count, 4);
       EXPECT_EQ(next.event, boatEvent);
       EXPECT_EQ(next.figure, 9);
       EXPECT_EQ(next.x, 10);
       EXPECT_EQ(next.y, 1);
     } else {
-      EXPECT_EQ(t.count, 3);
+      EXPECT_EQ(inside(t).count, 3);
       EXPECT_EQ(next.event, airshipEvent);
       EXPECT_EQ(next.figure, 10);
     }
@@ -177,21 +178,21 @@ TEST(LoadScreen, WithoutPlacingFiguresStayWhereTheyAre) {
   auto g = prepared(work.View());
   logicTask& t = engineSide::task(*g);
   t.loadScreen(true);
-  t.objects[1].x = 7;
-  t.objects[1].dir = West;
-  t.objects[2].x = removed;  // erased figures
-  t.objects[3].x = removed;
-  t.State.setFlag(9, true);  // slot 2's page 1 now applies
-  t.buffer.fill(ground);
+  inside(t).objects[1].x = 7;
+  inside(t).objects[1].dir = West;
+  inside(t).objects[2].x = removed;  // erased figures
+  inside(t).objects[3].x = removed;
+  inside(t).State.setFlag(9, true);  // slot 2's page 1 now applies
+  inside(t).buffer.fill(ground);
   t.loadScreen(false);
-  EXPECT_EQ(t.objects[1].x, 7);
-  EXPECT_EQ(t.objects[1].dir, West);
-  EXPECT_EQ(t.objects[2].x, removed);
-  EXPECT_EQ(t.objects[2].figure, 5);
-  EXPECT_EQ(t.objects[3].x, removed);
-  EXPECT_EQ(t.objects[3].figure, 255);
-  EXPECT_EQ(t.buffer[3 + 3 * 20], ground);
-  EXPECT_EQ(t.buffer[4 + 4 * 20], pieces[71 - 64]);
+  EXPECT_EQ(inside(t).objects[1].x, 7);
+  EXPECT_EQ(inside(t).objects[1].dir, West);
+  EXPECT_EQ(inside(t).objects[2].x, removed);
+  EXPECT_EQ(inside(t).objects[2].figure, 5);
+  EXPECT_EQ(inside(t).objects[3].x, removed);
+  EXPECT_EQ(inside(t).objects[3].figure, 255);
+  EXPECT_EQ(inside(t).buffer[3 + 3 * 20], ground);
+  EXPECT_EQ(inside(t).buffer[4 + 4 * 20], pieces[71 - 64]);
 }
 
 TEST(SavePositions, OnlyIntoTheLoadedBank) {
@@ -200,14 +201,14 @@ TEST(SavePositions, OnlyIntoTheLoadedBank) {
   auto g = prepared(work.View());
   logicTask& t = engineSide::task(*g);
   t.loadScreen(true);
-  t.objects[1].x = 6;
-  t.objects[1].y = 4;
-  t.objects[2].x = removed;
+  inside(t).objects[1].x = 6;
+  inside(t).objects[1].y = 4;
+  inside(t).objects[2].x = removed;
   t.savePositions(8);  // bank 1
-  EXPECT_EQ(t.level->header(0, 0)[2], 1 + 20);
+  EXPECT_EQ(inside(t).level->header(0, 0)[2], 1 + 20);
   t.savePositions(1);
-  EXPECT_EQ(t.level->header(0, 0)[2], 6 + 4 * 20);
-  EXPECT_EQ(t.level->header(1, 0)[2], 2 + 2 * 20);
+  EXPECT_EQ(inside(t).level->header(0, 0)[2], 6 + 4 * 20);
+  EXPECT_EQ(inside(t).level->header(1, 0)[2], 2 + 2 * 20);
 }
 
 TEST(LoadScreen, FiguresOnRowTwelveAreDrawnNowhere) {
@@ -217,21 +218,21 @@ TEST(LoadScreen, FiguresOnRowTwelveAreDrawnNowhere) {
   work.boat = {.screen = 0, .cell = 250, .figure = 3};
   auto g = prepared(work.View());
   logicTask& t = engineSide::task(*g);
-  t.objects[0].x = 7;
-  t.objects[0].y = 11;
-  t.shown.fill(water);
+  inside(t).objects[0].x = 7;
+  inside(t).objects[0].y = 11;
+  inside(t).shown.fill(water);
   t.loadScreen(true);
-  ASSERT_EQ(t.count, 5);
+  ASSERT_EQ(inside(t).count, 5);
   // buffer and shown lie side by side, where a cell past the screen would land unseen by ASan.
-  EXPECT_EQ(t.buffer, t.terrain->Screens[0]);
-  EXPECT_EQ(t.shown[6], water);
-  EXPECT_EQ(t.objects[1].y, 12);
-  EXPECT_EQ(t.objects[4].y, 12);
-  EXPECT_EQ(t.objects[4].event, boatEvent);
+  EXPECT_EQ(inside(t).buffer, inside(t).terrain->Screens[0]);
+  EXPECT_EQ(inside(t).shown[6], water);
+  EXPECT_EQ(inside(t).objects[1].y, 12);
+  EXPECT_EQ(inside(t).objects[4].y, 12);
+  EXPECT_EQ(inside(t).objects[4].event, boatEvent);
   t.draw(0, false);
   Picture without = t.picture();
   t.drawAll();
-  t.clock = 100;
+  inside(t).clock = 100;
   for (int i = 0; i < 5; ++i) t.wander(3);
   EXPECT_EQ(t.move(0, South, OnFoot), atEdge);
   for (int i = 1; i < 5; ++i) t.draw(i, true);

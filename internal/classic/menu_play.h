@@ -9,6 +9,7 @@
 
 #include "internal/classic/party_play.h"
 #include "internal/classic/scripted_play.h"
+#include "internal/classic/task_probe.h"
 #include "internal/testkit/testkit.h"
 
 namespace classic {
@@ -16,8 +17,8 @@ namespace classic {
 // The message window's lines, top first.
 inline std::vector<std::string> messageTexts(const logicTask& t) {
   std::vector<std::string> lines;
-  if (t.message.window) {
-    for (const Text& text : t.message.window->Texts) lines.push_back(text.Value);
+  if (inside(t).message.window) {
+    for (const Text& text : inside(t).message.window->Texts) lines.push_back(text.Value);
   }
   return lines;
 }
@@ -46,12 +47,12 @@ struct stockSlot {
 };
 // Stock slot i holds stock[i]; the others are empty.
 inline void fillStock(logicTask& t, std::initializer_list<stockSlot> stock) {
-  t.State.Items.fill(noItem);
-  t.State.Counts.fill(0);
+  inside(t).State.Items.fill(noItem);
+  inside(t).State.Counts.fill(0);
   std::size_t i = 0;
   for (const stockSlot& s : stock) {
-    t.State.Items[i] = static_cast<std::uint8_t>(s.id);
-    t.State.Counts[i] = static_cast<std::uint8_t>(s.count);
+    inside(t).State.Items[i] = static_cast<std::uint8_t>(s.id);
+    inside(t).State.Counts[i] = static_cast<std::uint8_t>(s.count);
     ++i;
   }
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "internal/classic/scripted_play.h"
+#include "internal/classic/task_probe.h"
 
 namespace classic {
 namespace {
@@ -49,7 +50,7 @@ TEST(Message, LineBreakingAndControlCharacters) {
     std::vector<Text> seen;
     auto g = playing([&](logicTask& task) {
       task.print(c.text);
-      seen = task.message.window->Texts;
+      seen = inside(task).message.window->Texts;
     });
     bool running = feed(*g, {"-", "-", "-"});
     EXPECT_EQ(running, c.waits);
@@ -64,7 +65,7 @@ TEST(Message, APageEndWaitsForTheReleaseThenAKey) {
   std::vector<Text> seen;
   auto g = playing([&](logicTask& task) {
     task.print("ab_cd");
-    seen = task.message.window->Texts;
+    seen = inside(task).message.window->Texts;
   });
   // Held from before: let go, then press.
   EXPECT_TRUE(feed(*g, {"C", "C", "-", "-"}));
@@ -75,10 +76,10 @@ TEST(Message, APageEndWaitsForTheReleaseThenAKey) {
 TEST(Message, APauseHoldsTwelveUpdatesAndKeepsTheRemainder) {
   int took = 0, debt = -1;
   auto g = playing([&](logicTask& task) {
-    int start = task.clock;
+    int start = inside(task).clock;
     task.print("a;b");
-    took = task.clock - start;
-    debt = task.debt;
+    took = inside(task).clock - start;
+    debt = inside(task).debt;
   });
   for (int i = 0; i < 20 && g->Update(Input{}); ++i) {
   }
@@ -91,9 +92,9 @@ TEST(Message, PrintedTextsAreRunsOfTheMessageWindow) {
     SCOPED_TRACE(raised);
     bool pageShown = false;
     auto g = playing([&](logicTask& task) {
-      task.historyState.inEvent = true;
+      inside(task).historyState.inEvent = true;
       task.print("ab");
-      pageShown = task.historyState.pageShown;
+      pageShown = inside(task).historyState.pageShown;
       task.frame();
     });
     if (raised) g->MarkMessageWait();
@@ -106,8 +107,8 @@ TEST(Message, PrintedTextsAreRunsOfTheMessageWindow) {
 
 TEST(Message, ClosingRedrawsTheMessageAreaAndKeepsTheWindow) {
   auto g = playing([](logicTask& task) {
-    task.buffer.fill(3);
-    task.shown.fill(7);
+    inside(task).buffer.fill(3);
+    inside(task).shown.fill(7);
     task.print("ab");
     task.closeMessage();
   });
@@ -116,14 +117,15 @@ TEST(Message, ClosingRedrawsTheMessageAreaAndKeepsTheWindow) {
   for (int y = 0; y < ScreenRows; ++y) {
     for (int x = 0; x < ScreenColumns; ++x) {
       bool redrawn = x >= 4 && x < 16 && y < 5;
-      EXPECT_EQ(task.shown[static_cast<size_t>(x + ScreenColumns * y)], redrawn ? 3 : 7) << x << "," << y;
+      EXPECT_EQ(inside(task).shown[static_cast<size_t>(x + ScreenColumns * y)], redrawn ? 3 : 7)
+          << x << "," << y;
     }
   }
-  EXPECT_TRUE(task.windows.empty());
-  ASSERT_TRUE(task.message.window);
-  EXPECT_EQ(task.message.window->Texts, (std::vector<Text>{{20, 2, 0, "ab"}}));
-  EXPECT_FALSE(task.message.open);
-  EXPECT_EQ(task.message.row, 1);
+  EXPECT_TRUE(inside(task).windows.empty());
+  ASSERT_TRUE(inside(task).message.window);
+  EXPECT_EQ(inside(task).message.window->Texts, (std::vector<Text>{{20, 2, 0, "ab"}}));
+  EXPECT_FALSE(inside(task).message.open);
+  EXPECT_EQ(inside(task).message.row, 1);
 }
 
 }  // namespace

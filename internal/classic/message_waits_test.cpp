@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "internal/classic/scripted_play.h"
+#include "internal/classic/task_probe.h"
 
 namespace classic {
 namespace {
@@ -38,7 +39,7 @@ TEST(MessageWaits, TheMarkerBlinksOnlyWhileAPageWaitsForAKey) {
     bool waitingAfter = true;
     auto g = playing([&](logicTask& task) {
       task.print(c.text);
-      waitingAfter = task.message.window->waiting;
+      waitingAfter = inside(task).message.window->waiting;
       task.frame();
     });
     g->MarkMessageWait();
@@ -92,8 +93,8 @@ TEST(MessageWaits, ClosingDuringAMarkedWaitClearsTheMark) {
   ASSERT_TRUE(marker(*g));
   g->Close();
   const logicTask& task = engineSide::task(*g);
-  ASSERT_TRUE(task.message.window);
-  EXPECT_FALSE(task.message.window->waiting);
+  ASSERT_TRUE(inside(task).message.window);
+  EXPECT_FALSE(inside(task).message.window->waiting);
 }
 
 // A battle's automatic pages go on by themselves; every other page still waits for a key.
@@ -118,14 +119,14 @@ TEST(MessageWaits, AutomaticBattlePagesGoOnByThemselves) {
     SCOPED_TRACE(c.name);
     int took = -1, debt = -1;
     auto g = playing([&](logicTask& task) {
-      task.fight = std::make_shared<fight>();
-      task.fight->auto_ = c.automatic;
-      task.debt = 250;
+      inside(task).fight = std::make_shared<fight>();
+      inside(task).fight->auto_ = c.automatic;
+      inside(task).debt = 250;
       task.frame();
-      int start = task.clock;
+      int start = inside(task).clock;
       task.print(c.text);
-      took = task.clock - start;
-      debt = task.debt;
+      took = inside(task).clock - start;
+      debt = inside(task).debt;
       task.frame();
     });
     ASSERT_TRUE(feed(*g, {"-"}));

@@ -5,6 +5,7 @@
 
 #include "internal/classic/logic_task.h"
 #include "internal/classic/scripted_play.h"
+#include "internal/classic/task_probe.h"
 #include "internal/testkit/testkit.h"
 
 namespace classic {
@@ -20,20 +21,20 @@ struct kit {
     auto tiles = std::make_shared<Tiles>();
     tiles->walkable = work.walkable;
     tiles->blocked = work.blocked;
-    t.tiles = tiles;
-    t.buffer.fill(ground);
-    t.count = 1;
+    inside(t).tiles = tiles;
+    inside(t).buffer.fill(ground);
+    inside(t).count = 1;
     // Drawn when a chasing figure starts its event, which then finds no event to run.
-    t.objects[0] = figureAt(invisible, 5, 5);
-    t.level = std::make_shared<level>();
+    inside(t).objects[0] = figureAt(invisible, 5, 5);
+    inside(t).level = std::make_shared<level>();
   }
 
   object& add(object o) {
-    object& slot = t.objects[static_cast<size_t>(t.count++)];
+    object& slot = inside(t).objects[static_cast<size_t>(inside(t).count++)];
     slot = o;
     return slot;
   }
-  void set(int x, int y, std::uint8_t tile) { t.buffer[static_cast<size_t>(x + 20 * y)] = tile; }
+  void set(int x, int y, std::uint8_t tile) { inside(t).buffer[static_cast<size_t>(x + 20 * y)] = tile; }
 };
 
 TEST(Passable, ByWayOfTravel) {
@@ -55,7 +56,7 @@ TEST(Passable, ByWayOfTravel) {
     EXPECT_EQ(k.t.landing(19, 11), c.tile == ground);
   }
   kit k;
-  k.t.objects[0] = figureAt(0, 19, 0);
+  inside(k.t).objects[0] = figureAt(0, 19, 0);
   EXPECT_EQ(k.t.move(0, East, anywhere), atEdge);
   EXPECT_EQ(k.t.move(0, North, anywhere), atEdge);
   k.set(18, 0, reef);
@@ -104,7 +105,7 @@ TEST(Move, WhatAStepRunsInto) {
        0, obstructed},
       {"a figure into the player",
        [](kit& k) {
-         k.t.objects[0].x = 7;
+         inside(k.t).objects[0].x = 7;
          k.add(figureAt(120, 6, 5));
        },
        1, bumpedIdle + 0},
@@ -114,12 +115,12 @@ TEST(Move, WhatAStepRunsInto) {
          k.add(figureAt(invisible, 6, 4));
        },
        1, bumpedIdle + 2},
-      {"still stepping", [](kit& k) { k.t.objects[0].step = 3; }, 0, busy},
+      {"still stepping", [](kit& k) { inside(k.t).objects[0].step = 3; }, 0, busy},
   };
   for (const auto& c : cases) {
     kit k;
     c.setUp(k);
-    object& o = k.t.objects[static_cast<size_t>(c.mover)];
+    object& o = inside(k.t).objects[static_cast<size_t>(c.mover)];
     int x = o.x, step = o.step;
     EXPECT_EQ(k.t.move(c.mover, East, onLand), c.want) << c.name;
     EXPECT_EQ(o.dir, c.want == busy ? North : East) << c.name;
@@ -146,12 +147,12 @@ struct turned {
 turned wanderOnce(const turn& c) {
   kit k;
   testkit::ScriptedRand rand(c.draws);
-  k.t.randomSource = rand.AsRand();
-  k.t.objects[0].x = c.px;
-  k.t.objects[0].y = c.py;
+  inside(k.t).randomSource = rand.AsRand();
+  inside(k.t).objects[0].x = c.px;
+  inside(k.t).objects[0].y = c.py;
   object& o = k.add(figureAt(120, 3, 5, South, 0, c.flags));
   for (point w : c.walls) k.set(w.x, w.y, wall);
-  k.t.clock = 36;
+  inside(k.t).clock = 36;
   bool ran = k.t.wander(3);
   return {ran, o.step, o.dir, rand.used()};
 }
@@ -196,9 +197,9 @@ TEST(Wander, ATurnEvery36UpdatesAndAStuckPacerTurnsEachTime) {
   object& walker = k.add(figureAt(120, 10, 2, North, 0, 3));
   std::vector<int> turns;
   Direction last = pacer.dir;
-  for (k.t.clock = 3; k.t.clock <= 120; k.t.clock += 3) {
+  for (inside(k.t).clock = 3; inside(k.t).clock <= 120; inside(k.t).clock += 3) {
     k.t.wander(3);
-    if (pacer.dir != last) turns.push_back(k.t.clock);
+    if (pacer.dir != last) turns.push_back(inside(k.t).clock);
     last = pacer.dir;
   }
   EXPECT_EQ(turns, (std::vector<int>{36, 72, 108}));

@@ -6,6 +6,7 @@
 
 #include "internal/classic/party_play.h"
 #include "internal/classic/scripted_play.h"
+#include "internal/classic/task_probe.h"
 
 namespace classic {
 namespace {
@@ -18,8 +19,8 @@ std::vector<Sound> effects(std::initializer_list<int> numbers) {
 
 // Members in every slot but 2.
 void threeMembers(logicTask& t) {
-  for (int i = 0; i < 4; ++i) t.State.Members[static_cast<std::size_t>(i)] = makeMember({.hp = 5});
-  t.State.Party = {0, 1, noMember, 3};
+  for (int i = 0; i < 4; ++i) inside(t).State.Members[static_cast<std::size_t>(i)] = makeMember({.hp = 5});
+  inside(t).State.Party = {0, 1, noMember, 3};
 }
 
 TEST(PickSlot, MovesWrapsAndChoosesOnlyAMember) {
@@ -68,7 +69,7 @@ TEST(PickSlot, TheCursorBlinksEvery17UpdatesStartingShown) {
   std::optional<bool> before;
   for (int update = 0; update < 80; ++update) {
     ASSERT_TRUE(g->Update(Input{}));
-    bool shown = t.windows.back()->Cursor->Shown;
+    bool shown = inside(t).windows.back()->Cursor->Shown;
     if (!before) {
       EXPECT_TRUE(shown);
     }
@@ -96,7 +97,7 @@ TEST(PickSlot, ShowsEachNewSlotOnceThenRaisesItsWindow) {
   });
   const logicTask& t = engineSide::task(*g);
   for (auto k : {"-", "D", "-", "R", "-", "U", "-", "X"}) {
-    if (g->Update(held(k))) onTop.push_back(t.windows.back() == chooser);
+    if (g->Update(held(k))) onTop.push_back(inside(t).windows.back() == chooser);
   }
   EXPECT_EQ(shown, (std::vector<int>{0, 1, 0}));
   EXPECT_EQ(onTop, std::vector<bool>(onTop.size(), true));
@@ -105,9 +106,9 @@ TEST(PickSlot, ShowsEachNewSlotOnceThenRaisesItsWindow) {
 // Members whose figures tell them apart: member i has figure i + 1.
 void members(logicTask& t, std::array<std::uint8_t, partySize> party) {
   for (int i = 0; i < memberCount; ++i)
-    t.State.Members[static_cast<std::size_t>(i)] =
+    inside(t).State.Members[static_cast<std::size_t>(i)] =
         makeMember({.hp = 5, .figure = static_cast<std::uint8_t>(i + 1)});
-  t.State.Party = party;
+  inside(t).State.Party = party;
 }
 
 TEST(Reorder, PutsTheChosenFirstAndEmptySlotsLast) {
@@ -121,11 +122,11 @@ TEST(Reorder, PutsTheChosenFirstAndEmptySlotsLast) {
   // Slot 3 (Up from 0), then slot 1 (Up twice from 3).
   feed(*g, {"-", "U", "-", "C", "-", "U", "-", "U", "-", "C", "-", "-"});
   ASSERT_TRUE(engineSide::finished(*g)) << g->Err().Message();
-  EXPECT_EQ(t.State.Party, (std::array<std::uint8_t, partySize>{6, 4, noMember, noMember}));
-  const Window& party = *t.windows.front();
+  EXPECT_EQ(inside(t).State.Party, (std::array<std::uint8_t, partySize>{6, 4, noMember, noMember}));
+  const Window& party = *inside(t).windows.front();
   EXPECT_EQ(textAt(party, 25, 7), "１");
   EXPECT_EQ(textAt(party, 25, 5), "２");
-  EXPECT_EQ(t.objects[0].figure, 7);
+  EXPECT_EQ(inside(t).objects[0].figure, 7);
 }
 
 TEST(Reorder, CancelTakesBackOneChoiceAtATime) {
@@ -135,8 +136,8 @@ TEST(Reorder, CancelTakesBackOneChoiceAtATime) {
     t.reorder();
   });
   const logicTask& t = engineSide::task(*g);
-  auto sign = [&](int slot) { return textAt(*t.windows.front(), 25, 4 + slot); };
-  auto prompt = [&] { return textAt(*t.windows.back(), 52, 2); };
+  auto sign = [&](int slot) { return textAt(*inside(t).windows.front(), 25, 4 + slot); };
+  auto prompt = [&] { return textAt(*inside(t).windows.back(), 52, 2); };
   // Slot 0, then slot 1.
   feed(*g, {"-", "C", "-", "D", "-", "C", "-"});
   EXPECT_EQ(sign(0), "１");
@@ -151,7 +152,7 @@ TEST(Reorder, CancelTakesBackOneChoiceAtATime) {
   EXPECT_EQ(prompt(), "※先頭の主人公キャラを");
   feed(*g, {"X", "-"});
   EXPECT_TRUE(engineSide::finished(*g));
-  EXPECT_EQ(t.State.Party, (std::array<std::uint8_t, partySize>{2, 0, 5, noMember}));
+  EXPECT_EQ(inside(t).State.Party, (std::array<std::uint8_t, partySize>{2, 0, 5, noMember}));
 }
 
 TEST(Reorder, ChoosingASlotTwiceChangesNothing) {
@@ -162,9 +163,9 @@ TEST(Reorder, ChoosingASlotTwiceChangesNothing) {
   });
   const logicTask& t = engineSide::task(*g);
   feed(*g, {"-", "D", "-", "C", "-", "C", "-"});
-  EXPECT_EQ(textAt(*t.windows.front(), 25, 5), "１");
-  EXPECT_EQ(textAt(*t.windows.front(), 25, 4), std::nullopt);
-  EXPECT_EQ(textAt(*t.windows.back(), 52, 2), "※２番目の主人公キャラを");
+  EXPECT_EQ(textAt(*inside(t).windows.front(), 25, 5), "１");
+  EXPECT_EQ(textAt(*inside(t).windows.front(), 25, 4), std::nullopt);
+  EXPECT_EQ(textAt(*inside(t).windows.back(), 52, 2), "※２番目の主人公キャラを");
 }
 
 }  // namespace

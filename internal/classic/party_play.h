@@ -11,6 +11,7 @@
 #include "internal/base/sjis.h"
 #include "internal/base/utf8.h"
 #include "internal/classic/logic_task.h"
+#include "internal/classic/task_probe.h"
 
 namespace classic {
 
@@ -53,7 +54,7 @@ inline Member makeMember(const memberFields& f) {
 }
 
 inline void setItem(logicTask& t, int id, std::string_view name, std::uint8_t kind, int value) {
-  Item& item = t.tables.items[static_cast<std::size_t>(id)];
+  Item& item = inside(t).tables.items[static_cast<std::size_t>(id)];
   item.bytes = {};
   putName(item.bytes.data(), name);
   item.bytes[19] = kind;
@@ -61,7 +62,7 @@ inline void setItem(logicTask& t, int id, std::string_view name, std::uint8_t ki
 }
 
 inline void setSpell(logicTask& t, int number, std::string_view name, int cost, int power) {
-  auto& raw = t.tables.magic[static_cast<std::size_t>(number)];
+  auto& raw = inside(t).tables.magic[static_cast<std::size_t>(number)];
   raw = {};
   putName(raw.data(), name);
   raw[17] = static_cast<std::uint8_t>(cost);

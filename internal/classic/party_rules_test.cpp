@@ -6,6 +6,7 @@
 
 #include "internal/classic/party_play.h"
 #include "internal/classic/scripted_play.h"
+#include "internal/classic/task_probe.h"
 #include "internal/testkit/testkit.h"
 
 namespace classic {
@@ -31,7 +32,7 @@ TEST(Vary, SpreadsByAQuarterAndDrawsOnlyAboveThree) {
     testkit::ScriptedRand rand(c.draws);
     Game g;
     logicTask& t = engineSide::task(g);
-    t.randomSource = rand.AsRand();
+    inside(t).randomSource = rand.AsRand();
     EXPECT_EQ(t.vary(c.amount), c.want);
     EXPECT_EQ(rand.used(), c.used);
   }
@@ -69,24 +70,24 @@ TEST(HarmAndSpend, KeepHPAndMPWithinZeroAndTheLimits) {
     SCOPED_TRACE(c.name);
     Game g;
     logicTask& t = engineSide::task(g);
-    t.State.Members[2] = limited(c.hp, c.mp);
-    t.State.Party = {noMember, 2, noMember, noMember};
+    inside(t).State.Members[2] = limited(c.hp, c.mp);
+    inside(t).State.Party = {noMember, 2, noMember, noMember};
     bool got = c.which == harmOp ? t.harm(1, c.amount) : t.spend(1, c.amount);
     EXPECT_EQ(got, c.want);
-    EXPECT_EQ(t.State.Members[2].HP(), c.hpAfter);
-    EXPECT_EQ(t.State.Members[2].MP(), c.mpAfter);
+    EXPECT_EQ(inside(t).State.Members[2].HP(), c.hpAfter);
+    EXPECT_EQ(inside(t).State.Members[2].MP(), c.mpAfter);
   }
 }
 
 TEST(HarmAndSpend, AnEmptySlotChangesNobody) {
   Game g;
   logicTask& t = engineSide::task(g);
-  t.State.Members[0] = limited(40, 5);
-  t.State.Party = {noMember, noMember, noMember, 0};
-  State before = t.State;
+  inside(t).State.Members[0] = limited(40, 5);
+  inside(t).State.Party = {noMember, noMember, noMember, 0};
+  State before = inside(t).State;
   EXPECT_FALSE(t.harm(0, 10));
   EXPECT_FALSE(t.spend(0, -10));
-  EXPECT_EQ(t.State, before);
+  EXPECT_EQ(inside(t).State, before);
 }
 
 TEST(Defence, CountsArmourShieldAndHelmetButNotWeaponOrEmptyPlaces) {
@@ -118,7 +119,7 @@ TEST(Item, ReadsTheRecordOfTheIdWithoutItsTopBit) {
   logicTask& t = engineSide::task(g);
   setItem(t, 5, "five", healKind, 55);
   EXPECT_EQ(t.item(5 | 0x80).Value(), 55);
-  EXPECT_EQ(t.item(255).Value(), t.tables.items[127].Value());
+  EXPECT_EQ(t.item(255).Value(), inside(t).tables.items[127].Value());
 }
 
 TEST(Condition, ShowsDeathOverTheLastSetStatusBit) {
@@ -146,10 +147,10 @@ TEST(Condition, ShowsDeathOverTheLastSetStatusBit) {
 TEST(Able, IsTheLivingMemberOfTheSlot) {
   Game g;
   logicTask& t = engineSide::task(g);
-  t.State.Members[4] = makeMember({.hp = 1});
-  t.State.Members[5] = makeMember({.hp = 0});
-  t.State.Party = {4, 5, noMember, 9};
-  EXPECT_EQ(t.able(0), &t.State.Members[4]);
+  inside(t).State.Members[4] = makeMember({.hp = 1});
+  inside(t).State.Members[5] = makeMember({.hp = 0});
+  inside(t).State.Party = {4, 5, noMember, 9};
+  EXPECT_EQ(t.able(0), &inside(t).State.Members[4]);
   EXPECT_EQ(t.able(1), nullptr);
   EXPECT_EQ(t.able(2), nullptr);
   EXPECT_EQ(t.able(3), nullptr);

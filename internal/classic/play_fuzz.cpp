@@ -16,6 +16,7 @@
 #include "internal/classic/logic_task.h"
 #include "internal/classic/save_record.h"
 #include "internal/classic/state.h"
+#include "internal/classic/task_probe.h"
 #include "internal/testkit/classic_play.h"
 #include "internal/testkit/overlay_view.h"
 
@@ -88,8 +89,8 @@ std::unique_ptr<classic::Game> start(base::ViewPtr work, std::shared_ptr<classic
   auto game = std::make_unique<classic::Game>();
   classic::logicTask& t = classic::engineSide::task(*game);
   if (!classic::prepare(t, std::move(work), tiles).ok()) return nullptr;
-  t.saves = std::move(saves);
-  t.randomSource = std::move(random);
+  inside(t).saves = std::move(saves);
+  inside(t).randomSource = std::move(random);
   if (!classic::engineSide::start(*game, [](classic::logicTask& task) { task.run(); }).ok()) return nullptr;
   return game;
 }

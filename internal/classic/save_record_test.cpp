@@ -8,6 +8,7 @@
 
 #include "internal/classic/game.h"
 #include "internal/classic/logic_task.h"
+#include "internal/classic/task_probe.h"
 #include "internal/testkit/classic_work.h"
 #include "internal/testkit/testkit.h"
 
@@ -153,8 +154,8 @@ TEST(SaveRecord, SlotNames) {
 
 struct savedPlay {
   savedPlay() {
-    task.State = workState();
-    task.saves = store;
+    inside(task).State = workState();
+    inside(task).saves = store;
   }
   std::shared_ptr<memoryStore> store = std::make_shared<memoryStore>();
   Game game;
@@ -164,30 +165,30 @@ struct savedPlay {
 TEST(GameSaves, RoundTripThroughTheStore) {
   savedPlay play;
   logicTask& g = play.task;
-  g.State.Gold = -3;
-  g.State.Screen = 700;
-  g.State.Party = {2, 0, noMember, noMember};
-  g.State.Items[0] = 5, g.State.Counts[0] = 12;
-  g.State.setFlag(199, true);
-  g.State.Vehicle = OnBoat;
-  g.State.Members[2].setWord(memberHP, 3);
-  g.State.Members[2].bytes[memberStatus] = Paralyzed;
-  g.State.Members[2].setExp(-40);
-  g.objects[0].x = 19, g.objects[0].y = 11;
-  const State saved = g.State;
+  inside(g).State.Gold = -3;
+  inside(g).State.Screen = 700;
+  inside(g).State.Party = {2, 0, noMember, noMember};
+  inside(g).State.Items[0] = 5, inside(g).State.Counts[0] = 12;
+  inside(g).State.setFlag(199, true);
+  inside(g).State.Vehicle = OnBoat;
+  inside(g).State.Members[2].setWord(memberHP, 3);
+  inside(g).State.Members[2].bytes[memberStatus] = Paralyzed;
+  inside(g).State.Members[2].setExp(-40);
+  inside(g).objects[0].x = 19, inside(g).objects[0].y = 11;
+  const State saved = inside(g).State;
 
   ASSERT_TRUE(g.writeSave(7).ok());
   ASSERT_EQ(play.store->files.count("SAVEDATA.8"), 1u);
   EXPECT_EQ(play.store->files["SAVEDATA.8"].size(), 270u);
 
-  g.State = workState();
-  g.objects[0].x = 1, g.objects[0].dir = West, g.objects[0].step = 2;
+  inside(g).State = workState();
+  inside(g).objects[0].x = 1, inside(g).objects[0].dir = West, inside(g).objects[0].step = 2;
   ASSERT_TRUE(g.readSave(7).ok());
-  EXPECT_EQ(g.State, saved);
-  EXPECT_EQ(g.objects[0].x, 19);
-  EXPECT_EQ(g.objects[0].y, 11);
-  EXPECT_EQ(g.objects[0].dir, South);
-  EXPECT_EQ(g.objects[0].step, 0);
+  EXPECT_EQ(inside(g).State, saved);
+  EXPECT_EQ(inside(g).objects[0].x, 19);
+  EXPECT_EQ(inside(g).objects[0].y, 11);
+  EXPECT_EQ(inside(g).objects[0].dir, South);
+  EXPECT_EQ(inside(g).objects[0].step, 0);
 }
 
 TEST(GameSaves, StoreErrorsComeBackUnchanged) {
@@ -201,17 +202,17 @@ TEST(GameSaves, StoreErrorsComeBackUnchanged) {
   EXPECT_EQ(g.writeSave(0).error().Message(), "no folder for saves");
 
   play.store->files["SAVEDATA.2"] = base::Bytes(100);
-  const State before = g.State;
-  g.objects[0].x = 4;
+  const State before = inside(g).State;
+  inside(g).objects[0].x = 4;
   EXPECT_EQ(g.readSave(1).error().Message(), "invalid save length 100, want 270");
-  EXPECT_EQ(g.State, before);
-  EXPECT_EQ(g.objects[0].x, 4);
+  EXPECT_EQ(inside(g).State, before);
+  EXPECT_EQ(inside(g).objects[0].x, 4);
 }
 
 TEST(GameSaves, NoStore) {
   Game game;
   logicTask& g = engineSide::task(game);
-  g.State = workState();
+  inside(g).State = workState();
   EXPECT_TRUE(base::Is(g.writeSave(0).error(), errPermission));
   EXPECT_EQ(g.writeSave(0).error().Message(), "permission denied");
   EXPECT_TRUE(base::Is(g.readSave(0).error(), base::ErrNotExist));
@@ -222,18 +223,25 @@ TEST(GameSaves, NeverWritesASaveThatCannotBeLoaded) {
     std::function<void(logicTask&)> change;
     const char* message;
   } cases[] = {
-      {[](logicTask& g) { g.State.Screen = 1024; }, "invalid screen 1024, tile (3, 2) or vehicle 0 in save"},
-      {[](logicTask& g) { g.objects[0].y = 12; }, "invalid screen 0, tile (3, 12) or vehicle 0 in save"},
-      {[](logicTask& g) { g.State.Vehicle = 3; }, "invalid screen 0, tile (3, 2) or vehicle 3 in save"},
+      {[](logicTask& g) { inside(g).State.Screen = 1024; },
+       "invalid screen 1024, tile (3, 2) or vehicle 0 in save"},
+      {[](logicTask& g) { inside(g).objects[0].y = 12; },
+       "invalid screen 0, tile (3, 12) or vehicle 0 in save"},
+      {[](logicTask& g) { inside(g).State.Vehicle = 3; },
+       "invalid screen 0, tile (3, 2) or vehicle 3 in save"},
       // Cells whose byte would wrap to another, valid cell.
-      {[](logicTask& g) { g.objects[0].y = 13; }, "invalid screen 0, tile (3, 13) or vehicle 0 in save"},
-      {[](logicTask& g) { g.objects[0].x = 20; }, "invalid screen 0, tile (20, 2) or vehicle 0 in save"},
-      {[](logicTask& g) { g.objects[0].x = removed; }, "invalid screen 0, tile (-1, 2) or vehicle 0 in save"},
-      {[](logicTask& g) { g.objects[0].y = -1; }, "invalid screen 0, tile (3, -1) or vehicle 0 in save"},
+      {[](logicTask& g) { inside(g).objects[0].y = 13; },
+       "invalid screen 0, tile (3, 13) or vehicle 0 in save"},
+      {[](logicTask& g) { inside(g).objects[0].x = 20; },
+       "invalid screen 0, tile (20, 2) or vehicle 0 in save"},
+      {[](logicTask& g) { inside(g).objects[0].x = removed; },
+       "invalid screen 0, tile (-1, 2) or vehicle 0 in save"},
+      {[](logicTask& g) { inside(g).objects[0].y = -1; },
+       "invalid screen 0, tile (3, -1) or vehicle 0 in save"},
   };
   for (const auto& c : cases) {
     savedPlay play;
-    play.task.objects[0].x = 3, play.task.objects[0].y = 2;
+    inside(play.task).objects[0].x = 3, inside(play.task).objects[0].y = 2;
     c.change(play.task);
     auto status = play.task.writeSave(0);
     ASSERT_FALSE(status.ok()) << c.message;

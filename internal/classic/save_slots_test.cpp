@@ -10,6 +10,7 @@
 
 #include "internal/classic/fake_saves.h"
 #include "internal/classic/scripted_play.h"
+#include "internal/classic/task_probe.h"
 
 namespace classic {
 namespace {
@@ -107,8 +108,8 @@ TEST(ChooseSlot, TheListFitsAboveTheBottomAndStartsOnAValidSlot) {
     g->SetSaveSlots(c.slots);
     ASSERT_TRUE(g->Update(Input{}));
     const logicTask& t = engineSide::task(*g);
-    ASSERT_EQ(t.windows.size(), 1u);
-    const Window& w = *t.windows.back();
+    ASSERT_EQ(inside(t).windows.size(), 1u);
+    const Window& w = *inside(t).windows.back();
     EXPECT_EQ((rectangle{w.Left, w.Top, w.Right, w.Bottom}), c.list);
     EXPECT_EQ(valueAt(w, c.left + 4, c.list.y0 + 1), "ＤＡＴＡ１");
     EXPECT_EQ(valueAt(w, c.left + 4, c.list.y0 + c.slots), std::string(slotNames[c.slots - 1]));
@@ -155,7 +156,7 @@ struct previewRun {
   bool goldKept = false;
 
   logicTask& task() { return engineSide::task(*game); }
-  const Window* panel() { return task().panel.get(); }
+  const Window* panel() { return inside(task()).panel.get(); }
 };
 
 // Opens the gold window, then a slot chooser from (14,6) with the store, and stops at its first update.
@@ -164,14 +165,14 @@ void startPreview(previewRun& run, const savedWork& saved, std::shared_ptr<Saves
   run.game = prepared(saved.work.View());
   logicTask& t = run.task();
   paintChips(t);
-  t.saves = std::move(store);
+  inside(t).saves = std::move(store);
   if (previews) run.game->ShowSavePreview();
   ASSERT_TRUE(engineSide::start(*run.game, [&run](logicTask& task) {
                 task.showGold();
-                windowPtr gold = task.windows.back();
+                windowPtr gold = inside(task).windows.back();
                 run.chosen = task.chooseSlot(14, 6, 0);
-                run.goldKept =
-                    std::find(task.windows.begin(), task.windows.end(), gold) != task.windows.end();
+                run.goldKept = std::find(inside(task).windows.begin(), inside(task).windows.end(), gold) !=
+                               inside(task).windows.end();
               }).ok());
   ASSERT_TRUE(run.game->Update(Input{}));
 }
@@ -186,7 +187,7 @@ TEST(PreviewSave, ShowsTheSlotsPlaceDateGoldAndParty) {
   const Window* p = run.panel();
   ASSERT_NE(p, nullptr);
   EXPECT_EQ((rectangle{p->Left, p->Top, p->Right, p->Bottom}), (rectangle{34, 0, 77, 15}));
-  EXPECT_EQ(run.task().windows.back().get(), p);
+  EXPECT_EQ(inside(run.task()).windows.back().get(), p);
   EXPECT_EQ(valueAt(*p, 36, 1), "ＤＡＴＡ１");
   EXPECT_EQ(valueAt(*p, 56, 1), "2024/03/05 09:07");
   EXPECT_EQ(valueAt(*p, 36, 10), goldText(4321));
@@ -279,7 +280,7 @@ TEST(PreviewSave, AFigureTheScratchPlayCannotDrawEndsOnlyThePicture) {
   startPreview(run, saved, store);
   ASSERT_NE(run.panel(), nullptr);
   EXPECT_EQ(run.panel()->picture, nullptr);
-  EXPECT_TRUE(run.task().failure.ok());
+  EXPECT_TRUE(inside(run.task()).failure.ok());
   EXPECT_TRUE(run.game->Update(Input{}));
   EXPECT_TRUE(run.game->Err().ok());
 }
@@ -289,20 +290,20 @@ TEST(PlacePicture, LeavesThePlayAsItWasAndKeepsTheSheetsItLoaded) {
   saved.work.events[0] = {testkit::ClassicEvent::At(1, 6, 6, 3)};
   auto g = prepared(saved.work.View());
   logicTask& t = engineSide::task(*g);
-  State copy = t.State;
+  State copy = inside(t).State;
   ASSERT_TRUE(decodeSave(saved.record(), copy).has_value());
-  State before = t.State;
-  auto buffer = t.buffer;
-  auto objects = t.objects;
-  int bank = t.bank;
-  ASSERT_FALSE(t.sprites.contains("CHR-A.DAT"));
+  State before = inside(t).State;
+  auto buffer = inside(t).buffer;
+  auto objects = inside(t).objects;
+  int bank = inside(t).bank;
+  ASSERT_FALSE(inside(t).sprites.contains("CHR-A.DAT"));
   auto picture = t.placePicture(copy, 2, 2);
   ASSERT_TRUE(picture.has_value());
-  EXPECT_EQ(t.State, before);
-  EXPECT_EQ(t.buffer, buffer);
-  EXPECT_EQ(t.bank, bank);
-  for (std::size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(t.objects[i].x, objects[i].x) << i;
-  EXPECT_TRUE(t.sprites.contains("CHR-A.DAT")) << "the event figure's standing sheet";
+  EXPECT_EQ(inside(t).State, before);
+  EXPECT_EQ(inside(t).buffer, buffer);
+  EXPECT_EQ(inside(t).bank, bank);
+  for (std::size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(inside(t).objects[i].x, objects[i].x) << i;
+  EXPECT_TRUE(inside(t).sprites.contains("CHR-A.DAT")) << "the event figure's standing sheet";
 }
 
 }  // namespace

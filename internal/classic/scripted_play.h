@@ -12,6 +12,7 @@
 
 #include "internal/classic/game.h"
 #include "internal/classic/logic_task.h"
+#include "internal/classic/task_probe.h"
 #include "internal/testkit/classic_work.h"
 
 namespace classic {
@@ -69,18 +70,18 @@ inline std::unique_ptr<Game> prepared(base::ViewPtr data, base::Rand random = nu
   if (auto status = prepare(t, std::move(data)); !status.ok()) {
     ADD_FAILURE() << status.error().Message();
   }
-  if (random) t.randomSource = std::move(random);
+  if (random) inside(t).randomSource = std::move(random);
   return g;
 }
 
 // Chip i in solid colour i % 15 + 1, so that every tile shows.
 inline void paintChips(logicTask& t) {
-  auto tiles = std::make_shared<Tiles>(*t.tiles);
+  auto tiles = std::make_shared<Tiles>(*inside(t).tiles);
   for (std::size_t i = 0; i < tiles->chips.size(); ++i)
     std::fill(tiles->chips[i].pixels.begin(), tiles->chips[i].pixels.end(),
               static_cast<std::uint8_t>(i % 15 + 1));
   tiles->patterns[pieces[0]] = {3, 3, 3, 3};
-  t.tiles = tiles;
+  inside(t).tiles = tiles;
 }
 
 // U R D L the directions, C Confirm, X Cancel, S Shift, H History; anything else holds nothing.

@@ -7,6 +7,7 @@
 
 #include "internal/classic/badges.h"
 #include "internal/classic/menu_play.h"
+#include "internal/classic/task_probe.h"
 
 namespace classic {
 namespace {
@@ -35,7 +36,7 @@ Member fighter(std::string name, std::uint8_t weapon) {
 
 void goods(logicTask& t, std::uint16_t swordWearers) {
   setItem(t, sword, "SWORD", weaponKind, 20);
-  base::PutU16(t.tables.items[sword].bytes, 22, swordWearers);
+  base::PutU16(inside(t).tables.items[sword].bytes, 22, swordWearers);
   setItem(t, dagger, "DAGGER", weaponKind, 15);
   setItem(t, axe, "AXE", weaponKind, 25);
   setItem(t, spare, "SPARE", weaponKind, 20);
@@ -48,12 +49,12 @@ TEST(ShowComparison, GivesEachMemberOfThePartyTheirLineInSlotOrder) {
   idleTask idle;
   logicTask& t = idle.task;
   goods(t, 0b0110);
-  t.State.Members[0] = fighter("ALEX", sword);
-  t.State.Members[1] = fighter("ＢＥＮ　 ", dagger);
-  t.State.Members[2] = fighter("CORA", axe);
-  t.State.Members[3] = fighter("DAN", noItem);
+  inside(t).State.Members[0] = fighter("ALEX", sword);
+  inside(t).State.Members[1] = fighter("ＢＥＮ　 ", dagger);
+  inside(t).State.Members[2] = fighter("CORA", axe);
+  inside(t).State.Members[3] = fighter("DAN", noItem);
   // Slot 1 is empty; member 3 may not wear the sword, and stands in slot 3.
-  t.State.Party = {0, noMember, 1, 3};
+  inside(t).State.Party = {0, noMember, 1, 3};
   Window w = *windowOver(buyingComparison);
   EXPECT_TRUE(t.showComparison(w, sword));
   EXPECT_EQ(w.Texts, (std::vector<Text>{
@@ -70,9 +71,9 @@ TEST(ShowComparison, GivesEachMemberOfThePartyTheirLineInSlotOrder) {
                      }));
 
   // CORA, with the better axe, and a member whose weapon is as good.
-  t.State.Members[3] = fighter("DAN", spare);
-  t.State.Party = {2, 3, noMember, noMember};
-  base::PutU16(t.tables.items[sword].bytes, 22, 0b1100);
+  inside(t).State.Members[3] = fighter("DAN", spare);
+  inside(t).State.Party = {2, 3, noMember, noMember};
+  base::PutU16(inside(t).tables.items[sword].bytes, 22, 0b1100);
   EXPECT_TRUE(t.showComparison(w, sword));
   EXPECT_EQ(w.Texts, (std::vector<Text>{
                          at(33, 7, "攻撃力"),
@@ -94,8 +95,8 @@ TEST(ShowComparison, HeadsTheTableWithTheAbilityOfThePiecesPlace) {
   idleTask idle;
   logicTask& t = idle.task;
   goods(t, 0);
-  t.State.Members[0] = fighter("ALEX", noItem);
-  t.State.Party = {0, noMember, noMember, noMember};
+  inside(t).State.Members[0] = fighter("ALEX", noItem);
+  inside(t).State.Party = {0, noMember, noMember, noMember};
   struct {
     int id;
     std::string heading;
@@ -111,35 +112,35 @@ TEST(ShowGearOrHelp, ShowsTheTableForGearAndTheHelpTextForOtherGoods) {
   idleTask idle;
   logicTask& t = idle.task;
   goods(t, 0b1);
-  t.State.Members[0] = fighter("ALEX", noItem);
-  t.State.Members[1] = fighter("BEN", noItem);
-  t.State.Party = {0, 1, noMember, noMember};
+  inside(t).State.Members[0] = fighter("ALEX", noItem);
+  inside(t).State.Members[1] = fighter("BEN", noItem);
+  inside(t).State.Party = {0, 1, noMember, noMember};
   windowPtr table = windowOver(buyingComparison);
   table->Bottom = table->Top + 2;
   windowPtr help = windowOver(buyingHelpAside);
   windowPtr list = t.openWindow(2, 7, 28, 10);
 
   t.showGearOrHelp(table, help, herb);
-  EXPECT_EQ(t.windows, (std::vector<windowPtr>{list, help}));
+  EXPECT_EQ(inside(t).windows, (std::vector<windowPtr>{list, help}));
   EXPECT_EQ(help->Texts, std::vector<Text>{at(32, 8, "味方1人のＨＰを 30前後回復")});
   EXPECT_EQ(help->Bottom, 9);
 
   t.showGearOrHelp(table, help, sword);
-  EXPECT_EQ(t.windows, (std::vector<windowPtr>{list, table})) << "the table replaces the help";
+  EXPECT_EQ(inside(t).windows, (std::vector<windowPtr>{list, table})) << "the table replaces the help";
   EXPECT_EQ(table->Bottom, 9) << "a heading and two members";
   t.showGearOrHelp(table, help, sword);
-  EXPECT_EQ(t.windows, (std::vector<windowPtr>{list, table}));
+  EXPECT_EQ(inside(t).windows, (std::vector<windowPtr>{list, table}));
 
   t.showGearOrHelp(table, help, noItem);
-  EXPECT_EQ(t.windows, std::vector<windowPtr>{list});
+  EXPECT_EQ(inside(t).windows, std::vector<windowPtr>{list});
 }
 
 TEST(ShowOwned, CountsEveryStackButNotWornGear) {
   idleTask idle;
   logicTask& t = idle.task;
   goods(t, 0);
-  t.State.Members[0] = fighter("ALEX", sword);
-  t.State.Party = {0, noMember, noMember, noMember};
+  inside(t).State.Members[0] = fighter("ALEX", sword);
+  inside(t).State.Party = {0, noMember, noMember, noMember};
   struct {
     std::vector<stockSlot> stock;
     std::string want;
@@ -152,8 +153,8 @@ TEST(ShowOwned, CountsEveryStackButNotWornGear) {
     SCOPED_TRACE(c.want);
     fillStock(t, {});
     for (std::size_t i = 0; i < c.stock.size(); ++i) {
-      t.State.Items[i] = static_cast<std::uint8_t>(c.stock[i].id);
-      t.State.Counts[i] = static_cast<std::uint8_t>(c.stock[i].count);
+      inside(t).State.Items[i] = static_cast<std::uint8_t>(c.stock[i].id);
+      inside(t).State.Counts[i] = static_cast<std::uint8_t>(c.stock[i].count);
     }
     Window w = *windowOver(buyingOwned);
     w.put(40, 13, "old");
@@ -172,9 +173,9 @@ struct offering {
   explicit offering(std::uint16_t wearers = 0b10, std::function<void(logicTask&)> setUp = nullptr,
                     bool offer = false) {
     goods(t, wearers);
-    t.State.Members[0] = fighter("ALEX", noItem);
-    t.State.Members[1] = fighter("BEN", dagger);
-    t.State.Party = {0, 1, noMember, noMember};
+    inside(t).State.Members[0] = fighter("ALEX", noItem);
+    inside(t).State.Members[1] = fighter("BEN", dagger);
+    inside(t).State.Party = {0, 1, noMember, noMember};
     fillStock(t, {{sword, 1}});
     table->Bottom = table->Top + 2;
     if (setUp) setUp(t);
@@ -199,7 +200,7 @@ TEST(AskWearer, StartsOnLaterAndMovesRoundTheRows) {
   EXPECT_EQ(textAt(*o.table, 33, 10), "あとで");
   EXPECT_EQ(textAt(*o.table, 50, 9), "  35(  20)→  40");
   EXPECT_EQ(o.table->Bottom, 10);
-  EXPECT_EQ(textAt(*t.windows.back(), 54, 14), goldText(0)) << "the gold shows";
+  EXPECT_EQ(textAt(*inside(t).windows.back(), 54, 14), goldText(0)) << "the gold shows";
   ASSERT_TRUE(o.table->Cursor);
   const Cursor& cursor = *o.table->Cursor;
   EXPECT_EQ(cursor.Column, 31);
@@ -228,7 +229,8 @@ TEST(AskWearer, StartsOnLaterAndMovesRoundTheRows) {
 TEST(AskWearer, EndsWithWhatToPrintAndPutsTheTableBack) {
   const std::string later = "装備はメニューから行えます_";
   auto fullStock = [](logicTask& t) {
-    for (std::size_t i = 1; i < stockSize; ++i) t.State.Items[i] = herb, t.State.Counts[i] = 99;
+    for (std::size_t i = 1; i < stockSize; ++i)
+      inside(t).State.Items[i] = herb, inside(t).State.Counts[i] = 99;
   };
   struct {
     std::string name;
@@ -257,7 +259,7 @@ TEST(AskWearer, EndsWithWhatToPrintAndPutsTheTableBack) {
     SCOPED_TRACE(c.name);
     offering o(0b10, c.setUp);
     ASSERT_TRUE(o.g.Update(Input{}));
-    State before = o.t.State;
+    State before = inside(o.t).State;
     std::vector<Sound> sounds;
     for (const std::string& k : c.keys) {
       o.g.Update(held(k));
@@ -266,11 +268,11 @@ TEST(AskWearer, EndsWithWhatToPrintAndPutsTheTableBack) {
     EXPECT_EQ(sounds, c.sounds);
     EXPECT_EQ(o.said, c.said);
     EXPECT_TRUE(messageTexts(o.t).empty());
-    EXPECT_EQ(o.t.State.Members[1].bytes[memberGear], c.weapon);
+    EXPECT_EQ(inside(o.t).State.Members[1].bytes[memberGear], c.weapon);
     if (c.weapon == sword) {
-      EXPECT_EQ(o.t.State.Items[0], dagger) << "the old piece goes into the stock";
+      EXPECT_EQ(inside(o.t).State.Items[0], dagger) << "the old piece goes into the stock";
     } else {
-      EXPECT_EQ(o.t.State, before);
+      EXPECT_EQ(inside(o.t).State, before);
     }
     EXPECT_EQ(o.table->Cursor, nullptr);
     EXPECT_EQ(o.table->Bottom, 9);
@@ -310,9 +312,9 @@ struct buying {
 
   explicit buying(int lines) {
     goods(t, 0b1);
-    t.State.Members[0] = fighter("ALEX", noItem);
-    t.State.Members[1] = fighter("BEN", noItem);
-    t.State.Party = {0, 1, noMember, noMember};
+    inside(t).State.Members[0] = fighter("ALEX", noItem);
+    inside(t).State.Members[1] = fighter("BEN", noItem);
+    inside(t).State.Party = {0, 1, noMember, noMember};
     fillStock(t, {{herb, 99}, {sword, 1}, {herb, 2}});
     choice = t.openWindow(22, 7, 38, 10);
     list = t.openWindow(28, 7, 54, 8 + lines);
@@ -324,31 +326,31 @@ TEST(ComfortBuying, WithGearAmongTheGoodsMovesTheListLeftAndShowsTheTableOrHelpB
   buying b(2);
   logicTask& t = b.t;
   buyingHooks comfort = t.comfortBuying(std::vector<int>{herb, sword}, b.list, b.choice);
-  ASSERT_EQ(t.windows.size(), 2u);
-  EXPECT_EQ(t.windows[0], b.list) << "the first choice is withdrawn";
-  windowPtr owned = t.windows[1];
+  ASSERT_EQ(inside(t).windows.size(), 2u);
+  EXPECT_EQ(inside(t).windows[0], b.list) << "the first choice is withdrawn";
+  windowPtr owned = inside(t).windows[1];
 
   comfort.show(0);
   EXPECT_EQ(boundsOf(*b.list), (rectangle{2, 7, 28, 10}));
   EXPECT_EQ(textAt(*b.list, 6, 9), "entry");
   EXPECT_EQ(owned->Texts, std::vector<Text>{at(35, 14, "持っている数 101")});
-  windowPtr help = t.windows.back();
+  windowPtr help = inside(t).windows.back();
   EXPECT_EQ(help->Texts, std::vector<Text>{at(32, 8, "味方1人のＨＰを 30前後回復")});
   EXPECT_EQ(boundsOf(*help), (rectangle{30, 7, 76, 9}));
 
   comfort.show(1);
   EXPECT_EQ(boundsOf(*b.list), (rectangle{2, 7, 28, 10})) << "placed once";
-  EXPECT_EQ(t.windows, (std::vector<windowPtr>{b.list, owned, comfort.table}));
+  EXPECT_EQ(inside(t).windows, (std::vector<windowPtr>{b.list, owned, comfort.table}));
   EXPECT_EQ(boundsOf(*comfort.table), (rectangle{30, 7, 76, 9}));
   EXPECT_EQ(textAt(*comfort.table, 33, 7), "攻撃力");
   EXPECT_EQ(owned->Texts, std::vector<Text>{at(35, 14, "持っている数  1")});
 
   comfort.show(0);
   comfort.quiet();
-  EXPECT_EQ(t.windows, (std::vector<windowPtr>{b.list, owned}));
+  EXPECT_EQ(inside(t).windows, (std::vector<windowPtr>{b.list, owned}));
   comfort.show(1);
   comfort.done();
-  EXPECT_EQ(t.windows, std::vector<windowPtr>{b.list});
+  EXPECT_EQ(inside(t).windows, std::vector<windowPtr>{b.list});
 }
 
 TEST(ComfortBuying, WithoutGearKeepsTheListAndShowsHelpAboveAndTheCountBeside) {
@@ -356,13 +358,13 @@ TEST(ComfortBuying, WithoutGearKeepsTheListAndShowsHelpAboveAndTheCountBeside) {
   logicTask& t = b.t;
   buyingHooks comfort = t.comfortBuying(std::vector<int>{herb}, b.list, b.choice);
   comfort.show(0);
-  ASSERT_EQ(t.windows.size(), 4u);
-  EXPECT_EQ(t.windows[0], b.choice);
+  ASSERT_EQ(inside(t).windows.size(), 4u);
+  EXPECT_EQ(inside(t).windows[0], b.choice);
   EXPECT_EQ(boundsOf(*b.list), (rectangle{28, 7, 54, 9}));
-  const Window& owned = *t.windows[2];
+  const Window& owned = *inside(t).windows[2];
   EXPECT_EQ(boundsOf(owned), (rectangle{56, 11, 74, 12}));
   EXPECT_EQ(owned.Texts, std::vector<Text>{at(59, 12, "持っている数 101")});
-  const Window& help = *t.windows[3];
+  const Window& help = *inside(t).windows[3];
   EXPECT_EQ(boundsOf(help), (rectangle{12, 1, 67, 3}));
   EXPECT_EQ(help.Texts, std::vector<Text>{at(14, 2, "味方1人のＨＰを 30前後回復")});
 }
@@ -371,8 +373,8 @@ TEST(ComfortBuying, TheChoosersCursorMovesWithTheList) {
   std::optional<int> chosen;
   auto g = playing([&](logicTask& t) {
     goods(t, 0);
-    t.State.Members[0] = fighter("ALEX", noItem);
-    t.State.Party = {0, noMember, noMember, noMember};
+    inside(t).State.Members[0] = fighter("ALEX", noItem);
+    inside(t).State.Party = {0, noMember, noMember, noMember};
     windowPtr choice = t.openWindow(22, 7, 38, 10);
     windowPtr list = t.openWindow(28, 7, 54, 10);
     buyingHooks comfort = t.comfortBuying(std::vector<int>{herb, sword}, list, choice);
@@ -386,13 +388,13 @@ TEST(ComfortBuying, TheChoosersCursorMovesWithTheList) {
   });
   const logicTask& t = engineSide::task(*g);
   ASSERT_TRUE(g->Update(Input{}));
-  const Window& list = *t.windows.front();
+  const Window& list = *inside(t).windows.front();
   EXPECT_EQ(textAt(list, 6, 8), "HERB");
   EXPECT_EQ(list.Cursor->Column, 4);
   pressed(*g, {"D", "-"});
   EXPECT_EQ(list.Cursor->Column, 4);
   EXPECT_EQ(list.Cursor->Line, 9);
-  EXPECT_EQ(textAt(*t.windows.back(), 33, 8), "ALEX") << "the table for the sword";
+  EXPECT_EQ(textAt(*inside(t).windows.back(), 33, 8), "ALEX") << "the table for the sword";
   pressed(*g, {"C", "-"});
   EXPECT_EQ(chosen, 1);
 }
@@ -403,33 +405,33 @@ TEST(ComfortSelling, TakesTheMessageWindowAwayAndPutsItBackWhereItWas) {
     idleTask idle;
     logicTask& t = idle.task;
     goods(t, 0b1);
-    t.State.Members[0] = fighter("ALEX", noItem);
-    t.State.Party = {0, noMember, noMember, noMember};
+    inside(t).State.Members[0] = fighter("ALEX", noItem);
+    inside(t).State.Party = {0, noMember, noMember, noMember};
     windowPtr below = t.openWindow(0, 16, 10, 16);
     t.openMessage();
-    windowPtr message = t.message.window;
+    windowPtr message = inside(t).message.window;
     windowPtr above = t.openWindow(70, 7, 75, 8);
     helpHooks comfort = t.comfortSelling();
-    EXPECT_EQ(t.windows, (std::vector<windowPtr>{below, above}));
+    EXPECT_EQ(inside(t).windows, (std::vector<windowPtr>{below, above}));
 
     comfort.show(sword);
-    ASSERT_EQ(t.windows.size(), 3u);
-    const windowPtr table = t.windows.back();
+    ASSERT_EQ(inside(t).windows.size(), 3u);
+    const windowPtr table = inside(t).windows.back();
     EXPECT_EQ(boundsOf(*table), (rectangle{12, 1, 67, 2}));
     EXPECT_EQ(textAt(*table, 15, 2), "ALEX");
     comfort.show(herb);
-    ASSERT_EQ(t.windows.size(), 3u);
-    EXPECT_EQ(t.windows.back()->Texts, std::vector<Text>{at(14, 2, "味方1人のＨＰを 30前後回復")});
+    ASSERT_EQ(inside(t).windows.size(), 3u);
+    EXPECT_EQ(inside(t).windows.back()->Texts, std::vector<Text>{at(14, 2, "味方1人のＨＰを 30前後回復")});
     comfort.show(noItem);
-    EXPECT_EQ(t.windows, (std::vector<windowPtr>{below, above}));
+    EXPECT_EQ(inside(t).windows, (std::vector<windowPtr>{below, above}));
 
     comfort.show(herb);
-    if (shorter) t.windows.clear();
+    if (shorter) inside(t).windows.clear();
     comfort.done();
     if (shorter)
-      EXPECT_EQ(t.windows, std::vector<windowPtr>{message});
+      EXPECT_EQ(inside(t).windows, std::vector<windowPtr>{message});
     else
-      EXPECT_EQ(t.windows, (std::vector<windowPtr>{below, message, above}));
+      EXPECT_EQ(inside(t).windows, (std::vector<windowPtr>{below, message, above}));
   }
 }
 
@@ -437,10 +439,10 @@ TEST(ComfortSelling, LeavesAMessageWindowThatWasNotOnTheStackAway) {
   idleTask idle;
   logicTask& t = idle.task;
   t.openMessage();
-  t.withdrawWindow(t.message.window);
+  t.withdrawWindow(inside(t).message.window);
   helpHooks comfort = t.comfortSelling();
   comfort.done();
-  EXPECT_TRUE(t.windows.empty());
+  EXPECT_TRUE(inside(t).windows.empty());
 }
 
 TEST(ChooseItem, WithShopComfortShowsTheTableOverTheSellingListWhileTheMessageIsAway) {
@@ -451,27 +453,30 @@ TEST(ChooseItem, WithShopComfortShowsTheTableOverTheSellingListWhileTheMessageIs
     std::optional<std::pair<int, bool>> got;
     ASSERT_TRUE(engineSide::start(g, [&](logicTask& t) {
                   goods(t, 0b1);
-                  t.State.Members[0] = fighter("ALEX", noItem);
-                  t.State.Party = {0, noMember, noMember, noMember};
+                  inside(t).State.Members[0] = fighter("ALEX", noItem);
+                  inside(t).State.Party = {0, noMember, noMember, noMember};
                   fillStock(t, {{herb, 2}, {sword, 1}});
                   t.openMessage();
                   got = t.chooseItem();
                 }).ok());
     const logicTask& t = engineSide::task(g);
     ASSERT_TRUE(g.Update(Input{}));
-    ASSERT_TRUE(t.message.window);
-    EXPECT_EQ(std::find(t.windows.begin(), t.windows.end(), t.message.window) == t.windows.end(), on);
-    const Window& top = *t.windows.back();
+    ASSERT_TRUE(inside(t).message.window);
+    EXPECT_EQ(std::find(inside(t).windows.begin(), inside(t).windows.end(), inside(t).message.window) ==
+                  inside(t).windows.end(),
+              on);
+    const Window& top = *inside(t).windows.back();
     if (on) {
       EXPECT_EQ(textAt(top, 14, 2), "味方1人のＨＰを 30前後回復");
     }
     pressed(g, {"D", "-"});
     if (on) {
-      EXPECT_EQ(textAt(*t.windows.back(), 15, 2), "ALEX");
+      EXPECT_EQ(textAt(*inside(t).windows.back(), 15, 2), "ALEX");
     }
     pressed(g, {"X", "-"});
     EXPECT_EQ(got, (std::pair{0, false}));
-    EXPECT_EQ(t.windows.front(), t.message.window) << "the message window is back below the list";
+    EXPECT_EQ(inside(t).windows.front(), inside(t).message.window)
+        << "the message window is back below the list";
   }
 }
 

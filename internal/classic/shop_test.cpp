@@ -12,6 +12,7 @@
 
 #include "internal/base/bytes.h"
 #include "internal/classic/menu_play.h"
+#include "internal/classic/task_probe.h"
 
 namespace classic {
 namespace {
@@ -26,8 +27,8 @@ void namedStock(logicTask& t) {
   fillStock(t, {});
   for (int i = 0; i < 47; ++i) {
     setItem(t, 60 + i, "I" + std::to_string(i), healKind, 0);
-    t.State.Items[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(60 + i);
-    t.State.Counts[static_cast<std::size_t>(i)] = 1;
+    inside(t).State.Items[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(60 + i);
+    inside(t).State.Counts[static_cast<std::size_t>(i)] = 1;
   }
 }
 
@@ -50,12 +51,12 @@ TEST(ChooseFromStock, OpensOnThePageAndPlaceOfTheLastStockChoice) {
     SCOPED_TRACE(c.last);
     auto g = playing([&](logicTask& t) {
       namedStock(t);
-      t.lastItem = static_cast<std::uint8_t>(c.last);
+      inside(t).lastItem = static_cast<std::uint8_t>(c.last);
       t.chooseFromStock(selling);
     });
     const logicTask& t = engineSide::task(*g);
     ASSERT_TRUE(g->Update(Input{}));
-    const Window& w = *t.windows.back();
+    const Window& w = *inside(t).windows.back();
     EXPECT_EQ(bounds(w), sellingList);
     EXPECT_EQ(textAt(w, 15, 7), c.title);
     EXPECT_EQ(w.Cursor->Column, c.column);
@@ -69,15 +70,15 @@ TEST(ChooseFromStock, PagesByOneColumnRoundTheStock) {
   std::vector<int> told;
   auto g = playing([&](logicTask& t) {
     namedStock(t);
-    t.State.Counts[0] = 12;
-    t.lastItem = 40;
+    inside(t).State.Counts[0] = 12;
+    inside(t).lastItem = 40;
     stockPage page = selling;
     page.show = [&](int id) { told.push_back(id); };
     got = t.chooseFromStock(page);
   });
   const logicTask& t = engineSide::task(*g);
   pressed(*g, {"-", "R", "-"});
-  const Window& w = *t.windows.back();
+  const Window& w = *inside(t).windows.back();
   EXPECT_EQ(textAt(w, 15, 7), "← Page 9 →");
   EXPECT_EQ(w.Cursor->Column, 41) << "within the page Right moves to the right column";
 
@@ -94,7 +95,7 @@ TEST(ChooseFromStock, PagesByOneColumnRoundTheStock) {
 
   pressed(*g, {"D", "-", "D", "-", "C", "-"});
   EXPECT_EQ(got, (std::pair{102, true}));
-  EXPECT_EQ(t.lastItem, 42);
+  EXPECT_EQ(inside(t).lastItem, 42);
   EXPECT_EQ(told, (std::vector<int>{100, 105, 60, 105, 100, 101, 102}))
       << "show is told the id under the cursor";
 }
@@ -103,16 +104,16 @@ TEST(ChooseFromStock, AnEmptySlotIsNoChoiceAndCancelGivesNothing) {
   std::optional<std::pair<int, bool>> got;
   auto g = playing([&](logicTask& t) {
     namedStock(t);
-    t.lastItem = 48;
+    inside(t).lastItem = 48;
     got = t.chooseFromStock(selling);
   });
   const logicTask& t = engineSide::task(*g);
   pressed(*g, {"-", "C", "-", "-"});
   EXPECT_FALSE(got.has_value());
-  EXPECT_EQ(t.windows.back()->Cursor->Line, 11);
+  EXPECT_EQ(inside(t).windows.back()->Cursor->Line, 11);
   pressed(*g, {"X", "-"});
   EXPECT_EQ(got, (std::pair{0, false}));
-  EXPECT_EQ(t.lastItem, 48);
+  EXPECT_EQ(inside(t).lastItem, 48);
 }
 
 constexpr int potion = 5;
@@ -121,7 +122,8 @@ constexpr int rope = 9;
 
 void priced(logicTask& t, int id, std::string_view name, int price) {
   setItem(t, id, name, healKind, 0);
-  base::PutU16(t.tables.items[static_cast<std::size_t>(id)].bytes, 17, static_cast<std::uint16_t>(price));
+  base::PutU16(inside(t).tables.items[static_cast<std::size_t>(id)].bytes, 17,
+               static_cast<std::uint16_t>(price));
 }
 
 // A play of the shop as its event command runs it, with the message window open; the switch is set
@@ -144,7 +146,7 @@ const rectangle shopMenu{22, 7, 38, 10};
 
 // The topmost window with these bounds.
 const Window* windowAt(const logicTask& t, rectangle area) {
-  for (auto w = t.windows.rbegin(); w != t.windows.rend(); ++w) {
+  for (auto w = inside(t).windows.rbegin(); w != inside(t).windows.rend(); ++w) {
     if (bounds(**w) == area) return w->get();
   }
   return nullptr;
@@ -175,8 +177,8 @@ TEST(Shop, OffersTheGoodsUpToTheFirstIdOf128) {
     const logicTask& t = engineSide::task(*g);
     pressed(*g, {"-", "C", "-"});
     if (c.lines.empty()) {
-      EXPECT_EQ(bounds(*t.windows.back()), shopMenu) << "buying without goods returns at once";
-      EXPECT_EQ(t.windows.back()->Cursor->Line, 8);
+      EXPECT_EQ(bounds(*inside(t).windows.back()), shopMenu) << "buying without goods returns at once";
+      EXPECT_EQ(inside(t).windows.back()->Cursor->Line, 8);
     } else {
       const Window* list = windowAt(t, rectangle{28, 7, 54, 8 + static_cast<int>(c.lines.size())});
       ASSERT_NE(list, nullptr);
@@ -220,7 +222,8 @@ TEST(Shop, BuyingAddsTheUnitBeforeItsMessageAndPaysAfterTheKey) {
        [](const State& s) { EXPECT_EQ(s.Items[0], noItem); }},
       {"no room", 100, 30,
        [](logicTask& t) {
-         for (std::size_t i = 0; i < stockSize; ++i) t.State.Items[i] = herb, t.State.Counts[i] = 99;
+         for (std::size_t i = 0; i < stockSize; ++i)
+           inside(t).State.Items[i] = herb, inside(t).State.Counts[i] = 99;
        },
        "持物がいっぱいです。", 100, [](const State& s) { EXPECT_EQ(s.Items[49], herb); }},
   };
@@ -229,19 +232,19 @@ TEST(Shop, BuyingAddsTheUnitBeforeItsMessageAndPaysAfterTheKey) {
     State waiting;
     auto g = shopping({potion}, [&](logicTask& t) {
       priced(t, potion, "POTION", c.price);
-      t.State.Gold = c.gold;
+      inside(t).State.Gold = c.gold;
       c.stock(t);
     });
     const logicTask& t = engineSide::task(*g);
     pressed(*g, {"-", "C", "-", "C", "-", "-"});
     EXPECT_EQ(messageTexts(t), std::vector<std::string>{c.said});
-    EXPECT_EQ(t.State.Gold, c.gold) << "not paid while the message waits";
-    State before = t.State;
+    EXPECT_EQ(inside(t).State.Gold, c.gold) << "not paid while the message waits";
+    State before = inside(t).State;
     pressed(*g, {"C", "-", "-"});
-    EXPECT_EQ(t.State.Gold, c.paid);
-    EXPECT_EQ(t.State.Items, before.Items) << "the stock changed before the message";
-    EXPECT_EQ(t.State.Counts, before.Counts);
-    c.check(t.State);
+    EXPECT_EQ(inside(t).State.Gold, c.paid);
+    EXPECT_EQ(inside(t).State.Items, before.Items) << "the stock changed before the message";
+    EXPECT_EQ(inside(t).State.Counts, before.Counts);
+    c.check(inside(t).State);
     ASSERT_NE(windowAt(t, rectangle{28, 7, 54, 9}), nullptr);
     EXPECT_EQ(windowAt(t, rectangle{28, 7, 54, 9})->Cursor->Line, 8) << "the goods again";
   }
@@ -267,48 +270,48 @@ TEST(Shop, SellingPaysHalfThePriceWithinTheGoldLimit) {
     auto g = shopping({}, [&](logicTask& t) {
       priced(t, potion, "POTION", c.price);
       priced(t, herb, "HERB", 8);
-      t.State.Gold = c.gold;
+      inside(t).State.Gold = c.gold;
       fillStock(t, {{herb, 2}, {potion, 1}, {herb, 4}});
-      t.lastItem = 1;
+      inside(t).lastItem = 1;
     });
     const logicTask& t = engineSide::task(*g);
     pressed(*g, {"-", "D", "-", "C", "-"});
-    EXPECT_EQ(bounds(*t.windows.back()), sellingList);
+    EXPECT_EQ(bounds(*inside(t).windows.back()), sellingList);
     pressed(*g, {"C", "-"});
     EXPECT_EQ(messageTexts(t), (std::vector<std::string>{c.offer, "よろしいですか？"}));
     if (c.yes)
       pressed(*g, {"C", "-"});
     else
       pressed(*g, {"D", "-", "C", "-"});
-    EXPECT_EQ(t.State.Gold, c.paid);
+    EXPECT_EQ(inside(t).State.Gold, c.paid);
     if (c.yes) {
       EXPECT_EQ(messageTexts(t),
                 (std::vector<std::string>{c.offer, "よろしいですか？", "POTIONを売りました"}));
-      EXPECT_EQ(t.State.Items[1], herb) << "the last unit leaves its slot and the later ones move up";
-      EXPECT_EQ(t.State.Counts[1], 4);
+      EXPECT_EQ(inside(t).State.Items[1], herb) << "the last unit leaves its slot and the later ones move up";
+      EXPECT_EQ(inside(t).State.Counts[1], 4);
       pressed(*g, {"C", "-", "-"});
     } else {
-      EXPECT_EQ(t.State.Items[1], potion);
+      EXPECT_EQ(inside(t).State.Items[1], potion);
     }
-    EXPECT_EQ(bounds(*t.windows.back()), sellingList) << "the list again";
+    EXPECT_EQ(bounds(*inside(t).windows.back()), sellingList) << "the list again";
   }
 }
 
 TEST(Shop, AnItemWithoutAPriceIsNotBoughtBack) {
   auto g = shopping({}, [](logicTask& t) {
     priced(t, rope, "ROPE", 0);
-    t.State.Gold = 10;
+    inside(t).State.Gold = 10;
     fillStock(t, {{rope, 1}});
   });
   const logicTask& t = engineSide::task(*g);
   pressed(*g, {"-", "D", "-", "C", "-", "C", "-"});
   EXPECT_EQ(messageTexts(t), std::vector<std::string>{"この品物は買い取れません。"});
   pressed(*g, {"C", "-", "-"});
-  EXPECT_EQ(bounds(*t.windows.back()), sellingList) << "the list comes back";
+  EXPECT_EQ(bounds(*inside(t).windows.back()), sellingList) << "the list comes back";
   pressed(*g, {"X", "-"});
-  EXPECT_EQ(bounds(*t.windows.back()), shopMenu);
-  EXPECT_EQ(t.State.Gold, 10);
-  EXPECT_EQ(t.State.Items[0], rope);
+  EXPECT_EQ(bounds(*inside(t).windows.back()), shopMenu);
+  EXPECT_EQ(inside(t).State.Gold, 10);
+  EXPECT_EQ(inside(t).State.Items[0], rope);
 }
 
 TEST(Shop, WithItsSwitchTheWindowStackIsPutBackAfterBuyingOrSelling) {
@@ -325,13 +328,13 @@ TEST(Shop, WithItsSwitchTheWindowStackIsPutBackAfterBuyingOrSelling) {
           comfort);
       const logicTask& t = engineSide::task(*g);
       pressed(*g, {"-"});
-      std::vector<windowPtr> before = t.windows;
+      std::vector<windowPtr> before = inside(t).windows;
       if (selling)
         pressed(*g, {"D", "-", "C", "-", "X"});
       else
         pressed(*g, {"C", "-", "X"});
       if (comfort) {
-        EXPECT_EQ(t.windows, before);
+        EXPECT_EQ(inside(t).windows, before);
       } else {
         EXPECT_NE(windowAt(t, selling ? sellingList : rectangle{28, 7, 54, 9}), nullptr);
         EXPECT_NE(windowAt(t, rectangle{goldColumn, 13, 75, 14}), nullptr);
@@ -363,31 +366,31 @@ TEST(Inn, RestoresTheMembersWhoCanRest) {
     SCOPED_TRACE(c.name);
     bool left = false;
     auto g = playing([&](logicTask& t) {
-      t.State.Gold = c.gold;
-      t.State.Members[0] = sleeper(3);
-      t.State.Members[1] = sleeper(4, Poisoned);
-      t.State.Members[2] = sleeper(0, Poisoned | Paralyzed);
-      t.State.Party = {0, 1, 2, noMember};
+      inside(t).State.Gold = c.gold;
+      inside(t).State.Members[0] = sleeper(3);
+      inside(t).State.Members[1] = sleeper(4, Poisoned);
+      inside(t).State.Members[2] = sleeper(0, Poisoned | Paralyzed);
+      inside(t).State.Party = {0, 1, 2, noMember};
       t.inn(c.price);
       left = true;
     });
     const logicTask& t = engineSide::task(*g);
     ASSERT_TRUE(g->Update(Input{}));
     EXPECT_EQ(messageTexts(t), (std::vector<std::string>{"宿泊料金は50 です。泊まりますか？"}));
-    EXPECT_EQ(t.message.window->Texts[0].Line, 3) << "below the first line, 2";
+    EXPECT_EQ(inside(t).message.window->Texts[0].Line, 3) << "below the first line, 2";
     for (std::string_view k : c.keys) pressed(*g, {k});
     if (!c.said.empty()) {
       EXPECT_EQ(messageTexts(t), c.said);
     }
     for (int i = 0; i < 300 && !left; ++i) pressed(*g, {"-", "C"});
     ASSERT_TRUE(left);
-    EXPECT_EQ(t.State.Gold, c.paid);
-    const Member& well = t.State.Members[0];
+    EXPECT_EQ(inside(t).State.Gold, c.paid);
+    const Member& well = inside(t).State.Members[0];
     EXPECT_EQ(well.HP(), c.rested ? well.hpLimit() : 3);
     EXPECT_EQ(well.MP(), c.rested ? well.mpLimit() : 1);
-    EXPECT_EQ(t.State.Members[1].HP(), 4) << "the poisoned who live do not rest";
-    EXPECT_EQ(t.State.Members[1].MP(), 1);
-    const Member& dead = t.State.Members[2];
+    EXPECT_EQ(inside(t).State.Members[1].HP(), 4) << "the poisoned who live do not rest";
+    EXPECT_EQ(inside(t).State.Members[1].MP(), 1);
+    const Member& dead = inside(t).State.Members[2];
     EXPECT_EQ(dead.HP(), c.rested ? dead.hpLimit() : 0);
     EXPECT_EQ(dead.Status(), Poisoned | Paralyzed) << "rest cures no condition";
   }
@@ -395,10 +398,10 @@ TEST(Inn, RestoresTheMembersWhoCanRest) {
 
 TEST(Inn, TheNightFadesOverTheRestSong) {
   auto g = playing([](logicTask& t) {
-    t.State.Gold = 50;
-    t.State.Song = 4;
-    t.State.Members[0] = sleeper(3);
-    t.State.Party = {0, noMember, noMember, noMember};
+    inside(t).State.Gold = 50;
+    inside(t).State.Song = 4;
+    inside(t).State.Members[0] = sleeper(3);
+    inside(t).State.Party = {0, noMember, noMember, noMember};
     t.inn(50);
   });
   const logicTask& t = engineSide::task(*g);
@@ -409,16 +412,16 @@ TEST(Inn, TheNightFadesOverTheRestSong) {
     bool going = g->Update(held(n < 3 ? keys[n] : "-"));
     for (const Sound& s : g->TakeSounds())
       if (s.Kind == SongSound) songs.emplace_back(n, s);
-    fades.push_back(t.fade);
+    fades.push_back(inside(t).fade);
     if (!going) break;
   }
   ASSERT_EQ(songs.size(), 2u);
   EXPECT_EQ(songs[0].second, (Sound{SongSound, restSong}));
   EXPECT_EQ(songs[1].second, (Sound{SongSound, 4})) << "the state's song again";
   EXPECT_EQ(songs[1].first - songs[0].first, 30 + 180 + 32);
-  EXPECT_EQ(t.State.Song, 4);
+  EXPECT_EQ(inside(t).State.Song, 4);
   EXPECT_EQ(*std::max_element(fades.begin(), fades.end()), 15);
-  EXPECT_EQ(t.fade, 0);
+  EXPECT_EQ(inside(t).fade, 0);
 }
 
 TEST(Inn, IsFreeAndSilentAtAPriceOfZeroOrBelow) {
@@ -426,20 +429,20 @@ TEST(Inn, IsFreeAndSilentAtAPriceOfZeroOrBelow) {
     SCOPED_TRACE(price);
     bool left = false;
     auto g = playing([&](logicTask& t) {
-      t.State.Gold = 10;
-      t.State.Members[0] = sleeper(3);
-      t.State.Members[1] = sleeper(4, Poisoned);
-      t.State.Party = {0, 1, noMember, noMember};
+      inside(t).State.Gold = 10;
+      inside(t).State.Members[0] = sleeper(3);
+      inside(t).State.Members[1] = sleeper(4, Poisoned);
+      inside(t).State.Party = {0, 1, noMember, noMember};
       t.inn(price);
       left = true;
     });
     const logicTask& t = engineSide::task(*g);
     EXPECT_EQ(pressed(*g, {"-"}), std::vector<Sound>{});
     EXPECT_TRUE(left) << "at once";
-    EXPECT_TRUE(t.windows.empty());
-    EXPECT_EQ(t.State.Gold, 10);
-    EXPECT_EQ(t.State.Members[0].HP(), t.State.Members[0].hpLimit());
-    EXPECT_EQ(t.State.Members[1].HP(), 4);
+    EXPECT_TRUE(inside(t).windows.empty());
+    EXPECT_EQ(inside(t).State.Gold, 10);
+    EXPECT_EQ(inside(t).State.Members[0].HP(), inside(t).State.Members[0].hpLimit());
+    EXPECT_EQ(inside(t).State.Members[1].HP(), 4);
   }
 }
 

@@ -329,8 +329,8 @@ std::vector<rectangle> logicTask::EventBoxes() const {
   return boxes;
 }
 
-std::pair<TurnTrace, bool> Game::TracedTurn() const { return {task->turnTrace, task->turnTraced}; }
+std::pair<TurnTrace, bool> Game::TracedTurn() const { return task->tracedTurn(); }
 std::vector<rectangle> Game::EventBoxes() const { return task->EventBoxes(); }
-bool Game::InBattle() const { return task->fight != nullptr; }
+bool Game::InBattle() const { return task->inBattle(); }
 
 }  // namespace classic

@@ -10,6 +10,7 @@
 #include "internal/classic/live_field.h"
 #include "internal/classic/logic_task.h"
 #include "internal/classic/scripted_play.h"
+#include "internal/classic/task_probe.h"
 #include "internal/classic/turning.h"
 #include "internal/classic/work_hash.h"
 #include "internal/testkit/counting_view.h"
@@ -231,9 +232,9 @@ TEST(TurnToPlayer, TheDecisionAndItsTrace) {
     auto g = prepared(view);
     logicTask& t = engineSide::task(*g);
     g->TurnToPlayer();
-    t.noTurnTable = &table;
+    inside(t).noTurnTable = &table;
     t.loadScreen(true);
-    t.objects[0].dir = c.player;
+    inside(t).objects[0].dir = c.player;
     EXPECT_EQ(t.canTurnToPlayer(1), c.turns);
     auto [trace, traced] = g->TracedTurn();
     ASSERT_TRUE(traced);
@@ -280,7 +281,7 @@ TEST(TurnToPlayer, SheetsWithoutDirectionPicturesAreReadOnce) {
     g->FaceWalkingDirection();
     t.loadScreen(true);
     for (Direction d : {North, East, South, West}) {
-      t.objects[0].dir = d;
+      inside(t).objects[0].dir = d;
       EXPECT_FALSE(t.canTurnToPlayer(1));
       EXPECT_FALSE(t.facesNow(1));
     }
@@ -296,12 +297,12 @@ TEST(TurnToPlayer, ALikenessIsMeasuredOncePerDirection) {
   logicTask& t = engineSide::task(*g);
   g->TurnToPlayer();
   t.loadScreen(true);
-  t.objects[0].dir = South;
+  inside(t).objects[0].dir = South;
   EXPECT_TRUE(t.canTurnToPlayer(1));
   // The cached look stands even though the pictures change under it.
-  t.sprites["CHR05.DAT"] = std::make_shared<const std::vector<Picture>>(8, square(1));
+  inside(t).sprites["CHR05.DAT"] = std::make_shared<const std::vector<Picture>>(8, square(1));
   EXPECT_TRUE(t.canTurnToPlayer(1));
-  t.objects[0].dir = East;
+  inside(t).objects[0].dir = East;
   EXPECT_FALSE(t.canTurnToPlayer(1)) << "turning West is measured afresh";
 }
 
@@ -316,14 +317,14 @@ TEST(WalkFacing, AListedFigureFacesOnlyWhereTheTableAllows) {
     auto g = prepared(view);
     logicTask& t = engineSide::task(*g);
     if (on) g->FaceWalkingDirection();
-    t.noTurnTable = &table;
+    inside(t).noTurnTable = &table;
     t.loadScreen(true);
     for (Direction d : {North, East, South, West}) {
-      t.objects[1].dir = d;
+      inside(t).objects[1].dir = d;
       EXPECT_EQ(t.facesNow(1), on && d == South) << on << " " << int(d);
     }
-    t.objects[1].flags = 0;
-    t.objects[1].dir = South;
+    inside(t).objects[1].flags = 0;
+    inside(t).objects[1].dir = South;
     EXPECT_FALSE(t.facesNow(1)) << "a figure that stands still";
   }
 }
@@ -335,33 +336,37 @@ TEST(TurnHolds, HowAWanderingStepEndsThem) {
     bool stays;
     Direction dir;  // of the figure afterwards
   } cases[] = {
-      {"still within its time", [](logicTask& t, turnHold& h) { h.until = t.clock + 1; }, true, North},
+      {"still within its time", [](logicTask& t, turnHold& h) { h.until = inside(t).clock + 1; }, true,
+       North},
       {"its event still runs", [](logicTask&, turnHold& h) { h.until = -1; }, true, North},
-      {"run out", [](logicTask& t, turnHold& h) { h.until = t.clock; }, false, East},
-      {"the figure was turned elsewhere meanwhile", [](logicTask& t, turnHold&) { t.objects[1].dir = West; },
-       false, West},
-      {"the figure is stepping", [](logicTask& t, turnHold&) { t.objects[1].step = 2; }, false, North},
+      {"run out", [](logicTask& t, turnHold& h) { h.until = inside(t).clock; }, false, East},
+      {"the figure was turned elsewhere meanwhile",
+       [](logicTask& t, turnHold&) { inside(t).objects[1].dir = West; }, false, West},
+      {"the figure is stepping", [](logicTask& t, turnHold&) { inside(t).objects[1].step = 2; }, false,
+       North},
       {"another screen, even while its event runs",
        [](logicTask&, turnHold& h) {
          h.screen = 1;
          h.until = -1;
        },
        false, North},
-      {"another event in the slot", [](logicTask& t, turnHold&) { t.objects[1].event = 7; }, false, North},
+      {"another event in the slot", [](logicTask& t, turnHold&) { inside(t).objects[1].event = 7; }, false,
+       North},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     idleTask idle;
     logicTask& t = idle.task;
-    t.count = 2;
-    t.clock = 500;
-    t.objects[1] = figureAt(5, 3, 3, North);
-    turnHold hold{.index = 1, .event = 0, .screen = 0, .was = East, .turned = North, .until = t.clock + 10};
+    inside(t).count = 2;
+    inside(t).clock = 500;
+    inside(t).objects[1] = figureAt(5, 3, 3, North);
+    turnHold hold{
+        .index = 1, .event = 0, .screen = 0, .was = East, .turned = North, .until = inside(t).clock + 10};
     c.change(t, hold);
-    t.held = {hold};
+    inside(t).held = {hold};
     t.expireTurnHold();
-    EXPECT_EQ(!t.held.empty(), c.stays);
-    EXPECT_EQ(t.objects[1].dir, c.dir);
+    EXPECT_EQ(!inside(t).held.empty(), c.stays);
+    EXPECT_EQ(inside(t).objects[1].dir, c.dir);
   }
 }
 
@@ -379,22 +384,22 @@ TEST(TurnHolds, AnExaminedFigureFacesThePlayerForThreeSecondsAfterItsEvent) {
   testkit::ClassicWork w = oneFigure(5);
   w.extra["CHR05.DAT"] = alikeSheet(5);
   liveField p = turningPlay(w);
-  object& figure = p.t.objects[1];
+  object& figure = inside(p.t).objects[1];
   ASSERT_EQ(figure.dir, South);
   examine(p);
-  EXPECT_EQ(p.t.State.Gold, 1);
+  EXPECT_EQ(inside(p.t).State.Gold, 1);
   EXPECT_EQ(figure.dir, North);
-  ASSERT_EQ(p.t.held.size(), 1u);
-  const int until = p.t.held[0].until;
-  EXPECT_GT(until, p.t.clock + turnHoldUpdates - 10);
-  while (p.t.clock < until - 1) {
+  ASSERT_EQ(inside(p.t).held.size(), 1u);
+  const int until = inside(p.t).held[0].until;
+  EXPECT_GT(until, inside(p.t).clock + turnHoldUpdates - 10);
+  while (inside(p.t).clock < until - 1) {
     p.hold("-", 1);
-    ASSERT_EQ(figure.dir, North) << "at " << p.t.clock;
+    ASSERT_EQ(figure.dir, North) << "at " << inside(p.t).clock;
     ASSERT_TRUE(p.t.facesNow(1));
   }
   p.hold("-", cycleUpdates + 1);
   EXPECT_EQ(figure.dir, South);
-  EXPECT_TRUE(p.t.held.empty());
+  EXPECT_TRUE(inside(p.t).held.empty());
   EXPECT_FALSE(p.t.facesNow(1));
 }
 
@@ -405,11 +410,11 @@ TEST(TurnHolds, ExaminingAgainEndsTheOldHoldFirst) {
   examine(p);
   p.hold("-", 30);
   examine(p);
-  EXPECT_EQ(p.t.State.Gold, 2);
-  ASSERT_EQ(p.t.held.size(), 1u);
-  EXPECT_EQ(p.t.held[0].was, South) << "the direction before either turn";
+  EXPECT_EQ(inside(p.t).State.Gold, 2);
+  ASSERT_EQ(inside(p.t).held.size(), 1u);
+  EXPECT_EQ(inside(p.t).held[0].was, South) << "the direction before either turn";
   p.hold("-", turnHoldUpdates + 2 * cycleUpdates);
-  EXPECT_EQ(p.t.objects[1].dir, South);
+  EXPECT_EQ(inside(p.t).objects[1].dir, South);
 }
 
 TEST(TurnHolds, AWanderingFiguresHoldEndsWithItsEvent) {
@@ -421,17 +426,17 @@ TEST(TurnHolds, AWanderingFiguresHoldEndsWithItsEvent) {
     logicTask& t = engineSide::task(*g);
     g->TurnToPlayer();
     t.loadScreen(true);
-    t.objects[1].dir = East;
-    t.clock = 100;
+    inside(t).objects[1].dir = East;
+    inside(t).clock = 100;
     t.talkFacing(1);
-    EXPECT_EQ(t.State.Gold, 1);
+    EXPECT_EQ(inside(t).State.Gold, 1);
     if (movement == 0) {
-      ASSERT_EQ(t.held.size(), 1u);
-      EXPECT_EQ(t.held[0].until, 100 + turnHoldUpdates);
-      EXPECT_EQ(t.objects[1].dir, North);
+      ASSERT_EQ(inside(t).held.size(), 1u);
+      EXPECT_EQ(inside(t).held[0].until, 100 + turnHoldUpdates);
+      EXPECT_EQ(inside(t).objects[1].dir, North);
     } else {
-      EXPECT_TRUE(t.held.empty());
-      EXPECT_EQ(t.objects[1].dir, East);
+      EXPECT_TRUE(inside(t).held.empty());
+      EXPECT_EQ(inside(t).objects[1].dir, East);
     }
   }
 }
@@ -443,18 +448,18 @@ TEST(EventBoxes, WhereTheFiguresStandWhileTheFieldIsInSight) {
   auto g = prepared(w.View());
   logicTask& t = engineSide::task(*g);
   t.loadScreen(true);
-  t.objects[2].view =
+  inside(t).objects[2].view =
       classic::view{.picture = std::make_shared<Picture>(32, 32), .x = 7, .y = 1, .step = 2, .dir = East};
   const std::vector<rectangle> boxes{{64, 96, 96, 128}, {240, 32, 272, 64}};
   EXPECT_EQ(g->EventBoxes(), boxes) << "the boat has none; a drawn figure is where its picture is";
   EXPECT_FALSE(g->InBattle());
 
   const std::pair<const char*, std::function<void(logicTask&)>> hidden[] = {
-      {"battle", [](logicTask& t) { t.fight = std::make_shared<fight>(); }},
-      {"blank", [](logicTask& t) { t.blank = true; }},
-      {"scrolling", [](logicTask& t) { t.scroll = 2; }},
-      {"sliding", [](logicTask& t) { t.sliding = std::make_shared<slide>(); }},
-      {"under a menu", [](logicTask& t) { t.fieldCovered = true; }},
+      {"battle", [](logicTask& t) { inside(t).fight = std::make_shared<fight>(); }},
+      {"blank", [](logicTask& t) { inside(t).blank = true; }},
+      {"scrolling", [](logicTask& t) { inside(t).scroll = 2; }},
+      {"sliding", [](logicTask& t) { inside(t).sliding = std::make_shared<slide>(); }},
+      {"under a menu", [](logicTask& t) { inside(t).fieldCovered = true; }},
   };
   for (const auto& [name, change] : hidden) {
     auto h = prepared(w.View());

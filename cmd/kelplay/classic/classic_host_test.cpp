@@ -14,6 +14,7 @@
 #include "cmd/kelplay/text/menu_window.h"
 #include "internal/classic/badges.h"
 #include "internal/classic/scripted_play.h"
+#include "internal/classic/task_probe.h"
 #include "internal/testkit/classic_work.h"
 #include "internal/testkit/music_text.h"
 
@@ -321,7 +322,7 @@ TEST(ClassicPlay, DebugModeOutlinesTheEventsAndTracesTheTurnOnTheField) {
 TEST(ClassicPlay, ASaveProblemShowsOnEveryFrame) {
   playRig rig;
   playScripted(rig, [](classic::logicTask& t) {
-    t.problem = base::Error::New("SAVE1.DAT: no room");
+    classic::inside(t).problem = base::Error::New("SAVE1.DAT: no room");
     for (;;) t.frame();
   });
   for (int frame = 0; frame < 3; frame++) {
@@ -336,10 +337,10 @@ TEST(ClassicPlay, EachSaveProblemGoesToStandardErrorOnce) {
   std::ostringstream errors;
   rig.host->errors = &errors;
   playScripted(rig, [](classic::logicTask& t) {
-    t.problem = base::Error::New("SAVE1.DAT: no room");
+    classic::inside(t).problem = base::Error::New("SAVE1.DAT: no room");
     t.frame();
     t.frame();
-    t.problem = base::Error::New("SAVE2.DAT: no room");
+    classic::inside(t).problem = base::Error::New("SAVE2.DAT: no room");
     for (;;) t.frame();
   });
   for (int frame = 0; frame < 4; frame++) ASSERT_TRUE(rig.host->update(Buttons{}, Buttons{}).ok());

@@ -25,7 +25,7 @@
 #include "cmd/kelplay/shell/test_works.h"
 #include "internal/base/native_path.h"
 #include "internal/classic/comforts.h"
-#include "internal/classic/logic_task.h"
+#include "internal/classic/task_probe.h"
 #include "internal/testkit/testkit.h"
 
 namespace kelplay {
@@ -212,7 +212,7 @@ TEST(SettingsApplied, EachKeyAloneReachesItsOwnSwitchOnly) {
     ASSERT_TRUE(r.g.openSource(r.root.Path("Old"), "", -1).ok()) << c.key;
     ASSERT_TRUE(r.g.classic) << c.key;
     ASSERT_TRUE(r.g.classic->start().ok()) << c.key;
-    classicSwitches got{classic::engineSide::task(*r.g.classic->play).comforts,
+    classicSwitches got{classic::inside(classic::engineSide::task(*r.g.classic->play)).comforts,
                         classicInput(controls::Shift, r.g.classic->shiftDash, false).Dash};
     classicSwitches want;
     c.on(want);

@@ -1,0 +1,88 @@
+#pragma once
+
+// Test helper: a play's state, which only the task's own methods touch, by reference for tests that set
+// up or check it directly.
+
+#include <type_traits>
+
+#include "internal/classic/logic_task.h"
+
+namespace classic {
+
+struct taskProbe {
+  template <bool constant>
+  struct state {
+    template <class T>
+    using ref = std::conditional_t<constant, const std::remove_reference_t<T>&, std::remove_reference_t<T>&>;
+    ref<decltype(logicTask::State)> State;
+    ref<decltype(logicTask::data)> data;
+    ref<decltype(logicTask::tables)> tables;
+    ref<decltype(logicTask::tiles)> tiles;
+    ref<decltype(logicTask::sprites)> sprites;
+    ref<decltype(logicTask::poseSheets)> poseSheets;
+    ref<decltype(logicTask::lastItem)> lastItem;
+    ref<decltype(logicTask::saves)> saves;
+    ref<decltype(logicTask::titled)> titled;
+    ref<decltype(logicTask::blank)> blank;
+    ref<decltype(logicTask::warped)> warped;
+    ref<decltype(logicTask::problem)> problem;
+    ref<decltype(logicTask::wiped)> wiped;
+    ref<decltype(logicTask::bank)> bank;
+    ref<decltype(logicTask::terrain)> terrain;
+    ref<decltype(logicTask::level)> level;
+    ref<decltype(logicTask::buffer)> buffer;
+    ref<decltype(logicTask::shown)> shown;
+    ref<decltype(logicTask::objects)> objects;
+    ref<decltype(logicTask::count)> count;
+    ref<decltype(logicTask::lastEvent)> lastEvent;
+    ref<decltype(logicTask::encounter)> encounter;
+    ref<decltype(logicTask::wandered)> wandered;
+    ref<decltype(logicTask::alive)> alive;
+    ref<decltype(logicTask::clock)> clock;
+    ref<decltype(logicTask::debt)> debt;
+    ref<decltype(logicTask::input)> input;
+    ref<decltype(logicTask::sounds)> sounds;
+    ref<decltype(logicTask::fade)> fade;
+    ref<decltype(logicTask::shake)> shake;
+    ref<decltype(logicTask::fieldCovered)> fieldCovered;
+    ref<decltype(logicTask::historyState)> historyState;
+    ref<decltype(logicTask::traced)> traced;
+    ref<decltype(logicTask::tracing)> tracing;
+    ref<decltype(logicTask::workHash)> workHash;
+    ref<decltype(logicTask::workHashed)> workHashed;
+    ref<decltype(logicTask::noTurnTable)> noTurnTable;
+    ref<decltype(logicTask::noFigureSet)> noFigureSet;
+    ref<decltype(logicTask::turnLooks)> turnLooks;
+    ref<decltype(logicTask::turnTrace)> turnTrace;
+    ref<decltype(logicTask::turnTraced)> turnTraced;
+    ref<decltype(logicTask::held)> held;
+    ref<decltype(logicTask::scroll)> scroll;
+    ref<decltype(logicTask::windows)> windows;
+    ref<decltype(logicTask::message)> message;
+    ref<decltype(logicTask::fight)> fight;
+    ref<decltype(logicTask::sliding)> sliding;
+    ref<decltype(logicTask::randomSource)> randomSource;
+    ref<decltype(logicTask::comforts)> comforts;
+    ref<decltype(logicTask::failure)> failure;
+    ref<decltype(logicTask::menuHelpWindow)> menuHelpWindow;
+    ref<decltype(logicTask::panel)> panel;
+    ref<decltype(logicTask::scratch)> scratch;
+  };
+  template <class T>
+  static state<std::is_const_v<T>> of(T& t) {
+    return {t.State,        t.data,         t.tables,         t.tiles,     t.sprites,    t.poseSheets,
+            t.lastItem,     t.saves,        t.titled,         t.blank,     t.warped,     t.problem,
+            t.wiped,        t.bank,         t.terrain,        t.level,     t.buffer,     t.shown,
+            t.objects,      t.count,        t.lastEvent,      t.encounter, t.wandered,   t.alive,
+            t.clock,        t.debt,         t.input,          t.sounds,    t.fade,       t.shake,
+            t.fieldCovered, t.historyState, t.traced,         t.tracing,   t.workHash,   t.workHashed,
+            t.noTurnTable,  t.noFigureSet,  t.turnLooks,      t.turnTrace, t.turnTraced, t.held,
+            t.scroll,       t.windows,      t.message,        t.fight,     t.sliding,    t.randomSource,
+            t.comforts,     t.failure,      t.menuHelpWindow, t.panel,     t.scratch};
+  }
+};
+
+inline taskProbe::state<false> inside(logicTask& t) { return taskProbe::of(t); }
+inline taskProbe::state<true> inside(const logicTask& t) { return taskProbe::of(t); }
+
+}  // namespace classic
