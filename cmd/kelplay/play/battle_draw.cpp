@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "cmd/kelplay/play/battle_view.h"
+#include "cmd/kelplay/play/field_frame_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/shell/frame.h"
 #include "cmd/kelplay/shell/shell_game.h"
@@ -106,7 +107,7 @@ void game::drawEntryField(frameSurface& screen) {
   if (v.still)
     screen.DrawImage(*v.still, 0, 0);
   else if (play->walk)
-    drawField(screen);
+    play->screens.find<fieldFrameScreen>()->drawField(screen);
 }
 
 void game::drawBattleScene(frameSurface& screen) {

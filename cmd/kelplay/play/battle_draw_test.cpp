@@ -77,7 +77,7 @@ TEST(BattleEntry, TheFlashLightsTheField) {
 
 TEST(BattleEntry, WithoutAStillTheLiveFieldShows) {
   battleRig r;
-  r.g.drawField(*r.frame);
+  r.g.play->screens.find<fieldFrameScreen>()->drawField(*r.frame);
   const pixels field = snapshot(*r.frame);
   r.start(0);
   r.frame->Fill(base::Color{0, 0, 0, 255});

@@ -18,8 +18,6 @@ namespace kelplay {
 
 namespace {
 
-constexpr screenRect fieldViewport{16, 0, 624, 384};
-constexpr screenRect noticeBox{8, 8, 320, 32};
 constexpr int leaveFadeSteps = 16;
 constexpr int leaveFadeUpdate = 2;
 
@@ -97,91 +95,6 @@ void game::eachTile(screenRect area, const std::function<void(int, const image&,
     for (int x = kelmo::floorDiv(camera.x + area.x0, 32); 32 * x < camera.x + area.x1; x++) {
       const int code = fieldTileCode(*terrain, x, y);
       visit(code, fieldTileImage(tiles, code), point{32 * x - camera.x, 32 * y - camera.y});
-    }
-  }
-}
-
-void game::showField(frameSurface& screen) {
-  drawField(screen);
-  // Drawn onto the screen and copied after, which gives the copy the same pixels as drawing into it.
-  if (!play->smoothScroll || play->field.page != fieldClosed || play->shop) return;
-  if (!play->lastField) play->lastField.emplace();
-  if (base::Status st = play->lastField->CopyScreen(screen); !st.ok()) {
-    play->lastField.reset();
-    *errors << st.error().Message() << '\n';
-  }
-}
-
-void game::drawField(frameSurface& screen) {
-  if (const fieldResult* r = play->fieldResultShown(); r && r->flashShown()) {
-    screen.Fill(r->flash);
-    return;
-  }
-  const int level = play->fieldBrightness();
-  if (level == fullBrightness) {
-    drawFieldScreen(screen);
-    return;
-  }
-  // The unlit frame is the screen itself, passed in place; cleared, it reads as the filter reads nothing.
-  screen.Fill(base::Color{0, 0, 0, 255});
-  drawFieldScreen(screen);
-  light(screen, level);
-}
-
-void game::drawFieldScreen(frameSurface& screen) {
-  playSession& s = *play;
-  if (s.picture) {
-    screen.DrawImage(*s.picture, 0, 0);
-    return;
-  }
-  const bool menuOpen = s.field.page != fieldClosed;
-  if (menuOpen && !overlayMenu) {
-    s.drawFieldMenu(screen);
-    return;
-  }
-  kelmo::Scenario& scenario = *s.scenario;
-  const moment now = s.smoothScroll || s.smoothWalk ? clock() : moment{};
-  const point raw = camera;
-  const point drawn = s.smoothScroll ? s.scroll.position(now, raw) : raw;
-  camera = drawn;
-  camera.x += scenario.ShakeOffset();
-  const base::Color background = s.palette.size() > 14 ? s.palette[14] : base::Color{0, 0, 0, 255};
-  screen.Fill(background);
-  {
-    clipTo clip(screen, fieldViewport);
-    if (!s.fieldTiles.enabled) {
-      eachTile(fieldViewport, [&](int, const image& tile, point at) { screen.DrawImage(tile, at.x, at.y); });
-    } else if (base::Status st =
-                   s.fieldTiles.draw(screen, fieldViewport, camera, *terrain, tiles, background);
-               !st.ok()) {
-      *errors << st.error().Message() << '\n';
-    }
-    if (!s.smoothWalk) s.actors = scenario.Actors(*terrain, std::move(s.actors));
-    auto [player, shown] = s.playerActor();
-    // The player keeps its place on the screen while the map glides around it.
-    player.Pixels = player.Pixels + kelmo::Point{drawn.x - raw.x, drawn.y - raw.y};
-    for (const kelmo::Actor& a : s.actors)
-      if (!a.Above) drawActor(screen, now, a);
-    if (shown && !player.Above) drawActor(screen, now, player);
-    for (const kelmo::Actor& a : s.actors)
-      if (a.Above) drawActor(screen, now, a);
-    if (shown && player.Above) drawActor(screen, now, player);
-    if (debugMode && showEvents && !menuOpen && !s.historyOpen()) drawEventBoxes(screen, fieldViewport, now);
-  }
-  camera = raw;
-  if (overlayMenu) {
-    s.drawOverField(screen, menuOpen);
-  } else {
-    s.drawEventWindows(screen);
-  }
-  if (!s.notice.empty()) {
-    screen.FillRect(noticeBox.x0, noticeBox.y0, noticeBox.x1, noticeBox.y1, base::Color{0, 0, 0, 255});
-    if (debugTextDraws(s.notice)) {
-      debugText(screen, s.notice, 12, 10);
-    } else {
-      // The menus' own notices are Japanese, which the debug text cannot show.
-      clipTo clip(screen, noticeBox);
-      drawText(s.font, screen, s.notice, 12, 12, base::Color{255, 255, 255, 255});
     }
   }
 }

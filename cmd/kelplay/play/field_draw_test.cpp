@@ -208,8 +208,8 @@ TEST(FieldDrawing, ComposedTilesMatchTilesDrawnOneByOne) {
     oneByOne.g.play->fieldTiles.enabled = false;
     auto compare = [&](point camera, const char* what) {
       composed.g.camera = oneByOne.g.camera = camera;
-      composed.g.drawFieldScreen(*composed.frame);
-      oneByOne.g.drawFieldScreen(*oneByOne.frame);
+      composed.drawFieldScreens();
+      oneByOne.drawFieldScreens();
       const auto a = shot(*composed.frame), b = shot(*oneByOne.frame);
       EXPECT_TRUE(a == b) << what << " at camera (" << camera.x << ", " << camera.y << "), first difference "
                           << firstDifference(a, b);
@@ -268,14 +268,14 @@ TEST(FieldDrawing, TilesOutsideTheMapAndCodesWithoutAnImage) {
   const base::Color red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, grey{85, 85, 85, 255};
 
   r.g.camera = {-20, -10};
-  r.g.drawFieldScreen(*r.frame);
+  r.drawFieldScreens();
   EXPECT_EQ(r.frame->At(16, 0), blue) << "the outside tile's pixel (28, 22)";
   EXPECT_EQ(r.frame->At(17, 0), green);
   EXPECT_EQ(r.frame->At(15, 0), grey) << "the background beside the viewport";
   EXPECT_EQ(r.frame->At(320, 390), grey);
 
   r.g.camera = {0, 0};
-  r.g.drawFieldScreen(*r.frame);
+  r.drawFieldScreens();
   EXPECT_EQ(r.frame->At(3 * 32 + 1, 3 * 32 + 1), red) << "code 170";
   EXPECT_EQ(r.frame->At(4 * 32 + 1, 3 * 32 + 1), red) << "code 250";
   EXPECT_EQ(r.frame->At(5 * 32 + 1, 3 * 32 + 1), green);

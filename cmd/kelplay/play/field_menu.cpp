@@ -56,10 +56,6 @@ std::optional<base::Status> game::updateFieldMenu(Buttons pressed) {
     }
     return base::Ok();
   }
-  if (s.memberMenuOpen()) {
-    updateMemberMenu(pressed);
-    return base::Ok();
-  }
   if (pressed & (Cancel | Menu)) {
     if (m.page == fieldMenuPage::fieldActions) {
       m = {};

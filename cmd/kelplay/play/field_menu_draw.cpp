@@ -39,36 +39,6 @@ void windowLayer::end(frameSurface& screen) {
   SDL_RenderCopy(renderer, texture_, nullptr, nullptr);
 }
 
-void playSession::drawFieldMenu(frameSurface& screen) {
-  const menuColors colors = fieldMenuColors();
-  screen.Fill(colors.background);
-  drawMenuWindows(screen, colors);
-  if (!notice.empty()) drawText(font, screen, notice, 52, 356, colors.text);
-}
-
-void playSession::drawOverField(frameSurface& screen, bool menuOpen) {
-  // Without a layer the windows go straight onto the field, opaque.
-  const bool layered = menuLayer.begin(screen);
-  seeThrough = layered;
-  drawEventWindows(screen);
-  if (menuOpen) {
-    const menuColors colors = fieldMenuColors();
-    drawMenuWindows(screen, colors);
-    if (!notice.empty()) {
-      colors.frame(screen, screenRect{44, 352, 596, 376});
-      drawText(font, screen, notice, 52, 356, colors.text);
-    }
-  }
-  seeThrough = false;
-  if (layered) menuLayer.end(screen);
-}
-
-void playSession::drawEventWindows(frameSurface& screen) {
-  if (scenario && (!scenario->Message.empty() || scenario->Choice)) drawMessage(screen);
-  if (shopOpen()) drawShop(screen);
-  if (historyOpen()) drawHistory(screen);
-}
-
 void playSession::drawMenuWindows(frameSurface& screen, const menuColors& colors) {
   const fieldMenu& m = field;
   const std::vector<std::string> labels = fieldActions();
@@ -101,8 +71,6 @@ void playSession::drawMenuWindows(frameSurface& screen, const menuColors& colors
     }
     drawSavePreview(screen, colors, m.selection);
   }
-  if (inventoryOpen()) drawInventory(screen);
-  if (memberMenuOpen()) drawMemberMenu(screen);
 }
 
 void playSession::drawPartyMenu(frameSurface& screen, std::span<const kelmo::Fighter> party, int top,

@@ -80,16 +80,6 @@ kelmo::Direction directionFromInput(Buttons held) {
 base::Status game::updateField(Buttons held, Buttons pressed) {
   playSession& s = *play;
   kelmo::Scenario& scenario = *s.scenario;
-  if (updateBattle(held, pressed)) return {};
-  if (updateShop(pressed)) return {};
-  if (updateInventory(pressed)) {
-    runTravel();
-    return {};
-  }
-  if (auto st = updateFieldMenu(pressed)) {
-    runTravel();
-    return *st;
-  }
   if (updateHistory(pressed)) return {};
 
   if (scenario.Choice) {

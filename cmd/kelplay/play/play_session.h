@@ -20,6 +20,7 @@
 #include "cmd/kelplay/play/inventory.h"
 #include "cmd/kelplay/play/item_help.h"
 #include "cmd/kelplay/play/message_history.h"
+#include "cmd/kelplay/play/play_screen.h"
 #include "cmd/kelplay/play/save_preview.h"
 #include "cmd/kelplay/play/save_writer.h"
 #include "cmd/kelplay/play/shop.h"
@@ -37,6 +38,8 @@
 #include "internal/kelmo/walk.h"
 
 namespace kelplay {
+
+class game;
 
 enum startPage : std::uint8_t { startSplash = 0, startActions = 1, startContinue = 2 };
 
@@ -124,6 +127,7 @@ struct playSession {
   // A travel step a result window handed up in this frame; updateField runs it after the menus' frame.
   std::optional<travelStep> departure;
   std::unique_ptr<fieldInventory> bag;  // the item menu while it is open
+  screenStack screens;                  // pushed once by pushPlayScreens
 
   // Back to the start menu's first row.
   void showMenu();
@@ -157,9 +161,6 @@ struct playSession {
 
   // The field menu's windows: on a screen of their own, or over the field with the event windows.
   std::vector<std::string> fieldActions() const;
-  void drawFieldMenu(frameSurface& screen);
-  void drawOverField(frameSurface& screen, bool menuOpen);
-  void drawEventWindows(frameSurface& screen);
   void drawMenuWindows(frameSurface& screen, const menuColors& colors);
   // selected is the party row with the cursor, -1 for none.
   void drawPartyMenu(frameSurface& screen, std::span<const kelmo::Fighter> party, int top, int selected,
@@ -247,6 +248,9 @@ struct playSession {
   // A message without a choice, or a shop message, waits for its key.
   bool blocked() const;
 };
+
+// The play's screens, in their order from the bottom up.
+void pushPlayScreens(game& g);
 
 // count 32×32 images cut from an atlas 16 tiles wide, tile i at TileRect(i).
 base::Result<std::vector<image>> imagesFromAtlas(frameSurface& target, const base::PalettedImage& atlas,

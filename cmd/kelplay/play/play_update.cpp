@@ -1,13 +1,40 @@
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "cmd/kelplay/play/battle_screen.h"
+#include "cmd/kelplay/play/field_frame_screen.h"
+#include "cmd/kelplay/play/field_menu_screen.h"
+#include "cmd/kelplay/play/field_screen.h"
+#include "cmd/kelplay/play/history_screen.h"
+#include "cmd/kelplay/play/inventory_screen.h"
+#include "cmd/kelplay/play/leave_screen.h"
+#include "cmd/kelplay/play/member_screen.h"
+#include "cmd/kelplay/play/picture_screen.h"
 #include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/play/shop_screen.h"
+#include "cmd/kelplay/play/start_screen.h"
 #include "cmd/kelplay/shell/loop.h"
 #include "cmd/kelplay/shell/shell_game.h"
-
-#include <map>
-#include <utility>
 
 namespace kelplay {
 
 using controls::Buttons;
+
+void pushPlayScreens(game& g) {
+  screenStack& st = g.play->screens;
+  st.push(std::make_unique<startScreen>(g));
+  st.push(std::make_unique<fieldScreen>(g));
+  st.push(std::make_unique<shopScreen>(g));
+  st.push(std::make_unique<historyScreen>(g));
+  st.push(std::make_unique<fieldMenuScreen>(g));
+  st.push(std::make_unique<inventoryScreen>(g));
+  st.push(std::make_unique<memberScreen>(g));
+  st.push(std::make_unique<pictureScreen>(g));
+  st.push(std::make_unique<fieldFrameScreen>(g));
+  st.push(std::make_unique<battleScreen>(g));
+  st.push(std::make_unique<leaveScreen>(g));
+}
 
 void playSession::applyScrollCadence() {
   const bool wanted = smoothScroll && refreshAt75Hz();
@@ -40,16 +67,11 @@ void playSession::recordActorWalks(int worldWidth, moment now) {
   }
 }
 
-bool game::fieldCovered() const {
-  return play->picture.has_value() || play->battle || play->shop ||
-         (play->field.page != fieldClosed && !overlayMenu);
-}
-
 int game::scrollWorldWidth() const { return terrain && terrain->Wraps ? terrain->Size * 32 : 0; }
 
 void game::sampleScroll(moment now) {
   playSession& s = *play;
-  if (!s.walk || fieldCovered()) {
+  if (!s.walk || s.screens.fieldCovered()) {
     s.scroll = {};
     return;
   }
@@ -65,7 +87,7 @@ void game::sampleActorWalks(moment now) {
     return;
   }
   s.actors = s.scenario->Actors(*terrain, std::move(s.actors));
-  if (fieldCovered()) {
+  if (s.screens.fieldCovered()) {
     s.actorWalks.clear();
     return;
   }
@@ -78,7 +100,8 @@ base::Status game::updatePlay(Buttons held, Buttons pressed) {
   s.fullTileScroll = {};
   s.menuTicks = pressed ? 0 : (s.menuTicks + 1) % menuCursorPeriod;
   const int effect = s.keySound(pressed);
-  base::Status result = updateGameState(held, pressed);
+  base::Status result;
+  s.screens.update(frameInput{held, pressed}, result);
   if (s.smoothScroll || s.smoothWalk) {
     const moment now = clock();
     if (s.smoothScroll) sampleScroll(now);

@@ -9,6 +9,7 @@
 
 #include "cmd/kelplay/input/input.h"
 #include "cmd/kelplay/input/pads.h"
+#include "cmd/kelplay/play/field_frame_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/play/still_window.h"
 #include "cmd/kelplay/shell/shell_game.h"
@@ -86,11 +87,12 @@ base::Result<base::RGBAImage> playSession::placePicture(std::unique_ptr<kelmo::S
     g.frame = scratch.get();
     g.errors = &blank.errors;
     g.play = std::make_unique<playSession>();
+    pushPlayScreens(g);
     g.play->data = data;
     g.play->settings = settings;
     g.play->errors = &blank.errors;
     BASE_RETURN_IF_ERROR(g.enter(std::move(scenario)));
-    g.drawField(*scratch);
+    g.play->screens.find<fieldFrameScreen>()->drawField(*scratch);
   }
   const auto* pixels = static_cast<const std::uint8_t*>(scratch->Pixels());
   for (int y = 0; y < field.height; y++)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "cmd/kelplay/input/pads.h"
+#include "cmd/kelplay/play/field_frame_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/play/play_works.h"
 #include "cmd/kelplay/shell/frame.h"
@@ -49,6 +50,8 @@ struct sessionRig {
   }
 
   kelmo::Scenario& scenario() { return *g.play->scenario; }
+  // The field frame's screens, without its brightness.
+  void drawFieldScreens() { g.play->screens.draw(*frame, g.play->screens.find<fieldFrameScreen>()); }
 
   stillWindow window;
   devices input;

@@ -49,57 +49,6 @@ void playSession::drawStart(frameSurface& screen) {
   if (!notice.empty()) drawText(font, screen, notice, 240, 346, titleColors.text);
 }
 
-base::Status game::updateGameState(Buttons held, Buttons pressed) {
-  playSession& s = *play;
-  if (s.leaveTicks > 0) {
-    if (++s.leaveTicks > 33) return errLeaveWork;
-    return {};
-  }
-  if (s.walk) return updateField(held, pressed);
-  if (s.start == startSplash) {
-    if (pressed & Confirm) s.showMenu();
-    if (pressed & Cancel) return errLeaveWork;
-    return {};
-  }
-
-  if (pressed & Cancel) {
-    s.showMenu();
-    return {};
-  }
-  const int rows = s.start == startActions ? static_cast<int>(startLabels.size()) : s.offeredSlots();
-  if (pressed & Up) s.selection = (s.selection + rows - 1) % rows;
-  if (pressed & Down) s.selection = (s.selection + 1) % rows;
-  if (!(pressed & Confirm)) return {};
-
-  if (s.start == startContinue) {
-    const std::string name = s.slots[static_cast<size_t>(s.selection)];
-    if (name.empty()) {
-      s.showMenu();
-    } else if (base::Status st = resume(name); !st.ok()) {
-      s.notice = "データを開けません";
-      *errors << st.error().Message() << '\n';
-    }
-    return {};
-  }
-  switch (s.selection) {
-    case 0:
-      if (base::Status st = newGame(); !st.ok()) {
-        s.notice = "ニューゲームを開始できません";
-        *errors << st.error().Message() << '\n';
-      }
-      break;
-    case 1:
-      s.readSaveSlots();
-      s.start = startContinue;
-      s.selection = 0;
-      s.notice.clear();
-      break;
-    default:
-      return errLeaveWork;
-  }
-  return {};
-}
-
 base::Status game::newGame() {
   BASE_ASSIGN_OR_RETURN(std::unique_ptr<kelmo::Scenario> scenario, kelmo::LoadNewScenario(play->data));
   return enter(std::move(scenario));

@@ -115,6 +115,7 @@ base::Result<std::string> game::openView(base::ViewPtr data, base::ViewPtr saves
     }
     title = std::move(picked);
     play = std::move(session);
+    pushPlayScreens(*this);
     return std::string(kelmoLabel);
   }
 

@@ -80,22 +80,13 @@ void game::Draw(frameSurface& screen) {
     return;
   }
   if (play && play->smoothScroll) play->scrollCadence.observe(clock());
-  if (play && play->battle) {
-    drawBattle(screen);
-    drawDebug(screen);
+  const bool field = play && (play->battle || play->walk);
+  if (play && (field || !terrain)) {
+    play->screens.draw(screen);
+    if (field) drawDebug(screen);
     return;
   }
-  if (play && play->walk) {
-    showField(screen);
-    drawDebug(screen);
-    return;
-  }
-  if (terrain) {
-    drawInspection(*this, screen);
-    return;
-  }
-  if (play && title && play->start == startSplash) screen.DrawImage(*title, 0, 0);
-  if (play) play->drawStart(screen);
+  if (terrain) drawInspection(*this, screen);
 }
 
 bool game::Unchanged() { return !recommend && !launcher && classic && classic->unchanged(); }

@@ -74,8 +74,6 @@ class game {
   void releaseWork();
   void rememberWork(const std::string& source);
   base::Status updatePlay(controls::Buttons held, controls::Buttons pressed);
-  // The second-generation play: start pages, starting and continuing, the field and its events.
-  base::Status updateGameState(controls::Buttons held, controls::Buttons pressed);
   base::Status newGame();
   base::Status resume(const std::string& name);
   base::Status enter(std::unique_ptr<kelmo::Scenario> scenario);
@@ -120,18 +118,12 @@ class game {
   // tile's corner.
   void eachTile(screenRect area,
                 const std::function<void(int code, const image& tile, point at)>& visit) const;
-  // The field frame; a copy of it is what a battle's entry shows.
-  void showField(frameSurface& screen);
-  void drawField(frameSurface& screen);
-  void drawFieldScreen(frameSurface& screen);
   // Where a map pixel is drawn; on a wrapping map, at its one image from 32 pixels before the camera on.
   point screenPosition(kelmo::Point p) const;
   void drawActor(frameSurface& screen, moment now, const kelmo::Actor& actor);
   // The glides: the camera's and the figures' samples of this update.
   void sampleScroll(moment now);
   void sampleActorWalks(moment now);
-  // A battle, a shop, an event picture or a full-screen menu hides the field.
-  bool fieldCovered() const;
   // The width of a wrapping map in pixels, else 0.
   int scrollWorldWidth() const;
   // The E key switches the event outlines, in debug mode only.

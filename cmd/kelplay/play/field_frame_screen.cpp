@@ -1,0 +1,41 @@
+#include "cmd/kelplay/play/field_frame_screen.h"
+
+#include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/shell/shell_game.h"
+
+namespace kelplay {
+
+bool fieldFrameScreen::up() const { return g_.play->walk != nullptr; }
+
+base::Status fieldFrameScreen::update(const frameInput&) { return {}; }
+
+void fieldFrameScreen::draw(frameSurface& screen) {
+  playSession& s = *g_.play;
+  drawField(screen);
+  // Drawn onto the screen and copied after, which gives the copy the same pixels as drawing into it.
+  if (!s.smoothScroll || s.field.page != fieldClosed || s.shop) return;
+  if (!s.lastField) s.lastField.emplace();
+  if (base::Status st = s.lastField->CopyScreen(screen); !st.ok()) {
+    s.lastField.reset();
+    *g_.errors << st.error().Message() << '\n';
+  }
+}
+
+void fieldFrameScreen::drawField(frameSurface& screen) {
+  playSession& s = *g_.play;
+  if (const fieldResult* r = s.fieldResultShown(); r && r->flashShown()) {
+    screen.Fill(r->flash);
+    return;
+  }
+  const int level = s.fieldBrightness();
+  if (level == fullBrightness) {
+    s.screens.draw(screen, this);
+    return;
+  }
+  // The unlit frame is the screen itself, passed in place; cleared, it reads as the filter reads nothing.
+  screen.Fill(base::Color{0, 0, 0, 255});
+  s.screens.draw(screen, this);
+  light(screen, level);
+}
+
+}  // namespace kelplay

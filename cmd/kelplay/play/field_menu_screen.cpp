@@ -1,0 +1,34 @@
+#include "cmd/kelplay/play/field_menu_screen.h"
+
+#include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/shell/shell_game.h"
+#include "cmd/kelplay/text/text_draw.h"
+
+namespace kelplay {
+
+bool fieldMenuScreen::up() const { return g_.play->walk && g_.play->field.page != fieldClosed; }
+
+bool fieldMenuScreen::coversField() const { return !g_.overlayMenu; }
+
+base::Status fieldMenuScreen::update(const frameInput& input) {
+  std::optional<base::Status> st = g_.updateFieldMenu(input.pressed);
+  g_.runTravel();
+  return st ? *st : base::Status{};
+}
+
+void fieldMenuScreen::draw(frameSurface& screen) {
+  playSession& s = *g_.play;
+  const menuColors colors = s.fieldMenuColors();
+  if (!g_.overlayMenu) screen.Fill(colors.background);
+  s.drawMenuWindows(screen, colors);
+}
+
+void fieldMenuScreen::drawAbove(frameSurface& screen) {
+  playSession& s = *g_.play;
+  if (s.notice.empty()) return;
+  const menuColors colors = s.fieldMenuColors();
+  if (g_.overlayMenu) colors.frame(screen, screenRect{44, 352, 596, 376});
+  drawText(s.font, screen, s.notice, 52, 356, colors.text);
+}
+
+}  // namespace kelplay

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "cmd/kelplay/play/play_screen.h"
+
+namespace kelplay {
+
+class game;
+
+// The field menu with its system and save pages; on a screen of its own unless it is see-through.
+class fieldMenuScreen final : public playScreen {
+ public:
+  explicit fieldMenuScreen(game& g) : g_(g) {}
+  bool up() const override;
+  bool coversField() const override;
+  base::Status update(const frameInput& input) override;
+  void draw(frameSurface& screen) override;
+  void drawAbove(frameSurface& screen) override;
+
+ private:
+  game& g_;
+};
+
+}  // namespace kelplay

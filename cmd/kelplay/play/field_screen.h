@@ -1,0 +1,25 @@
+#pragma once
+
+#include "cmd/kelplay/play/play_screen.h"
+
+namespace kelplay {
+
+class game;
+
+// The walking field and the running event's windows; over it, in the see-through menu mode, every window
+// above is drawn into one layer.
+class fieldScreen final : public playScreen {
+ public:
+  explicit fieldScreen(game& g) : g_(g) {}
+  bool up() const override;
+  bool hidesBelow() const override { return true; }
+  base::Status update(const frameInput& input) override;
+  void draw(frameSurface& screen) override;
+  void drawAbove(frameSurface& screen) override;
+
+ private:
+  game& g_;
+  bool layered_ = false;  // the windows above go into the menu layer
+};
+
+}  // namespace kelplay

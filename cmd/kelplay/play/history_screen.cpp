@@ -1,0 +1,17 @@
+#include "cmd/kelplay/play/history_screen.h"
+
+#include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/shell/shell_game.h"
+
+namespace kelplay {
+
+bool historyScreen::up() const { return g_.play->walk && g_.play->history; }
+
+base::Status historyScreen::update(const frameInput& input) {
+  g_.updateHistory(input.pressed);
+  return {};
+}
+
+void historyScreen::draw(frameSurface& screen) { g_.play->drawHistory(screen); }
+
+}  // namespace kelplay

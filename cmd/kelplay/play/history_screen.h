@@ -1,0 +1,22 @@
+#pragma once
+
+#include "cmd/kelplay/play/play_screen.h"
+
+namespace kelplay {
+
+class game;
+
+// The message history, over the field.
+class historyScreen final : public playScreen {
+ public:
+  explicit historyScreen(game& g) : g_(g) {}
+  bool up() const override;
+
+  base::Status update(const frameInput& input) override;
+  void draw(frameSurface& screen) override;
+
+ private:
+  game& g_;
+};
+
+}  // namespace kelplay

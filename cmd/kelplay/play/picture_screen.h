@@ -1,0 +1,23 @@
+#pragma once
+
+#include "cmd/kelplay/play/play_screen.h"
+
+namespace kelplay {
+
+class game;
+
+// An event picture, shown instead of the field and its windows while the event goes on below it.
+class pictureScreen final : public playScreen {
+ public:
+  explicit pictureScreen(game& g) : g_(g) {}
+  bool up() const override;
+  bool takesInput() const override { return false; }
+  bool coversField() const override { return true; }
+  base::Status update(const frameInput& input) override;
+  void draw(frameSurface& screen) override;
+
+ private:
+  game& g_;
+};
+
+}  // namespace kelplay

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "internal/base/result.h"
+#include "internal/controls/buttons.h"
+
+namespace kelplay {
+
+class frameSurface;
+
+// The buttons of one frame: those held, and those newly pressed.
+struct frameInput {
+  controls::Buttons held{};
+  controls::Buttons pressed{};
+};
+
+// One screen of the second-generation play. The stack asks each screen whether it is up, so that a
+// screen's state may be opened and closed by the engine's events and the screen's own update alike.
+class playScreen {
+ public:
+  virtual ~playScreen() = default;
+
+  virtual bool up() const = 0;
+  // The frame's buttons go to the topmost screen that is up and takes them.
+  virtual bool takesInput() const { return true; }
+  // The field stands still below it: its glides are dropped.
+  virtual bool coversField() const { return false; }
+  // Nothing below it shows: the frame's drawing starts here.
+  virtual bool hidesBelow() const { return coversField(); }
+
+  virtual base::Status update(const frameInput& input) = 0;
+  virtual void draw(frameSurface& screen) = 0;
+  // After the screens above have drawn: for a screen whose windows enclose theirs.
+  virtual void drawAbove(frameSurface&) {}
+};
+
+// The play's screens from the bottom up; a screen keeps its place, and is skipped while it is down.
+class screenStack {
+ public:
+  // Returns the screen, which the stack owns.
+  template <typename T>
+  T& push(std::unique_ptr<T> screen) {
+    T& s = *screen;
+    screens_.push_back(std::move(screen));
+    return s;
+  }
+  bool empty() const { return screens_.empty(); }
+
+  // The frame goes to one screen; false when none took it.
+  bool update(const frameInput& input, base::Status& result);
+  // The screens that show, from the topmost that hides what is below it up to (not including) end.
+  void draw(frameSurface& screen, const playScreen* end = nullptr);
+  bool fieldCovered() const;
+
+  template <typename T>
+  T* find() const {
+    for (const auto& s : screens_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+
+ private:
+  std::vector<std::unique_ptr<playScreen>> screens_;
+};
+
+}  // namespace kelplay

@@ -1,0 +1,142 @@
+#include "cmd/kelplay/play/play_screen.h"
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "cmd/kelplay/play/inventory.h"
+#include "cmd/kelplay/play/play_works.h"
+#include "cmd/kelplay/play/session_rig.h"
+
+namespace kelplay {
+namespace {
+
+using namespace controls;
+
+// A screen that writes what the stack asks of it into a log.
+struct fakeScreen final : playScreen {
+  fakeScreen(std::string name, std::string& log) : name(std::move(name)), log(log) {}
+  bool up() const override { return isUp; }
+  bool takesInput() const override { return takes; }
+  bool coversField() const override { return covers; }
+  bool hidesBelow() const override { return hides; }
+  base::Status update(const frameInput&) override {
+    log += "update " + name + ";";
+    return {};
+  }
+  void draw(frameSurface&) override { log += name + ";"; }
+  void drawAbove(frameSurface&) override { log += "/" + name + ";"; }
+
+  std::string name;
+  std::string& log;
+  bool isUp = true, takes = true, covers = false, hides = false;
+};
+
+struct fakeStack {
+  fakeScreen& add(const std::string& name) { return stack.push(std::make_unique<fakeScreen>(name, log)); }
+  std::string log;
+  screenStack stack;
+};
+
+TEST(ScreenStack, TheFrameGoesToTheTopmostScreenThatIsUpAndTakesIt) {
+  fakeStack f;
+  fakeScreen& bottom = f.add("bottom");
+  fakeScreen& middle = f.add("middle");
+  fakeScreen& top = f.add("top");
+  struct Case {
+    const char* what;
+    bool middleUp, topUp, topTakes;
+    const char* want;
+  } cases[] = {
+      {"all up", true, true, true, "update top;"},
+      {"the top down", true, false, true, "update middle;"},
+      {"the top takes no input", true, true, false, "update middle;"},
+      {"only the bottom", false, false, true, "update bottom;"},
+  };
+  for (const Case& c : cases) {
+    middle.isUp = c.middleUp;
+    top.isUp = c.topUp;
+    top.takes = c.topTakes;
+    f.log.clear();
+    base::Status result;
+    EXPECT_TRUE(f.stack.update(frameInput{}, result)) << c.what;
+    EXPECT_EQ(f.log, c.want) << c.what;
+  }
+  bottom.isUp = middle.isUp = top.isUp = false;
+  f.log.clear();
+  base::Status result;
+  EXPECT_FALSE(f.stack.update(frameInput{}, result)) << "no screen up";
+  EXPECT_EQ(f.log, "");
+}
+
+TEST(ScreenStack, DrawingStartsAtTheTopmostScreenThatHidesAndClosesInReverse) {
+  fakeStack f;
+  fakeScreen& a = f.add("a");
+  fakeScreen& b = f.add("b");
+  fakeScreen& c = f.add("c");
+  fakeScreen& d = f.add("d");
+  a.hides = true;
+  struct Case {
+    const char* what;
+    bool bHides, cUp, dHides;
+    const playScreen* end;
+    const char* want;
+  } cases[] = {
+      {"from the bottom", false, true, false, nullptr, "a;b;c;d;/d;/c;/b;/a;"},
+      {"a screen down is skipped", false, false, false, nullptr, "a;b;d;/d;/b;/a;"},
+      {"from the screen that hides", true, true, false, nullptr, "b;c;d;/d;/c;/b;"},
+      {"the top hides all", true, true, true, nullptr, "d;/d;"},
+      {"up to a screen", true, true, true, &d, "b;c;/c;/b;"},
+  };
+  auto frame = frameSurface::New();
+  ASSERT_TRUE(frame.has_value());
+  for (const Case& k : cases) {
+    b.hides = k.bHides;
+    c.isUp = k.cUp;
+    d.hides = k.dHides;
+    f.log.clear();
+    f.stack.draw(**frame, k.end);
+    EXPECT_EQ(f.log, k.want) << k.what;
+  }
+}
+
+TEST(ScreenStack, TheFieldIsCoveredWhileACoveringScreenIsUp) {
+  fakeStack f;
+  f.add("field");
+  fakeScreen& shop = f.add("shop");
+  shop.covers = true;
+  EXPECT_TRUE(f.stack.fieldCovered());
+  shop.isUp = false;
+  EXPECT_FALSE(f.stack.fieldCovered());
+}
+
+// Two screens open at once, as the field menu and the item menu over it are: the upper one takes the
+// frame, and its windows are drawn over the lower one's.
+TEST(PlayScreens, TheItemMenuOverTheFieldMenuTakesTheFrame) {
+  sessionRig r;
+  r.startField(fieldWork());
+  ASSERT_TRUE(r.step(Cancel).ok());
+  ASSERT_TRUE(r.step().ok());
+  ASSERT_NE(r.g.play->field.page, fieldClosed);
+  ASSERT_TRUE(r.step(Confirm).ok()) << "the first row: the items";
+  ASSERT_TRUE(r.step().ok());
+  ASSERT_TRUE(r.g.play->bag) << r.errors.str();
+  r.g.Draw(*r.frame);
+  // On the item menu's border, left of the party window that it replaces.
+  const base::Color inBag = r.frame->At(fieldInventoryBounds.x0 - 2, fieldInventoryBounds.y0 + 10);
+
+  ASSERT_TRUE(r.step(Cancel).ok());
+  EXPECT_FALSE(r.g.play->bag) << "the item menu closed";
+  EXPECT_EQ(r.g.play->field.page, fieldMenuPage::fieldActions) << "the field menu stays on its page";
+  r.g.Draw(*r.frame);
+  EXPECT_NE(r.frame->At(fieldInventoryBounds.x0 - 2, fieldInventoryBounds.y0 + 10), inBag)
+      << "the item menu's window is gone";
+
+  ASSERT_TRUE(r.step().ok());
+  ASSERT_TRUE(r.step(Cancel).ok());
+  EXPECT_EQ(r.g.play->field.page, fieldClosed) << "then the field menu takes the frame";
+}
+
+}  // namespace
+}  // namespace kelplay

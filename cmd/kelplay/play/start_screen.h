@@ -1,0 +1,22 @@
+#pragma once
+
+#include "cmd/kelplay/play/play_screen.h"
+
+namespace kelplay {
+
+class game;
+
+// The start pages: the title, the start menu and the slot page.
+class startScreen final : public playScreen {
+ public:
+  explicit startScreen(game& g) : g_(g) {}
+  bool up() const override;
+  bool hidesBelow() const override { return true; }
+  base::Status update(const frameInput& input) override;
+  void draw(frameSurface& screen) override;
+
+ private:
+  game& g_;
+};
+
+}  // namespace kelplay
