@@ -12,6 +12,7 @@
 
 #include "cmd/kelplay/classic/classic_host.h"
 #include "cmd/kelplay/input/pads.h"
+#include "cmd/kelplay/play/battle_screen.h"
 #include "cmd/kelplay/play/battle_view.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/play/play_works.h"
@@ -255,7 +256,7 @@ void BM_BattleFrameDrawn(benchmark::State& st) {
 
   fieldRig r(st, w);
   if (!r.ready) return;
-  if (base::Status started = r.g.startBattle(kelmo::Encounter{0, 0, ""}); !started.ok()) {
+  if (base::Status started = startBattle(r.g, kelmo::Encounter{0, 0, ""}); !started.ok()) {
     st.SkipWithError(started.error().Message().c_str());
     return;
   }

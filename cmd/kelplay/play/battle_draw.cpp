@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "cmd/kelplay/play/battle_screen.h"
 #include "cmd/kelplay/play/battle_view.h"
 #include "cmd/kelplay/play/field_frame_screen.h"
 #include "cmd/kelplay/play/play_session.h"
@@ -97,21 +98,21 @@ const image* battleView::enemyImage(int index, const battleSprite& enemy) const 
   return nullptr;
 }
 
-void game::drawBattle(frameSurface& screen) {
-  drawBattleScene(screen);
-  if (play->battle->shaking()) shiftLeft(screen);
+void battleScreen::draw(frameSurface& screen) {
+  drawScene(screen);
+  if (g_.play->battle->shaking()) shiftLeft(screen);
 }
 
-void game::drawEntryField(frameSurface& screen) {
-  const battleView& v = *play->battle;
+void battleScreen::drawEntryField(frameSurface& screen) {
+  const battleView& v = *g_.play->battle;
   if (v.still)
     screen.DrawImage(*v.still, 0, 0);
-  else if (play->walk)
-    play->screens.find<fieldFrameScreen>()->drawField(screen);
+  else if (g_.play->walk)
+    g_.play->screens.find<fieldFrameScreen>()->drawField(screen);
 }
 
-void game::drawBattleScene(frameSurface& screen) {
-  playSession& s = *play;
+void battleScreen::drawScene(frameSurface& screen) {
+  playSession& s = *g_.play;
   battleView& v = *s.battle;
   if (v.phase == battleEntering && v.ticks < battleArena) {
     const base::Color cover = s.fieldMenuColors().background;

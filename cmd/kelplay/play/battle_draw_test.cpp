@@ -51,7 +51,7 @@ TEST(BattleEntry, TheWipeClosesOverTheFieldInItsColour14) {
   ASSERT_NE(cover, rgb(grey));
   for (int tick : {0, 14, 20, 37}) {
     v.ticks = tick;
-    r.g.drawBattle(*r.frame);
+    r.screen().draw(*r.frame);
     const pixels got = snapshot(*r.frame);
     const int closed = tick < 14 ? 0 : 16 * std::min(tick - 13, 24);
     for (int y = 0; y < screenHeight; y++) {
@@ -70,7 +70,7 @@ TEST(BattleEntry, TheFlashLightsTheField) {
   for (auto [tick, want] :
        {std::pair{1, 119}, {2, 238}, {5, 238}, {6, 153}, {9, 153}, {10, 238}, {13, 238}}) {
     v.ticks = tick;
-    r.g.drawBattle(*r.frame);
+    r.screen().draw(*r.frame);
     EXPECT_EQ(r.frame->At(100, 390).r, want) << tick;
   }
 }
@@ -81,7 +81,7 @@ TEST(BattleEntry, WithoutAStillTheLiveFieldShows) {
   const pixels field = snapshot(*r.frame);
   r.start(0);
   r.frame->Fill(base::Color{0, 0, 0, 255});
-  r.g.drawBattle(*r.frame);
+  r.screen().draw(*r.frame);
   EXPECT_EQ(snapshot(*r.frame), field);
 }
 
@@ -104,14 +104,14 @@ TEST(BattleRewards, EachPromotionOfAPartyOfFiveStaysInsideTheMessageWindow) {
   v.page = 1;
   v.ticks = 0;
   ASSERT_TRUE(v.messages().empty());
-  r.g.drawBattle(*r.frame);
+  r.screen().draw(*r.frame);
   const pixels blank = snapshot(*r.frame);
   constexpr int windowBottom = 96;  // the message window's frame ends above this row
   for (int page = 2; page <= 6; page++) {
     SCOPED_TRACE(page);
     v.page = page;
     v.ticks = rewardDelay;
-    r.g.drawBattle(*r.frame);
+    r.screen().draw(*r.frame);
     const pixels got = snapshot(*r.frame);
     const auto below = static_cast<std::ptrdiff_t>(windowBottom * screenWidth);
     EXPECT_TRUE(std::equal(got.begin() + below, got.end(), blank.begin() + below))
@@ -127,10 +127,10 @@ TEST(BattleShake, ScreenTakesTheSceneMovedLeftWithTheStripFromTheNextRow) {
   battleView& v = r.start(0);
   show(v, {.Attacker = "Slime", .Enemy = true, .Impacts = {{.BeforeHP = 50, .Damage = 5}}}, battleImpact + 2);
   ASSERT_TRUE(v.shaking());
-  r.g.drawBattleScene(*r.frame);
+  r.screen().drawScene(*r.frame);
   const pixels scene = snapshot(*r.frame);
   r.frame->Fill(base::Color{0, 0, 0, 255});
-  r.g.drawBattle(*r.frame);
+  r.screen().draw(*r.frame);
   const pixels got = snapshot(*r.frame);
   for (int y = 0; y < screenHeight; y++)
     for (int x = 0; x < screenWidth; x++) {
@@ -314,7 +314,7 @@ TEST(BattleParty, AMarkedRowIsFilledWithTheTextColour) {
   v.colors = menuColors{{1, 2, 3, 255}, {0, 0, 80, 255}, {250, 250, 250, 255}};
   v.phase = battleCommands;
   v.member = 1;
-  r.g.drawBattle(*r.frame);
+  r.screen().draw(*r.frame);
   const std::uint32_t text = rgb(v.colors.text);
   const int y = 256 + 24;
   for (auto [x, py, want] : {std::tuple{296, y - 2, true},

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "cmd/kelplay/play/battle_screen.h"
 #include "cmd/kelplay/play/battle_view.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/shell/frame.h"
@@ -219,20 +220,20 @@ std::vector<std::vector<std::string>> battleView::rewards() const {
   return pages;
 }
 
-base::Status game::meetEnemy(const kelmo::Encounter& encounter) {
-  BASE_RETURN_IF_ERROR(startBattle(encounter));
-  if (play->smoothScroll) play->battle->still = play->takeLastField();
+base::Status meetEnemy(game& g, const kelmo::Encounter& encounter) {
+  BASE_RETURN_IF_ERROR(startBattle(g, encounter));
+  if (g.play->smoothScroll) g.play->battle->still = g.play->takeLastField();
   return {};
 }
 
-base::Status game::startBattle(const kelmo::Encounter& encounter) {
-  playSession& s = *play;
+base::Status startBattle(game& g, const kelmo::Encounter& encounter) {
+  playSession& s = *g.play;
   kelmo::Scenario& scenario = *s.scenario;
   BASE_ASSIGN_OR_RETURN(kelmo::Battle * model, kelmo::StartBattle(*s.data, scenario, encounter));
   BASE_ASSIGN_OR_RETURN(base::PalettedImage backdrop,
                         kelmo::LoadBattleBackground(*s.data, encounter.Background));
   auto v = std::make_unique<battleView>();
-  BASE_ASSIGN_OR_RETURN(v->background, image::FromPaletted(*frame, backdrop));
+  BASE_ASSIGN_OR_RETURN(v->background, image::FromPaletted(*g.frame, backdrop));
   v->model = model;
   v->encounter = encounter;
   auto colour = [&](size_t i) { return i < backdrop.palette.size() ? backdrop.palette[i] : base::Color{}; };
@@ -246,7 +247,7 @@ base::Status game::startBattle(const kelmo::Encounter& encounter) {
   v->party = scenario.Party;
   v->data = s.data;
   v->palette = backdrop.palette;
-  v->surface = frame;
+  v->surface = g.frame;
 
   int width = -24;
   for (const kelmo::Enemy& enemy : model->Enemies) {
@@ -269,9 +270,9 @@ base::Status game::startBattle(const kelmo::Encounter& encounter) {
   return {};
 }
 
-bool game::updateBattle(Buttons held, Buttons pressed) {
-  playSession& s = *play;
-  if (!s.battle) return false;
+base::Status battleScreen::update(const frameInput& input) {
+  playSession& s = *g_.play;
+  const Buttons held = input.held, pressed = input.pressed;
   battleView& v = *s.battle;
   const bool fast = (held & Shift) != 0;
   switch (v.phase) {
@@ -297,7 +298,7 @@ bool game::updateBattle(Buttons held, Buttons pressed) {
     case battleLeaving:
       if (++v.ticks < battleExitEnd) break;
       if (v.model->Result == kelmo::BattleLost && !s.scenario->CanContinueAfterDefeat()) {
-        leaveField();
+        g_.leaveField();
         s.showMenu();
       } else {
         s.scenario->FinishBattle(*v.model);
@@ -310,7 +311,7 @@ bool game::updateBattle(Buttons held, Buttons pressed) {
     default:
       v.menuInput(pressed);
   }
-  return true;
+  return {};
 }
 
 }  // namespace kelplay

@@ -82,7 +82,7 @@ TEST(BattleStart, ABattleThatCannotStartLeavesNothingBehind) {
     if (!c.missing.empty()) w.leaveOut = {c.missing};
     battleRig r(w);
     r.g.play->cursors.items = {7, 1};
-    base::Status st = r.g.startBattle(kelmo::Encounter{c.group, 0, ""});
+    base::Status st = startBattle(r.g, kelmo::Encounter{c.group, 0, ""});
     EXPECT_FALSE(st.ok());
     EXPECT_FALSE(r.g.play->battle);
     EXPECT_EQ(r.g.play->cursors.items, (menuGrid{7, 1}));

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cmd/kelplay/play/battle_screen.h"
 #include "cmd/kelplay/play/session_rig.h"
 #include "internal/kelmo/scenario.h"
 #include "internal/testkit/kelmo_battle.h"
@@ -109,9 +110,11 @@ struct battleRig : sessionRig {
     EXPECT_TRUE(entered.ok()) << entered.error().Message();
   }
 
+  battleScreen& screen() { return *g.play->screens.find<battleScreen>(); }
+
   // Starts a battle with the group; every draw of the battle is 0.
   battleView& start(std::uint8_t group, std::string music = "") {
-    base::Status st = g.startBattle(kelmo::Encounter{group, 0, std::move(music)});
+    base::Status st = startBattle(g, kelmo::Encounter{group, 0, std::move(music)});
     EXPECT_TRUE(st.ok()) << st.error().Message();
     if (g.play->battle) g.play->battle->model->SetRand([](int) { return 0; });
     return view();

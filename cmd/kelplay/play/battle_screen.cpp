@@ -7,11 +7,4 @@ namespace kelplay {
 
 bool battleScreen::up() const { return g_.play->battle != nullptr; }
 
-base::Status battleScreen::update(const frameInput& input) {
-  g_.updateBattle(input.held, input.pressed);
-  return {};
-}
-
-void battleScreen::draw(frameSurface& screen) { g_.drawBattle(screen); }
-
 }  // namespace kelplay

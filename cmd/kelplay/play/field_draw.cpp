@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "cmd/kelplay/play/field_draw_tiles.h"
+#include "cmd/kelplay/play/field_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/shell/shell_game.h"
 #include "cmd/kelplay/text/debug_text.h"
@@ -109,21 +110,21 @@ point game::screenPosition(kelmo::Point p) const {
   return d;
 }
 
-void game::drawActor(frameSurface& screen, moment now, const kelmo::Actor& actor) {
-  auto frames = play->sheets.find(actor.Sheet);
-  if (frames == play->sheets.end() || actor.Frame < 0 ||
+void fieldScreen::drawActor(frameSurface& screen, moment now, const kelmo::Actor& actor) {
+  auto frames = g_.play->sheets.find(actor.Sheet);
+  if (frames == g_.play->sheets.end() || actor.Frame < 0 ||
       actor.Frame >= static_cast<int>(frames->second.size()))
     return;
   const image& img = frames->second[static_cast<size_t>(actor.Frame)];
   if (img.Texture() == nullptr) return;
   kelmo::Actor placed = actor;
-  if (auto motion = play->actorWalks.find(actor.EventID);
-      play->smoothWalk && motion != play->actorWalks.end()) {
+  if (auto motion = g_.play->actorWalks.find(actor.EventID);
+      g_.play->smoothWalk && motion != g_.play->actorWalks.end()) {
     const point p = motion->second.motion.position(now, {actor.Pixels.X, actor.Pixels.Y});
     placed.Pixels = {p.x, p.y};
   }
-  const point at = screenPosition(placed.Pixels);
-  for (const kelmo::Rect& r : play->scenario->Parts(placed, {})) {
+  const point at = g_.screenPosition(placed.Pixels);
+  for (const kelmo::Rect& r : g_.play->scenario->Parts(placed, {})) {
     const SDL_Rect from{r.Min.X, r.Min.Y, r.Max.X - r.Min.X, r.Max.Y - r.Min.Y};
     const SDL_Rect to{at.x + r.Min.X, at.y + r.Min.Y, from.w, from.h};
     SDL_RenderCopy(screen.Renderer(), img.Texture(), &from, &to);

@@ -309,11 +309,11 @@ TEST(FieldDrawing, AFrameBeyondItsSheetDrawsNothing) {
   for (auto [frame, drawn] : {std::pair{63, true}, {64, false}, {70, false}, {-1, false}}) {
     r.frame->Fill(before);
     r.g.camera = {0, 0};
-    r.g.drawActor(*r.frame, moment{}, kelmo::Actor{.Pixels = {64, 64}, .Sheet = 0, .Frame = frame});
+    r.field().drawActor(*r.frame, moment{}, kelmo::Actor{.Pixels = {64, 64}, .Sheet = 0, .Frame = frame});
     EXPECT_EQ(r.frame->At(70, 70) != before, drawn) << "frame " << frame;
   }
   r.frame->Fill(before);
-  r.g.drawActor(*r.frame, moment{}, kelmo::Actor{.Pixels = {64, 64}, .Sheet = 5, .Frame = 0});
+  r.field().drawActor(*r.frame, moment{}, kelmo::Actor{.Pixels = {64, 64}, .Sheet = 5, .Frame = 0});
   EXPECT_EQ(r.frame->At(70, 70), before) << "an unloaded sheet";
 }
 

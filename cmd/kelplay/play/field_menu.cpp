@@ -5,6 +5,9 @@
 
 #include <fmt/format.h>
 
+#include "cmd/kelplay/play/field_menu_screen.h"
+#include "cmd/kelplay/play/inventory_screen.h"
+#include "cmd/kelplay/play/member_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/shell/shell_game.h"
 
@@ -25,11 +28,11 @@ std::vector<std::string> playSession::fieldActions() const {
   return labels;
 }
 
-void game::openFieldMenu() {
-  playSession& s = *play;
+void openFieldMenu(game& g) {
+  playSession& s = *g.play;
   auto party = s.scenario->LoadParty(*s.data);
   if (!party) {
-    report(s, *errors, "パーティーを読み込めません", party.error());
+    report(s, *g.errors, "パーティーを読み込めません", party.error());
     return;
   }
   s.field = {};
@@ -41,18 +44,16 @@ void game::openFieldMenu() {
   s.scenario->Effect = menuOpenEffect;
 }
 
-std::optional<base::Status> game::updateFieldMenu(Buttons pressed) {
-  playSession& s = *play;
+base::Status fieldMenuScreen::choose(Buttons pressed) {
+  playSession& s = *g_.play;
   fieldMenu& m = s.field;
-  if (m.page == fieldClosed) return std::nullopt;
-
   if (m.page == fieldSaving) {
     if (!s.saveDone) {
       m.page = fieldMenuPage::fieldActions;
     } else if (std::optional<base::Status> st = s.saveDone->poll()) {
       s.saveDone.reset();
       m.page = fieldMenuPage::fieldActions;
-      if (!st->ok()) report(s, *errors, "セーブできません", st->error());
+      if (!st->ok()) report(s, *g_.errors, "セーブできません", st->error());
     }
     return base::Ok();
   }
@@ -76,8 +77,8 @@ std::optional<base::Status> game::updateFieldMenu(Buttons pressed) {
       if (!confirm) break;
       s.notice.clear();
       if (m.action == 0) {
-        if (base::Status st = openInventory(); !st.ok())
-          report(s, *errors, "道具を読み込めません", st.error());
+        if (base::Status st = openInventory(g_); !st.ok())
+          report(s, *g_.errors, "道具を読み込めません", st.error());
       } else if (m.action == rows - 1) {
         m.page = fieldSystem;
         m.system = 0;
@@ -95,10 +96,10 @@ std::optional<base::Status> game::updateFieldMenu(Buttons pressed) {
       if (m.action == 1 && !m.party[static_cast<size_t>(m.selection)].CanUseSpells()) {
         m.page = fieldMenuPage::fieldActions;
       } else if (m.action == 1 || m.action == 2) {
-        if (base::Status st = openMemberMenu(m.selection); !st.ok())
-          report(s, *errors, "データを読み込めません", st.error());
+        if (base::Status st = openMemberMenu(g_, m.selection); !st.ok())
+          report(s, *g_.errors, "データを読み込めません", st.error());
       } else if (m.action == 3 && !s.scenario->ReducedMenu()) {
-        choosePartyOrder(m.selection);
+        choosePartyOrder(g_, m.selection);
       }
       break;
     case fieldSystem:
@@ -124,8 +125,8 @@ std::optional<base::Status> game::updateFieldMenu(Buttons pressed) {
       m.page = fieldMenuPage::fieldActions;
       const std::string name = s.slots[static_cast<size_t>(m.selection)];
       if (name.empty()) break;
-      if (base::Status st = resume(name); !st.ok()) {
-        report(s, *errors, "データを開けません", st.error());
+      if (base::Status st = g_.resume(name); !st.ok()) {
+        report(s, *g_.errors, "データを開けません", st.error());
         break;
       }
       // The saved game starts on its own field, without the old game's windows.
@@ -139,13 +140,13 @@ std::optional<base::Status> game::updateFieldMenu(Buttons pressed) {
   return base::Ok();
 }
 
-void game::startSave() {
-  playSession& s = *play;
+void fieldMenuScreen::startSave() {
+  playSession& s = *g_.play;
   fieldMenu& m = s.field;
-  auto bytes = s.scenario->MarshalSave(*terrain);
+  auto bytes = s.scenario->MarshalSave(*g_.terrain);
   if (!bytes) {
     m.page = fieldMenuPage::fieldActions;
-    report(s, *errors, "セーブできません", bytes.error());
+    report(s, *g_.errors, "セーブできません", bytes.error());
     return;
   }
   const std::string& found = s.slots[static_cast<size_t>(m.slot)];

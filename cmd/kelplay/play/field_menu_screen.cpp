@@ -11,9 +11,9 @@ bool fieldMenuScreen::up() const { return g_.play->walk && g_.play->field.page !
 bool fieldMenuScreen::coversField() const { return !g_.overlayMenu; }
 
 base::Status fieldMenuScreen::update(const frameInput& input) {
-  std::optional<base::Status> st = g_.updateFieldMenu(input.pressed);
+  base::Status st = choose(input.pressed);
   g_.runTravel();
-  return st ? *st : base::Status{};
+  return st;
 }
 
 void fieldMenuScreen::draw(frameSurface& screen) {

@@ -17,7 +17,13 @@ class fieldMenuScreen final : public playScreen {
   void drawAbove(frameSurface& screen) override;
 
  private:
+  base::Status choose(controls::Buttons pressed);
+  // Copies the save image and starts its writer.
+  void startSave();
+
   game& g_;
 };
+
+void openFieldMenu(game& g);
 
 }  // namespace kelplay

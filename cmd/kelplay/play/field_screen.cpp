@@ -18,10 +18,6 @@ constexpr screenRect noticeBox{8, 8, 320, 32};
 
 bool fieldScreen::up() const { return g_.play->walk != nullptr; }
 
-base::Status fieldScreen::update(const frameInput& input) {
-  return g_.updateField(input.held, input.pressed);
-}
-
 void fieldScreen::draw(frameSurface& screen) {
   game& g = g_;
   playSession& s = *g.play;
@@ -49,11 +45,11 @@ void fieldScreen::draw(frameSurface& screen) {
     // The player keeps its place on the screen while the map glides around it.
     player.Pixels = player.Pixels + kelmo::Point{drawn.x - raw.x, drawn.y - raw.y};
     for (const kelmo::Actor& a : s.actors)
-      if (!a.Above) g.drawActor(screen, now, a);
-    if (shown && !player.Above) g.drawActor(screen, now, player);
+      if (!a.Above) drawActor(screen, now, a);
+    if (shown && !player.Above) drawActor(screen, now, player);
     for (const kelmo::Actor& a : s.actors)
-      if (a.Above) g.drawActor(screen, now, a);
-    if (shown && player.Above) g.drawActor(screen, now, player);
+      if (a.Above) drawActor(screen, now, a);
+    if (shown && player.Above) drawActor(screen, now, player);
     if (g.debugMode && g.showEvents && !menuOpen && !s.historyOpen())
       g.drawEventBoxes(screen, fieldViewport, now);
   }

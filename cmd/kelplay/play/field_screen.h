@@ -1,6 +1,8 @@
 #pragma once
 
 #include "cmd/kelplay/play/play_screen.h"
+#include "cmd/kelplay/screen_lock/keep_awake.h"
+#include "internal/kelmo/actors.h"
 
 namespace kelplay {
 
@@ -16,6 +18,7 @@ class fieldScreen final : public playScreen {
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
   void drawAbove(frameSurface& screen) override;
+  void drawActor(frameSurface& screen, moment now, const kelmo::Actor& actor);
 
  private:
   game& g_;

@@ -2,7 +2,12 @@
 #include <set>
 #include <utility>
 
+#include "cmd/kelplay/play/battle_screen.h"
+#include "cmd/kelplay/play/field_menu_screen.h"
+#include "cmd/kelplay/play/field_screen.h"
+#include "cmd/kelplay/play/history_screen.h"
 #include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/play/shop_screen.h"
 #include "cmd/kelplay/shell/shell_game.h"
 #include "internal/kelmo/enemies.h"
 #include "internal/kelmo/pictures.h"
@@ -77,10 +82,11 @@ kelmo::Direction directionFromInput(Buttons held) {
   return kelmo::Still;
 }
 
-base::Status game::updateField(Buttons held, Buttons pressed) {
-  playSession& s = *play;
+base::Status fieldScreen::update(const frameInput& keys) {
+  const Buttons held = keys.held, pressed = keys.pressed;
+  playSession& s = *g_.play;
   kelmo::Scenario& scenario = *s.scenario;
-  if (updateHistory(pressed)) return {};
+  if (openHistory(g_, pressed)) return {};
 
   if (scenario.Choice) {
     const int rows = scenario.Options.empty() ? 2 : static_cast<int>(scenario.Options.size());
@@ -94,47 +100,47 @@ base::Status game::updateField(Buttons held, Buttons pressed) {
     }
     if (answer >= 0) {
       scenario.Answer(answer);
-      advanceEvent(false);
+      g_.advanceEvent(false);
     }
     return {};
   }
 
   if (scenario.Busy()) {
     const bool turned = s.shiftMessage && turnsPage(s, held);
-    advanceEvent((pressed & textAdvance) != 0 || turned);
+    g_.advanceEvent((pressed & textAdvance) != 0 || turned);
     return {};
   }
 
   if (pressed & (Cancel | Menu)) s.menuQueued = true;
-  if (s.menuQueued && (overlayMenu || !s.walk->Stepping())) {
+  if (s.menuQueued && (g_.overlayMenu || !s.walk->Stepping())) {
     s.menuQueued = false;
-    openFieldMenu();
+    openFieldMenu(g_);
     return {};
   }
   kelmo::FieldInput input;
   if (!s.menuQueued) {
     input = {directionFromInput(held), (pressed & Confirm) != 0, (held & Shift) && s.shiftDash};
   }
-  const std::vector<std::uint16_t> sheets = scenario.Sheets(*terrain);
+  const std::vector<std::uint16_t> sheets = scenario.Sheets(*g_.terrain);
   const kelmo::Point tile = s.walk->Tile();
   const kelmo::Point fullStep = s.walk->FullTileStep();
-  auto encounter = scenario.UpdateField(*terrain, input);
+  auto encounter = scenario.UpdateField(*g_.terrain, input);
   if (!encounter) {
-    report(s, *errors, "Could not update the field", encounter.error());
+    report(s, *g_.errors, "Could not update the field", encounter.error());
     return {};
   }
   if (s.walk->Tile() != tile) s.fullTileScroll = {fullStep.X, fullStep.Y};
-  camera = centerCamera(*s.walk);
-  if (scenario.Sheets(*terrain) != sheets) {
-    if (base::Status st = loadSceneImages(*terrain, scenario); !st.ok())
-      report(s, *errors, "Could not load this scene", st.error());
+  g_.camera = centerCamera(*s.walk);
+  if (scenario.Sheets(*g_.terrain) != sheets) {
+    if (base::Status st = g_.loadSceneImages(*g_.terrain, scenario); !st.ok())
+      report(s, *g_.errors, "Could not load this scene", st.error());
   }
   if (scenario.Busy()) {
     s.menuQueued = false;
-    advanceEvent(false);
+    g_.advanceEvent(false);
   } else if (*encounter) {
-    if (base::Status st = meetEnemy(**encounter); !st.ok() && !base::Is(st.error(), kelmo::ErrNoEnemies))
-      report(s, *errors, "Could not start battle", st.error());
+    if (base::Status st = meetEnemy(g_, **encounter); !st.ok() && !base::Is(st.error(), kelmo::ErrNoEnemies))
+      report(s, *g_.errors, "Could not start battle", st.error());
   }
   return {};
 }
@@ -221,13 +227,13 @@ void game::advanceEvent(bool confirm) {
   camera = centerCamera(*s.walk);
 
   if (auto encounter = scenario.ScriptedEncounter(*s.walk)) {
-    if (base::Status st = startBattle(*encounter); !st.ok()) {
+    if (base::Status st = startBattle(*this, *encounter); !st.ok()) {
       scenario.Abort();
       report(s, *errors, "Could not start battle", st.error());
     }
   }
   if (scenario.Shop) {
-    if (base::Status st = openShop(); !st.ok()) {
+    if (base::Status st = openShop(*this); !st.ok()) {
       scenario.Abort();
       report(s, *errors, "Could not open shop", st.error());
     }

@@ -8,7 +8,8 @@ namespace kelplay {
 bool historyScreen::up() const { return g_.play->walk && g_.play->history; }
 
 base::Status historyScreen::update(const frameInput& input) {
-  g_.updateHistory(input.pressed);
+  playSession& s = *g_.play;
+  if (s.history->update(input.pressed)) s.history.reset();
   return {};
 }
 

@@ -19,4 +19,7 @@ class historyScreen final : public playScreen {
   game& g_;
 };
 
+// Opens the history on its key, when there are messages to look back on; false when it did not open.
+bool openHistory(game& g, controls::Buttons pressed);
+
 }  // namespace kelplay

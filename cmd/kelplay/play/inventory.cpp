@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "cmd/kelplay/play/inventory_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/shell/shell_game.h"
 
@@ -20,8 +21,8 @@ int fieldInventory::selectedID() const {
   return grid.onEntry(n) ? items[static_cast<size_t>(grid.selected)].ID : -1;
 }
 
-base::Status game::openInventory() {
-  playSession& s = *play;
+base::Status openInventory(game& g) {
+  playSession& s = *g.play;
   BASE_ASSIGN_OR_RETURN(std::vector<kelmo::Item> catalog, kelmo::LoadItems(*s.data));
   BASE_ASSIGN_OR_RETURN(std::vector<kelmo::FieldSpell> spells, kelmo::LoadSpells(*s.data));
   auto bag = std::make_unique<fieldInventory>();
@@ -39,19 +40,18 @@ const fieldResult* playSession::inventoryResultShown() const {
   return bag && bag->page == inventoryResult ? &bag->result : nullptr;
 }
 
-bool game::updateInventory(Buttons pressed) {
-  playSession& s = *play;
-  if (!s.bag) return false;
+void inventoryScreen::choose(Buttons pressed) {
+  playSession& s = *g_.play;
   fieldInventory& b = *s.bag;
   if (b.page == inventoryResult) {
-    updateInventoryResult(pressed);
-    return true;
+    showResult(pressed);
+    return;
   }
   if (pressed & (Cancel | Menu)) {
     s.bag.reset();
-    return true;
+    return;
   }
-  if (b.items.empty()) return true;
+  if (b.items.empty()) return;
 
   const bool confirm = (pressed & Confirm) != 0;
   if (b.page == inventoryItems) {
@@ -62,10 +62,10 @@ bool game::updateInventory(Buttons pressed) {
       b.page = inventoryActions;
       b.action = 0;
     }
-    return true;
+    return;
   }
   const int id = b.selectedID();
-  if (id < 0) return true;
+  if (id < 0) return;
   // Rows that stop at their ends.
   auto clamp = [&](int& row, int last) {
     if (pressed & Up) row = std::max(row - 1, 0);
@@ -76,7 +76,7 @@ bool game::updateInventory(Buttons pressed) {
       clamp(b.action, static_cast<int>(itemActions.size()) - 1);
       if (!confirm) break;
       if (b.action == 0) {
-        useInventoryItem(id);
+        use(id);
       } else if (b.action == 1) {
         s.scenario->MoveItemToEnd(id);
         s.bag.reset();
@@ -88,7 +88,7 @@ bool game::updateInventory(Buttons pressed) {
     case inventoryTarget:
       if (s.field.party.empty()) break;
       clamp(b.target, static_cast<int>(s.field.party.size()) - 1);
-      if (confirm) applyInventoryItem(id);
+      if (confirm) apply(id);
       break;
     case inventoryDiscard:
       clamp(b.target, 1);
@@ -100,17 +100,17 @@ bool game::updateInventory(Buttons pressed) {
       const int n = static_cast<int>(b.destinations.size());
       b.destGrid.update(n, pressed);
       s.cursors.destinations = b.destGrid;
-      if (confirm && b.destGrid.onEntry(n)) applyInventoryItem(id);
+      if (confirm && b.destGrid.onEntry(n)) apply(id);
       break;
     }
     default:
       break;
   }
-  return true;
+  return;
 }
 
-void game::useInventoryItem(int id) {
-  playSession& s = *play;
+void inventoryScreen::use(int id) {
+  playSession& s = *g_.play;
   fieldInventory& b = *s.bag;
   const kelmo::Item& item = b.item(id);
   const kelmo::FieldSpell& spell = b.spellOf(item);
@@ -130,7 +130,7 @@ void game::useInventoryItem(int id) {
       return;
     }
   }
-  applyInventoryItem(id);
+  apply(id);
 }
 
 }  // namespace kelplay

@@ -8,7 +8,7 @@ namespace kelplay {
 bool inventoryScreen::up() const { return g_.play->walk && g_.play->bag; }
 
 base::Status inventoryScreen::update(const frameInput& input) {
-  g_.updateInventory(input.pressed);
+  choose(input.pressed);
   g_.runTravel();
   return {};
 }

@@ -2,6 +2,11 @@
 
 #include "cmd/kelplay/play/play_screen.h"
 
+namespace kelmo {
+struct FieldSpell;
+struct Item;
+}  // namespace kelmo
+
 namespace kelplay {
 
 class game;
@@ -16,7 +21,17 @@ class inventoryScreen final : public playScreen {
   void draw(frameSurface& screen) override;
 
  private:
+  void choose(controls::Buttons pressed);
+  void showResult(controls::Buttons pressed);
+  // "使う": the next page for the item, or its use at once; the use and its result window.
+  void use(int id);
+  void apply(int id);
+  void learn(int id);
+  void cast(int id, bool choosing, const kelmo::Item& item, const kelmo::FieldSpell& spell);
+
   game& g_;
 };
+
+base::Status openInventory(game& g);
 
 }  // namespace kelplay

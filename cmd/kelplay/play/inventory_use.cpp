@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "cmd/kelplay/play/inventory_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/shell/shell_game.h"
 
@@ -9,11 +10,11 @@ namespace kelplay {
 
 using namespace controls;
 
-void game::updateInventoryResult(Buttons pressed) {
-  playSession& s = *play;
+void inventoryScreen::showResult(Buttons pressed) {
+  playSession& s = *g_.play;
   fieldInventory& b = *s.bag;
   if (b.result.busy()) {
-    s.updateResult(b.result, (lastInput & Shift) != 0);
+    s.updateResult(b.result, (g_.lastInput & Shift) != 0);
     return;
   }
   if (!(pressed & textAdvance)) return;
@@ -21,18 +22,18 @@ void game::updateInventoryResult(Buttons pressed) {
   s.bag.reset();
 }
 
-void game::applyInventoryItem(int id) {
-  playSession& s = *play;
+void inventoryScreen::apply(int id) {
+  playSession& s = *g_.play;
   fieldInventory& b = *s.bag;
   const bool fromDestinations = b.page == inventoryDestination;
-  const bool fast = (lastInput & Shift) != 0;
+  const bool fast = (g_.lastInput & Shift) != 0;
   const kelmo::Item item = b.item(id);
   const kelmo::FieldSpell spell = b.spellOf(item);
   b.page = inventoryResult;
   b.closeField = false;
   if (item.TeachesSpell().second) {
     b.result = fieldResult::settled("", s.field.party);
-    learnFromItem(id);
+    learn(id);
     return;
   }
   std::string title = item.Name + "を使った！";
@@ -46,7 +47,7 @@ void game::applyInventoryItem(int id) {
     if (b.closeField) return;
   }
   if (item.CastsSpell().second) {
-    castFromItem(id, fromDestinations, item, spell);
+    cast(id, fromDestinations, item, spell);
     return;
   }
   auto [recoveries, used] = s.scenario->UseFieldRecovery(id, item, s.field.party, b.target);
@@ -57,8 +58,8 @@ void game::applyInventoryItem(int id) {
   }
 }
 
-void game::learnFromItem(int id) {
-  playSession& s = *play;
+void inventoryScreen::learn(int id) {
+  playSession& s = *g_.play;
   fieldInventory& b = *s.bag;
   if (!b.usesTarget || b.target < 0 || static_cast<size_t>(b.target) >= s.field.party.size()) {
     b.result.title = nothingHappened;
@@ -68,7 +69,7 @@ void game::learnFromItem(int id) {
   auto [learned, st] = s.scenario->LearnFromItem(*s.data, id, item, b.target);
   if (!st.ok()) {
     s.notice = "魔法を覚えられません";
-    *errors << st.error().Message() << '\n';
+    *g_.errors << st.error().Message() << '\n';
   }
   const std::string& member = s.field.party[static_cast<size_t>(b.target)].Name;
   if (st.ok() && learned == kelmo::SpellLearned) {
@@ -81,8 +82,8 @@ void game::learnFromItem(int id) {
   }
 }
 
-void game::castFromItem(int id, bool choosing, const kelmo::Item& item, const kelmo::FieldSpell& spell) {
-  playSession& s = *play;
+void inventoryScreen::cast(int id, bool choosing, const kelmo::Item& item, const kelmo::FieldSpell& spell) {
+  playSession& s = *g_.play;
   fieldInventory& b = *s.bag;
   std::optional<kelmo::FieldDestination> destination;
   if (spell.Teleports() && choosing && s.scenario->CanTeleport()) {

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "cmd/kelplay/play/member_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/shell/shell_game.h"
 #include "internal/kelmo/wording.h"
@@ -66,8 +67,8 @@ std::vector<std::string> fieldMenu::recoveryLines(std::span<const kelmo::Fighter
   return lines;
 }
 
-base::Status game::openMemberMenu(int member) {
-  playSession& s = *play;
+base::Status openMemberMenu(game& g, int member) {
+  playSession& s = *g.play;
   fieldMenu& m = s.field;
   auto menu = std::make_unique<memberMenu>();
   menu->member = member;
@@ -87,8 +88,8 @@ const fieldResult* playSession::memberResultShown() const {
   return field.member && field.member->page == memberMagicResult ? &field.member->result : nullptr;
 }
 
-void game::castFieldSpell(const kelmo::FieldSpell& spell) {
-  playSession& s = *play;
+void memberScreen::cast(const kelmo::FieldSpell& spell) {
+  playSession& s = *g_.play;
   fieldMenu& m = s.field;
   memberMenu& menu = *m.member;
   kelmo::Scenario& scenario = *s.scenario;
@@ -97,7 +98,7 @@ void game::castFieldSpell(const kelmo::FieldSpell& spell) {
   const bool inParty = menu.member >= 0 && static_cast<size_t>(menu.member) < m.party.size();
   const kelmo::Fighter caster = inParty ? m.party[static_cast<size_t>(menu.member)] : kelmo::Fighter{};
   menu.result = fieldResult::spellOpening(caster.Name + spell.Message, m.party, spell,
-                                          (lastInput & Shift) != 0, scenario.Effect);
+                                          (g_.lastInput & Shift) != 0, scenario.Effect);
   if (caster.MP < spell.MPCost || !inParty) {
     menu.result.tell({m.words.MagicPoints + "が足りない！"});
     return;
@@ -172,15 +173,15 @@ std::vector<kelmo::StockItem> candidates(const kelmo::Scenario& scenario, const 
 
 }  // namespace
 
-void game::updateMemberMenu(Buttons pressed) {
-  playSession& s = *play;
+void memberScreen::choose(Buttons pressed) {
+  playSession& s = *g_.play;
   fieldMenu& m = s.field;
   memberMenu& menu = *m.member;
   kelmo::Scenario& scenario = *s.scenario;
 
   if (menu.page == memberMagicResult) {
     if (menu.result.busy()) {
-      s.updateResult(menu.result, (lastInput & Shift) != 0);
+      s.updateResult(menu.result, (g_.lastInput & Shift) != 0);
     } else if (pressed & textAdvance) {
       m.closeMember();
     }
@@ -197,7 +198,7 @@ void game::updateMemberMenu(Buttons pressed) {
   const bool confirm = (pressed & Confirm) != 0;
   auto castSelected = [&] {
     if (menu.grid.onEntry(static_cast<int>(menu.spells.size())))
-      castFieldSpell(menu.spells[static_cast<size_t>(menu.grid.selected)]);
+      cast(menu.spells[static_cast<size_t>(menu.grid.selected)]);
   };
   switch (menu.page) {
     case memberEquipment:
@@ -242,7 +243,7 @@ void game::updateMemberMenu(Buttons pressed) {
         menu.showTarget = true;
         break;
       }
-      castFieldSpell(spell);
+      cast(spell);
       break;
     }
     case memberMagicTarget:
@@ -262,8 +263,8 @@ void game::updateMemberMenu(Buttons pressed) {
   }
 }
 
-void game::choosePartyOrder(int member) {
-  playSession& s = *play;
+void choosePartyOrder(game& g, int member) {
+  playSession& s = *g.play;
   fieldMenu& m = s.field;
   kelmo::Scenario& scenario = *s.scenario;
   const int character = characterAt(scenario, member);
@@ -278,10 +279,10 @@ void game::choosePartyOrder(int member) {
     std::vector<std::uint8_t> before = scenario.Party;
     scenario.Party.assign(order.begin(), order.end());
     // The leader is the figure drawn on the field.
-    if (base::Status st = loadSceneImages(*terrain, scenario); !st.ok()) {
+    if (base::Status st = g.loadSceneImages(*g.terrain, scenario); !st.ok()) {
       scenario.Party = std::move(before);
       s.notice = "並び替えを反映できません";
-      *errors << st.error().Message() << '\n';
+      *g.errors << st.error().Message() << '\n';
     } else if (auto party = scenario.LoadParty(*s.data)) {
       m.party = std::move(*party);
     }

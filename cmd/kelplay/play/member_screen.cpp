@@ -11,7 +11,7 @@ bool memberScreen::up() const {
 }
 
 base::Status memberScreen::update(const frameInput& input) {
-  g_.updateMemberMenu(input.pressed);
+  choose(input.pressed);
   g_.runTravel();
   return {};
 }

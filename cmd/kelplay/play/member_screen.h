@@ -2,6 +2,10 @@
 
 #include "cmd/kelplay/play/play_screen.h"
 
+namespace kelmo {
+struct FieldSpell;
+}  // namespace kelmo
+
 namespace kelplay {
 
 class game;
@@ -16,7 +20,15 @@ class memberScreen final : public playScreen {
   void draw(frameSurface& screen) override;
 
  private:
+  void choose(controls::Buttons pressed);
+  // A member's spell, into its result window.
+  void cast(const kelmo::FieldSpell& spell);
+
   game& g_;
 };
+
+base::Status openMemberMenu(game& g, int member);
+// The party order page: the member goes next in the new order, which is taken once every place is given.
+void choosePartyOrder(game& g, int member);
 
 }  // namespace kelplay

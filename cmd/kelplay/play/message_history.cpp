@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cmd/kelplay/play/history_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/shell/frame.h"
 #include "cmd/kelplay/shell/shell_game.h"
@@ -52,13 +53,9 @@ void drawTriangle(frameSurface& screen, int x, int y, bool up, base::Color colou
   }
 }
 
-bool game::updateHistory(Buttons pressed) {
-  playSession& s = *play;
-  if (s.history) {
-    if (s.history->update(pressed)) s.history.reset();
-    return true;
-  }
-  if (!messageHistory || !(pressed & History)) return false;
+bool openHistory(game& g, Buttons pressed) {
+  playSession& s = *g.play;
+  if (!g.messageHistory || !(pressed & History)) return false;
   const kelmo::Scenario& scenario = *s.scenario;
   // While figures move in a script nothing is on the screen to look back from.
   if (scenario.Busy() && scenario.Message.empty() && !scenario.Choice) return false;

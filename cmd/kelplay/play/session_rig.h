@@ -10,6 +10,7 @@
 
 #include "cmd/kelplay/input/pads.h"
 #include "cmd/kelplay/play/field_frame_screen.h"
+#include "cmd/kelplay/play/field_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/play/play_works.h"
 #include "cmd/kelplay/shell/frame.h"
@@ -50,6 +51,7 @@ struct sessionRig {
   }
 
   kelmo::Scenario& scenario() { return *g.play->scenario; }
+  fieldScreen& field() { return *g.play->screens.find<fieldScreen>(); }
   // The field frame's screens, without its brightness.
   void drawFieldScreens() { g.play->screens.draw(*frame, g.play->screens.find<fieldFrameScreen>()); }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/play/shop_screen.h"
 #include "cmd/kelplay/shell/shell_game.h"
 #include "internal/kelmo/scenario.h"
 
@@ -56,8 +57,8 @@ int owned(const kelmo::Scenario& scenario, int id) {
 
 bool playSession::shopOpen() const { return shop != nullptr; }
 
-base::Status game::openShop() {
-  playSession& s = *play;
+base::Status openShop(game& g) {
+  playSession& s = *g.play;
   BASE_ASSIGN_OR_RETURN(std::vector<kelmo::Item> catalog, kelmo::LoadItems(*s.data));
   auto v = std::make_unique<shopView>();
   v->catalog = std::move(catalog);
@@ -69,7 +70,7 @@ base::Status game::openShop() {
       v->compare = std::move(*compare);
     } else {
       s.notice = shopPartyUnread;
-      *errors << compare.error().Message() << '\n';
+      *g.errors << compare.error().Message() << '\n';
     }
   }
   if (!s.scenario->Shop) return base::Error::New("no shop was asked for");
@@ -83,22 +84,22 @@ base::Status game::openShop() {
   return {};
 }
 
-bool game::updateShop(Buttons pressed) {
-  playSession& s = *play;
-  if (!s.shop) return false;
+base::Status shopScreen::update(const frameInput& input) {
+  playSession& s = *g_.play;
+  const Buttons pressed = input.pressed;
   shopView& v = *s.shop;
   kelmo::Scenario& scenario = *s.scenario;
   if (!v.message.empty()) {
     if (pressed & textAdvance) v.message.clear();
-    return true;
+    return {};
   }
   if (v.page == shopConfirm) {
     v.answer(scenario, pressed);
-    return true;
+    return {};
   }
   if (v.page == shopEquip) {
     v.chooseWearer(scenario, pressed);
-    return true;
+    return {};
   }
   if (pressed & (Cancel | Menu)) {
     const bool actions = scenario.Shop && scenario.Shop->AcceptsSales && !scenario.Shop->SellOnly;
@@ -106,9 +107,9 @@ bool game::updateShop(Buttons pressed) {
       v.page = shopActions;
       v.selected = 0;
     } else {
-      closeShop(*this);
+      closeShop(g_);
     }
-    return true;
+    return {};
   }
   const int length = static_cast<int>(v.items.size());
   if (v.page == shopSell) {
@@ -122,21 +123,21 @@ bool game::updateShop(Buttons pressed) {
         v.message = v.words.Refused;
       }
     }
-    return true;
+    return {};
   }
   const int n = v.page == shopActions ? static_cast<int>(shopActionLabels.size()) : length;
-  if (n == 0) return true;
+  if (n == 0) return {};
   cycleMenuRow(v.selected, n, pressed);
-  if (!(pressed & Confirm)) return true;
+  if (!(pressed & Confirm)) return {};
   if (v.page == shopActions) {
     if (v.selected == 0) {
       v.openList(scenario, shopBuy);
     } else if (v.selected == 1) {
       v.openList(scenario, shopSell);
     } else {
-      closeShop(*this);
+      closeShop(g_);
     }
-    return true;
+    return {};
   }
   const int id = v.items[static_cast<size_t>(v.selected)].ID;
   const kelmo::Item& item = v.item(id);
@@ -148,7 +149,7 @@ bool game::updateShop(Buttons pressed) {
   } else {
     v.message = v.words.Full;
   }
-  return true;
+  return {};
 }
 
 void shopView::openList(const kelmo::Scenario& scenario, shopPage to) {

@@ -7,11 +7,6 @@ namespace kelplay {
 
 bool shopScreen::up() const { return g_.play->walk && g_.play->shop; }
 
-base::Status shopScreen::update(const frameInput& input) {
-  g_.updateShop(input.pressed);
-  return {};
-}
-
 void shopScreen::draw(frameSurface& screen) { g_.play->drawShop(screen); }
 
 }  // namespace kelplay

@@ -20,4 +20,7 @@ class shopScreen final : public playScreen {
   game& g_;
 };
 
+// Opens the shop that the running script asks for.
+base::Status openShop(game& g);
+
 }  // namespace kelplay

@@ -77,50 +77,20 @@ class game {
   base::Status newGame();
   base::Status resume(const std::string& name);
   base::Status enter(std::unique_ptr<kelmo::Scenario> scenario);
-  base::Status updateField(controls::Buttons held, controls::Buttons pressed);
   void advanceEvent(bool confirm);
   void leaveField();
   base::Status loadField(kelmo::Scenario& scenario, bool reloadMap);
   base::Status loadSceneImages(const kelmo::Map& map, kelmo::Scenario& scenario);
-  // The field's screens of their own; each reports whether it took the frame.
-  bool updateBattle(controls::Buttons held, controls::Buttons pressed);
-  bool updateShop(controls::Buttons pressed);
-  bool updateInventory(controls::Buttons pressed);
-  std::optional<base::Status> updateFieldMenu(controls::Buttons pressed);
-  bool updateHistory(controls::Buttons pressed);
-  void openFieldMenu();
-  // Copies the save image and starts its writer.
-  void startSave();
-  // The item menu, a member's menu and the party order, over the field menu.
-  base::Status openInventory();
-  // The item menu's "使う": the next page for the item, or its use at once; the use and its result window.
-  void useInventoryItem(int id);
-  void applyInventoryItem(int id);
-  void learnFromItem(int id);
-  void castFromItem(int id, bool choosing, const kelmo::Item& item, const kelmo::FieldSpell& spell);
-  void updateInventoryResult(controls::Buttons pressed);
-  base::Status openMemberMenu(int member);
-  void choosePartyOrder(int member);
-  void updateMemberMenu(controls::Buttons pressed);
   // Moves the party to the destination and closes the menus; false, with the party kept, when it fails.
   bool travel(const kelmo::FieldDestination& destination);
   // The move a result window handed up in this frame, if any, once the menus are done with the frame.
   void runTravel();
-  // A member's spell from the member menu, into its result window.
-  void castFieldSpell(const kelmo::FieldSpell& spell);
-  base::Status meetEnemy(const kelmo::Encounter& encounter);
-  base::Status startBattle(const kelmo::Encounter& encounter);
-  void drawBattle(frameSurface& screen);
-  void drawEntryField(frameSurface& screen);
-  void drawBattleScene(frameSurface& screen);
-  base::Status openShop();
   // Calls visit for every tile that covers the area (screen coordinates), with the screen place of the
   // tile's corner.
   void eachTile(screenRect area,
                 const std::function<void(int code, const image& tile, point at)>& visit) const;
   // Where a map pixel is drawn; on a wrapping map, at its one image from 32 pixels before the camera on.
   point screenPosition(kelmo::Point p) const;
-  void drawActor(frameSurface& screen, moment now, const kelmo::Actor& actor);
   // The glides: the camera's and the figures' samples of this update.
   void sampleScroll(moment now);
   void sampleActorWalks(moment now);
