@@ -314,7 +314,9 @@ struct Scenario : Location {
   friend base::Result<Battle*> StartBattle(const base::FileView& files, Scenario& scenario,
                                            const Encounter& encounter);
 
-  // The commands of scripts and the steps of the event machine.
+  // The commands of scripts and the steps of the event machine; each command has its handler in a
+  // commandStep.
+  struct commandStep;
   base::Result<bool> execute(const kelmo::Map& terrain, std::uint8_t op, std::uint8_t group,
                              base::ByteView data);
   base::Result<bool> eventCondition(base::ByteView data) const;
