@@ -1,5 +1,7 @@
 #include "internal/kelmo/actors.h"
 
+#include "internal/kelmo/field.h"
+#include "internal/kelmo/field_clock.h"
 #include "internal/kelmo/scenario.h"
 
 namespace kelmo {
@@ -20,7 +22,7 @@ int facingRow(std::uint8_t code) {
 int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 int Scenario::animationPhase(int shift) const {
-  return ((static_cast<long>(clock.now()) * 564 / 600) >> shift) & 1;
+  return ((static_cast<long>(clock->now()) * 564 / 600) >> shift) & 1;
 }
 
 Point Scenario::actorPixels(std::span<const std::uint8_t> r) const {
@@ -45,7 +47,7 @@ int Scenario::actorFrame(std::span<const std::uint8_t> r, const eventPage& page)
     static constexpr int cycle[] = {0, 1, 8, 9};
     const int base = (page.sprite & 0x08) != 0 ? f - 8 : f;
     const int shift = page.animation == 2 ? 4 : 3;
-    return base + cycle[((static_cast<long>(clock.now()) * 564 / 600) >> shift) % 4];
+    return base + cycle[((static_cast<long>(clock->now()) * 564 / 600) >> shift) % 4];
   }
   const bool turns = page.turn != 2 || r[recLock] == 1;
   int frame = f;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "internal/kelmo/field.h"
+#include "internal/kelmo/field_clock.h"
 #include "internal/kelmo/play_fixture.h"
 #include "internal/kelmo/scenario_probe.h"
 

@@ -2,6 +2,7 @@
 
 #include "internal/kelmo/battle_fixture.h"
 #include "internal/kelmo/battle_probe.h"
+#include "internal/kelmo/field.h"
 #include "internal/kelmo/play_fixture.h"
 
 namespace kelmo {

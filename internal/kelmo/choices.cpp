@@ -1,6 +1,9 @@
 #include <fmt/format.h>
 
+#include "internal/kelmo/dialogue.h"
+#include "internal/kelmo/event_machine.h"
 #include "internal/kelmo/scenario.h"
+#include "internal/kelmo/script.h"
 #include "internal/kelmo/text.h"
 #include "internal/kelmo/wording.h"
 
@@ -18,9 +21,9 @@ base::Result<bool> Scenario::eventChoice(std::uint8_t op, std::uint8_t group) {
   CancelOption = 1;
   if (op == code(opcode::choose)) {
     CancelOption = -1;
-    while (Options.size() < maxOptions && machine.nextIs(code(opcode::option))) {
-      BASE_ASSIGN_OR_RETURN(command option, takeCommand(machine.rest()));
-      machine.skip(option.length);
+    while (Options.size() < maxOptions && machine->nextIs(code(opcode::option))) {
+      BASE_ASSIGN_OR_RETURN(command option, takeCommand(machine->rest()));
+      machine->skip(option.length);
       std::string label = textField(option.operands);
       if (!label.empty() && label[0] == '.') {
         CancelOption = static_cast<int>(Options.size());
@@ -31,8 +34,8 @@ base::Result<bool> Scenario::eventChoice(std::uint8_t op, std::uint8_t group) {
     if (Options.empty()) return base::Error::New("choice has no options");
   }
   Choice = true;
-  machine.ask(group);
-  Message = talk.last();
+  machine->ask(group);
+  Message = talk->last();
   return true;
 }
 
@@ -43,11 +46,11 @@ base::Result<bool> Scenario::eventShop(std::uint8_t op) {
     shop.SellOnly = true;
   } else {
     shop.AcceptsSales = op == code(opcode::shop);
-    while (shop.Stock.size() < maxStock && machine.nextIs(code(opcode::stockItem))) {
-      auto entry = takeCommand(machine.rest());
+    while (shop.Stock.size() < maxStock && machine->nextIs(code(opcode::stockItem))) {
+      auto entry = takeCommand(machine->rest());
       if (!entry.has_value() || entry->operands.size() != 1)
         return base::Error::New("invalid shop stock entry");
-      machine.skip(entry->length);
+      machine->skip(entry->length);
       shop.Stock.push_back(entry->operands[0]);
     }
   }
@@ -64,7 +67,7 @@ base::Result<bool> Scenario::eventInn(std::uint8_t group, base::ByteView data) {
     return true;
   }
   Choice = true;
-  machine.offerRest(price, group);
+  machine->offerRest(price, group);
   MoneyWindow.clear();
   CancelOption = 1;
   Options.clear();

@@ -7,7 +7,12 @@
 
 #include <fmt/format.h>
 
+#include "internal/kelmo/dialogue.h"
+#include "internal/kelmo/event_machine.h"
+#include "internal/kelmo/field.h"
 #include "internal/kelmo/scenario.h"
+#include "internal/kelmo/screen_effects.h"
+#include "internal/kelmo/script.h"
 #include "internal/kelmo/text.h"
 
 namespace kelmo {
@@ -54,12 +59,12 @@ struct Scenario::commandStep {
 
   base::Result<bool> text() {
     std::vector<base::Bytes> lines{base::Bytes(data.begin(), data.end())};
-    while (s.machine.nextIs(code(opcode::moreText))) {
-      BASE_ASSIGN_OR_RETURN(command more, takeCommand(s.machine.rest()));
-      s.machine.skip(more.length);
+    while (s.machine->nextIs(code(opcode::moreText))) {
+      BASE_ASSIGN_OR_RETURN(command more, takeCommand(s.machine->rest()));
+      s.machine->skip(more.length);
       if (lines.size() < 4) lines.push_back(std::move(more.operands));
     }
-    BASE_RETURN_IF_ERROR(s.talk.begin(lines, s.onScreen()));
+    BASE_RETURN_IF_ERROR(s.talk->begin(lines, s.onScreen()));
     return true;
   }
   base::Result<bool> setFlag() {
@@ -80,29 +85,29 @@ struct Scenario::commandStep {
   }
   base::Result<bool> choice() { return s.eventChoice(op, group); }
   base::Result<bool> eraseEvent() {
-    s.eraseActor(s.machine.selectEvent(data[0]));
+    s.eraseActor(s.machine->selectEvent(data[0]));
     return false;
   }
   base::Result<bool> endScript() {
-    s.machine.stop();
+    s.machine->stop();
     return false;
   }
   base::Result<bool> setMark() {
-    s.machine.mark(data[0]);
+    s.machine->mark(data[0]);
     return false;
   }
   base::Result<bool> goToMark() {
-    s.machine.jump(data[0]);
+    s.machine->jump(data[0]);
     return false;
   }
   base::Result<bool> waitKey() {
-    s.machine.waitForKey();
+    s.machine->waitForKey();
     s.refreshActors();
     return true;
   }
   base::Result<bool> transfer() { return s.eventTransfer(op, data); }
   base::Result<bool> pause() {
-    s.machine.pauseFor(pauseUnitFrames * data[0]);
+    s.machine->pauseFor(pauseUnitFrames * data[0]);
     return data[0] > 0;
   }
   base::Result<bool> addItem() {
@@ -181,22 +186,22 @@ struct Scenario::commandStep {
   }
   base::Result<bool> flash() {
     s.Brightness = 1.2;
-    s.effects.startFlash(flashSteps);
+    s.effects->startFlash(flashSteps);
     return true;
   }
   base::Result<bool> shake() {
-    s.effects.startShake();
+    s.effects->startShake();
     return true;
   }
   base::Result<bool> fade() {
     static constexpr int from[] = {100, 0, 0, 0, 100, 200};
     static constexpr int to[] = {0, 100, 0, 0, 200, 100};
-    s.effects.fade(from[op - code(opcode::fadeOutBlack)], to[op - code(opcode::fadeOutBlack)], data[0],
-                   s.Brightness);
+    s.effects->fade(from[op - code(opcode::fadeOutBlack)], to[op - code(opcode::fadeOutBlack)], data[0],
+                    s.Brightness);
     return data[0] > 0;
   }
   base::Result<bool> tint() {
-    s.effects.startTint(s.Palette, o() == opcode::tint ? data[1] : data[0]);
+    s.effects->startTint(s.Palette, o() == opcode::tint ? data[1] : data[0]);
     s.Palette = o() == opcode::tint ? static_cast<std::uint8_t>(data[0] + 1) : 0;
     return true;
   }
@@ -212,14 +217,14 @@ struct Scenario::commandStep {
   base::Result<bool> shop() { return s.eventShop(op); }
   base::Result<bool> inn() { return s.eventInn(group, data); }
   base::Result<bool> battle() {
-    const auto& music = s.machine.battleMusic();
+    const auto& music = s.machine->battleMusic();
     Encounter request{data[0], base::U16(data, 1), music ? *music : terrain.BattleMusic};
-    s.machine.requestBattle(eventEncounter{request, op, group});
+    s.machine->requestBattle(eventEncounter{request, op, group});
     return true;
   }
   base::Result<bool> changeSong() {
     const std::string name = fixedString(data.first(songNameBytes));
-    s.machine.setBattleMusic(name);
+    s.machine->setBattleMusic(name);
     if (name != s.Music) {
       if (!s.hasSave() || s.saved[savedVehicle] == onFoot) s.walkMusic = s.Music;
       s.Music = name;
@@ -228,7 +233,7 @@ struct Scenario::commandStep {
   }
   base::Result<bool> restoreSong() {
     s.Music = s.walkMusic;
-    s.machine.setBattleMusic(s.walkMusic.empty() ? std::string("(OFF)") : s.walkMusic);
+    s.machine->setBattleMusic(s.walkMusic.empty() ? std::string("(OFF)") : s.walkMusic);
     return false;
   }
   base::Result<bool> soundEffect() {
@@ -261,21 +266,21 @@ struct Scenario::commandStep {
     const int ticks = o() == opcode::runMotions ? 4 * data[0] : o() == opcode::runMotionsQuarter ? 1 : 2;
     s.refreshActors();
     if (ticks <= 0) return false;
-    s.machine.waitThen(3 * ticks, {});
+    s.machine->waitThen(3 * ticks, {});
     return true;
   }
   base::Result<bool> relocateEvents() {
-    if (s.Map != s.machine.originMap()) return false;
-    const int first = s.machine.selectEvent(data[0]);
-    s.machine.noteMoved(first);
+    if (s.Map != s.machine->originMap()) return false;
+    const int first = s.machine->selectEvent(data[0]);
+    s.machine->noteMoved(first);
     if (o() == opcode::placeEvent) {
       s.placeActor(first, Point{data[2], data[3]});
     } else {
-      const int second = s.machine.selectEvent(data[1]);
-      s.machine.noteMoved(second);
+      const int second = s.machine->selectEvent(data[1]);
+      s.machine->noteMoved(second);
       s.swapActors(first, second);
     }
-    s.machine.waitFor(actorRelocationWaitVSYNCs);
+    s.machine->waitFor(actorRelocationWaitVSYNCs);
     return true;
   }
   base::Result<bool> showPlayer() {
@@ -283,9 +288,9 @@ struct Scenario::commandStep {
     return false;
   }
   base::Result<bool> eventMotion() {
-    if (s.Map != s.machine.originMap()) return false;
-    const int target = s.machine.selectEvent(data[0]);
-    s.machine.noteMoved(target);
+    if (s.Map != s.machine->originMap()) return false;
+    const int target = s.machine->selectEvent(data[0]);
+    s.machine->noteMoved(target);
     s.commandActor(target, data[2]);
     return false;
   }
@@ -297,20 +302,20 @@ struct Scenario::commandStep {
     BASE_ASSIGN_OR_RETURN(bool holds, s.eventCondition(data));
     // The marker after choiceEnd is conditionEnd itself, so only the condition's end stops the skip.
     if (!holds) {
-      BASE_RETURN_IF_ERROR(s.machine.skipBranch(code(opcode::choiceEnd), code(opcode::conditionEnd), group));
+      BASE_RETURN_IF_ERROR(s.machine->skipBranch(code(opcode::choiceEnd), code(opcode::conditionEnd), group));
     }
     return false;
   }
   base::Result<bool> endPlay() {
-    s.machine.stop();
+    s.machine->stop();
     (o() == opcode::endToTitle ? s.Completed : s.ExitRequested) = true;
     return true;
   }
   // A branch of a yes-or-no, a choice or an event battle runs when its answer came; first is the opcode of
   // the branch for answer 0.
   base::Result<bool> branch(opcode first, opcode end) {
-    if (s.machine.answer(group) != op - code(first))
-      BASE_RETURN_IF_ERROR(s.machine.skipBranch(op, code(end), group));
+    if (s.machine->answer(group) != op - code(first))
+      BASE_RETURN_IF_ERROR(s.machine->skipBranch(op, code(end), group));
     return false;
   }
   base::Result<bool> yesNoBranch() { return branch(opcode::yesBranch, opcode::yesNoEnd); }

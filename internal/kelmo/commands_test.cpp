@@ -2,8 +2,12 @@
 
 #include <fmt/format.h>
 
+#include "internal/kelmo/event_machine.h"
+#include "internal/kelmo/field.h"
 #include "internal/kelmo/play_fixture.h"
 #include "internal/kelmo/scenario_probe.h"
+#include "internal/kelmo/screen_effects.h"
+#include "internal/kelmo/script.h"
 #include "internal/testkit/kelmo_draws.h"
 
 namespace kelmo {

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "internal/kelmo/event_machine.h"
+#include "internal/kelmo/field.h"
 #include "internal/kelmo/scenario.h"
 
 namespace kelmo {
@@ -105,13 +107,13 @@ base::Result<bool> Scenario::eventCondition(base::ByteView d) const {
     case 5:
       return directionCode(Facing) == facingTest(d[1]);
     case 6: {
-      auto r = record(machine.selectEvent(d[1]));
+      auto r = record(machine->selectEvent(d[1]));
       return !r.empty() && r[recFacing] == facingTest(d[2]);
     }
     case 7:
       return compareTile(Tile, d[1], d[2]);
     case 8: {
-      auto r = record(machine.selectEvent(d[1]));
+      auto r = record(machine->selectEvent(d[1]));
       return !r.empty() && compareTile(Point{r[recX], r[recY]}, d[2], d[3]);
     }
     case 9:

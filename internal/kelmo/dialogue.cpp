@@ -183,8 +183,8 @@ std::string Scenario::moneyText() const {
   return fmt::format("{:6d}{}", std::min<std::uint32_t>(Money, 999999), currency);
 }
 
-bool Scenario::WaitingForDialogueInput() const { return talk.WaitingForInput(); }
+bool Scenario::WaitingForDialogueInput() const { return talk->WaitingForInput(); }
 
-std::vector<std::vector<std::string>> Scenario::MessageHistory() const { return talk.History(Busy()); }
+std::vector<std::vector<std::string>> Scenario::MessageHistory() const { return talk->History(Busy()); }
 
 }  // namespace kelmo

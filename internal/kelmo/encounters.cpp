@@ -1,4 +1,7 @@
+#include "internal/kelmo/event_machine.h"
 #include "internal/kelmo/scenario.h"
+#include "internal/kelmo/script.h"
+#include "internal/kelmo/walk.h"
 
 namespace kelmo {
 
@@ -57,7 +60,7 @@ std::optional<Encounter> Walk::EncounterAfterStep(const Scenario& s, int steps) 
 }
 
 std::optional<Encounter> Scenario::ScriptedEncounter(const Walk& on) const {
-  const auto& battle = machine.battleRequest();
+  const auto& battle = machine->battleRequest();
   if (!battle) return std::nullopt;
   Encounter e = battle->request;
   if (e.Background == 65535) e.Background = on.battleBackground();
@@ -67,19 +70,19 @@ std::optional<Encounter> Scenario::ScriptedEncounter(const Walk& on) const {
 bool Scenario::CanEscapeBattle() const { return !CanContinueAfterDefeat(); }
 
 bool Scenario::CanContinueAfterDefeat() const {
-  const auto& battle = machine.battleRequest();
+  const auto& battle = machine->battleRequest();
   return battle && battle->operation == code(opcode::losableBattle);
 }
 
 void Scenario::continueAfterEncounter(BattleResult result) {
-  const auto& battle = machine.battleRequest();
+  const auto& battle = machine->battleRequest();
   if (!battle) return;
-  if (result == BattleEscaped) machine.endAtNextStep();
+  if (result == BattleEscaped) machine->endAtNextStep();
   if (battle->operation == code(opcode::losableBattle))
-    machine.setAnswer(battle->branch, result == BattleWon ? 0 : 1);
-  if (battle->operation == code(opcode::weakBattle) && result == BattleWon && machine.originMap() == Map)
-    eraseActor(machine.slot());
-  machine.dropBattle();
+    machine->setAnswer(battle->branch, result == BattleWon ? 0 : 1);
+  if (battle->operation == code(opcode::weakBattle) && result == BattleWon && machine->originMap() == Map)
+    eraseActor(machine->slot());
+  machine->dropBattle();
 }
 
 }  // namespace kelmo

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "internal/kelmo/scenario.h"
+#include "internal/kelmo/walk.h"
 
 namespace kelmo {
 

@@ -19,6 +19,7 @@
 #include "internal/kelmo/scenario.h"
 #include "internal/kelmo/scenario_probe.h"
 #include "internal/kelmo/spells.h"
+#include "internal/kelmo/walk.h"
 #include "internal/testkit/kelmo_fuzz_work.h"
 #include "internal/testkit/overlay_view.h"
 

@@ -4,6 +4,7 @@
 
 #include "internal/kelmo/scenario.h"
 #include "internal/kelmo/scenario_probe.h"
+#include "internal/kelmo/walk.h"
 #include "internal/testkit/kelmo_map.h"
 #include "internal/testkit/kelmo_party.h"
 #include "internal/testkit/testkit.h"

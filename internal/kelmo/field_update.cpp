@@ -1,6 +1,11 @@
 #include <cstring>
 
+#include "internal/kelmo/dialogue.h"
+#include "internal/kelmo/event_machine.h"
+#include "internal/kelmo/field.h"
+#include "internal/kelmo/field_clock.h"
 #include "internal/kelmo/scenario.h"
+#include "internal/kelmo/walk.h"
 
 namespace kelmo {
 
@@ -13,7 +18,7 @@ bool startsFor(std::uint8_t trigger, std::uint8_t kind) {
 
 }  // namespace
 
-bool Scenario::playerWalkTick() const { return clock.walkTick(); }
+bool Scenario::playerWalkTick() const { return clock->walkTick(); }
 
 void Scenario::tickActors() {
   if (!field) return;
@@ -24,7 +29,7 @@ void Scenario::tickActors() {
 base::Result<std::optional<Encounter>> Scenario::UpdateField(const kelmo::Map& terrain, FieldInput input) {
   if (Busy()) return std::optional<Encounter>();
   BASE_RETURN_IF_ERROR(ensureField(terrain));
-  clock.tick();
+  clock->tick();
   if (updateFlight()) return std::optional<Encounter>();
   if (playerWalkTick() && walk->advance()) {
     Tile = walk->Tile();
@@ -32,7 +37,7 @@ base::Result<std::optional<Encounter>> Scenario::UpdateField(const kelmo::Map& t
     std::optional<Encounter> battle = arrive();
     if (battle || Busy()) return battle;
   }
-  if (clock.figureTick()) {
+  if (clock->figureTick()) {
     refreshActors();
     tickActors();
   }
@@ -58,7 +63,7 @@ base::Result<std::optional<Encounter>> Scenario::UpdateField(const kelmo::Map& t
 
 bool Scenario::SetWalkAt75Hz(bool on) {
   if (walk && walk->walked() != 0) return false;
-  clock.setWalkAt75Hz(on);
+  clock->setWalkAt75Hz(on);
   return true;
 }
 
@@ -138,12 +143,12 @@ bool Scenario::startEvent(int slot, std::uint8_t kind) {
     }
   }
   if (page->script.empty() || page->script[0] == 0) return false;
-  machine.start(page->script, slot, Map);
+  machine->start(page->script, slot, Map);
   if (hasSave()) saved[savedEventSlot] = static_cast<std::uint8_t>(slot);
-  talk.forget();
+  talk->forget();
   if (page->sprite != 0 && (kind == eventConfirm || kind == eventConfirmTile) && page->turn == 0 &&
       (page->movement < 5 || contactKind == 0)) {
-    machine.turnFigure(r[recFacing]);
+    machine->turnFigure(r[recFacing]);
     r[recFacing] = static_cast<std::uint8_t>(10 - directionCode(Facing));
   }
   r[recAnimate] = 0;
@@ -155,13 +160,13 @@ base::Result<bool> Scenario::StartAutomatic(const kelmo::Map& terrain) {
   refreshActors();
   for (int pass = 0; pass < 2; pass++) {
     for (const MapEvent& e : field->terrain.Events) {
-      if (e.Slot < machine.autoNext() || machine.failed(e.Slot)) continue;
+      if (e.Slot < machine->autoNext() || machine->failed(e.Slot)) continue;
       if (startEvent(e.Slot, eventAuto)) {
-        machine.startedAutomatic(e.Slot);
+        machine->startedAutomatic(e.Slot);
         return true;
       }
     }
-    if (!machine.restartAutomatic()) return false;
+    if (!machine->restartAutomatic()) return false;
   }
   return false;
 }
@@ -174,8 +179,8 @@ base::Result<bool> Scenario::StartConfirm(const kelmo::Map& terrain, Point posit
 }
 
 void Scenario::restoreAfterScript() {
-  auto r = record(machine.slot());
-  const std::optional<std::uint8_t> facing = machine.turnBack(Map);
+  auto r = record(machine->slot());
+  const std::optional<std::uint8_t> facing = machine->turnBack(Map);
   if (facing && !r.empty()) r[recFacing] = *facing;
   playerCommand = 0;
   if (field) {

@@ -1,6 +1,13 @@
 #include <fmt/format.h>
 
+#include "internal/kelmo/dialogue.h"
+#include "internal/kelmo/event_machine.h"
+#include "internal/kelmo/field.h"
+#include "internal/kelmo/field_clock.h"
 #include "internal/kelmo/scenario.h"
+#include "internal/kelmo/screen_effects.h"
+#include "internal/kelmo/script.h"
+#include "internal/kelmo/walk.h"
 #include "internal/kelmo/wording.h"
 
 namespace kelmo {
@@ -10,14 +17,14 @@ base::Status Scenario::Advance(const kelmo::Map& terrain, bool confirm) {
 }
 
 base::Status Scenario::AdvanceWithInput(const kelmo::Map& terrain, bool confirm, bool fastText) {
-  if (!Busy() || Choice || Shop || machine.battleRequest()) return base::Ok();
+  if (!Busy() || Choice || Shop || machine->battleRequest()) return base::Ok();
   BASE_RETURN_IF_ERROR(ensureField(terrain));
 
   if (!Message.empty()) {
-    if (talk.hold(confirm, fastText, onScreen())) return base::Ok();
-    machine.showInnBalance(false);
+    if (talk->hold(confirm, fastText, onScreen())) return base::Ok();
+    machine->showInnBalance(false);
   }
-  if (const std::optional<int> picture = machine.takePictureAfterBlack()) {
+  if (const std::optional<int> picture = machine->takePictureAfterBlack()) {
     Picture = *picture;
     Brightness = 1.0;
     if (Picture >= 0) return base::Ok();
@@ -26,26 +33,26 @@ base::Status Scenario::AdvanceWithInput(const kelmo::Map& terrain, bool confirm,
     if (confirm) changePictureAfterBlackFrame(-1);
     return base::Ok();
   }
-  if (effects.stepFlash(Brightness)) return base::Ok();
-  if (effects.stepShake()) return base::Ok();
-  if (effects.stepTint()) return base::Ok();
-  if (machine.stepPause()) return base::Ok();
-  if (machine.stepWait()) {
+  if (effects->stepFlash(Brightness)) return base::Ok();
+  if (effects->stepShake()) return base::Ok();
+  if (effects->stepTint()) return base::Ok();
+  if (machine->stepPause()) return base::Ok();
+  if (machine->stepWait()) {
     updateEvent();
     return base::Ok();
   }
-  if (machine.resting()) finishRest();
+  if (machine->resting()) finishRest();
   runAfterWait();
-  if (machine.holdForKey(confirm)) {
-    clock.tick();
+  if (machine->holdForKey(confirm)) {
+    clock->tick();
     return base::Ok();
   }
 
   for (int count = 0;; count++) {
-    if (machine.atEnd()) {
-      const bool automatic = machine.autoStarted();
+    if (machine->atEnd()) {
+      const bool automatic = machine->autoStarted();
       finishScript();
-      if (automatic && !Busy() && !Completed && Map == machine.originMap()) {
+      if (automatic && !Busy() && !Completed && Map == machine->originMap()) {
         BASE_RETURN_IF_ERROR(StartAutomatic(terrain));
       }
       return base::Ok();
@@ -54,24 +61,24 @@ base::Status Scenario::AdvanceWithInput(const kelmo::Map& terrain, bool confirm,
       updateEvent();
       return base::Ok();
     }
-    auto cmd = takeCommand(machine.rest());
+    auto cmd = takeCommand(machine->rest());
     if (!cmd.has_value()) {
-      return base::Wrap(cmd.error(), fmt::format("map {} event {}", machine.originMap(), machine.slot()));
+      return base::Wrap(cmd.error(), fmt::format("map {} event {}", machine->originMap(), machine->slot()));
     }
-    machine.skip(cmd->length);
+    machine->skip(cmd->length);
     auto yielded = execute(terrain, cmd->op, cmd->group, cmd->operands);
     if (!yielded.has_value()) {
-      return base::Wrap(yielded.error(), fmt::format("map {} event {} command {:02x}", machine.originMap(),
-                                                     machine.slot(), cmd->op));
+      return base::Wrap(yielded.error(), fmt::format("map {} event {} command {:02x}", machine->originMap(),
+                                                     machine->slot(), cmd->op));
     }
     if (!*yielded) continue;
-    if (machine.stepWait()) updateEvent();
+    if (machine->stepWait()) updateEvent();
     return base::Ok();
   }
 }
 
 bool Scenario::mustWaitForStep() const {
-  const base::ByteView script = machine.rest();
+  const base::ByteView script = machine->rest();
   if (script.empty()) return false;
   const bool stepping = walk && walk->Stepping();
   switch (static_cast<opcode>(script[0])) {
@@ -96,7 +103,7 @@ bool Scenario::mustWaitForStep() const {
       return hasSave() && saved[savedVehicle] == sailing && stepping;
     case opcode::moveEventOnce: {
       if (script.size() >= 4 && script[1] >= 1) {
-        const int selected = machine.selectEvent(script[3]);
+        const int selected = machine->selectEvent(script[3]);
         auto r = record(selected);
         if (!r.empty() && r[recStep] != 0 && (quirks.waitsFullStep || r[recStep] < 32)) return true;
       }
@@ -108,7 +115,7 @@ bool Scenario::mustWaitForStep() const {
 }
 
 void Scenario::updateEvent() {
-  clock.tick();
+  clock->tick();
   if (playerWalkTick() && walk) {
     if (!walk->Stepping() && hasSave() && saved[savedVehicle] == onFoot && shipAt(Tile)) {
       // Boarding in a script keeps the song: only the walking song is noted.
@@ -122,7 +129,7 @@ void Scenario::updateEvent() {
       Facing = walk->Facing();
     }
   }
-  if (clock.figureTick() && field) tickActors();
+  if (clock->figureTick() && field) tickActors();
 }
 
 void Scenario::runPlayerCommand() {
@@ -152,17 +159,17 @@ void Scenario::runPlayerCommand() {
 void Scenario::Answer(int selected) {
   if (!Choice) return;
   Message.clear();
-  machine.showInnBalance(false);
-  const std::uint32_t cost = machine.takeRestCost();
+  machine->showInnBalance(false);
+  const std::uint32_t cost = machine->takeRestCost();
   if (cost != 0 && selected == 0) {
     if (Money < cost) {
       Message = {LoadShopWords(assets.get()).Poor};
-      machine.showInnBalance(true);
+      machine->showInnBalance(true);
     } else {
       rest(cost);
     }
   }
-  machine.answerChoice(selected);
+  machine->answerChoice(selected);
   Choice = false;
   Options.clear();
 }
@@ -172,19 +179,19 @@ void Scenario::rest(std::uint32_t cost) {
   Money = Money >= cost ? Money - cost : 0;
   restoreMembers(13);
   refreshPoison();
-  machine.beginRest(Music, Brightness);
+  machine->beginRest(Music, Brightness);
   Music = "INN";
   Brightness = 0;
 }
 
 void Scenario::finishRest() {
-  auto [music, light] = machine.endRest();
+  auto [music, light] = machine->endRest();
   Music = std::move(music);
   Brightness = light;
 }
 
 void Scenario::runAfterWait() {
-  const afterWait_ w = machine.takeAfterWait();
+  const afterWait_ w = machine->takeAfterWait();
   if (w.kind == afterWaitKind::releasePlayer) commandPlayer(0);
   if (w.kind == afterWaitKind::releaseActor) commandActor(w.slot, 0);
 }
@@ -192,38 +199,38 @@ void Scenario::runAfterWait() {
 void Scenario::changePictureAfterBlackFrame(int picture) {
   Picture = -1;
   Brightness = 0;
-  machine.pictureAfterBlack(picture);
+  machine->pictureAfterBlack(picture);
 }
 
 void Scenario::finishScript() {
-  if (machine.beginEnding()) restoreAfterScript();
+  if (machine->beginEnding()) restoreAfterScript();
   if (walk && walk->Stepping()) {
-    machine.holdEnd();
+    machine->holdEnd();
     updateEvent();
     return;
   }
   endEvent();
 }
 
-void Scenario::endEvent() { machine.end(); }
+void Scenario::endEvent() { machine->end(); }
 
 void Scenario::Abort() {
-  machine.fail(Map);
+  machine->fail(Map);
   Message.clear();
-  talk.clear();
+  talk->clear();
   MoneyWindow.clear();
   Choice = false;
   Options.clear();
-  if (machine.resting()) finishRest();
+  if (machine->resting()) finishRest();
   Shop.reset();
-  machine.interrupt();
-  effects.clear();
+  machine->interrupt();
+  effects->clear();
   Picture = -1;
   Brightness = 1.0;
-  if (!machine.ending()) restoreAfterScript();
+  if (!machine->ending()) restoreAfterScript();
   endEvent();
 }
 
-int Scenario::ShakeOffset() const { return effects.ShakeOffset(); }
+int Scenario::ShakeOffset() const { return effects->ShakeOffset(); }
 
 }  // namespace kelmo

@@ -3,9 +3,12 @@
 #include "internal/base/sjis.h"
 #include "internal/base/utf8.h"
 #include "internal/kelmo/dialogue.h"
+#include "internal/kelmo/event_machine.h"
+#include "internal/kelmo/field_clock.h"
 #include "internal/kelmo/play_fixture.h"
 #include "internal/kelmo/scenario_probe.h"
 #include "internal/kelmo/screen_effects.h"
+#include "internal/kelmo/script.h"
 #include "internal/testkit/kelmo_draws.h"
 
 namespace kelmo {

@@ -5,6 +5,7 @@
 #include "internal/kelmo/members.h"
 #include "internal/kelmo/party_file.h"
 #include "internal/kelmo/scenario.h"
+#include "internal/kelmo/script.h"
 
 namespace kelmo {
 

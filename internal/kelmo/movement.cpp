@@ -1,7 +1,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "internal/kelmo/field.h"
 #include "internal/kelmo/scenario.h"
+#include "internal/kelmo/walk.h"
 
 namespace kelmo {
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "internal/kelmo/scenario.h"
+#include "internal/kelmo/screen_effects.h"
 
 namespace kelmo {
 
@@ -253,7 +254,7 @@ std::vector<double> fadeSteps(int from, int to, int speed) {
   return values;
 }
 
-kelmo::Tint Scenario::Tint() const { return effects.Tint(Palette); }
+kelmo::Tint Scenario::Tint() const { return effects->Tint(Palette); }
 
 CharacterSprite Scenario::PlayerSprite() const {
   if (!hasSave()) return {};

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "internal/base/files.h"
+#include "internal/kelmo/field.h"
 #include "internal/kelmo/scenario.h"
 
 namespace kelmo {

@@ -7,8 +7,10 @@
 
 #include "internal/base/files.h"
 #include "internal/base/quote.h"
+#include "internal/kelmo/field.h"
 #include "internal/kelmo/play_fixture.h"
 #include "internal/kelmo/scenario_probe.h"
+#include "internal/kelmo/walk.h"
 #include "internal/testkit/testkit.h"
 
 namespace kelmo {

@@ -6,8 +6,15 @@
 #include <fmt/format.h>
 
 #include "internal/kelmo/battle.h"
+#include "internal/kelmo/dialogue.h"
+#include "internal/kelmo/event_machine.h"
+#include "internal/kelmo/field.h"
+#include "internal/kelmo/field_clock.h"
 #include "internal/kelmo/party_file.h"
+#include "internal/kelmo/screen_effects.h"
 #include "internal/kelmo/text.h"
+#include "internal/kelmo/vehicles.h"
+#include "internal/kelmo/walk.h"
 
 namespace kelmo {
 
@@ -25,7 +32,13 @@ std::vector<std::uint8_t> partyField(base::ByteView image) {
 
 }  // namespace
 
-Scenario::Scenario(Location at) : Location(at) {}
+Scenario::Scenario(Location at)
+    : Location(at),
+      machine(std::make_unique<eventMachine>()),
+      talk(std::make_unique<dialogue>()),
+      effects(std::make_unique<screenEffects>()),
+      flight(std::make_unique<airshipFlight>()),
+      clock(std::make_unique<fieldClock>()) {}
 
 Scenario::~Scenario() = default;
 
@@ -114,7 +127,11 @@ void Scenario::Apply(const Settings& settings) {
   if (!settings.ReproduceItemBug) quirks.ignoresEquipment = false;
 }
 
-std::pair<EventTrace, bool> Scenario::TracedEvent() const { return machine.Traced(); }
+bool Scenario::Busy() const { return machine->running(); }
+
+bool Scenario::InnBalanceVisible() const { return machine->InnBalanceVisible(); }
+
+std::pair<EventTrace, bool> Scenario::TracedEvent() const { return machine->Traced(); }
 
 std::span<std::uint8_t> Scenario::memberRecord(int n) {
   if (!hasSave() || n < 0 || n >= memberCount) return {};

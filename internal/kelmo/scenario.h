@@ -16,29 +16,30 @@
 #include "internal/base/result.h"
 #include "internal/kelmo/actors.h"
 #include "internal/kelmo/builds.h"
-#include "internal/kelmo/dialogue.h"
 #include "internal/kelmo/encounter.h"
-#include "internal/kelmo/event_machine.h"
 #include "internal/kelmo/events.h"
-#include "internal/kelmo/field.h"
-#include "internal/kelmo/field_clock.h"
 #include "internal/kelmo/fighter.h"
 #include "internal/kelmo/items.h"
 #include "internal/kelmo/location.h"
 #include "internal/kelmo/map.h"
 #include "internal/kelmo/pictures.h"
 #include "internal/kelmo/save_image.h"
-#include "internal/kelmo/screen_effects.h"
-#include "internal/kelmo/script.h"
 #include "internal/kelmo/settings.h"
 #include "internal/kelmo/spells.h"
 #include "internal/kelmo/travel.h"
-#include "internal/kelmo/vehicles.h"
-#include "internal/kelmo/walk.h"
 
 namespace kelmo {
 
 struct Battle;
+// The rooms of a play, private to the engine: a program never compiles their headers.
+class airshipFlight;
+class dialogue;
+struct dialogueScreen;
+class eventMachine;
+class fieldClock;
+struct fieldState;
+class screenEffects;
+class Walk;
 
 // Movement ticks (of 3 frames) that a timed movement command of scripts lasts, by command.
 extern const std::array<int, 18> commandTicks;
@@ -77,7 +78,7 @@ struct Scenario : Location {
   void HealOnLevelUp(bool on) { levelUpHeal = on; }
 
   bool ReducedMenu() const { return reducedMenu; }
-  bool Busy() const { return machine.running(); }
+  bool Busy() const;
   // The event started last and whether any has been started yet.
   std::pair<EventTrace, bool> TracedEvent() const;
 
@@ -139,7 +140,7 @@ struct Scenario : Location {
   // Ends the running script at once, after an error.
   void Abort();
   int ShakeOffset() const;
-  bool InnBalanceVisible() const { return machine.InnBalanceVisible(); }
+  bool InnBalanceVisible() const;
   bool WaitingForDialogueInput() const;
   std::vector<std::vector<std::string>> MessageHistory() const;
 
@@ -345,13 +346,14 @@ struct Scenario : Location {
   // The ship or airship (by its place in the image) stands at a cell of this map.
   bool parkedAt(int place, Point position) const;
 
-  eventMachine machine;
-  dialogue talk;
-  screenEffects effects;
+  // The rooms live as long as the scenario; made with it.
+  std::unique_ptr<eventMachine> machine;
+  std::unique_ptr<dialogue> talk;
+  std::unique_ptr<screenEffects> effects;
   // The battle started last; its record of the scenario cannot outlive it.
   std::unique_ptr<Battle> battle;
-  airshipFlight flight;
-  fieldClock clock;
+  std::unique_ptr<airshipFlight> flight;
+  std::unique_ptr<fieldClock> clock;
   // The player's walk on the current field; none before EnterMap and after Arrive.
   std::unique_ptr<Walk> walk;
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// Test helper: the rooms of a scenario that the player never reaches.
+// Test helper: the rooms of a scenario that the player never reaches. Tests include the headers of the
+// rooms they reach through it.
 
 #include <type_traits>
 #include <utility>
@@ -11,13 +12,11 @@
 namespace kelmo {
 
 struct scenarioProbe {
-  static eventMachine& machine(Scenario& s) { return s.machine; }
+  static eventMachine& machine(Scenario& s) { return *s.machine; }
   // A script that shows one empty message runs on the scenario.
-  static void busy(Scenario& s) {
-    s.machine.start(base::Bytes{1, 0, 0}, s.machine.slot(), s.machine.originMap());
-  }
-  static screenEffects& effects(Scenario& s) { return s.effects; }
-  static const dialogue& talk(const Scenario& s) { return s.talk; }
+  static void busy(Scenario& s);
+  static screenEffects& effects(Scenario& s) { return *s.effects; }
+  static const dialogue& talk(const Scenario& s) { return *s.talk; }
   static std::string moneyText(const Scenario& s) { return s.moneyText(); }
   static bool mustWaitForStep(const Scenario& s) { return s.mustWaitForStep(); }
   static base::Result<bool> eventCondition(const Scenario& s, base::ByteView data) {
@@ -27,8 +26,10 @@ struct scenarioProbe {
     return s.eventTransfer(op, data);
   }
   static void rest(Scenario& s, std::uint32_t cost) { s.rest(cost); }
-  static const airshipFlight& flight(const Scenario& s) { return s.flight; }
-  static fieldClock& clock(Scenario& s) { return s.clock; }
+  static const airshipFlight& flight(const Scenario& s) { return *s.flight; }
+  static fieldClock& clock(Scenario& s) { return *s.clock; }
+  // The field clock's frame count, for tests that do not compile the clock.
+  static int frame(const Scenario& s);
   static Walk* walk(Scenario& s) { return s.walk.get(); }
 
   // The scenario's own state, by reference, for tests that set up or check it directly.

@@ -1,4 +1,7 @@
+#include "internal/kelmo/event_machine.h"
+#include "internal/kelmo/field.h"
 #include "internal/kelmo/scenario.h"
+#include "internal/kelmo/script.h"
 
 namespace kelmo {
 
@@ -32,15 +35,15 @@ base::Result<bool> Scenario::eventPlayerCommand(std::uint8_t op, std::uint8_t co
     commandPlayer(0);
     return false;
   }
-  machine.waitThen(3 * ticks, {afterWaitKind::releasePlayer, 0});
+  machine->waitThen(3 * ticks, {afterWaitKind::releasePlayer, 0});
   return true;
 }
 
 base::Result<bool> Scenario::eventActorCommand(base::ByteView data) {
-  if (Map != machine.originMap()) return false;
-  const int target = machine.selectEvent(data[0]);
+  if (Map != machine->originMap()) return false;
+  const int target = machine->selectEvent(data[0]);
   const std::uint8_t code = data[1];
-  machine.noteMoved(target);
+  machine->noteMoved(target);
   auto r = record(target);
   const bool unlocked = !r.empty() && r[recLock] == 1;
   cancelMotions();
@@ -52,7 +55,7 @@ base::Result<bool> Scenario::eventActorCommand(base::ByteView data) {
     commandActor(target, 0);
     return false;
   }
-  machine.waitThen(3 * ticks, {afterWaitKind::releaseActor, target});
+  machine->waitThen(3 * ticks, {afterWaitKind::releaseActor, target});
   return true;
 }
 

@@ -4,8 +4,11 @@
 
 #include <fmt/format.h>
 
+#include "internal/kelmo/event_machine.h"
+#include "internal/kelmo/field.h"
 #include "internal/kelmo/scenario.h"
 #include "internal/kelmo/text.h"
+#include "internal/kelmo/walk.h"
 
 namespace kelmo {
 
@@ -47,7 +50,7 @@ std::pair<FieldDestination, bool> Scenario::ExitDestination() const {
 }
 
 void Scenario::resetMapEvents() {
-  machine.leaveMap();
+  machine->leaveMap();
   field.reset();
   walk.reset();
   contactKind = 0;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "internal/kelmo/event_machine.h"
+#include "internal/kelmo/field.h"
 #include "internal/kelmo/play_fixture.h"
 #include "internal/kelmo/scenario_probe.h"
+#include "internal/kelmo/walk.h"
 
 namespace kelmo {
 namespace {

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "internal/kelmo/field.h"
+#include "internal/kelmo/field_clock.h"
 #include "internal/kelmo/scenario.h"
 #include "internal/kelmo/text.h"
+#include "internal/kelmo/walk.h"
 
 namespace kelmo {
 
@@ -71,7 +74,7 @@ void Scenario::takeOff() {
   park(savedAirship, {}, nowhere);
   Facing = East;
   if (walk) walk->turn(East);
-  flight.takeOff(clock.now());
+  flight->takeOff(clock->now());
   rideMusic(savedAirMusic);
 }
 
@@ -84,7 +87,7 @@ void Scenario::land() {
     refused = (attr & 0x0F) == 0x0F || (attr & attrOverlay) != 0 || shipAt(Tile) ||
               field->occupant(0, Tile) >= 0 || field->occupant(1, Tile) >= 0;
   }
-  flight.land(refused, clock.now());
+  flight->land(refused, clock->now());
 }
 
 void airshipFlight::takeOff(int clock) {
@@ -130,7 +133,7 @@ Point airshipFlight::offset(int clock) const {
 }
 
 bool Scenario::updateFlight() {
-  switch (flight.update(clock.now())) {
+  switch (flight->update(clock->now())) {
     case airshipFlight::grounded:
       return false;
     case airshipFlight::turnedBack:
@@ -168,7 +171,7 @@ void Scenario::restoreWalkMusic(int offset) {
   walkMusic = hasSave() ? fixedString(base::ByteView(saved).subspan(offset, songNameBytes)) : "";
 }
 
-Point Scenario::FlightOffset() const { return flight.offset(clock.now()); }
+Point Scenario::FlightOffset() const { return flight->offset(clock->now()); }
 
 std::pair<Actor, bool> Scenario::PlayerActor() const {
   if (!PlayerVisible || !walk) return {Actor{}, false};
@@ -190,7 +193,7 @@ std::pair<Actor, bool> Scenario::PlayerActor() const {
   a.Sheet = static_cast<std::uint16_t>(sheet);
   a.Frame = base + facingRow(shown) + (shift >= 0 ? animationPhase(shift) : 0);
   a.Pixels = walk->Pixels();
-  if (state == aboard) a.Pixels.Y -= flight.climbing() ? flight.drawnAltitude() : 32;
+  if (state == aboard) a.Pixels.Y -= flight->climbing() ? flight->drawnAltitude() : 32;
   a.Above = state == aboard;
   return {a, true};
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "internal/kelmo/field_clock.h"
 #include "internal/kelmo/play_fixture.h"
 #include "internal/kelmo/scenario_probe.h"
+#include "internal/kelmo/vehicles.h"
+#include "internal/kelmo/walk.h"
 
 namespace kelmo {
 namespace {

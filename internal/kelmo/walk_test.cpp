@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "internal/kelmo/field.h"
 #include "internal/kelmo/scenario.h"
 #include "internal/kelmo/scenario_probe.h"
 #include "internal/testkit/kelmo_map.h"

@@ -54,9 +54,8 @@ TEST(FieldMenuRequest, WaitsForTheStepToEndUnlessMenusOverlay) {
     sessionRig r;
     r.startField(fieldWork());
     r.g.overlayMenu = overlay;
-    kelmo::fieldClock& clock = kelmo::scenarioProbe::clock(r.scenario());
     int opened = 0;
-    for (int frame = clock.now() + 1; frame <= 20 && !opened; frame++) {
+    for (int frame = kelmo::scenarioProbe::frame(r.scenario()) + 1; frame <= 20 && !opened; frame++) {
       Buttons held = frame >= 3 ? Right : Buttons{};
       if (frame == 5) held |= Cancel;
       ASSERT_TRUE(r.step(held).ok());
