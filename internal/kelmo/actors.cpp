@@ -3,6 +3,7 @@
 #include "internal/kelmo/field.h"
 #include "internal/kelmo/field_clock.h"
 #include "internal/kelmo/scenario.h"
+#include "internal/kelmo/vehicles.h"
 
 namespace kelmo {
 
@@ -122,7 +123,7 @@ std::vector<Rect> Scenario::Parts(const Actor& actor, std::vector<Rect> list) co
 
 std::vector<Actor> Scenario::parkedVehicles(const kelmo::Map& terrain, std::vector<Actor> list) const {
   if (!hasSave()) return list;
-  const bool flying = vehicle() == aboard;
+  const bool flying = yard->riding() == aboard;
   for (int place : {savedShip, savedAirship}) {
     if (base::U16(saved, place) != Map) continue;
     Point at{saved[place + 2], saved[place + 3]};

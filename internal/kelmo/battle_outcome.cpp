@@ -3,6 +3,7 @@
 
 #include "internal/kelmo/battle.h"
 #include "internal/kelmo/draws.h"
+#include "internal/kelmo/inventory.h"
 #include "internal/kelmo/members.h"
 #include "internal/kelmo/party_file.h"
 #include "internal/kelmo/scenario.h"
@@ -49,8 +50,8 @@ bool Battle::useItem(BattleTurn& turn, Fighter& user, std::vector<Fighter>& own,
   const kelmo::Item& item = Item(id);
   const bool used = item.kind == itemRecovers || item.kind == itemRecoversParty || item.kind == itemCasts;
   if (used) {
-    if (scenario == nullptr || scenario->itemQuantity(id) == 0) return false;
-    if (item.consumable) scenario->changeItem(id, false);
+    if (scenario == nullptr || scenario->carried->quantity(id) == 0) return false;
+    if (item.consumable) scenario->carried->change(id, false);
   }
   turn.Item = item.Name;
   if (item.kind == itemCasts) {
@@ -146,7 +147,7 @@ void Scenario::FinishBattle(const Battle& battle) {
       Money = static_cast<std::uint32_t>(
           std::min<std::uint64_t>(std::uint64_t{Money} + battle.Money, moneyLimit));
     }
-    if (battle.Result == BattleWon && battle.Drop != noDrop) changeItem(battle.Drop, true);
+    if (battle.Result == BattleWon && battle.Drop != noDrop) carried->change(battle.Drop, true);
     for (const Fighter& f : battle.Party) {
       storeAfterBattle(f);
       auto record = memberRecord(f.member);

@@ -2,6 +2,7 @@
 
 #include "internal/kelmo/battle_fixture.h"
 #include "internal/kelmo/battle_probe.h"
+#include "internal/kelmo/inventory.h"
 #include "internal/kelmo/scenario_probe.h"
 
 namespace kelmo {

@@ -10,6 +10,7 @@
 #include "internal/kelmo/dialogue.h"
 #include "internal/kelmo/event_machine.h"
 #include "internal/kelmo/field.h"
+#include "internal/kelmo/inventory.h"
 #include "internal/kelmo/scenario.h"
 #include "internal/kelmo/screen_effects.h"
 #include "internal/kelmo/script.h"
@@ -111,7 +112,7 @@ struct Scenario::commandStep {
     return data[0] > 0;
   }
   base::Result<bool> addItem() {
-    s.changeItem(data[0], true);
+    s.carried->change(data[0], true);
     return false;
   }
   base::Result<bool> removeItem() {

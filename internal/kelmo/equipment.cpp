@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "internal/kelmo/inventory.h"
 #include "internal/kelmo/members.h"
 #include "internal/kelmo/party_file.h"
 #include "internal/kelmo/scenario.h"
@@ -32,11 +33,11 @@ bool Scenario::EquipItem(int id, std::span<const Item> items, int target) {
   if (r.empty() || !CanEquipItem(item, target)) return false;
   const int slot = item.EquipmentSlot();
   const std::uint8_t previous = r[recordEquip + slot];
-  if (previous == id) return itemQuantity(id) > 0;
+  if (previous == id) return carried->quantity(id) > 0;
   // The exchange either happens whole or leaves the inventory exactly as it was.
   std::array<std::uint8_t, 2 * inventorySize> kept{};
   std::memcpy(kept.data(), saved.data() + savedInventory, kept.size());
-  const bool exchanged = changeItem(id, false) && (previous == noItem || changeItem(previous, true));
+  const bool exchanged = carried->change(id, false) && (previous == noItem || carried->change(previous, true));
   if (!exchanged) {
     std::memcpy(saved.data() + savedInventory, kept.data(), kept.size());
     return false;
@@ -50,20 +51,20 @@ bool Scenario::RemoveEquipment(int target, int slot, std::span<const Item> items
   auto r = partyRecord(target);
   if (r.empty() || slot < 0 || slot >= equipSlots) return false;
   const std::uint8_t piece = r[recordEquip + slot];
-  if (piece == noItem || !changeItem(piece, true)) return false;
+  if (piece == noItem || !carried->change(piece, true)) return false;
   r[recordEquip + slot] = noItem;
   updateEquipmentStats(r, items);
   return true;
 }
 
 void Scenario::SpendItem(int id, const Item& item) {
-  if (item.consumable) changeItem(id, false);
+  if (item.consumable) carried->change(id, false);
 }
 
 std::pair<std::vector<FieldSpellRecovery>, bool> Scenario::UseFieldRecovery(int id, const Item& item,
                                                                             std::span<Fighter> party,
                                                                             int target) {
-  if (!item.IsRecovery() || itemQuantity(id) == 0) return {{}, false};
+  if (!item.IsRecovery() || carried->quantity(id) == 0) return {{}, false};
   size_t from = 0, to = party.size();
   if (!item.AffectsParty()) {
     if (target < 0 || static_cast<size_t>(target) >= party.size()) return {{}, false};
@@ -97,7 +98,7 @@ std::pair<std::vector<FieldSpellRecovery>, bool> Scenario::UseSpellItem(int id, 
                                                                         const FieldSpell& spell,
                                                                         std::span<Fighter> party,
                                                                         int target) {
-  if (!item.CastsSpell().second || party.empty() || itemQuantity(id) == 0) return {{}, false};
+  if (!item.CastsSpell().second || party.empty() || carried->quantity(id) == 0) return {{}, false};
   auto result = applyFieldSpell(spell, party, 0, target);
   if (result.second) SpendItem(id, item);
   return result;
@@ -106,7 +107,7 @@ std::pair<std::vector<FieldSpellRecovery>, bool> Scenario::UseSpellItem(int id, 
 std::pair<LearnResult, base::Status> Scenario::LearnFromItem(const base::FileView& files, int id,
                                                              const Item& item, int index) {
   auto r = partyRecord(index);
-  if (!item.TeachesSpell().second || r.empty() || itemQuantity(id) == 0) return {SpellUnfit, base::Ok()};
+  if (!item.TeachesSpell().second || r.empty() || carried->quantity(id) == 0) return {SpellUnfit, base::Ok()};
   auto player = loadPlayerData(files);
   if (!player.has_value()) return {SpellUnfit, player.error()};
   base::ByteView def = memberDefinition(*player, Party[index]);
@@ -123,7 +124,7 @@ std::pair<LearnResult, base::Status> Scenario::LearnFromItem(const base::FileVie
 }
 
 bool Scenario::SetSwitchFromItem(int id, const Item& item) {
-  if (!item.SetsSwitch() || item.flag < 0 || item.flag >= flagCount || itemQuantity(id) == 0) return false;
+  if (!item.SetsSwitch() || item.flag < 0 || item.flag >= flagCount || carried->quantity(id) == 0) return false;
   Flags[item.flag] = true;
   SpendItem(id, item);
   return true;

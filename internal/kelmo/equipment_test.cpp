@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "internal/kelmo/inventory.h"
 #include "internal/kelmo/party_fixture.h"
 #include "internal/kelmo/scenario_probe.h"
 #include "internal/kelmo/spells.h"

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "internal/kelmo/scenario.h"
+#include "internal/kelmo/vehicles.h"
 #include "internal/kelmo/walk.h"
 
 namespace kelmo {
@@ -233,7 +234,7 @@ std::pair<int, int> Scenario::actorsAt(Point position) const {
   bool stairs = (field->attribute(position) & attrLevel) == attrStairs;
   int first = field->occupant(stairs || level != levelRaised ? 1 : 0, position);
   int second = field->occupant(level == levelRaised ? 1 : 0, position);
-  if (shipAt(position)) return {-1, -1};
+  if (yard->shipAt(Map, position)) return {-1, -1};
   return {first, second};
 }
 

@@ -5,6 +5,7 @@
 #include "internal/kelmo/field.h"
 #include "internal/kelmo/field_clock.h"
 #include "internal/kelmo/scenario.h"
+#include "internal/kelmo/vehicles.h"
 #include "internal/kelmo/walk.h"
 
 namespace kelmo {
@@ -42,7 +43,7 @@ base::Result<std::optional<Encounter>> Scenario::UpdateField(const kelmo::Map& t
     tickActors();
   }
   if (!walk->Stepping()) {
-    if (vehicle() == onFoot && shipAt(Tile)) boardShip();
+    if (yard->riding() == onFoot && yard->shipAt(Map, Tile)) boardShip();
     if (contactKind != 0) {
       const std::uint8_t kind = contactKind;
       contactKind = 0;
@@ -53,7 +54,7 @@ base::Result<std::optional<Encounter>> Scenario::UpdateField(const kelmo::Map& t
     if (input.Confirm) {
       confirm();
     } else if (input.Direction >= North && input.Direction <= West) {
-      int rate = vehicle() == aboard ? walkFast : walkNormal;
+      int rate = yard->riding() == aboard ? walkFast : walkNormal;
       if (input.Dash) rate *= 2;
       walk->start(input.Direction, rate, false);
     }
@@ -68,15 +69,15 @@ bool Scenario::SetWalkAt75Hz(bool on) {
 }
 
 std::optional<Encounter> Scenario::arrive() {
-  if (vehicle() == onFoot) {
+  if (yard->riding() == onFoot) {
     steps++;
     walkInPoison();
   }
   auto [first, second] = actorsAt(Tile);
-  if (startEvent(first, eventContact) || startEvent(second, eventContact) || vehicle() != onFoot) {
+  if (startEvent(first, eventContact) || startEvent(second, eventContact) || yard->riding() != onFoot) {
     return std::nullopt;
   }
-  if (shipAt(Tile)) return std::nullopt;
+  if (yard->shipAt(Map, Tile)) return std::nullopt;
   std::optional<Encounter> battle = walk->EncounterAfterStep(*this, steps);
   if (battle) steps = 0;
   return battle;
@@ -99,8 +100,8 @@ void Scenario::confirm() {
   }
   const Point ahead = walk->Ahead();
   const Direction facing = walk->Facing();
-  const std::uint8_t state = vehicle();
-  if (state == onFoot && airshipAt(Tile)) {
+  const std::uint8_t state = yard->riding();
+  if (state == onFoot && yard->airshipAt(Map, Tile)) {
     if (field && (field->attribute(Tile) & attrLevel) == attrBridge && level != levelRaised) return;
     takeOff();
     return;
@@ -115,7 +116,7 @@ void Scenario::confirm() {
     land();
     return;
   }
-  if (shipAt(ahead) && canBoard(facing)) {
+  if (yard->shipAt(Map, ahead) && canBoard(facing)) {
     walk->start(facing, walkNormal, true);
     return;
   }
@@ -129,14 +130,14 @@ void Scenario::bump(Point position) {
 }
 
 bool Scenario::startEvent(int slot, std::uint8_t kind) {
-  if (Busy() || vehicle() == aboard) return false;
+  if (Busy() || yard->riding() == aboard) return false;
   auto r = record(slot);
   if (r.empty() || r[recStep] != 0 || r[recActive] == 0) return false;
   if (kind == eventConfirmTile && r[recDelay] < 24) r[recDelay]++;
   auto page = actorPage(slot);
   if (!page || !startsFor(page->trigger, kind)) return false;
   const Point at{r[recX], r[recY]};
-  if (vehicle() == onFoot && (kind == eventConfirm || kind == eventConfirmTile) &&
+  if (yard->riding() == onFoot && (kind == eventConfirm || kind == eventConfirmTile) &&
       field->terrain.hasTile(at) && (field->attribute(at) & attrLevel) != attrStairs) {
     if ((r[recLevel] == 0 && level == levelGround) || (r[recLevel] == levelGround && level == levelRaised)) {
       return false;

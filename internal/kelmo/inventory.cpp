@@ -1,31 +1,36 @@
+#include "internal/kelmo/inventory.h"
+
 #include <algorithm>
 
+#include "internal/kelmo/save_image.h"
 #include "internal/kelmo/scenario.h"
 
 namespace kelmo {
 
-int Scenario::itemQuantity(int id) const {
-  if (!hasSave() || id < 0 || id >= noItem) return 0;
+bool carriedItems::present() const { return image.size() == saveBytes; }
+
+int carriedItems::quantity(int id) const {
+  if (!present() || id < 0 || id >= noItem) return 0;
   for (int i = 0; i < inventorySize; i++) {
-    const std::uint8_t* e = saved.data() + savedInventory + 2 * i;
+    const std::uint8_t* e = image.data() + savedInventory + 2 * i;
     if (e[0] == id && e[1] > 0) return e[1];
   }
   return 0;
 }
 
-std::vector<StockItem> Scenario::Inventory() const {
+std::vector<StockItem> carriedItems::list() const {
   std::vector<StockItem> list;
-  if (!hasSave()) return list;
+  if (!present()) return list;
   for (int i = 0; i < inventorySize; i++) {
-    const std::uint8_t* e = saved.data() + savedInventory + 2 * i;
+    const std::uint8_t* e = image.data() + savedInventory + 2 * i;
     if (e[0] != noItem && e[1] > 0) list.push_back(StockItem{e[0], e[1]});
   }
   return list;
 }
 
-bool Scenario::changeItem(int id, bool add) {
-  if (!hasSave() || id < 0 || id >= noItem) return false;
-  std::uint8_t* entries = saved.data() + savedInventory;
+bool carriedItems::change(int id, bool add) {
+  if (!present() || id < 0 || id >= noItem) return false;
+  std::uint8_t* entries = image.data() + savedInventory;
   int firstFree = -1;
   for (int i = 0; i < inventorySize; i++) {
     std::uint8_t* e = entries + 2 * i;
@@ -38,7 +43,7 @@ bool Scenario::changeItem(int id, bool add) {
       if (e[1] >= stackLimit) return false;
       e[1]++;
     } else if (--e[1] == 0) {
-      compactInventory();
+      compact();
     }
     return true;
   }
@@ -48,9 +53,9 @@ bool Scenario::changeItem(int id, bool add) {
   return true;
 }
 
-void Scenario::compactInventory() {
-  if (!hasSave()) return;
-  std::uint8_t* entries = saved.data() + savedInventory;
+void carriedItems::compact() {
+  if (!present()) return;
+  std::uint8_t* entries = image.data() + savedInventory;
   int kept = 0;
   for (int i = 0; i < inventorySize; i++) {
     if (entries[2 * i + 1] == 0) continue;
@@ -64,15 +69,10 @@ void Scenario::compactInventory() {
   }
 }
 
-void Scenario::DiscardItem(int id) {
-  while (changeItem(id, false)) {
-  }
-}
-
-void Scenario::MoveItemToEnd(int id) {
-  if (!hasSave() || id < 0 || id >= noItem || itemQuantity(id) == 0) return;
-  compactInventory();
-  std::uint8_t* entries = saved.data() + savedInventory;
+void carriedItems::moveToEnd(int id) {
+  if (!present() || id < 0 || id >= noItem || quantity(id) == 0) return;
+  compact();
+  std::uint8_t* entries = image.data() + savedInventory;
   int held = 0;
   while (held < inventorySize && entries[2 * held + 1] > 0) held++;
   int at = -1;
@@ -86,15 +86,24 @@ void Scenario::MoveItemToEnd(int id) {
   entries[2 * (held - 1) + 1] = quantity;
 }
 
+std::vector<StockItem> Scenario::Inventory() const { return carried->list(); }
+
+void Scenario::DiscardItem(int id) {
+  while (carried->change(id, false)) {
+  }
+}
+
+void Scenario::MoveItemToEnd(int id) { carried->moveToEnd(id); }
+
 bool Scenario::BuyItem(int id, std::uint32_t price) {
-  if (Money < price || !changeItem(id, true)) return false;
+  if (Money < price || !carried->change(id, true)) return false;
   Money -= price;
   saved[savedTransaction] = 1;
   return true;
 }
 
 bool Scenario::SellItem(int id, std::uint32_t price) {
-  if (price == 0 || !changeItem(id, false)) return false;
+  if (price == 0 || !carried->change(id, false)) return false;
   const std::uint64_t paid = price > 3 ? price / 2 : 1;
   Money = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{Money} + paid, moneyLimit));
   saved[savedTransaction] = 1;
@@ -104,7 +113,7 @@ bool Scenario::SellItem(int id, std::uint32_t price) {
 bool Scenario::hasItem(int id) const {
   if (!hasSave()) return false;
   if (id == noItem && !quirks.ignoresEquipment) return false;
-  if (itemQuantity(id) > 0) return true;
+  if (carried->quantity(id) > 0) return true;
   if (quirks.ignoresEquipment) return equipmentOfMember(id);
   for (std::uint8_t m : Party) {
     auto r = memberRecord(m);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/base/sjis.h"
+#include "internal/kelmo/inventory.h"
 #include "internal/kelmo/party_fixture.h"
 #include "internal/kelmo/scenario.h"
 #include "internal/kelmo/scenario_probe.h"

@@ -7,6 +7,7 @@
 #include "internal/kelmo/scenario.h"
 #include "internal/kelmo/screen_effects.h"
 #include "internal/kelmo/script.h"
+#include "internal/kelmo/vehicles.h"
 #include "internal/kelmo/walk.h"
 #include "internal/kelmo/wording.h"
 
@@ -117,10 +118,10 @@ bool Scenario::mustWaitForStep() const {
 void Scenario::updateEvent() {
   clock->tick();
   if (playerWalkTick() && walk) {
-    if (!walk->Stepping() && hasSave() && saved[savedVehicle] == onFoot && shipAt(Tile)) {
+    if (!walk->Stepping() && hasSave() && saved[savedVehicle] == onFoot && yard->shipAt(Map, Tile)) {
       // Boarding in a script keeps the song: only the walking song is noted.
-      setVehicle(sailing);
-      park(savedShip, {}, nowhere);
+      yard->ride(sailing);
+      yard->park(savedShip, {}, nowhere);
       walkMusic = Music;
     }
     runPlayerCommand();

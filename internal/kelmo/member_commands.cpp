@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "internal/kelmo/inventory.h"
 #include "internal/kelmo/members.h"
 #include "internal/kelmo/party_file.h"
 #include "internal/kelmo/scenario.h"
@@ -134,7 +135,7 @@ base::Status Scenario::equipmentCommand(std::uint8_t op, int member, int value) 
     if (value < 0 || value >= equipSlots) return base::Ok();
     // The piece goes back into the inventory when there is room; without room it is lost, as in the runtime.
     const std::uint8_t piece = r[recordEquip + value];
-    if (piece != noItem) changeItem(piece, true);
+    if (piece != noItem) carried->change(piece, true);
     r[recordEquip + value] = noItem;
   } else {
     return base::Ok();
@@ -166,7 +167,7 @@ base::Status Scenario::spellCommand(std::uint8_t op, int member, int spell) {
 
 base::Status Scenario::takeEventItem(int item) {
   if (item < 0 || item >= noItem || !hasSave()) return base::Ok();
-  if (changeItem(item, false)) return base::Ok();
+  if (carried->change(item, false)) return base::Ok();
   for (std::uint8_t m : Party) {
     auto r = memberRecord(m);
     if (r.empty()) continue;

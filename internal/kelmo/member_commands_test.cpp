@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "internal/kelmo/inventory.h"
 #include "internal/kelmo/members.h"
 #include "internal/kelmo/party_file.h"
 #include "internal/kelmo/party_fixture.h"

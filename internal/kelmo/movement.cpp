@@ -3,6 +3,7 @@
 
 #include "internal/kelmo/field.h"
 #include "internal/kelmo/scenario.h"
+#include "internal/kelmo/vehicles.h"
 #include "internal/kelmo/walk.h"
 
 namespace kelmo {
@@ -141,7 +142,7 @@ void Scenario::wander(int slot, std::span<std::uint8_t> r, const eventPage& page
     case 6: {
       const Point player = playerPosition();
       const int dx = player.X - r[recX], dy = player.Y - r[recY];
-      const int choice = std::abs(dx) > 8 || std::abs(dy) > 6 || vehicle() != onFoot ? 4 : random(5);
+      const int choice = std::abs(dx) > 8 || std::abs(dy) > 6 || yard->riding() != onFoot ? 4 : random(5);
       std::uint8_t facing = 0;
       if (choice <= 1) {
         facing = dx < 0 ? 4 : dx > 0 ? 6 : 0;
@@ -222,7 +223,7 @@ int Scenario::actorCollision(std::span<std::uint8_t> r, Point from, Point target
     if (occupant >= 0) return collisionBlocked;
   }
   if (target != playerPosition()) {
-    return shipAt(target) || airshipAt(target) ? collisionBlocked : collisionNone;
+    return yard->shipAt(Map, target) || yard->airshipAt(Map, target) ? collisionBlocked : collisionNone;
   }
   if (!PlayerVisible && Busy()) return collisionNone;
   if ((level == levelStairs || level == r[recLevel]) && page.priority == 0) return collisionPlayer;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <random>
+#include <vector>
 
 #include "internal/base/files.h"
 #include "internal/base/quote.h"
@@ -264,15 +265,11 @@ TEST(MarshalSave, LoadedAndWrittenAgainKeepsTheImage) {
   image[savedX] = 5;
   image[savedY] = 6;
   image[savedFacing] = 6;
-  const std::uint8_t party[] = {3, 0, 7, 11};
-  std::copy(std::begin(party), std::end(party), image.begin() + savedParty);
   // Song names without a NUL, so that cutting them leaves nothing to clear.
   for (int at : {savedMusic, savedWalkMusic}) {
     std::fill_n(image.begin() + at, songNameBytes, static_cast<std::uint8_t>('S'));
   }
   base::PutU16(image, savedRevision, map.revision);  // the saved records are this map's
-  base::MemoryView saves;
-  saves.Add("SAVE1.DAT", image);
 
   auto liveRecord = [&](int i) {
     for (const MapEvent& e : terrain->Events) {
@@ -288,25 +285,55 @@ TEST(MarshalSave, LoadedAndWrittenAgainKeepsTheImage) {
            (i >= savedFlags && i < savedFlags + flagCount) || (i >= savedOffsets && i < savedEvents) ||
            liveRecord(i) || (entered && i == savedLevel);  // entering takes the level from the ground
   };
-  for (bool enter : {false, true}) {
-    SCOPED_TRACE(enter ? "after entering the map" : "at once");
-    auto s = LoadScenario(saves, "SAVE1.DAT");
-    ASSERT_TRUE(s.has_value()) << s.error().Message();
-    if (enter) {
-      ASSERT_TRUE((*s)->EnterMap(*terrain).has_value());
+  // The party's records, the carried items and the vehicles' places lie in the image as they came; each
+  // case leaves them to a different room.
+  struct variant {
+    const char* name;
+    std::vector<std::uint8_t> party;  // count, then ids
+    bool placed;                      // the vehicle bytes below replace the random ones
+    std::uint8_t vehicle;
+    int ship, airship;  // the map each is parked on
+  };
+  const variant variants[] = {
+      {"random vehicle bytes with three members", {3, 0, 7, 11}, false, 0, 0, 0},
+      {"sailing on this map without a party", {0}, true, sailing, 4, 9},
+      {"aboard the airship here with a full party", {5, 11, 4, 0, 9, 2}, true, aboard, 4, 4},
+  };
+  for (const variant& v : variants) {
+    SCOPED_TRACE(v.name);
+    base::Bytes im = image;
+    std::copy(v.party.begin(), v.party.end(), im.begin() + savedParty);
+    if (v.placed) {
+      im[savedVehicle] = v.vehicle;
+      base::PutU16(im, savedShip, static_cast<std::uint32_t>(v.ship));
+      im[savedShip + 2] = 8;
+      im[savedShip + 3] = 9;
+      base::PutU16(im, savedAirship, static_cast<std::uint32_t>(v.airship));
+      im[savedAirship + 2] = 5;
+      im[savedAirship + 3] = 6;
     }
-    auto made = (*s)->MarshalSave(*terrain);
-    ASSERT_TRUE(made.has_value()) << made.error().Message();
-    const base::Bytes& b = *made;
-    ASSERT_EQ(b.size(), image.size());
-    for (int i = 0; i < saveBytes; i++) {
-      if (!rewritten(i, enter)) {
-        ASSERT_EQ(b[i], image[i]) << "byte " << i;
+    base::MemoryView saves;
+    saves.Add("SAVE1.DAT", im);
+    for (bool enter : {false, true}) {
+      SCOPED_TRACE(enter ? "after entering the map" : "at once");
+      auto s = LoadScenario(saves, "SAVE1.DAT");
+      ASSERT_TRUE(s.has_value()) << s.error().Message();
+      if (enter) {
+        ASSERT_TRUE((*s)->EnterMap(*terrain).has_value());
       }
+      auto made = (*s)->MarshalSave(*terrain);
+      ASSERT_TRUE(made.has_value()) << made.error().Message();
+      const base::Bytes& b = *made;
+      ASSERT_EQ(b.size(), im.size());
+      for (int i = 0; i < saveBytes; i++) {
+        if (!rewritten(i, enter)) {
+          ASSERT_EQ(b[i], im[i]) << "byte " << i;
+        }
+      }
+      EXPECT_TRUE(std::equal(b.begin() + 1606, b.begin() + 1640, im.begin() + 1606));
+      EXPECT_EQ(base::U16(b, savedMapCopy), 4);
+      EXPECT_EQ(b[savedTeleportLock], im[savedTeleportLock] != 0 ? 1 : 0);
     }
-    EXPECT_TRUE(std::equal(b.begin() + 1606, b.begin() + 1640, image.begin() + 1606));
-    EXPECT_EQ(base::U16(b, savedMapCopy), 4);
-    EXPECT_EQ(b[savedTeleportLock], image[savedTeleportLock] != 0 ? 1 : 0);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "internal/kelmo/event_machine.h"
 #include "internal/kelmo/field.h"
 #include "internal/kelmo/field_clock.h"
+#include "internal/kelmo/inventory.h"
 #include "internal/kelmo/party_file.h"
 #include "internal/kelmo/screen_effects.h"
 #include "internal/kelmo/text.h"
@@ -38,7 +39,9 @@ Scenario::Scenario(Location at)
       talk(std::make_unique<dialogue>()),
       effects(std::make_unique<screenEffects>()),
       flight(std::make_unique<airshipFlight>()),
-      clock(std::make_unique<fieldClock>()) {}
+      clock(std::make_unique<fieldClock>()),
+      carried(std::make_unique<carriedItems>(saved)),
+      yard(std::make_unique<vehicleYard>(saved)) {}
 
 Scenario::~Scenario() = default;
 

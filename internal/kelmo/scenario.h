@@ -33,12 +33,14 @@ namespace kelmo {
 struct Battle;
 // The rooms of a play, private to the engine: a program never compiles their headers.
 class airshipFlight;
+class carriedItems;
 class dialogue;
 struct dialogueScreen;
 class eventMachine;
 class fieldClock;
 struct fieldState;
 class screenEffects;
+class vehicleYard;
 class Walk;
 
 // Movement ticks (of 3 frames) that a timed movement command of scripts lasts, by command.
@@ -250,9 +252,6 @@ struct Scenario : Location {
   void continueAfterEncounter(BattleResult result);
 
   // Vehicles.
-  std::uint8_t vehicle() const;
-  void setVehicle(std::uint8_t state);
-  void park(int place, Point position, int map);
   void boardShip();
   void takeOff();
   void land();
@@ -260,8 +259,6 @@ struct Scenario : Location {
   void touchDown();
   void rideMusic(int offset);
   void restoreWalkMusic(int offset);
-  bool shipAt(Point position) const;
-  bool airshipAt(Point position) const;
   bool canBoard(Direction direction);
   // Also sets the level the player will land on.
   bool canLeaveShip(Direction direction);
@@ -269,14 +266,9 @@ struct Scenario : Location {
   // A step into a figure at position (it may start the figure's touch event).
   void bump(Point position);
 
-  // Items and member tests.
-  int itemQuantity(int id) const;
+  // Member tests.
   bool equipmentOfMember(int id) const;
   bool memberCondition(int kind, int selector, int value) const;
-
-  // Adds or removes one piece; false when the stack is full, no entry is free or nothing is held.
-  bool changeItem(int id, bool add);
-  void compactInventory();
 
   // Experience rises through here so that the level-up heal applies.
   void raiseExperience(std::span<std::uint8_t> record, base::ByteView definition, std::span<const Item> items,
@@ -343,8 +335,6 @@ struct Scenario : Location {
   // The shown message and money line, for the dialogue.
   dialogueScreen onScreen();
   std::string moneyText() const;
-  // The ship or airship (by its place in the image) stands at a cell of this map.
-  bool parkedAt(int place, Point position) const;
 
   // The rooms live as long as the scenario; made with it.
   std::unique_ptr<eventMachine> machine;
@@ -366,6 +356,10 @@ struct Scenario : Location {
   bool reducedMenu = false;
   base::ViewPtr assets;
   base::Bytes saved;
+  // The inventory entries of saved.
+  std::unique_ptr<carriedItems> carried;
+  // The vehicle bytes of saved.
+  std::unique_ptr<vehicleYard> yard;
   bool savedMapLive = false;
   std::uint8_t level = levelGround;
   int steps = 0;

@@ -61,13 +61,17 @@ struct scenarioProbe {
     ref<std::uint8_t> playerLock;
     ref<int> turnCount;
 
+    // The carried items' room.
+    bool changeItem(int id, bool add) const { return self.carried->change(id, add); }
+    int itemQuantity(int id) const { return self.carried->quantity(id); }
+    // The vehicles' room.
+    std::uint8_t vehicle() const { return self.yard->riding(); }
     KELMO_PROBE_CALL(actorFrame)
     KELMO_PROBE_CALL(actorPixels)
     KELMO_PROBE_CALL(actorsAt)
     KELMO_PROBE_CALL(applyFieldSpell)
     KELMO_PROBE_CALL(blockingActor)
     KELMO_PROBE_CALL(canBoard)
-    KELMO_PROBE_CALL(changeItem)
     KELMO_PROBE_CALL(commandActor)
     KELMO_PROBE_CALL(commandPlayer)
     KELMO_PROBE_CALL(continueAfterEncounter)
@@ -75,7 +79,6 @@ struct scenarioProbe {
     KELMO_PROBE_CALL(equipmentCommand)
     KELMO_PROBE_CALL(eraseActor)
     KELMO_PROBE_CALL(hasSave)
-    KELMO_PROBE_CALL(itemQuantity)
     KELMO_PROBE_CALL(learnedSpells)
     KELMO_PROBE_CALL(loadParty)
     KELMO_PROBE_CALL(memberCommand)
@@ -99,7 +102,6 @@ struct scenarioProbe {
     KELMO_PROBE_CALL(swapActors)
     KELMO_PROBE_CALL(takeEventItem)
     KELMO_PROBE_CALL(tickActor)
-    KELMO_PROBE_CALL(vehicle)
     KELMO_PROBE_CALL(withdrawActor)
   };
   template <class S>

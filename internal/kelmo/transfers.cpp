@@ -2,6 +2,7 @@
 #include "internal/kelmo/field.h"
 #include "internal/kelmo/scenario.h"
 #include "internal/kelmo/script.h"
+#include "internal/kelmo/vehicles.h"
 
 namespace kelmo {
 
@@ -12,7 +13,7 @@ base::Result<bool> Scenario::eventTransfer(std::uint8_t op, base::ByteView data)
   const Point at{data[2], data[3]};
   const bool sailingNow = hasSave() && saved[savedVehicle] == sailing;
   if (op == code(opcode::moveAirship) || (op == code(opcode::moveShip) && !sailingNow)) {
-    park(op == code(opcode::moveAirship) ? savedAirship : savedShip, at, map);
+    yard->park(op == code(opcode::moveAirship) ? savedAirship : savedShip, at, map);
     return false;
   }
   if (map != Map) resetMapEvents();

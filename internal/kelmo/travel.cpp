@@ -8,6 +8,7 @@
 #include "internal/kelmo/field.h"
 #include "internal/kelmo/scenario.h"
 #include "internal/kelmo/text.h"
+#include "internal/kelmo/vehicles.h"
 #include "internal/kelmo/walk.h"
 
 namespace kelmo {
@@ -41,11 +42,11 @@ std::vector<FieldDestination> Scenario::TeleportDestinations(const base::FileVie
 
 bool Scenario::CanTeleport() const {
   if (teleportLocked) return false;
-  return !hasSave() || vehicle() == onFoot;
+  return !hasSave() || yard->riding() == onFoot;
 }
 
 std::pair<FieldDestination, bool> Scenario::ExitDestination() const {
-  if (!hasSave() || exitLocked || vehicle() != onFoot) return {FieldDestination{}, false};
+  if (!hasSave() || exitLocked || yard->riding() != onFoot) return {FieldDestination{}, false};
   return {decodeFieldDestination(base::ByteView(saved).subspan(savedExitLocation, 12)), true};
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "internal/kelmo/encounter.h"
 #include "internal/kelmo/field.h"
 #include "internal/kelmo/field_clock.h"
 #include "internal/kelmo/scenario.h"
@@ -10,45 +11,43 @@
 
 namespace kelmo {
 
-bool Scenario::parkedAt(int place, Point p) const {
-  if (!hasSave()) return false;
-  return base::U16(saved, place) == Map && saved[place + 2] == p.X && saved[place + 3] == p.Y;
+bool vehicleYard::present() const { return image.size() == saveBytes; }
+
+bool vehicleYard::parkedAt(int place, int map, Point p) const {
+  if (!present()) return false;
+  return base::U16(image, place) == map && image[place + 2] == p.X && image[place + 3] == p.Y;
 }
 
-std::uint8_t Scenario::vehicle() const {
-  if (!hasSave() || saved[savedVehicle] > aboard) return onFoot;
-  return saved[savedVehicle];
+std::uint8_t vehicleYard::riding() const {
+  if (!present() || image[savedVehicle] > aboard) return onFoot;
+  return image[savedVehicle];
 }
 
-void Scenario::setVehicle(std::uint8_t state) {
-  if (!hasSave()) return;
-  saved[savedVehicle] = state;
-  saved[savedVehicleLift] = static_cast<std::uint8_t>(8 * state);
+void vehicleYard::ride(std::uint8_t state) {
+  if (!present()) return;
+  image[savedVehicle] = state;
+  image[savedVehicleLift] = static_cast<std::uint8_t>(8 * state);
 }
 
-void Scenario::park(int place, Point position, int map) {
-  if (!hasSave()) return;
-  base::PutU16(saved, place, static_cast<std::uint32_t>(map));
+void vehicleYard::park(int place, Point position, int map) {
+  if (!present()) return;
+  base::PutU16(image, place, static_cast<std::uint32_t>(map));
   if (map == nowhere) return;
-  saved[place + 2] = static_cast<std::uint8_t>(position.X);
-  saved[place + 3] = static_cast<std::uint8_t>(position.Y);
+  image[place + 2] = static_cast<std::uint8_t>(position.X);
+  image[place + 3] = static_cast<std::uint8_t>(position.Y);
 }
-
-bool Scenario::shipAt(Point position) const { return parkedAt(savedShip, position); }
-
-bool Scenario::airshipAt(Point position) const { return parkedAt(savedAirship, position); }
 
 void Scenario::boardShip() {
   if (!hasSave()) return;
-  setVehicle(sailing);
-  park(savedShip, {}, nowhere);
+  yard->ride(sailing);
+  yard->park(savedShip, {}, nowhere);
   walkMusic = Music;
   rideMusic(savedShipMusic);
 }
 
 void Scenario::leaveShip() {
-  setVehicle(onFoot);
-  park(savedShip, Tile, Map);
+  yard->ride(onFoot);
+  yard->park(savedShip, Tile, Map);
   steps = 0;
 }
 
@@ -70,8 +69,8 @@ bool Scenario::canLeaveShip(Direction direction) {
 
 void Scenario::takeOff() {
   PlayerVisible = true;
-  setVehicle(aboard);
-  park(savedAirship, {}, nowhere);
+  yard->ride(aboard);
+  yard->park(savedAirship, {}, nowhere);
   Facing = East;
   if (walk) walk->turn(East);
   flight->takeOff(clock->now());
@@ -84,7 +83,7 @@ void Scenario::land() {
   bool refused = false;
   if (field) {
     const std::uint8_t attr = field->attribute(Tile);
-    refused = (attr & 0x0F) == 0x0F || (attr & attrOverlay) != 0 || shipAt(Tile) ||
+    refused = (attr & 0x0F) == 0x0F || (attr & attrOverlay) != 0 || yard->shipAt(Map, Tile) ||
               field->occupant(0, Tile) >= 0 || field->occupant(1, Tile) >= 0;
   }
   flight->land(refused, clock->now());
@@ -150,8 +149,8 @@ bool Scenario::updateFlight() {
 }
 
 void Scenario::touchDown() {
-  setVehicle(onFoot);
-  park(savedAirship, Tile, Map);
+  yard->ride(onFoot);
+  yard->park(savedAirship, Tile, Map);
   steps = 0;
   Facing = South;
   if (walk) walk->turn(South);
@@ -175,7 +174,7 @@ Point Scenario::FlightOffset() const { return flight->offset(clock->now()); }
 
 std::pair<Actor, bool> Scenario::PlayerActor() const {
   if (!PlayerVisible || !walk) return {Actor{}, false};
-  const std::uint8_t state = vehicle();
+  const std::uint8_t state = yard->riding();
   Actor a;
   a.cover = state == aboard        ? 0
             : level == levelGround ? coveredByOverlay | coveredByBridge
@@ -209,7 +208,7 @@ std::vector<std::uint16_t> Scenario::Sheets(const kelmo::Map& terrain) const {
 }
 
 bool Scenario::PoisonFlash() const {
-  return !Busy() && hasSave() && vehicle() == onFoot && saved[savedPoisonWalk] != 0 && walk &&
+  return !Busy() && hasSave() && yard->riding() == onFoot && saved[savedPoisonWalk] != 0 && walk &&
          walk->lastPhase();
 }
 

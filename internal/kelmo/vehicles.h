@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "internal/base/bytes.h"
 #include "internal/kelmo/location.h"
+#include "internal/kelmo/save_image.h"
 
 namespace kelmo {
 
@@ -32,6 +34,29 @@ class airshipFlight {
   int climb = 0;
   int climbFrom = 0;
   bool refused = false;
+};
+
+// What the player rides and where the ship and the airship are parked: bytes of the save image, changed
+// where they lie. Without an image the player walks and nothing is parked.
+class vehicleYard {
+ public:
+  explicit vehicleYard(base::Bytes& image) : image(image) {}
+  vehicleYard(const vehicleYard&) = delete;
+  vehicleYard& operator=(const vehicleYard&) = delete;
+
+  // onFoot, sailing or aboard; a state the image does not know walks.
+  std::uint8_t riding() const;
+  void ride(std::uint8_t state);
+  // place is savedShip or savedAirship; a map of nowhere takes the vehicle off every map.
+  void park(int place, Point position, int map);
+  bool shipAt(int map, Point position) const { return parkedAt(savedShip, map, position); }
+  bool airshipAt(int map, Point position) const { return parkedAt(savedAirship, map, position); }
+
+ private:
+  bool present() const;
+  bool parkedAt(int place, int map, Point position) const;
+
+  base::Bytes& image;
 };
 
 }  // namespace kelmo

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "internal/kelmo/scenario.h"
+#include "internal/kelmo/vehicles.h"
 
 namespace kelmo {
 
@@ -31,9 +32,9 @@ bool Walk::start(Direction direction, int rate, bool forced) {
   }
   if (!checked && !(scenario->Busy() && !scenario->PlayerVisible)) {
     Scenario& s = *scenario;
-    switch (s.vehicle()) {
+    switch (s.yard->riding()) {
       case onFoot:
-        if (s.Busy() && s.shipAt(target) && s.canBoard(direction)) break;
+        if (s.Busy() && s.yard->shipAt(s.Map, target) && s.canBoard(direction)) break;
         if ((source & attrLevel) != attrStairs) {
           const std::uint8_t bits = destination & attrLevel;
           if ((s.level == levelRaised && bits == attrGround) ||
