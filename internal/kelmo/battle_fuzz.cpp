@@ -71,9 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     changedSpells = std::move(*read);
     spells = &changedSpells;
   }
+  // Empty records all read alike.
   if (name == kelmo::itemFile || name == kelmo::spellFile) {
-    for (const kelmo::Item& item : *items) (void)item.Effect(*spells, plain.words);
-    for (const kelmo::FieldSpell& spell : *spells) (void)spell.Effect(plain.words);
+    for (const kelmo::Item& item : *items) {
+      if (item.kind != 0 || !item.Name.empty()) (void)item.Effect(*spells, plain.words);
+    }
+    for (const kelmo::FieldSpell& spell : *spells) {
+      if (!spell.Name.empty()) (void)spell.Effect(plain.words);
+    }
   }
   base::Bytes save = plain.save;
   const int changes = in.byte();

@@ -11,9 +11,23 @@ base::Result<Battle*> StartBattle(const base::FileView& files, Scenario& scenari
   enemyTable forms;
   BASE_ASSIGN_OR_RETURN(std::vector<Enemy> enemies, loadEnemyGroup(files, encounter.Group, forms));
   BASE_ASSIGN_OR_RETURN(base::Bytes player, loadPlayerData(files));
-  BASE_ASSIGN_OR_RETURN(std::vector<Item> items, LoadItems(files));
+  // The scenario's own work has its records decoded already.
+  const bool own = &files == scenario.assets.get();
+  std::vector<Item> items;
+  if (own) {
+    BASE_ASSIGN_OR_RETURN(std::span<const Item> decoded, scenario.itemRecords());
+    items.assign(decoded.begin(), decoded.end());
+  } else {
+    BASE_ASSIGN_OR_RETURN(items, LoadItems(files));
+  }
   BASE_ASSIGN_OR_RETURN(std::vector<Fighter> party, scenario.loadParty(player));
-  BASE_ASSIGN_OR_RETURN(std::vector<FieldSpell> spells, loadSpells(files));
+  std::vector<FieldSpell> spells;
+  if (own) {
+    BASE_ASSIGN_OR_RETURN(std::span<const FieldSpell> decoded, scenario.spellRecords());
+    spells.assign(decoded.begin(), decoded.end());
+  } else {
+    BASE_ASSIGN_OR_RETURN(spells, loadSpells(files));
+  }
 
   std::unique_ptr<Battle> b(new Battle());
   b->Enemies = std::move(enemies);

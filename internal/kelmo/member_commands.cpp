@@ -33,7 +33,7 @@ base::Status Scenario::memberCommand(std::uint8_t op, base::ByteView data) {
   }
   if (!assets || !hasSave()) return base::Error::New("party definitions unavailable");
   BASE_ASSIGN_OR_RETURN(base::Bytes player, loadPlayerData(*assets));
-  BASE_ASSIGN_OR_RETURN(std::vector<Item> items, LoadItems(*assets));
+  BASE_ASSIGN_OR_RETURN(std::span<const Item> items, itemRecords());
 
   auto apply = [&](int member) {
     auto r = memberRecord(member);
@@ -125,7 +125,7 @@ base::Status Scenario::equipmentCommand(std::uint8_t op, int member, int value) 
   if (!assets || !hasSave()) return base::Error::New("item definitions unavailable");
   auto r = memberRecord(member);
   if (r.empty()) return base::Ok();
-  BASE_ASSIGN_OR_RETURN(std::vector<Item> items, LoadItems(*assets));
+  BASE_ASSIGN_OR_RETURN(std::span<const Item> items, itemRecords());
   if (op == code(opcode::equip)) {
     const int slot = itemDefinition(items, value).EquipmentSlot();
     if (slot < 0) return base::Ok();
@@ -174,7 +174,7 @@ base::Status Scenario::takeEventItem(int item) {
     auto worn = std::find(r.begin() + recordEquip, r.begin() + recordEquip + equipSlots, item);
     if (worn == r.begin() + recordEquip + equipSlots) continue;
     if (!assets) return base::Error::New("item definitions unavailable");
-    BASE_ASSIGN_OR_RETURN(std::vector<Item> items, LoadItems(*assets));
+    BASE_ASSIGN_OR_RETURN(std::span<const Item> items, itemRecords());
     *worn = noItem;
     updateEquipmentStats(r, items);
     return base::Ok();

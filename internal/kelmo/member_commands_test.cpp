@@ -295,6 +295,24 @@ TEST_F(Commands, Equipment) {
   EXPECT_EQ(inside(*s).itemQuantity(4), 0);
 }
 
+// One decoding of the item records serves every command until another work is attached, whichever way.
+TEST_F(Commands, EquipmentReadsTheWorkAttachedLast) {
+  save.members[0].equip = {255, 255, 255, 255, 255};
+  auto s = play();
+  auto defenceAfterEquip = [&] {
+    EXPECT_TRUE(inside(*s).equipmentCommand(0x18, 0, 3).ok());
+    return base::U16(inside(*s).memberRecord(0), recordStats + 2);
+  };
+  EXPECT_EQ(defenceAfterEquip(), 18);
+  KelmoItemFile stronger = items;
+  stronger.items[3].bonuses = {0, 9, 0, 0};
+  // Attaching the work brings the base defence to the definition's 10.
+  s->SetAssets(workOf(player.Bytes(), stronger.Bytes()));
+  EXPECT_EQ(defenceAfterEquip(), 19);
+  inside(*s).assets = workOf(player.Bytes(), items.Bytes());
+  EXPECT_EQ(defenceAfterEquip(), 15);
+}
+
 TEST_F(Commands, Spells) {
   save.members[0].spells[2] = 21;
   save.members[0].spells[7] = 21;

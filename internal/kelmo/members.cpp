@@ -131,7 +131,7 @@ void Scenario::recomputeMembers() {
   if (!hasSave() || !assets) return;
   auto player = loadPlayerData(*assets);
   if (!player.has_value()) return;
-  auto items = LoadItems(*assets);
+  auto items = itemRecords();
   if (!items.has_value()) return;
   for (int n = 0; n < memberCount; n++) {
     auto record = memberRecord(n);

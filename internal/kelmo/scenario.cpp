@@ -126,6 +126,30 @@ void Scenario::SetAssets(base::ViewPtr files) {
   if (!quirks.keepsPoisonNote) refreshPoison();
 }
 
+void Scenario::forgetOtherRecords() {
+  // The view is held, so that a new one cannot take its address.
+  if (recordsOf == assets) return;
+  recordsOf = assets;
+  decodedItems.reset();
+  decodedSpells.reset();
+}
+
+base::Result<std::span<const Item>> Scenario::itemRecords() {
+  if (!assets) return base::Error::New("item definitions unavailable");
+  forgetOtherRecords();
+  if (!decodedItems) decodedItems = LoadItems(*assets);
+  if (!decodedItems->has_value()) return decodedItems->error();
+  return std::span<const Item>(decodedItems->value());
+}
+
+base::Result<std::span<const FieldSpell>> Scenario::spellRecords() {
+  if (!assets) return base::Error::New("spell definitions unavailable");
+  forgetOtherRecords();
+  if (!decodedSpells) decodedSpells = loadSpells(*assets);
+  if (!decodedSpells->has_value()) return decodedSpells->error();
+  return std::span<const FieldSpell>(decodedSpells->value());
+}
+
 void Scenario::Apply(const Settings& settings) {
   if (!settings.ReproduceItemBug) quirks.ignoresEquipment = false;
 }

@@ -205,6 +205,11 @@ struct Scenario : Location {
   void refreshPoison();
   // Brings the twelve member records up to date with the party definitions.
   void recomputeMembers();
+  // The item and spell records of assets, decoded at their first use with that view: a work's files do
+  // not change under a play, and battle set-ups and member commands would decode them again each time.
+  base::Result<std::span<const Item>> itemRecords();
+  base::Result<std::span<const FieldSpell>> spellRecords();
+  void forgetOtherRecords();
 
   // Field state.
   base::Status ensureField(const kelmo::Map& terrain);
@@ -355,6 +360,9 @@ struct Scenario : Location {
   bool exitLocked = false;
   bool reducedMenu = false;
   base::ViewPtr assets;
+  base::ViewPtr recordsOf;
+  std::optional<base::Result<std::vector<Item>>> decodedItems;
+  std::optional<base::Result<std::vector<FieldSpell>>> decodedSpells;
   base::Bytes saved;
   // The inventory entries of saved.
   std::unique_ptr<carriedItems> carried;
