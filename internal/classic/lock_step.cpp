@@ -9,6 +9,14 @@ namespace classic {
 
 namespace {
 bool threadsRefused = false;
+
+// Wakes the other side with the lock free: on one core the woken side may run at once, and would only
+// block on the lock.
+void handOver(std::unique_lock<std::mutex>& lock, std::condition_variable& cv) {
+  lock.unlock();
+  cv.notify_all();
+  lock.lock();
+}
 }  // namespace
 
 refuseThreads::refuseThreads() { threadsRefused = true; }
@@ -62,7 +70,7 @@ bool baton::step() {
     std::unique_lock lock(mu_);
     if (pausedClosed_ || wakeClosed_) return false;
     turn_ = turn::logic;
-    cv_.notify_all();
+    handOver(lock, cv_);
     cv_.wait(lock, [&] { return turn_ == turn::host || pausedClosed_; });
     if (!pausedClosed_) return true;
     wakeClosed_ = true;
@@ -84,7 +92,7 @@ void baton::close() {
 void baton::pause() {
   std::unique_lock lock(mu_);
   turn_ = turn::host;
-  cv_.notify_all();
+  handOver(lock, cv_);
   cv_.wait(lock, [&] { return turn_ == turn::logic || wakeClosed_; });
   if (turn_ != turn::logic) throw quit{};
 }

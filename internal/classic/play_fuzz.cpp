@@ -6,9 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "internal/classic/enemies.h"
 #include "internal/classic/fake_saves.h"
@@ -67,12 +71,13 @@ classic::Input press(int b) {
   return in;
 }
 
-// The work and what no input changes, made once: its save and its tiles, which take most of the time of
-// starting a play.
+// The work and what no input changes, made once: its save, its tiles and its figures' sprites, which take
+// most of the time of starting a play and of its first frames.
 struct plainWork {
   std::shared_ptr<base::MemoryView> view = testkit::ClassicPlayWork().View();
   base::Bytes save;
   std::shared_ptr<const classic::Tiles> tiles;
+  std::map<std::string, classic::sheetPtr, std::less<>> sprites;
 
   plainWork() {
     auto fresh = classic::newState(*view);
@@ -80,15 +85,29 @@ struct plainWork {
     if (!fresh || !palette) __builtin_trap();
     save = classic::encodeSave(fresh->state, 3, 4);
     tiles = std::make_shared<const classic::Tiles>(classic::LoadTiles(*view, *palette).value());
+    // As the play's own sheet cache holds them; no input replaces a figure file.
+    const std::vector<base::Color> first =
+        tiles->chips.empty() ? std::vector<base::Color>() : tiles->chips.front().palette;
+    std::vector<std::string> names;
+    for (int figure = 0; figure < 100; figure++) names.push_back(fmt::format("CHR{:02d}.DAT", figure));
+    for (char letter = 'A'; letter <= 'Z'; letter++) {
+      names.push_back(fmt::format("CHR-{}.DAT", letter));
+      names.push_back(fmt::format("CHR_{}.DAT", letter));
+    }
+    for (const std::string& name : names) {
+      if (auto loaded = classic::LoadSprites(*view, name, first))
+        sprites[name] = std::make_shared<const std::vector<classic::Picture>>(std::move(*loaded));
+    }
   }
 };
 
 // As classic::New starts a play, with the plain tiles.
 std::unique_ptr<classic::Game> start(base::ViewPtr work, std::shared_ptr<classic::Saves> saves,
-                                     const std::shared_ptr<const classic::Tiles>& tiles, base::Rand random) {
+                                     const plainWork& plain, base::Rand random) {
   auto game = std::make_unique<classic::Game>();
   classic::logicTask& t = classic::engineSide::task(*game);
-  if (!classic::prepare(t, std::move(work), tiles).ok()) return nullptr;
+  if (!classic::prepare(t, std::move(work), plain.tiles).ok()) return nullptr;
+  inside(t).sprites = plain.sprites;
   inside(t).saves = std::move(saves);
   inside(t).randomSource = std::move(random);
   if (!classic::engineSide::start(*game, [](classic::logicTask& task) { task.run(); }).ok()) return nullptr;
@@ -122,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     seed = seed * 1103515245u + 12345u;
     return n <= 0 ? 0 : static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
   };
-  auto made = start(work, saves, plain.tiles, random);
+  auto made = start(work, saves, plain, random);
   if (!made) return 0;
   classic::Game& game = *made;
   if ((layout & 4) != 0) {
@@ -147,8 +166,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     (void)game.TakeSounds();
   }
   (void)game.VisibleText();
-  // Composing paints every pixel of the frame: one input in two, into an image made once.
-  if ((layout & 8) != 0) {
+  // Composing paints every pixel of the frame, which costs as much as the rest of the input: one input in
+  // eight, into an image made once.
+  if ((layout & 0x38) == 0x38) {
     static base::PalettedImage frame(640, 400);
     game.Compose(frame);
   }
