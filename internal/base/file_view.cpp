@@ -195,7 +195,7 @@ class SubViewImpl final : public FileView {
     return inner_->ReadFile(JoinViewName(dir_, name));
   }
   Result<FileInfo> Stat(std::string_view name) const override {
-    if (!ValidViewName(name)) return invalidName("stat", name);
+    if (!ValidViewName(name)) return invalidName("open", name);
     auto info = inner_->Stat(JoinViewName(dir_, name));
     if (info && name == ".") info->name = ".";
     return info;
@@ -223,16 +223,16 @@ Result<ViewPtr> SubView(ViewPtr inner, std::string_view dir) {
   return ViewPtr(std::make_shared<SubViewImpl>(std::move(inner), std::string(dir)));
 }
 
-void MemoryView::AddDir(std::string name, Time modTime) {
-  if (name == "." || name.empty()) return;
-  if (dirs_.count(name)) return;
-  dirs_.emplace(name, modTime);
-  AddDir(ViewDir(name), modTime);
-}
+void MemoryView::AddDir(std::string name, Time modTime) { tree_.AddDir(name, modTime); }
 
 void MemoryView::Add(std::string name, Bytes data, Time modTime) {
-  AddDir(ViewDir(name), modTime);
-  files_[std::move(name)] = File{std::move(data), modTime};
+  const auto size = static_cast<std::int64_t>(data.size());
+  if (auto was = tree_.Open(name)) {
+    files_[*was] = std::move(data);
+    tree_.AddFile(name, size, modTime, *was);
+    return;
+  }
+  if (tree_.AddFile(name, size, modTime, files_.size())) files_.push_back(std::move(data));
 }
 
 void MemoryView::Add(std::string name, std::string_view data, Time modTime) {
@@ -240,68 +240,12 @@ void MemoryView::Add(std::string name, std::string_view data, Time modTime) {
 }
 
 Result<Bytes> MemoryView::ReadFile(std::string_view name) const {
-  if (!ValidViewName(name)) return invalidName("open", name);
-  if (auto it = files_.find(name); it != files_.end()) return it->second.data;
-  if (name == "." || dirs_.count(name)) return PathError("read", name, ErrIsDir);
-  return PathError("open", name, ErrNotExist);
+  BASE_ASSIGN_OR_RETURN(std::size_t member, tree_.Open(name));
+  return files_[member];
 }
 
-Result<FileInfo> MemoryView::Stat(std::string_view name) const {
-  if (!ValidViewName(name)) return invalidName("stat", name);
-  FileInfo info;
-  if (auto it = files_.find(name); it != files_.end()) {
-    info.name = ViewBase(name);
-    info.size = static_cast<std::int64_t>(it->second.data.size());
-    info.perm = 0444;
-    info.modTime = it->second.modTime;
-    return info;
-  }
-  if (name == ".") {
-    info.name = ".";
-  } else if (auto d = dirs_.find(name); d != dirs_.end()) {
-    info.name = ViewBase(name);
-    info.modTime = d->second;
-  } else {
-    return PathError("stat", name, ErrNotExist);
-  }
-  info.type = FileType::Dir;
-  info.perm = 0555;
-  return info;
-}
+Result<FileInfo> MemoryView::Stat(std::string_view name) const { return tree_.Stat(name); }
 
-Result<std::vector<DirEntry>> MemoryView::ReadDir(std::string_view name) const {
-  if (!ValidViewName(name)) return invalidName("open", name);
-  if (name != "." && !dirs_.count(name)) {
-    if (files_.count(name)) return PathError("readdir", name, ErrNotDir);
-    return PathError("open", name, ErrNotExist);
-  }
-  std::vector<DirEntry> out;
-  const std::string prefix = name == "." ? std::string() : std::string(name) + "/";
-  // The children of a folder are the keys that begin with its name and a slash; deeper names are skipped
-  // a subtree at a time, so deep trees list in time proportional to their children.
-  auto children = [&](const auto& map, auto&& add) {
-    for (auto it = map.lower_bound(prefix);
-         it != map.end() && it->first.compare(0, prefix.size(), prefix) == 0;) {
-      std::string_view rest = std::string_view(it->first).substr(prefix.size());
-      size_t slash = rest.find('/');
-      if (slash == std::string_view::npos) {
-        add(rest, it->second);
-        ++it;
-      } else {
-        it = map.lower_bound(prefix + std::string(rest.substr(0, slash)) + "0");  // '0' follows '/'
-      }
-    }
-  };
-  children(dirs_, [&](std::string_view base, const Time& t) {
-    out.push_back(DirEntry{std::string(base), FileInfo{std::string(base), 0, 0555, FileType::Dir, t}});
-  });
-  children(files_, [&](std::string_view base, const File& f) {
-    out.push_back(
-        DirEntry{std::string(base), FileInfo{std::string(base), static_cast<std::int64_t>(f.data.size()),
-                                             0444, FileType::Regular, f.modTime}});
-  });
-  std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
-  return out;
-}
+Result<std::vector<DirEntry>> MemoryView::ReadDir(std::string_view name) const { return tree_.ReadDir(name); }
 
 }  // namespace base

@@ -92,54 +92,25 @@ class ZipView final : public base::FileView {
   struct Member {
     size_t index;       // position among the reader's entries
     std::int64_t size;  // -1 when the archive does not say; refused when read, as one over the bound
-    base::Time modTime;
   };
 
-  ZipView(std::shared_ptr<const base::Bytes> data, std::map<std::string, Member> files,
-          std::map<std::string, base::Time> dirs)
-      : data_(std::move(data)), files_(std::move(files)), dirs_(std::move(dirs)) {}
+  ZipView(std::shared_ptr<const base::Bytes> data, std::vector<Member> members, base::MemberTree tree)
+      : data_(std::move(data)), members_(std::move(members)), tree_(std::move(tree)) {}
 
   base::Result<base::Bytes> ReadFile(std::string_view name) const override {
-    if (!base::ValidViewName(name)) return base::PathError("open", name, base::ErrInvalid);
-    auto it = files_.find(std::string(name));
-    if (it == files_.end()) {
-      if (name == "." || dirs_.count(std::string(name)))
-        return base::PathError("read", base::ViewBase(name), base::ErrIsDir);
-      return base::PathError("open", name, base::ErrNotExist);
-    }
+    BASE_ASSIGN_OR_RETURN(std::size_t at, tree_.Open(name));
+    const Member& member = members_[at];
     std::lock_guard<std::mutex> lock(mu_);
-    auto cached = cache_.find(it->second.index);
-    if (cached == cache_.end()) cached = cache_.emplace(it->second.index, extract(it->second)).first;
+    auto cached = cache_.find(member.index);
+    if (cached == cache_.end()) cached = cache_.emplace(member.index, extract(member)).first;
     if (!cached->second) return base::PathError("open", name, cached->second.error());
     return *cached->second;
   }
 
-  base::Result<base::FileInfo> Stat(std::string_view name) const override {
-    if (!base::ValidViewName(name)) return base::PathError("stat", name, base::ErrInvalid);
-    if (auto it = files_.find(std::string(name)); it != files_.end())
-      return base::FileInfo{base::ViewBase(name), std::max<std::int64_t>(it->second.size, 0), 0444,
-                            base::FileType::Regular, it->second.modTime};
-    if (name == ".") return base::FileInfo{".", 0, 0555, base::FileType::Dir, {}};
-    if (auto d = dirs_.find(std::string(name)); d != dirs_.end())
-      return base::FileInfo{base::ViewBase(name), 0, 0555, base::FileType::Dir, d->second};
-    return base::PathError("stat", name, base::ErrNotExist);
-  }
+  base::Result<base::FileInfo> Stat(std::string_view name) const override { return tree_.Stat(name); }
 
   base::Result<std::vector<base::DirEntry>> ReadDir(std::string_view name) const override {
-    if (!base::ValidViewName(name)) return base::PathError("open", name, base::ErrInvalid);
-    if (name != "." && !dirs_.count(std::string(name)))
-      return base::PathError("open", name, base::ErrNotExist);
-    std::vector<base::DirEntry> out;
-    for (const auto& [full, t] : dirs_)
-      if (base::ViewDir(full) == name)
-        out.push_back({base::ViewBase(full), {base::ViewBase(full), 0, 0555, base::FileType::Dir, t}});
-    for (const auto& [full, m] : files_)
-      if (base::ViewDir(full) == name)
-        out.push_back({base::ViewBase(full),
-                       {base::ViewBase(full), std::max<std::int64_t>(m.size, 0), 0444,
-                        base::FileType::Regular, m.modTime}});
-    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-    return out;
+    return tree_.ReadDir(name);
   }
 
  private:
@@ -189,22 +160,14 @@ class ZipView final : public base::FileView {
   }
 
   std::shared_ptr<const base::Bytes> data_;
-  std::map<std::string, Member> files_;
-  std::map<std::string, base::Time> dirs_;
+  std::vector<Member> members_;  // by the tree's member number
+  base::MemberTree tree_;
   mutable std::mutex mu_;
   mutable std::map<size_t, base::Result<base::Bytes>> cache_;
   // Over data_, just past the header of entry next_ - 1; none until a member is read or after a failure.
   mutable ArchivePtr reader_;
   mutable size_t next_ = 0;
 };
-
-void addDirs(std::map<std::string, base::Time>& dirs, const std::map<std::string, ZipView::Member>& files,
-             const std::string& name, base::Time t) {
-  for (std::string d = name; d != "."; d = base::ViewDir(d)) {
-    if (files.count(d)) return;
-    dirs.emplace(d, t);
-  }
-}
 
 bool isZipSignature(const base::Bytes& d) {
   return d.size() >= 4 && d[0] == 0x50 && d[1] == 0x4B &&
@@ -229,8 +192,8 @@ base::Result<base::ViewPtr> openZip(base::Bytes bytes) {
 base::Result<base::ViewPtr> openZip(std::shared_ptr<const base::Bytes> data) {
   utf8Names names;
   BASE_ASSIGN_OR_RETURN(ArchivePtr a, openReader(*data));
-  std::map<std::string, ZipView::Member> files;
-  std::map<std::string, base::Time> dirs;
+  std::vector<ZipView::Member> members;
+  base::MemberTree tree;
   struct archive_entry* entry = nullptr;
   for (size_t index = 0;; ++index) {
     int rc = archive_read_next_header(a.get(), &entry);
@@ -244,17 +207,14 @@ base::Result<base::ViewPtr> openZip(std::shared_ptr<const base::Bytes> data) {
     if (!name) continue;
     base::Time t{std::chrono::seconds(archive_entry_mtime(entry))};
     if (archive_entry_filetype(entry) == AE_IFDIR) {
-      if (!files.count(*name)) addDirs(dirs, files, *name, t);
+      tree.AddDir(*name, t);
       continue;
     }
     std::int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
-    if (dirs.count(*name)) continue;
-    std::string parent = base::ViewDir(*name);
-    if (parent != "." && files.count(parent)) continue;
-    addDirs(dirs, files, parent, t);
-    files[*name] = ZipView::Member{index, size, t};
+    if (tree.AddFile(*name, std::max<std::int64_t>(size, 0), t, members.size()))
+      members.push_back(ZipView::Member{index, size});
   }
-  return base::ViewPtr(std::make_shared<ZipView>(std::move(data), std::move(files), std::move(dirs)));
+  return base::ViewPtr(std::make_shared<ZipView>(std::move(data), std::move(members), std::move(tree)));
 }
 
 base::Result<base::ViewPtr> openArchive(base::Bytes bytes) {

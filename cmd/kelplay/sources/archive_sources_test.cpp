@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdlib>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "cmd/kelplay/sources/work_sources.h"
@@ -312,6 +313,81 @@ TEST(ArchiveSources, PlainFileSourceFailsWithTheArchiveError) {
   auto files = openGameFiles(dir.Path("notes.txt"));
   ASSERT_FALSE(files.has_value());
   EXPECT_TRUE(base::Is(files.error(), errNotArchive));
+}
+
+// The views held in memory find, list and fail alike: one tree, made in member order, in each.
+TEST(MemberViews, AnswerAlike) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"GAME/RPG.EXE", "MZ"},
+      {"GAME/DATA/MAP.DAT", "map"},
+      {"NOTE", "a file"},
+      {"NOTE/X.TXT", "left out: its folder's name is a file's"},
+  };
+  auto mem = std::make_shared<base::MemoryView>();
+  std::vector<ZipMember> zipMembers;
+  base::Bytes lzhData;
+  for (const auto& [name, data] : files) {
+    mem->Add(name, data);
+    zipMembers.push_back({name, bytesOf(data)});
+    base::Bytes m = testkit::LzhMemberBytes(testkit::StoredMember(name, base::AsBytes(data), 2));
+    lzhData.insert(lzhData.end(), m.begin(), m.end());
+  }
+  lzhData.push_back(0);
+  auto zip = openZip(MakeZip(zipMembers));
+  ASSERT_TRUE(zip.has_value()) << zip.error().Message();
+  auto lzh = lzh::Open(std::move(lzhData));
+  ASSERT_TRUE(lzh.has_value()) << lzh.error().Message();
+  const std::pair<const char*, base::ViewPtr> views[] = {
+      {"memory", mem}, {"zip", *zip}, {"lzh", (*lzh)->FS()}};
+
+  auto stat = [](const base::FileView& v, std::string_view name) {
+    auto r = v.Stat(name);
+    if (!r) return "error: " + r.error().Message();
+    return fmt::format("{} {} {:o}{}", r->name, r->size, r->perm, r->IsDir() ? " dir" : "");
+  };
+  auto list = [](const base::FileView& v, std::string_view name) {
+    auto r = v.ReadDir(name);
+    if (!r) return "error: " + r.error().Message();
+    std::string out;
+    for (const auto& e : *r) out += e.name + (e.IsDir() ? "/ " : " ");
+    return out;
+  };
+  struct Case {
+    const char* op;
+    std::string name;
+    std::string want;
+  } cases[] = {
+      {"read", "GAME/RPG.EXE", "MZ"},
+      {"read", "GAME/DATA", "error: read DATA: is a directory"},
+      {"read", ".", "error: read .: is a directory"},
+      {"read", "NOTE/X.TXT", "error: open NOTE/X.TXT: file does not exist"},
+      {"stat", "GAME/RPG.EXE", "RPG.EXE 2 444"},
+      {"stat", "GAME/DATA", "DATA 0 555 dir"},
+      {"stat", ".", ". 0 555 dir"},
+      {"stat", "GAME/NONE", "error: open GAME/NONE: file does not exist"},
+      {"stat", "GAME/RPG.EXE/X", "error: open GAME/RPG.EXE/X: file does not exist"},
+      {"list", ".", "GAME/ NOTE "},
+      {"list", "GAME", "DATA/ RPG.EXE "},
+      {"list", "GAME/RPG.EXE", "error: readdir GAME/RPG.EXE: not a directory"},
+      {"list", "NONE", "error: open NONE: file does not exist"},
+  };
+  const char* invalid[] = {"", "/GAME", "GAME/", "GAME//DATA", "GAME/../GAME", "GAME\\RPG.EXE"};
+  for (const auto& [kind, v] : views) {
+    SCOPED_TRACE(kind);
+    for (const auto& c : cases) {
+      const std::string op = c.op;
+      const std::string got = op == "read"   ? read(*v, c.name)
+                              : op == "stat" ? stat(*v, c.name)
+                                             : list(*v, c.name);
+      EXPECT_EQ(got, c.want) << c.op << " " << c.name;
+    }
+    for (const char* name : invalid) {
+      const std::string want = fmt::format("error: open {}: invalid argument", name);
+      EXPECT_EQ(read(*v, name), want);
+      EXPECT_EQ(stat(*v, name), want);
+      EXPECT_EQ(list(*v, name), want);
+    }
+  }
 }
 
 }  // namespace
