@@ -26,6 +26,18 @@ bool IsSpace(char32_t r) {
   }
 }
 
+std::string TrimBlanks(std::string_view s) {
+  constexpr std::string_view ideographicSpace = "\u3000";
+  for (;;) {
+    if (s.ends_with(' '))
+      s.remove_suffix(1);
+    else if (s.ends_with(ideographicSpace))
+      s.remove_suffix(ideographicSpace.size());
+    else
+      return std::string(s);
+  }
+}
+
 std::string_view TrimSpace(std::string_view s) {
   size_t begin = 0, end = 0;
   bool found = false;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "internal/base/fold.h"
@@ -67,6 +69,42 @@ TEST(Strings, TrimSpaceTakesUnicodeSpaces) {
   EXPECT_EQ(TrimSpace("x\u200b"), "x\u200b");  // a zero-width space is no white space
   EXPECT_EQ(TrimSpace("\u0085\u1680\u2028\u2029\u202f\u205fz\v\f\r"), "z");
   EXPECT_EQ(TrimSpace("\xff "), "\xff");  // an invalid byte is no space
+}
+
+TEST(Strings, TrimBlanksTakesOnlyTrailingBlanksAndIdeographicSpaces) {
+  struct {
+    std::string in, want;
+  } cases[] = {
+      {"\u30a2\u30eb\u30b9  \u3000 \u3000", "\u30a2\u30eb\u30b9"},
+      {"  a b  ", "  a b"},
+      {"\u3000a\u3000", "\u3000a"},
+      {"a\t", "a\t"},              // only the blank of ASCII
+      {"a\xe3\x80", "a\xe3\x80"},  // a cut U+3000 is no space
+      {"\u3000 ", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TrimBlanks(c.in), c.want) << Quote(c.in);
+}
+
+TEST(Strings, WrapGreedyBreaksBeforeTheCharacterThatWouldPassItsLinesLimit) {
+  // Full-width characters measure 2, others 1.
+  auto width = [](char32_t c) { return c >= 0x3000 ? 2 : 1; };
+  struct {
+    std::string name, text;
+    std::vector<int> limits;  // the last one holds for every later line
+    std::vector<std::string> want;
+  } cases[] = {
+      {"exactly full", "abcd", {4}, {"abcd"}},
+      {"one past", "abcde", {4}, {"abcd", "e"}},
+      {"a wide character moves whole", "abc\u3042d", {4}, {"abc", "\u3042d"}},
+      {"each line its own limit", "abcdefgh", {2, 3, 1}, {"ab", "cde", "f", "g", "h"}},
+      {"too wide alone: an empty line first", "\u3042", {1}, {"", "\u3042"}},
+      {"empty text is one empty line", "", {4}, {""}},
+  };
+  for (const auto& c : cases) {
+    auto limit = [&](std::size_t line) { return c.limits[std::min(line, c.limits.size() - 1)]; };
+    EXPECT_EQ(WrapGreedy(c.text, width, limit), c.want) << c.name;
+  }
 }
 
 TEST(Strings, HexBytesAreUpperCasePairs) {

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "internal/base/utf8.h"
+#include "internal/base/strings.h"
 #include "internal/classic/logic_task.h"
 
 namespace classic {
@@ -15,33 +15,10 @@ constexpr const char* noEffect = "特別な効果はないが、持っている�
 
 }  // namespace
 
-std::string trimName(std::string name) {
-  for (;;) {
-    if (name.ends_with(' '))
-      name.pop_back();
-    else if (name.ends_with("\u3000"))
-      name.resize(name.size() - 3);
-    else
-      return name;
-  }
-}
+std::string trimName(std::string name) { return base::TrimBlanks(name); }
 
 std::vector<std::string> wrapColumns(std::string_view text, int columns) {
-  std::vector<std::string> rows;
-  std::string row;
-  int used = 0;
-  base::ForEachRune(text, [&](char32_t r, size_t at, size_t size) {
-    int width = runeColumns(r);
-    if (used + width > columns) {
-      rows.push_back(std::move(row));
-      row.clear();
-      used = 0;
-    }
-    row.append(text.substr(at, size));
-    used += width;
-  });
-  rows.push_back(std::move(row));
-  return rows;
+  return base::WrapGreedy(text, runeColumns, [columns](size_t) { return columns; });
 }
 
 std::vector<std::string> logicTask::itemEffect(int id) const {
@@ -69,7 +46,7 @@ std::vector<std::string> logicTask::itemEffect(int id) const {
     case freeingKind:
       return {"味方1人の麻痺を治す"};
     case spellKind:
-      return {fmt::format("魔法「{}」。{}", trimName(spell(v).Name), spellEffect(v))};
+      return {fmt::format("魔法「{}」。{}", base::TrimBlanks(spell(v).Name), spellEffect(v))};
     default:
       return {noEffect};
   }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "cmd/kelplay/play/play_session.h"
-#include "internal/base/utf8.h"
+#include "internal/base/strings.h"
 #include "internal/kelmo/items.h"
 
 namespace kelplay {
@@ -25,23 +25,10 @@ std::vector<std::string> wrapAll(const std::vector<std::string>& engineLines,
 
 std::vector<std::string> wrapDots(std::string_view text, const std::vector<int>& widths) {
   if (widths.empty()) return {std::string(text)};
-  std::vector<std::string> lines;
-  std::string current;
-  int used = 0;
-  base::ForEachRune(text, [&](char32_t c, size_t at, size_t size) {
-    // The font's width depends only on the character, so the session's font need not exist to measure.
-    const int w = fontGlyphOffset(c).width;
-    const int limit = widths[std::min(lines.size(), widths.size() - 1)];
-    if (used + w > limit) {
-      lines.push_back(std::move(current));
-      current.clear();
-      used = 0;
-    }
-    current.append(text.substr(at, size));
-    used += w;
-  });
-  lines.push_back(std::move(current));
-  return lines;
+  // The font's width depends only on the character, so the session's font need not exist to measure.
+  return base::WrapGreedy(
+      text, [](char32_t c) { return fontGlyphOffset(c).width; },
+      [&](size_t line) { return widths[std::min(line, widths.size() - 1)]; });
 }
 
 const itemEffects& playSession::effectsRead() const {

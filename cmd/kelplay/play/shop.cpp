@@ -6,6 +6,7 @@
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/play/shop_screen.h"
 #include "cmd/kelplay/shell/shell_game.h"
+#include "internal/base/strings.h"
 #include "internal/kelmo/scenario.h"
 
 namespace kelplay {
@@ -13,8 +14,6 @@ namespace kelplay {
 using namespace controls;
 
 namespace {
-
-constexpr std::string_view ideographicSpace = "\u3000";
 
 // Hands the frame back to the script, which goes on in this same frame.
 void closeShop(game& g) {
@@ -26,7 +25,7 @@ void closeShop(game& g) {
 base::Result<shopCompare> openCompare(const playSession& s) {
   BASE_ASSIGN_OR_RETURN(std::vector<kelmo::Fighter> party, s.scenario->LoadParty(*s.data));
   shopCompare c;
-  for (const kelmo::Fighter& f : party) c.names.push_back(trimBlanks(f.Name));
+  for (const kelmo::Fighter& f : party) c.names.push_back(base::TrimBlanks(f.Name));
   const kelmo::MenuWords words = kelmo::LoadMenuWords(s.data.get());
   for (size_t i = 0; i < c.stats.size() && i < words.Stats.size(); i++) c.stats[i] = words.Stats[i];
   return c;
@@ -34,17 +33,7 @@ base::Result<shopCompare> openCompare(const playSession& s) {
 
 }  // namespace
 
-std::string trimBlanks(std::string_view text) {
-  for (;;) {
-    if (text.ends_with(' ')) {
-      text.remove_suffix(1);
-    } else if (text.ends_with(ideographicSpace)) {
-      text.remove_suffix(ideographicSpace.size());
-    } else {
-      return std::string(text);
-    }
-  }
-}
+std::string trimBlanks(std::string_view text) { return base::TrimBlanks(text); }
 
 std::uint32_t salePrice(std::uint32_t price) { return std::max<std::uint32_t>(price / 2, 1); }
 
