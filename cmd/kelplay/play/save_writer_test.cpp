@@ -1,6 +1,11 @@
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +14,15 @@
 
 namespace kelplay {
 namespace {
+
+// Whether a thread of this process is blocked (state S in its stat line).
+bool threadSleeps(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S';
+}
 
 TEST(SaveWriter, LeavingTheWorkWaitsForAHeldSave) {
   testkit::TempDir dir;
@@ -20,14 +34,13 @@ TEST(SaveWriter, LeavingTheWorkWaitsForAHeldSave) {
   ASSERT_TRUE(r.step(controls::Confirm).ok());
   ASSERT_EQ(r.g.play->field.page, fieldSaving);
 
-  std::atomic<bool> released = false;
-  std::atomic<bool> returned = false;
+  std::atomic<bool> released = false, returned = false;
+  const pid_t leaver = static_cast<pid_t>(::syscall(SYS_gettid));
   std::thread releaser([&] {
     held.waitBegun();
-    // A release that does not wait shows itself by returning while the write is held: look for that
-    // a while before letting the write go.
+    // The write goes on once the leaving thread waits for it (or has returned without waiting).
     constexpr auto pollInterval = std::chrono::milliseconds(2);
-    for (int poll = 0; poll < 25 && !returned; poll++) std::this_thread::sleep_for(pollInterval);
+    while (!returned && !threadSleeps(leaver)) std::this_thread::sleep_for(pollInterval);
     released = true;
     held.release();
   });
