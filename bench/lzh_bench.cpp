@@ -572,6 +572,43 @@ void BM_ArchiveRead(benchmark::State& state) {
   state.SetLabel(m.id);
 }
 
+// The committed reference archives that hold this method's members, each opened afresh and every one of
+// those members read, as the player reads a work's small files: BM_ReferenceInflate's members.
+void BM_ReferenceArchiveRead(benchmark::State& state) {
+  const method& m = methods[state.range(0)];
+  std::vector<base::Bytes> files;
+  std::vector<std::filesystem::path> paths;
+  for (const auto& e : std::filesystem::directory_iterator(KELPLAY_LZH_TESTDATA))
+    if (e.path().extension() == ".lzh") paths.push_back(e.path());
+  std::sort(paths.begin(), paths.end());
+  std::int64_t bytes = 0;
+  for (const auto& f : paths) {
+    base::Bytes data = testkit::ReadFile(f.string());
+    auto a = lzh::Open(data);
+    if (!a) std::abort();
+    std::int64_t here = 0;
+    for (const lzh::Entry& e : (*a)->Entries())
+      if (e.Method == m.id) {
+        if (!(*a)->read(e)) std::abort();
+        here += e.Size;
+      }
+    if (here == 0) continue;
+    bytes += here;
+    files.push_back(std::move(data));
+  }
+  for (auto _ : state)
+    for (const base::Bytes& file : files) {
+      auto a = lzh::Open(file);
+      for (const lzh::Entry& e : (*a)->Entries())
+        if (e.Method == m.id) {
+          auto out = (*a)->read(e);
+          benchmark::DoNotOptimize(out);
+        }
+    }
+  state.SetBytesProcessed(state.iterations() * bytes);
+  state.SetLabel(fmt::format("{} {} archives, {} KiB", m.id, files.size(), bytes / 1024));
+}
+
 BENCHMARK(BM_Decode)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lhasa)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Inflate)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
@@ -580,5 +617,6 @@ BENCHMARK(BM_ReferenceLhasa)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReferenceInflate)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InflateRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArchiveRead)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceArchiveRead)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

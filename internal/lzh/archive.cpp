@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <optional>
+#include <string>
 #include <unordered_set>
 
 #include "internal/base/sjis.h"
@@ -71,6 +74,59 @@ bool validMethod(base::ByteView id) {
          (lowerLetter(id[3]) || (id[3] >= '0' && id[3] <= '9')) && id[4] == '-';
 }
 
+namespace {
+
+// Seconds since 1970 of a proleptic Gregorian date and time taken as UTC; fields past their range roll
+// over as mktime rolls them.
+std::int64_t civilSeconds(int year, int month, int day, int hour, int minute, int second) {
+  const int y = year - (month <= 2);
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = y - era * 400;
+  const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const std::int64_t days = std::int64_t{era} * 146097 + doe - 719468;
+  return days * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+#ifndef _WIN32
+// mktime reads the zone again on every call, and looks at the zone's file when TZ is not set. Away from
+// a change of the zone's offset a local time has exactly one instant, so the offset mktime last found
+// answers it while TZ stays as it was: taken where the instant it gives shows the same local time and
+// the offset holds for two hours either side, else mktime decides.
+struct lastZone {
+  long offset = 0;
+  bool tzSet = false;
+  std::string tz;
+};
+thread_local std::optional<lastZone> last;
+
+bool sameTZ(const lastZone& z) {
+  const char* tz = std::getenv("TZ");
+  return tz == nullptr ? !z.tzSet : z.tzSet && z.tz == tz;
+}
+
+std::optional<std::time_t> nearLastOffset(std::int64_t local) {
+  if (!last || !sameTZ(*last)) return std::nullopt;
+  const long offset = last->offset;
+  const auto t = static_cast<std::time_t>(local - offset);
+  auto offsetAt = [](std::time_t at, std::tm& tm) { return localtime_r(&at, &tm) ? tm.tm_gmtoff : -1L; };
+  std::tm tm{}, before{}, after{};
+  const long here = offsetAt(t, tm);
+  if (here != offset ||
+      civilSeconds(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec) != local ||
+      offsetAt(t - 7200, before) != here || offsetAt(t + 7200, after) != here)
+    return std::nullopt;
+  return t;
+}
+
+void rememberOffset(std::int64_t local, std::time_t t) {
+  const char* tz = std::getenv("TZ");
+  last = lastZone{static_cast<long>(local - static_cast<std::int64_t>(t)), tz != nullptr, tz ? tz : ""};
+}
+#endif
+
+}  // namespace
+
 base::Time dosTime(std::uint16_t date, std::uint16_t time) {
   int month = (date >> 5) & 0x0F, day = date & 0x1F;
   if (month < 1 || month > 12 || day == 0) return {};
@@ -82,8 +138,15 @@ base::Time dosTime(std::uint16_t date, std::uint16_t time) {
   tm.tm_min = (time >> 5) & 0x3F;
   tm.tm_sec = 2 * (time & 0x1F);
   tm.tm_isdst = -1;
+#ifndef _WIN32
+  const std::int64_t local = civilSeconds(tm.tm_year + 1900, month, day, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  if (auto t = nearLastOffset(local)) return base::Time(std::chrono::seconds(*t));
+#endif
   std::time_t t = std::mktime(&tm);
   if (t == static_cast<std::time_t>(-1)) return {};
+#ifndef _WIN32
+  rememberOffset(local, t);
+#endif
   return base::Time(std::chrono::seconds(t));
 }
 
@@ -414,22 +477,24 @@ bool Archive::reserve(std::int64_t size) const {
 
 base::Result<std::shared_ptr<const Decoded>> Archive::read(const Entry& e) const {
   Entry::decoded& st = *e.state;
-  std::call_once(st.once, [&] {
-    // Reserved from the declared size, before the decoder allocates it; a failure gives it back.
-    const std::int64_t size = e.Dir ? 0 : std::clamp<std::int64_t>(e.Size, 0, base::MaxMemberSize);
-    if (!reserve(size)) {
-      st.err = base::WithDetail(
-          ErrCorrupt, fmt::format("{} would take the decoded members past {} bytes", e.Name, MaxHeldBytes));
-      return;
+  // A mutex, not std::call_once: that wakes waiters through the kernel after every first call.
+  if (!st.done.load(std::memory_order_acquire)) {
+    std::lock_guard<std::mutex> lock(st.mu);
+    if (!st.done.load(std::memory_order_relaxed)) {
+      // Reserved from the declared size, before the decoder allocates it; a failure gives it back.
+      const std::int64_t size = e.Dir ? 0 : std::clamp<std::int64_t>(e.Size, 0, base::MaxMemberSize);
+      if (!reserve(size)) {
+        st.err = base::WithDetail(
+            ErrCorrupt, fmt::format("{} would take the decoded members past {} bytes", e.Name, MaxHeldBytes));
+      } else if (auto out = decode(e)) {
+        st.data = std::make_shared<const Decoded>(std::move(*out));
+      } else {
+        held -= size;
+        st.err = out.error();
+      }
+      st.done.store(true, std::memory_order_release);
     }
-    auto out = decode(e);
-    if (out) {
-      st.data = std::make_shared<const Decoded>(std::move(*out));
-    } else {
-      held -= size;
-      st.err = out.error();
-    }
-  });
+  }
   if (!st.err.ok()) return st.err;
   return st.data;
 }

@@ -352,6 +352,37 @@ TEST_F(LzhTest, FoldersAndKinds) {
   EXPECT_FALSE(e[3].Dir);
 }
 
+// DOS times are local: every one, in a zone with summer time, is the instant mktime gives it, also in
+// the hours that a change of the offset skips or repeats, and after TZ itself changes.
+TEST_F(LzhTest, DosTimesAreTheInstantsMktimeGives) {
+  auto viaMktime = [](int year, int month, int day, int hour, int minute) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_isdst = -1;
+    return base::Time(std::chrono::seconds(std::mktime(&tm)));
+  };
+  struct day {
+    int year, month, day;
+  };
+  const day days[] = {{2021, 3, 14}, {2021, 6, 1}, {2021, 11, 7}, {1995, 4, 2}, {1995, 10, 29}};
+  for (const char* zone : {"EST5EDT,M3.2.0,M11.1.0", "UTC", "JST-9", "CET-1CEST,M3.5.0,M10.5.0/3"}) {
+    setenv("TZ", zone, 1);
+    for (const day& d : days) {
+      for (int minutes = 0; minutes < 24 * 60; minutes += 10) {
+        const int hour = minutes / 60, minute = minutes % 60;
+        const auto date = static_cast<std::uint16_t>((d.year - 1980) << 9 | d.month << 5 | d.day);
+        const auto time = static_cast<std::uint16_t>(hour << 11 | minute << 5);
+        ASSERT_EQ(dosTime(date, time), viaMktime(d.year, d.month, d.day, hour, minute))
+            << zone << " " << d.year << "-" << d.month << "-" << d.day << " " << hour << ":" << minute;
+      }
+    }
+  }
+}
+
 TEST_F(LzhTest, Times) {
   auto withExt = [](std::uint8_t kind, base::Bytes body) {
     LzhMember m = StoredMember("T", base::AsBytes("t"), 2);

@@ -15,18 +15,25 @@ std::uint16_t bitwiseCRC(base::ByteView data, std::uint16_t crc) {
   return crc;
 }
 
-// Every length around the eight-byte steps, from every start within a step, and split anywhere: the
-// folded steps and the byte-wise tail must agree with the plain bitwise definition.
-TEST(CRC16, EightByteStepsAgreeWithTheBitwiseCRC) {
+// Every length around the eight-byte steps and the 16- and 64-byte folds, from every start within a
+// fold, and split anywhere: both ways of computing it must agree with the plain bitwise definition.
+TEST(CRC16, EveryStepAgreesWithTheBitwiseCRC) {
   std::mt19937 rng(7);
-  base::Bytes data(80);
+  base::Bytes data(400);
   for (auto& b : data) b = static_cast<std::uint8_t>(rng());
-  for (size_t start = 0; start < 8; ++start) {
-    for (size_t n = 0; start + n <= data.size(); ++n) {
-      base::ByteView v(data.data() + start, n);
-      ASSERT_EQ(crc16(v, 0x1D0F), bitwiseCRC(v, 0x1D0F)) << "start " << start << " length " << n;
-      size_t cut = n / 3;
-      ASSERT_EQ(crc16(v.subspan(cut), crc16(v.first(cut))), bitwiseCRC(v, 0)) << "cut at " << cut;
+  struct way {
+    const char* name;
+    std::uint16_t (*crc)(base::ByteView, std::uint16_t);
+  };
+  for (const way& w : {way{"crc16", crc16}, way{"crc16Sliced", crc16Sliced}}) {
+    for (size_t start = 0; start < 16; ++start) {
+      for (size_t n = 0; start + n <= data.size(); ++n) {
+        base::ByteView v(data.data() + start, n);
+        ASSERT_EQ(w.crc(v, 0x1D0F), bitwiseCRC(v, 0x1D0F)) << w.name << " start " << start << " length " << n;
+        size_t cut = n / 3;
+        ASSERT_EQ(w.crc(v.subspan(cut), w.crc(v.first(cut), 0)), bitwiseCRC(v, 0))
+            << w.name << " start " << start << " length " << n << " cut at " << cut;
+      }
     }
   }
 }

@@ -15,6 +15,8 @@
 namespace lzh {
 
 std::uint16_t crc16(base::ByteView data, std::uint16_t crc = 0);
+// The same from tables alone, as crc16 computes it where the processor cannot multiply without carries.
+std::uint16_t crc16Sliced(base::ByteView data, std::uint16_t crc = 0);
 
 // "-l?x-": a lower-case letter, then a digit or a lower-case letter.
 bool validMethod(base::ByteView id);

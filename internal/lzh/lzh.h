@@ -72,7 +72,8 @@ class Entry {
   friend class Archive;
 
   struct decoded {
-    std::once_flag once;
+    std::mutex mu;
+    std::atomic<bool> done{false};
     std::shared_ptr<const Decoded> data;
     base::Error err;
   };

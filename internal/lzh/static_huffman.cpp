@@ -22,48 +22,93 @@ int huffman::decodeLong(bitReader& r, std::uint32_t bits) const {
   return -1;
 }
 
-base::Result<huffman> newHuffman(std::span<const std::uint8_t> lengths) {
-  huffman h;
-  for (auto len : lengths) {
-    if (len > maxBits) return errTooLong;
-    if (len > 0) ++h.count[len];
+namespace {
+
+// Code lengths as a table's reader finds them: how many of each, and the symbols that have one in
+// increasing order, so that building the code never walks the symbols without one.
+struct codeLengths {
+  std::array<int, maxBits + 1> count{};
+  int used = 0;
+  bool tooLong = false;
+  std::array<std::uint16_t, codeCount> symbols;  // the first `used`
+  std::array<std::uint8_t, codeCount> of;        // valid at those symbols
+
+  void add(int symbol, unsigned len) {
+    if (len > maxBits) {
+      tooLong = true;
+      return;
+    }
+    symbols[static_cast<size_t>(used++)] = static_cast<std::uint16_t>(symbol);
+    of[static_cast<size_t>(symbol)] = static_cast<std::uint8_t>(len);
+    ++count[len];
   }
+};
+
+// Entries of one code fill run entries from at; runs are powers of two and start at multiples of
+// themselves, so runs of four or more are filled in whole words.
+void fillRun(std::uint16_t* at, size_t run, std::uint16_t entry) {
+  if (run < 4) {
+    at[0] = entry;
+    if (run == 2) at[1] = entry;
+    return;
+  }
+  const std::uint64_t word = std::uint64_t{entry} * 0x0001000100010001ULL;
+  for (size_t k = 0; k < run; k += 4) std::memcpy(at + k, &word, 8);
+}
+
+base::Status build(huffman& h, const codeLengths& c) {
+  if (c.tooLong) return errTooLong;
+  h.single = false;
+  h.count = c.count;
   int left = 1;
-  for (int len = 1; len <= maxBits; ++len) {
+  unsigned longest = 0;
+  for (unsigned len = 1; len <= maxBits; ++len) {
     left = 2 * left - h.count[len];
     if (left < 0) return errOverSubscribed;
+    if (h.count[len] > 0) longest = len;
   }
   std::array<int, maxBits + 2> offsets{};
   for (int len = 1; len <= maxBits; ++len) offsets[len + 1] = offsets[len] + h.count[len];
-  h.symbols.resize(static_cast<size_t>(offsets[maxBits + 1]));
-  for (size_t s = 0; s < lengths.size(); ++s)
-    if (lengths[s] > 0) h.symbols[static_cast<size_t>(offsets[lengths[s]]++)] = static_cast<std::uint16_t>(s);
+  for (int i = 0; i < c.used; ++i) {
+    const std::uint16_t s = c.symbols[static_cast<size_t>(i)];
+    h.symbols[static_cast<size_t>(offsets[c.of[s]]++)] = s;
+  }
 
   // Canonical codes: number upwards from 0, shorter first; fill the look-up for the short ones.
-  unsigned longest = 0;
-  for (unsigned len = 1; len <= maxBits; ++len)
-    if (h.count[len] > 0) longest = len;
   h.tableBits = std::min(longest, huffman::lookupBits);
-  h.lookup.assign(size_t{1} << h.tableBits, 0);
+  std::uint16_t* table = h.lookup.data();
   std::uint32_t code = 0;
-  size_t index = 0;
-  for (unsigned len = 1; len <= maxBits; ++len) {
-    for (int k = 0; k < h.count[len]; ++k, ++code, ++index) {
-      if (len > h.tableBits) continue;
-      unsigned spread = h.tableBits - len;
-      std::uint32_t entry = static_cast<std::uint32_t>(h.symbols[index]) << 5 | len;
-      std::fill_n(h.lookup.begin() + (code << spread), size_t{1} << spread, entry);
-    }
-    code <<= 1;
+  size_t index = 0, filled = 0;
+  for (unsigned len = 1; len <= h.tableBits; ++len, code <<= 1) {
+    const unsigned spread = h.tableBits - len;
+    for (int k = 0; k < h.count[len]; ++k, ++code, ++index)
+      fillRun(table + (code << spread), size_t{1} << spread,
+              static_cast<std::uint16_t>(h.symbols[index] << 5 | len));
+    filled = static_cast<size_t>(code) << spread;
   }
-  return h;
+  // The rest goes to the long search (or fails there).
+  std::fill(table + filled, table + (size_t{1} << h.tableBits), std::uint16_t{0});
+  return base::Ok();
 }
 
-base::Result<huffman> lengthTable(bitReader& r, int symbols, unsigned countBits, int special) {
+}  // namespace
+
+base::Status buildHuffman(huffman& h, std::span<const std::uint8_t> lengths) {
+  if (lengths.size() > codeCount) return errTooMany;
+  codeLengths c;
+  for (size_t s = 0; s < lengths.size(); ++s)
+    if (lengths[s] > 0) c.add(static_cast<int>(s), lengths[s]);
+  return build(h, c);
+}
+
+base::Status readLengthTable(bitReader& r, int symbols, unsigned countBits, int special, huffman& h) {
   int n = static_cast<int>(r.read(countBits));
-  if (n == 0) return huffman::Single(static_cast<int>(r.read(countBits)));
+  if (n == 0) {
+    h.setSingle(static_cast<int>(r.read(countBits)));
+    return base::Ok();
+  }
   if (n > symbols) return errTooMany;
-  std::vector<std::uint8_t> lengths(static_cast<size_t>(symbols), 0);
+  codeLengths lengths;
   int i = 0;
   while (i < n) {
     std::uint32_t c = r.peek(3);
@@ -77,17 +122,21 @@ base::Result<huffman> lengthTable(bitReader& r, int symbols, unsigned countBits,
     } else {
       r.skip(3);
     }
-    lengths[static_cast<size_t>(i++)] = static_cast<std::uint8_t>(c);
+    if (c > 0) lengths.add(i, c);
+    ++i;
     if (i == special) i = std::min(i + static_cast<int>(r.read(2)), symbols);
   }
-  return newHuffman(lengths);
+  return build(h, lengths);
 }
 
-base::Result<huffman> codeLengthTable(bitReader& r, const huffman& pre) {
+base::Status readCodeLengthTable(bitReader& r, const huffman& pre, huffman& h) {
   int n = static_cast<int>(r.read(codeBits));
-  if (n == 0) return huffman::Single(static_cast<int>(r.read(codeBits)));
+  if (n == 0) {
+    h.setSingle(static_cast<int>(r.read(codeBits)));
+    return base::Ok();
+  }
   if (n > codeCount) return errTooMany;
-  std::vector<std::uint8_t> lengths(codeCount, 0);
+  codeLengths lengths;
   int i = 0;
   while (i < n) {
     int s = pre.decode(r);
@@ -96,11 +145,34 @@ base::Result<huffman> codeLengthTable(bitReader& r, const huffman& pre) {
       i += s == 0 ? 1 : s == 1 ? static_cast<int>(r.read(4)) + 3 : static_cast<int>(r.read(9)) + 20;
       if (i > codeCount) return errTooMany;
     } else {
-      // A one-symbol pre-code can give up to 31, so this may exceed 16; newHuffman refuses it.
-      lengths[static_cast<size_t>(i++)] = static_cast<std::uint8_t>(s - 2);
+      // A one-symbol pre-code can give up to 31, so this may exceed 16; build refuses it.
+      lengths.add(i++, static_cast<unsigned>(s - 2));
     }
   }
-  return newHuffman(lengths);
+  return build(h, lengths);
+}
+
+namespace {
+
+template <class Build>
+base::Result<huffman> built(Build build) {
+  huffman h;
+  if (base::Status st = build(h); !st.ok()) return st.error();
+  return h;
+}
+
+}  // namespace
+
+base::Result<huffman> newHuffman(std::span<const std::uint8_t> lengths) {
+  return built([&](huffman& h) { return buildHuffman(h, lengths); });
+}
+
+base::Result<huffman> lengthTable(bitReader& r, int symbols, unsigned countBits, int special) {
+  return built([&](huffman& h) { return readLengthTable(r, symbols, countBits, special, h); });
+}
+
+base::Result<huffman> codeLengthTable(bitReader& r, const huffman& pre) {
+  return built([&](huffman& h) { return readCodeLengthTable(r, pre, h); });
 }
 
 window::window(std::int64_t size) : limit(size) {
@@ -135,8 +207,8 @@ std::uint32_t window::fastSymbols(bitReader& reader, const huffman& codes, const
   bitReader r = reader;
   std::int64_t at = n;
   std::uint8_t* p = out.data();
-  const std::uint32_t* codeTable = codes.lookup.data();
-  const std::uint32_t* distanceTable = distances.lookup.data();
+  const std::uint16_t* codeTable = codes.lookup.data();
+  const std::uint16_t* distanceTable = distances.lookup.data();
   const unsigned codeBits = codes.tableBits, distanceBits = distances.tableBits;
   auto peek = [&r](unsigned bits) {
     return static_cast<std::uint32_t>((r.acc >> (r.have - bits)) & ((std::uint64_t{1} << bits) - 1));
@@ -149,7 +221,7 @@ std::uint32_t window::fastSymbols(bitReader& reader, const huffman& codes, const
   };
   // Where the last whole symbol ended.
   bitReader start = r;
-  while (left > 0 && at <= end) {
+  while (left > 0 && at < end) {
     if (r.have < 32) {
       if (r.pos + 8 > r.data.size()) break;
       r.load8();
@@ -189,6 +261,7 @@ std::uint32_t window::fastSymbols(bitReader& reader, const huffman& codes, const
     }
     if (distance >= windowSize || distance >= static_cast<std::uint64_t>(at)) break;
     const std::int64_t len = s - 253;
+    if (at + len > end) break;
     std::uint8_t* to = p + at;
     const std::uint8_t* from = to - distance - 1;
     // Whole words where the source stays behind the bytes being written; quickRoom takes the overshoot.
@@ -216,20 +289,20 @@ base::Result<Decoded> decodeNew(base::ByteView packed, std::int64_t size, int di
   window out(size);
   bitReader r(packed);
   const std::uint64_t windowSize = std::uint64_t{1} << dicBits;
-  huffman codes, distances;
+  huffman pre, codes, distances;
   std::uint32_t left = 0;
   while (out.produced() < size) {
     if (left == 0) {
       left = r.read(16);
       if (left == 0) return errEmptyBlock;
-      auto pre = lengthTable(r, lengthSet, lengthBit, 3);
-      if (!pre) return base::Wrap(pre.error(), "lengths");
-      auto c = codeLengthTable(r, *pre);
-      if (!c) return base::Wrap(c.error(), "codes");
-      codes = std::move(*c);
-      auto d = lengthTable(r, dicBits + 1, static_cast<unsigned>(positionBits), -1);
-      if (!d) return base::Wrap(d.error(), "distances");
-      distances = std::move(*d);
+      if (base::Status st = readLengthTable(r, lengthSet, lengthBit, 3, pre); !st.ok())
+        return base::Wrap(st.error(), "lengths");
+      if (base::Status st = readCodeLengthTable(r, pre, codes); !st.ok())
+        return base::Wrap(st.error(), "codes");
+      if (base::Status st =
+              readLengthTable(r, dicBits + 1, static_cast<unsigned>(positionBits), -1, distances);
+          !st.ok())
+        return base::Wrap(st.error(), "distances");
     }
     // Near the ends every symbol comes here; only the careful loop can take it.
     if (out.roomy() && r.pos + 8 <= packed.size()) {

@@ -79,36 +79,47 @@ struct bitReader {
   unsigned have = 0;
 };
 
-// A canonical prefix code.
+// A canonical prefix code, held in place: a block's three codes are built into the same room each time,
+// so decoding a member allocates nothing for them.
 struct huffman {
   int only = 0;
   bool single = false;
   std::array<int, maxBits + 1> count{};
-  std::vector<std::uint16_t> symbols;
-  // Codes of up to tableBits bits resolved by one look-up: symbol << 5 | length, 0 for the rest. The
-  // table is no wider than the longest code, so that a small code costs a small table.
-  std::vector<std::uint32_t> lookup;
+  // Codes of up to tableBits bits resolved by one look-up: symbol << 5 | length, 0 for the rest. Only the
+  // first 1 << tableBits entries are filled: the table is no wider than the longest code, so that a small
+  // code costs a small table.
   unsigned tableBits = 0;
-
   static constexpr unsigned lookupBits = 10;
+  std::array<std::uint16_t, size_t{1} << lookupBits> lookup;
+  // By code, shorter first; codedSymbols() are the ones set.
+  std::array<std::uint16_t, codeCount> symbols;
+
+  std::span<const std::uint16_t> codedSymbols() const {
+    int n = 0;
+    for (int len = 1; len <= maxBits; ++len) n += count[static_cast<size_t>(len)];
+    return std::span(symbols).first(single ? 0 : static_cast<size_t>(n));
+  }
+
+  // Fails every code until it is built.
+  huffman() { lookup[0] = 0; }
 
   static huffman Single(int symbol) {
     huffman h;
-    h.single = true;
-    h.only = symbol;
+    h.setSingle(symbol);
     return h;
+  }
+  void setSingle(int symbol) {
+    single = true;
+    only = symbol;
   }
 
   // The next symbol, or -1 when no code matches within 16 bits.
   int decode(bitReader& r) const {
     if (single) return only;
     std::uint32_t bits = r.peek(maxBits);
-    if (!lookup.empty()) {
-      std::uint32_t e = lookup[bits >> (maxBits - tableBits)];
-      if (e != 0) {
-        r.skip(e & 31);
-        return static_cast<int>(e >> 5);
-      }
+    if (std::uint32_t e = lookup[bits >> (maxBits - tableBits)]; e != 0) {
+      r.skip(e & 31);
+      return static_cast<int>(e >> 5);
     }
     return decodeLong(r, bits);
   }
@@ -116,7 +127,11 @@ struct huffman {
   int decodeLong(bitReader& r, std::uint32_t bits) const;
 };
 
-// lengths[symbol] is the code length (0: no code).
+// lengths[symbol] is the code length (0: no code); at most codeCount symbols.
+base::Status buildHuffman(huffman& h, std::span<const std::uint8_t> lengths);
+base::Status readLengthTable(bitReader& r, int symbols, unsigned countBits, int special, huffman& h);
+base::Status readCodeLengthTable(bitReader& r, const huffman& pre, huffman& h);
+// The same, each into a code of its own.
 base::Result<huffman> newHuffman(std::span<const std::uint8_t> lengths);
 base::Result<huffman> lengthTable(bitReader& r, int symbols, unsigned countBits, int special);
 base::Result<huffman> codeLengthTable(bitReader& r, const huffman& pre);
@@ -139,9 +154,9 @@ class window {
   // The symbols of a block while the input and the room are far from their ends, without the checks each
   // symbol needs near them; the rest of the block is left, stopping before a symbol that is broken, reaches
   // before the start or needs the checks.
-  // Room the quick loop needs: the longest match and the overshoot of its last word.
-  static constexpr std::int64_t quickRoom = 256 + 16;
-  bool roomy() const { return n + quickRoom <= std::min(static_cast<std::int64_t>(out.size()), limit); }
+  // Room the quick loop keeps past each symbol it writes: the overshoot of a match's last word.
+  static constexpr std::int64_t quickRoom = 16;
+  bool roomy() const { return n + quickRoom < std::min(static_cast<std::int64_t>(out.size()), limit); }
   std::uint32_t fastSymbols(bitReader& r, const huffman& codes, const huffman& distances, std::uint32_t left,
                             std::uint64_t windowSize);
   Decoded take() {

@@ -146,7 +146,8 @@ TEST(LengthTable, UnaryLengthsZeroRunAndSingleValue) {
     bitReader r(w.bytes());
     auto h = lengthTable(r, 19, 5, 3);
     ASSERT_TRUE(h) << h.error().Message();
-    EXPECT_EQ(h->symbols, (std::vector<std::uint16_t>{0, 1, 2, 6}));
+    EXPECT_EQ(std::vector<std::uint16_t>(h->codedSymbols().begin(), h->codedSymbols().end()),
+              (std::vector<std::uint16_t>{0, 1, 2, 6}));
     EXPECT_EQ(r.consumed(), w.count());
   }
   {
