@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -174,32 +175,49 @@ long peakMemory(const std::vector<std::string>& args) {
   return usage.ru_maxrss * 1024;
 }
 
+// Runs make in a child process of its own, so that this process, whose memory every measured child
+// starts with, holds none of what it allocates.
+bool madeApart(const std::function<void()>& make) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    make();
+    _exit(0);
+  }
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST(ArchiveMemory, AnArchiveIsHeldOnceWhileEveryFormatIsTried) {
   testkit::TempDir root;
   testkit::TempHome home;
   constexpr long size = 48L << 20;
-  std::vector<std::uint8_t> junk(static_cast<size_t>(size));
-  std::mt19937 random(7);
-  for (auto& b : junk) b = static_cast<std::uint8_t>(random());
   struct Case {
     const char* what;
     const char* file;
+    long read;  // bytes of the members that the hash reads
   } cases[] = {
-      {"no archive at all", "x.zip"},
-      {"a ZIP whose one large member is not read", "member.zip"},
+      {"no archive at all", "x.zip", 0},
+      {"a ZIP whose one large member is not read", "member.zip", 0},
+      {"a ZIP whose large member is read", "work.zip", size},
   };
-  testkit::WriteFile(root.path(), "x.zip", junk);
-  testkit::WriteFile(root.path(), "member.zip", testkit::MakeZip({{"DATA/BIG.BIN", junk}}));
-  testkit::WriteFile(root.path(), "small.zip", base::Bytes(junk.begin(), junk.begin() + 4096));
-  // Measured after every file is made: a forked child starts with this process's memory.
+  ASSERT_TRUE(madeApart([&] {
+    std::vector<std::uint8_t> junk(static_cast<size_t>(size));
+    std::mt19937 random(7);
+    for (auto& b : junk) b = static_cast<std::uint8_t>(random());
+    testkit::WriteFile(root.path(), "x.zip", junk);
+    testkit::WriteFile(root.path(), "member.zip", testkit::MakeZip({{"DATA/BIG.BIN", junk}}));
+    testkit::WriteFile(root.path(), "work.zip",
+                       testkit::MakeZip({{"RPG.EXE", base::Bytes{'M', 'Z'}}, {"CHR-A.DAT", junk}}));
+    testkit::WriteFile(root.path(), "small.zip", base::Bytes(junk.begin(), junk.begin() + 4096));
+  }));
   long small = peakMemory({"--hash", root.Path("small.zip")});
   ASSERT_GT(small, 0);
   for (const Case& c : cases) {
     const auto bytes = static_cast<long>(std::filesystem::file_size(root.Path(c.file)));
     long big = peakMemory({"--hash", root.Path(c.file)});
-    // The file is read into one buffer of its size; a second copy, or room grown by doubling, would pass
-    // half as much again.
-    EXPECT_LT(big - small, bytes * 6 / 5)
+    // The file is read into one buffer of its size and a member read into one of its own; a second
+    // copy of either, or room grown by doubling, would pass half as much again.
+    EXPECT_LT(big - small, (bytes + c.read) * 6 / 5)
         << c.what << ": peak " << big << " bytes, " << small << " for a small file";
   }
 }

@@ -86,7 +86,8 @@ base::Result<ArchivePtr> openReader(const base::Bytes& data) {
   return a;
 }
 
-// A ZIP archive's members, read from the bytes when first asked for and kept.
+// A ZIP archive's members, read from the bytes each time they are asked for into a buffer of their
+// declared size that the caller takes: nothing is held twice. A member that fails keeps its failure.
 class ZipView final : public base::FileView {
  public:
   struct Member {
@@ -101,10 +102,14 @@ class ZipView final : public base::FileView {
     BASE_ASSIGN_OR_RETURN(std::size_t at, tree_.Open(name));
     const Member& member = members_[at];
     std::lock_guard<std::mutex> lock(mu_);
-    auto cached = cache_.find(member.index);
-    if (cached == cache_.end()) cached = cache_.emplace(member.index, extract(member)).first;
-    if (!cached->second) return base::PathError("open", name, cached->second.error());
-    return *cached->second;
+    if (auto failed = failed_.find(member.index); failed != failed_.end())
+      return base::PathError("open", name, failed->second);
+    auto bytes = extract(member);
+    if (!bytes) {
+      failed_.emplace(member.index, bytes.error());
+      return base::PathError("open", name, bytes.error());
+    }
+    return bytes;
   }
 
   base::Result<base::FileInfo> Stat(std::string_view name) const override { return tree_.Stat(name); }
@@ -163,7 +168,7 @@ class ZipView final : public base::FileView {
   std::vector<Member> members_;  // by the tree's member number
   base::MemberTree tree_;
   mutable std::mutex mu_;
-  mutable std::map<size_t, base::Result<base::Bytes>> cache_;
+  mutable std::map<size_t, base::Error> failed_;
   // Over data_, just past the header of entry next_ - 1; none until a member is read or after a failure.
   mutable ArchivePtr reader_;
   mutable size_t next_ = 0;
