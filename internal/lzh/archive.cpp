@@ -97,6 +97,9 @@ struct lastZone {
   long offset = 0;
   bool tzSet = false;
   std::string tz;
+  // The last answer: members packed together often share their time.
+  std::int64_t local = 0;
+  std::time_t at = 0;
 };
 thread_local std::optional<lastZone> last;
 
@@ -107,6 +110,7 @@ bool sameTZ(const lastZone& z) {
 
 std::optional<std::time_t> nearLastOffset(std::int64_t local) {
   if (!last || !sameTZ(*last)) return std::nullopt;
+  if (local == last->local) return last->at;
   const long offset = last->offset;
   const auto t = static_cast<std::time_t>(local - offset);
   auto offsetAt = [](std::time_t at, std::tm& tm) { return localtime_r(&at, &tm) ? tm.tm_gmtoff : -1L; };
@@ -116,12 +120,15 @@ std::optional<std::time_t> nearLastOffset(std::int64_t local) {
       civilSeconds(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec) != local ||
       offsetAt(t - 7200, before) != here || offsetAt(t + 7200, after) != here)
     return std::nullopt;
+  last->local = local;
+  last->at = t;
   return t;
 }
 
 void rememberOffset(std::int64_t local, std::time_t t) {
   const char* tz = std::getenv("TZ");
-  last = lastZone{static_cast<long>(local - static_cast<std::int64_t>(t)), tz != nullptr, tz ? tz : ""};
+  last = lastZone{static_cast<long>(local - static_cast<std::int64_t>(t)), tz != nullptr, tz ? tz : "", local,
+                  t};
 }
 #endif
 
