@@ -372,7 +372,9 @@ TEST_F(LzhTest, DosTimesAreTheInstantsMktimeGives) {
   for (const char* zone : {"EST5EDT,M3.2.0,M11.1.0", "UTC", "JST-9", "CET-1CEST,M3.5.0,M10.5.0/3"}) {
     setenv("TZ", zone, 1);
     for (const day& d : days) {
-      for (int minutes = 0; minutes < 24 * 60; minutes += 10) {
+      // Forwards, then backwards: the hour that a change repeats is reached from either offset.
+      for (int step = 0; step < 2 * 24 * 6; ++step) {
+        const int minutes = 10 * (step < 24 * 6 ? step : 2 * 24 * 6 - 1 - step);
         const int hour = minutes / 60, minute = minutes % 60;
         const auto date = static_cast<std::uint16_t>((d.year - 1980) << 9 | d.month << 5 | d.day);
         const auto time = static_cast<std::uint16_t>(hour << 11 | minute << 5);
