@@ -147,13 +147,7 @@ bool Game::Update(const classic::Input& in) {
 
 void Game::noteHistoryButton() { task->noteHistoryButton(); }
 
-void logicTask::noteHistoryButton() {
-  if (comforts.keepHistory && input.History && !historyState.historyHeld) {
-    historyState.historyAsked = true;
-    historyState.askedAt = clock;
-  }
-  historyState.historyHeld = input.History;
-}
+void logicTask::noteHistoryButton() { history.noteButton(input.History, comforts.keepHistory, clock); }
 
 std::vector<classic::Sound> Game::TakeSounds() {
   std::vector<classic::Sound> out;
@@ -174,7 +168,7 @@ std::pair<EventTrace, bool> Game::TracedEvent() const { return task->tracedEvent
 
 std::pair<EventTrace, bool> logicTask::tracedEvent() const {
   EventTrace t = traced;
-  t.Running = historyState.inEvent;
+  t.Running = history.inEvent();
   return {t, tracing};
 }
 

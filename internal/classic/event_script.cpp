@@ -55,15 +55,13 @@ void logicTask::runEvent(int index) {
   const int screen = State.Screen;
   draw(0, false);
   lastEvent = index;
-  ++historyState.eventNumber;
-  historyState.inEvent = true;
-  historyState.pageShown = false;
+  history.beginEvent();
   // Every way out, the quit signal too; neither step waits.
   struct leaving {
     logicTask& t;
     ~leaving() {
       t.rememberPage();
-      t.historyState.inEvent = false;
+      t.history.endEvent();
     }
   } guard{*this};
 

@@ -30,7 +30,7 @@ bool logicTask::walkLoop() {
   for (;;) {
     if (!alive) return false;
     const int begin = clock;
-    if (historyRequested() && comforts.keepHistory && !historyState.history.empty()) showHistory();
+    if (historyRequested() && comforts.keepHistory && !history.empty()) showHistory();
 
     int below = objectBelow();
     if (below >= 1 && below != lastEvent) {

@@ -54,27 +54,49 @@ void showHistoryLines(Window& window, const std::vector<std::string>& lines, int
                                 .Badge = &waitingMarker});
 }
 
-bool logicTask::historyRequested() {
-  classic::historyState& h = historyState;
-  bool asked = h.historyAsked && clock - h.askedAt <= historyRequestUpdates;
-  h.historyAsked = false;
+void historyRoom::noteButton(bool down, bool keep, int clock) {
+  if (keep && down && !state.historyHeld) {
+    state.historyAsked = true;
+    state.askedAt = clock;
+  }
+  state.historyHeld = down;
+}
+
+bool historyRoom::requested(int clock) {
+  bool asked = state.historyAsked && clock - state.askedAt <= historyRequestUpdates;
+  state.historyAsked = false;
   return asked;
 }
 
-void logicTask::startHistory() {
-  classic::historyState& h = historyState;
-  if (h.eventNumber != h.historyOf) {
-    h.history.clear();
-    h.historyOf = h.eventNumber;
+void historyRoom::start() {
+  if (state.eventNumber != state.historyOf) {
+    state.history.clear();
+    state.historyOf = state.eventNumber;
   }
 }
 
+void historyRoom::remember(const Window& page) {
+  if (!state.inEvent || !state.pageShown) return;
+  state.pageShown = false;
+  std::vector<std::string> lines = pageLines(page);
+  if (!lines.empty()) state.history.push_back(std::move(lines));
+}
+
+std::vector<std::string> historyRoom::text() const {
+  std::vector<std::string> lines;
+  for (const auto& page : state.history) {
+    if (&page != &state.history.front()) lines.emplace_back();
+    lines.insert(lines.end(), page.begin(), page.end());
+  }
+  return lines;
+}
+
+bool logicTask::historyRequested() { return history.requested(clock); }
+
+void logicTask::startHistory() { history.start(); }
+
 void logicTask::rememberPage() {
-  classic::historyState& h = historyState;
-  if (!comforts.keepHistory || !h.inEvent || !h.pageShown || !message.window) return;
-  h.pageShown = false;
-  std::vector<std::string> lines = pageLines(*message.window);
-  if (!lines.empty()) h.history.push_back(std::move(lines));
+  if (comforts.keepHistory && message.window) history.remember(*message.window);
 }
 
 void logicTask::waitPressOrHistory() {
@@ -85,7 +107,7 @@ void logicTask::waitPressOrHistory() {
   Input previous = input;
   for (;;) {
     if (input.any()) return;
-    if (input.History && !previous.History && !historyState.history.empty()) {
+    if (input.History && !previous.History && !history.empty()) {
       // The page now waiting is kept only when it moves on, so the window shows the ones before it.
       showHistory();
       previous = input;
@@ -96,14 +118,7 @@ void logicTask::waitPressOrHistory() {
   }
 }
 
-std::vector<std::string> logicTask::historyText() const {
-  std::vector<std::string> lines;
-  for (const auto& page : historyState.history) {
-    if (&page != &historyState.history.front()) lines.emplace_back();
-    lines.insert(lines.end(), page.begin(), page.end());
-  }
-  return lines;
-}
+std::vector<std::string> logicTask::historyText() const { return history.text(); }
 
 void logicTask::showHistory() {
   windowPtr title = titleWindow();
@@ -114,14 +129,14 @@ void logicTask::showHistory() {
   box->Bottom = historyBottom;
   overlayWindow(title);
   overlayWindow(box);
-  historyState.historyAsked = false;
+  history.forgetRequest();
   const bool covered = fieldCovered;
   fieldCovered = true;
   auto takeDown = [&] {
     fieldCovered = covered;
     withdrawWindow(box);
     withdrawWindow(title);
-    historyState.historyAsked = false;
+    history.forgetRequest();
   };
   try {
     std::vector<std::string> lines = historyText();
@@ -154,7 +169,7 @@ void logicTask::showHistory() {
   }
   takeDown();
   waitRelease();
-  historyState.historyAsked = false;
+  history.forgetRequest();
 }
 
 }  // namespace classic

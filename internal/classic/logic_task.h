@@ -140,9 +140,7 @@ class logicTask : private fieldRoom,
                   private screenRoom,
                   private menuRoom,
                   private battleRoom,
-                  private partyRoom,
-                  private turningRoom,
-                  private historyRoom {
+                  private partyRoom {
  public:
   logicTask(baton& lockStep, const Comforts& comforts) : comforts(comforts), lockStep(lockStep) {}
   logicTask(const logicTask&) = delete;
@@ -156,7 +154,7 @@ class logicTask : private fieldRoom,
   std::pair<EventTrace, bool> tracedEvent() const;
   int mapBank() const { return bank; }
   int shakeOffset() const { return shake; }
-  std::pair<TurnTrace, bool> tracedTurn() const { return {turnTrace, turnTraced}; }
+  std::pair<TurnTrace, bool> tracedTurn() const { return turning.traced(); }
   bool inBattle() const { return fight != nullptr; }
   void wait(int updates);
   void delay(int milliseconds);
@@ -530,8 +528,6 @@ class logicTask : private fieldRoom,
   std::vector<classic::Sound> sounds;
   EventTrace traced;
   bool tracing = false;
-  std::string workHash;
-  bool workHashed = false;
   base::Rand randomSource = base::NewSystemRand();
   const Comforts& comforts;
   base::Error failure;
@@ -563,6 +559,9 @@ class logicTask : private fieldRoom,
   bool movePlayer(eventRun& run);
   bool giveExperience(eventRun& run);
   bool fightBattle(eventRun& run);
+
+  turningRoom turning;
+  historyRoom history;
 
   baton& lockStep;
 

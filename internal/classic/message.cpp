@@ -42,7 +42,7 @@ void logicTask::closeMessage() {
 
 void logicTask::print(std::string_view text) {
   if (!message.window) openMessage();
-  historyState.pageShown = historyState.inEvent;
+  history.pageShown();
   std::size_t i = 0;
   while (i < text.size()) {
     base::DecodedRune d = base::DecodeRune(text.substr(i));

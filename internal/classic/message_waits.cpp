@@ -27,7 +27,7 @@ void logicTask::waitMessagePress() {
 }
 
 void logicTask::waitPressOrLook() {
-  if (comforts.keepHistory && historyState.inEvent)
+  if (comforts.keepHistory && history.inEvent())
     waitPressOrHistory();
   else
     waitPress();

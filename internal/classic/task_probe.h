@@ -45,17 +45,17 @@ struct taskProbe {
     ref<decltype(logicTask::fade)> fade;
     ref<decltype(logicTask::shake)> shake;
     ref<decltype(logicTask::fieldCovered)> fieldCovered;
-    ref<decltype(logicTask::historyState)> historyState;
+    ref<decltype(historyRoom::state)> historyState;
     ref<decltype(logicTask::traced)> traced;
     ref<decltype(logicTask::tracing)> tracing;
-    ref<decltype(logicTask::workHash)> workHash;
-    ref<decltype(logicTask::workHashed)> workHashed;
-    ref<decltype(logicTask::noTurnTable)> noTurnTable;
-    ref<decltype(logicTask::noFigureSet)> noFigureSet;
-    ref<decltype(logicTask::turnLooks)> turnLooks;
-    ref<decltype(logicTask::turnTrace)> turnTrace;
-    ref<decltype(logicTask::turnTraced)> turnTraced;
-    ref<decltype(logicTask::held)> held;
+    ref<decltype(turningRoom::workHash)> workHash;
+    ref<decltype(turningRoom::workHashed)> workHashed;
+    ref<decltype(turningRoom::noTurnTable)> noTurnTable;
+    ref<decltype(turningRoom::noFigureSet)> noFigureSet;
+    ref<decltype(turningRoom::turnLooks)> turnLooks;
+    ref<decltype(turningRoom::turnTrace)> turnTrace;
+    ref<decltype(turningRoom::turnTraced)> turnTraced;
+    ref<decltype(turningRoom::held)> held;
     ref<decltype(logicTask::scroll)> scroll;
     ref<decltype(logicTask::windows)> windows;
     ref<decltype(logicTask::message)> message;
@@ -70,15 +70,59 @@ struct taskProbe {
   };
   template <class T>
   static state<std::is_const_v<T>> of(T& t) {
-    return {t.State,        t.data,         t.tables,         t.tiles,     t.sprites,    t.poseSheets,
-            t.lastItem,     t.saves,        t.titled,         t.blank,     t.warped,     t.problem,
-            t.wiped,        t.bank,         t.terrain,        t.level,     t.buffer,     t.shown,
-            t.objects,      t.count,        t.lastEvent,      t.encounter, t.wandered,   t.alive,
-            t.clock,        t.debt,         t.input,          t.sounds,    t.fade,       t.shake,
-            t.fieldCovered, t.historyState, t.traced,         t.tracing,   t.workHash,   t.workHashed,
-            t.noTurnTable,  t.noFigureSet,  t.turnLooks,      t.turnTrace, t.turnTraced, t.held,
-            t.scroll,       t.windows,      t.message,        t.fight,     t.sliding,    t.randomSource,
-            t.comforts,     t.failure,      t.menuHelpWindow, t.panel,     t.scratch};
+    return {t.State,
+            t.data,
+            t.tables,
+            t.tiles,
+            t.sprites,
+            t.poseSheets,
+            t.lastItem,
+            t.saves,
+            t.titled,
+            t.blank,
+            t.warped,
+            t.problem,
+            t.wiped,
+            t.bank,
+            t.terrain,
+            t.level,
+            t.buffer,
+            t.shown,
+            t.objects,
+            t.count,
+            t.lastEvent,
+            t.encounter,
+            t.wandered,
+            t.alive,
+            t.clock,
+            t.debt,
+            t.input,
+            t.sounds,
+            t.fade,
+            t.shake,
+            t.fieldCovered,
+            t.history.state,
+            t.traced,
+            t.tracing,
+            t.turning.workHash,
+            t.turning.workHashed,
+            t.turning.noTurnTable,
+            t.turning.noFigureSet,
+            t.turning.turnLooks,
+            t.turning.turnTrace,
+            t.turning.turnTraced,
+            t.turning.held,
+            t.scroll,
+            t.windows,
+            t.message,
+            t.fight,
+            t.sliding,
+            t.randomSource,
+            t.comforts,
+            t.failure,
+            t.menuHelpWindow,
+            t.panel,
+            t.scratch};
   }
 };
 

@@ -176,30 +176,41 @@ std::string differs(const likeness& l) {
   return {};
 }
 
-std::uint8_t logicTask::listed(std::uint8_t figure) {
+std::uint8_t turningRoom::listed(std::uint8_t figure, const base::FileView* work) {
   if (noTurnTable == nullptr || noTurnTable->empty()) return 0;
   if (!workHashed) {
     workHashed = true;
-    auto hash = WorkHash(data.get());
+    auto hash = WorkHash(work);
     // A work without a hash matches none in the table.
     workHash = hash ? *hash : std::string();
   }
-  auto work = noTurnTable->find(workHash);
-  if (work == noTurnTable->end()) return 0;
-  auto mask = work->second.find(figure);
-  return mask == work->second.end() ? 0 : mask->second;
+  auto entry = noTurnTable->find(workHash);
+  if (entry == noTurnTable->end()) return 0;
+  auto mask = entry->second.find(figure);
+  return mask == entry->second.end() ? 0 : mask->second;
 }
 
-bool logicTask::keptFromTurning(std::uint8_t figure, Direction d) { return (listed(figure) >> (d & 3)) & 1; }
+std::optional<std::size_t> turningRoom::holdOf(int index) const {
+  for (std::size_t at = 0; at < held.size(); ++at) {
+    if (held[at].index == index) return at;
+  }
+  return std::nullopt;
+}
+
+std::uint8_t logicTask::listed(std::uint8_t figure) { return turning.listed(figure, data.get()); }
+
+bool logicTask::keptFromTurning(std::uint8_t figure, Direction d) {
+  return turning.keptFromTurning(figure, d, data.get());
+}
 
 bool logicTask::madeToTurn(std::uint8_t figure, Direction d) {
-  return (listed(figure) >> ((d & 3) + forceTurn)) & 1;
+  return turning.madeToTurn(figure, d, data.get());
 }
 
 bool logicTask::directional(std::uint8_t figure) {
-  if (figure >= firstPiece || noFigureSet.contains(figure)) return false;
+  if (figure >= firstPiece || turning.lacksPictures(figure)) return false;
   if (characterSet(figure)) return true;
-  noFigureSet.insert(figure);
+  turning.noteLacksPictures(figure);
   return false;
 }
 
@@ -215,16 +226,11 @@ bool logicTask::holding(const turnHold& hold) const {
   return o.event == hold.event && o.dir == hold.turned;
 }
 
-std::optional<std::size_t> logicTask::holdOf(int index) const {
-  for (std::size_t at = 0; at < held.size(); ++at) {
-    if (held[at].index == index) return at;
-  }
-  return std::nullopt;
-}
+std::optional<std::size_t> logicTask::holdOf(int index) const { return turning.holdOf(index); }
 
 bool logicTask::turnHeld(int index) const {
   auto at = holdOf(index);
-  return at && holding(held[*at]);
+  return at && holding(turning.hold(*at));
 }
 
 bool logicTask::facesNow(int index) { return walkerFaces(index) || turnHeld(index); }
@@ -254,15 +260,14 @@ bool logicTask::canTurnToPlayer(int index) {
       }
     }
   }
-  turnTrace = trace;
-  turnTraced = true;
+  turning.trace(trace);
   return trace.Turns;
 }
 
 std::pair<turnLook, std::string> logicTask::turnLooksTheSame(std::uint8_t figure, Direction turned) {
   turnKey key{figure, turned};
-  auto it = turnLooks.find(key);
-  if (it == turnLooks.end()) {
+  const turnLook* kept = turning.look(key);
+  if (kept == nullptr) {
     turnLook look;
     auto standing = sheet(standingSheet(0));
     auto walking = characterSet(figure);
@@ -272,11 +277,11 @@ std::pair<turnLook, std::string> logicTask::turnLooksTheSame(std::uint8_t figure
       look.read = true;
     }
     // An unreadable pair is kept too, so its files are not tried again.
-    it = turnLooks.emplace(key, look).first;
+    kept = &turning.keepLook(key, look);
   }
   std::string why;
-  if (it->second.read && turned != South) why = differs(it->second.likeness);
-  return {it->second, why};
+  if (kept->read && turned != South) why = differs(kept->likeness);
+  return {*kept, why};
 }
 
 void logicTask::talkFacing(int index) {
@@ -286,30 +291,29 @@ void logicTask::talkFacing(int index) {
   const Direction was = o.dir;
   o.dir = opposite(objects[0].dir);
   drawObject(index, 0, true, 0);
-  held.push_back(turnHold{.index = index, .event = event, .screen = screen, .was = was, .turned = o.dir});
+  turning.beginHold(turnHold{.index = index, .event = event, .screen = screen, .was = was, .turned = o.dir});
   runEvent(index);
   auto at = holdOf(index);
-  if (!at || held[*at].event != event) return;
+  if (!at || turning.hold(*at).event != event) return;
   if ((objects[static_cast<std::size_t>(index)].flags & wanderMask) != 0) {
     endTurnHold(*at);
   } else {
-    held[*at].until = clock + turnHoldUpdates;
+    turning.hold(*at).until = clock + turnHoldUpdates;
   }
 }
 
 void logicTask::endTurnHold(std::size_t at) {
-  turnHold hold = held[at];
-  held.erase(held.begin() + static_cast<std::ptrdiff_t>(at));
+  turnHold hold = turning.takeHold(at);
   if (!holding(hold)) return;
   object& o = objects[static_cast<std::size_t>(hold.index)];
   if (o.step == 0) o.dir = hold.was;
 }
 
 void logicTask::expireTurnHold() {
-  for (std::size_t at = held.size(); at-- > 0;) {
-    const turnHold& hold = held[at];
+  for (std::size_t at = turning.holds(); at-- > 0;) {
+    const turnHold& hold = turning.hold(at);
     if (hold.screen != State.Screen) {
-      held.erase(held.begin() + static_cast<std::ptrdiff_t>(at));
+      turning.takeHold(at);
     } else if (hold.until >= 0 && (clock >= hold.until || !holding(hold) ||
                                    objects[static_cast<std::size_t>(hold.index)].step != 0)) {
       endTurnHold(at);
