@@ -15,7 +15,7 @@ constexpr int introWrap = 400;
 }  // namespace
 
 void logicTask::wipe() {
-  song(tables.battleSong);
+  song(partyRules.battleSong());
   for (int i = 0; i < 3; ++i) {
     fade = flashLevel;
     delay(50);

@@ -24,7 +24,7 @@ int Input::key() const {
 
 base::Status logicTask::setUp(base::ViewPtr data, const newGame& fresh, std::shared_ptr<const Tiles> tiles) {
   State = fresh.state;
-  tables = fresh.tables;
+  partyRules.setRules(fresh.tables);
   this->data = std::move(data);
   this->tiles = std::move(tiles);
   titled = true;

@@ -305,7 +305,7 @@ bool logicTask::fightBattle(eventRun& run) {
   script& s = run.script;
   std::uint8_t group = s.fetch();
   closeMessage();
-  if (!run.song) song(tables.battleSong);
+  if (!run.song) song(partyRules.battleSong());
   int result = battle(group, true);
   checkParty();
   if (!alive) return false;

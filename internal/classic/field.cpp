@@ -161,7 +161,7 @@ bool logicTask::openDoor(int index) {
 bool logicTask::hasKey(int kind) const {
   for (std::uint8_t id : State.Items) {
     if (id >= noItem) continue;
-    const Item& item = tables.items[id];
+    const Item& item = partyRules.item(id);
     if (item.Kind() == keyKind && item.Value() == kind) return true;
   }
   return false;
@@ -174,7 +174,7 @@ bool logicTask::arrive() {
     encounter = static_cast<std::uint8_t>(random() % 16 + 16);
   }
   if (State.Screen >= 0 && State.Screen < encounterBytes) {
-    int group = tables.encounters[static_cast<size_t>(State.Screen)];
+    int group = partyRules.encounters(State.Screen);
     if (group < 32 && encounter == 0) {
       encounterBattle(group);
       return true;

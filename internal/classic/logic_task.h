@@ -39,6 +39,7 @@
 #include "internal/classic/screen_room.h"
 #include "internal/classic/script.h"
 #include "internal/classic/shop_parts.h"
+#include "internal/classic/shop_room.h"
 #include "internal/classic/state.h"
 #include "internal/classic/traces.h"
 #include "internal/classic/turning.h"
@@ -139,8 +140,7 @@ class logicTask : private fieldRoom,
                   private windowRoom,
                   private screenRoom,
                   private menuRoom,
-                  private battleRoom,
-                  private partyRoom {
+                  private battleRoom {
  public:
   logicTask(baton& lockStep, const Comforts& comforts) : comforts(comforts), lockStep(lockStep) {}
   logicTask(const logicTask&) = delete;
@@ -324,14 +324,14 @@ class logicTask : private fieldRoom,
 
   // Party rules; slots are party slots 0 to 3.
   // The id's top bit is cleared, so every id names one of the records.
-  const Item& item(int id) const { return tables.items[static_cast<std::size_t>(id & 0x7F)]; }
+  const Item& item(int id) const { return partyRules.item(id); }
   // Any number names a record: only its low five bits count, so a spell item's negative value does too.
-  spellRecord spell(int number) const;
+  spellRecord spell(int number) const { return partyRules.spell(number); }
   // A spell list's line: the name and cost, or blanks for no spell (a negative number).
   std::string spellEntry(int number) const;
   // 0 for an empty gear place.
-  int gearValue(const Member& m, int place) const;
-  int defence(const Member& m) const;
+  int gearValue(const Member& m, int place) const { return partyRules.gearValue(m, place); }
+  int defence(const Member& m) const { return partyRules.defence(m); }
   int vary(int amount);
   bool harm(int slot, int amount);
   bool spend(int slot, int amount);
@@ -560,6 +560,8 @@ class logicTask : private fieldRoom,
   bool giveExperience(eventRun& run);
   bool fightBattle(eventRun& run);
 
+  partyRoom partyRules;
+  shopRoom shopping;
   turningRoom turning;
   historyRoom history;
 

@@ -10,11 +10,6 @@
 
 namespace classic {
 
-spellRecord logicTask::spell(int number) const {
-  const auto& raw = tables.magic[static_cast<std::size_t>(number & (magicCount - 1))];
-  return {decodeText(base::ByteView(raw).first(nameBytes)), raw[17], base::S16(raw, 18)};
-}
-
 void logicTask::magicMenu() {
   // Never waits, so it also runs while the quit signal unwinds the menu.
   struct helpEnd {

@@ -15,8 +15,8 @@ base::Status logicTask::loadBank() {
 void logicTask::copyScreen() { buffer = terrain->Screens[static_cast<size_t>(screenInMap(State.Screen))]; }
 
 bool logicTask::insideWorld(int x, int y) const {
-  int width = ((tables.worldLimit & 3) + 1) * ScreensPerRow;
-  int height = (tables.worldLimit / 4 + 1) * ScreensPerRow;
+  int width = ((partyRules.worldLimit() & 3) + 1) * ScreensPerRow;
+  int height = (partyRules.worldLimit() / 4 + 1) * ScreensPerRow;
   return x < width && y < height;
 }
 
@@ -86,8 +86,8 @@ void logicTask::cross(Direction direction) {
   int column = State.Screen % worldSide, row = State.Screen / worldSide;
   int x = column + directions[direction].x, y = row + directions[direction].y;
   if (insideWorld(column, row)) {
-    int width = ((tables.worldLimit & 3) + 1) * ScreensPerRow;
-    int height = (tables.worldLimit / 4 + 1) * ScreensPerRow;
+    int width = ((partyRules.worldLimit() & 3) + 1) * ScreensPerRow;
+    int height = (partyRules.worldLimit() / 4 + 1) * ScreensPerRow;
     x = (x + width) % width;
     y = (y + height) % height;
   } else if (x < 0 || x >= worldSide || y < 0 || y >= worldSide || insideWorld(x, y)) {

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "internal/base/bytes.h"
 #include "internal/classic/logic_task.h"
+#include "internal/classic/party_room.h"
 
 namespace classic {
 
@@ -17,13 +19,9 @@ std::string condition(const Member& m) {
   return mark;
 }
 
-int logicTask::gearValue(const Member& m, int place) const {
-  std::uint8_t id = m.bytes[static_cast<std::size_t>(memberGear + place)];
-  return id >= noItem ? 0 : item(id).Value();
-}
-
-int logicTask::defence(const Member& m) const {
-  return m.Level() * m.bytes[memberStats + 2] + gearValue(m, 1) + gearValue(m, 2) + gearValue(m, 3) + 10;
+spellRecord partyRoom::spell(int number) const {
+  const auto& raw = tables.magic[static_cast<std::size_t>(number & (magicCount - 1))];
+  return {decodeText(base::ByteView(raw).first(nameBytes)), raw[17], base::S16(raw, 18)};
 }
 
 int logicTask::vary(int amount) {

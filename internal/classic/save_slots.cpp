@@ -130,7 +130,7 @@ std::optional<Picture> logicTask::placePicture(const classic::State& state, int 
   s.scratch = true;
   s.State = state;
   s.data = data;
-  s.tables = tables;
+  s.partyRules = partyRules;
   s.tiles = tiles;
   s.bank = bankOf(state.Screen);
   s.alive = true;

@@ -7,17 +7,23 @@
 #include <fmt/format.h>
 
 #include "internal/classic/logic_task.h"
+#include "internal/classic/shop_room.h"
 
 namespace classic {
 
-void logicTask::shop(base::ByteView goods) {
-  std::vector<int> ids;
-  std::vector<std::string> entries;
-  for (std::uint8_t id : goods) {
+void shopRoom::stock(base::ByteView offered, std::span<const Item> items) {
+  goods.clear();
+  lines.clear();
+  for (std::uint8_t id : offered) {
     if (id >= noItem) break;
-    ids.push_back(id);
-    entries.push_back(padText(item(id).Name(), 18) + fmt::format("{:4d}", item(id).Price()));
+    const Item& item = items[id];
+    goods.push_back(id);
+    lines.push_back(padText(item.Name(), 18) + fmt::format("{:4d}", item.Price()));
   }
+}
+
+void logicTask::shop(base::ByteView goods) {
+  shopping.stock(goods, partyRules.items());
   for (;;) {
     windowPtr w = openWindow(22, 7, 38, 10);
     int chosen = choose(
@@ -28,7 +34,7 @@ void logicTask::shop(base::ByteView goods) {
     // The same window objects, so the comparison's changes to them stay.
     std::vector<windowPtr> before = windows;
     if (chosen == 0)
-      buy(ids, entries, w);
+      buy(shopping.ids(), shopping.entries(), w);
     else
       sell();
     if (comforts.shopComfort) windows = std::move(before);

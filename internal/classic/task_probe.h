@@ -16,7 +16,7 @@ struct taskProbe {
     using ref = std::conditional_t<constant, const std::remove_reference_t<T>&, std::remove_reference_t<T>&>;
     ref<decltype(logicTask::State)> State;
     ref<decltype(logicTask::data)> data;
-    ref<decltype(logicTask::tables)> tables;
+    ref<decltype(partyRoom::tables)> tables;
     ref<decltype(logicTask::tiles)> tiles;
     ref<decltype(logicTask::sprites)> sprites;
     ref<decltype(logicTask::poseSheets)> poseSheets;
@@ -72,7 +72,7 @@ struct taskProbe {
   static state<std::is_const_v<T>> of(T& t) {
     return {t.State,
             t.data,
-            t.tables,
+            t.partyRules.tables,
             t.tiles,
             t.sprites,
             t.poseSheets,
