@@ -24,7 +24,7 @@ void logicTask::wipe() {
   }
   effect(enemiesEffect);
   for (int step = 1; step <= wipeSteps; ++step) {
-    wiped = step;
+    battling.wipeTo(step);
     delay(2);
   }
 }
@@ -42,7 +42,7 @@ int logicTask::battle(int group, bool fromEvent) {
   int present = 0;
   for (const enemy& e : records) present += e.hp > 0 ? 1 : 0;
   if (present == 0) {
-    wiped = 0;
+    battling.wipeTo(0);
     playSong();
     return battleWon;
   }
@@ -82,10 +82,10 @@ int logicTask::battle(int group, bool fromEvent) {
     }
     std::uint8_t tone = State.Tone;
     int row = message.row;
-    fight = f;
+    battling.begin(f);
     blank = true;
     windows.clear();
-    wiped = 0;
+    battling.wipeTo(0);
     State.Tone = noTone;
     fade = 0;
     scroll = introStart;
@@ -105,7 +105,7 @@ int logicTask::battle(int group, bool fromEvent) {
     for (int slot = 0; slot < partySize; ++slot) {
       if (Member* m = State.member(slot)) m->bytes[memberStatus] &= Poisoned | Paralyzed;
     }
-    fight.reset();
+    battling.end();
     blank = false;
     message = messageState{};
     message.row = row;
@@ -124,11 +124,12 @@ int logicTask::fightRounds() {
     arrangeTurns();
     // A round in which nobody can act (all paralysed, or a quickness of exactly -1 read from the work)
     // shows nothing; one frame keeps the play answering, so the host can still close it.
-    if (std::none_of(fight->ready.begin(), fight->ready.end(), [](bool r) { return r; })) frame();
+    if (std::none_of(battling.fight().ready.begin(), battling.fight().ready.end(), [](bool r) { return r; }))
+      frame();
     for (int turn = 0; turn < fighterCount; ++turn) {
-      int actor = fight->order[at(turn)];
+      int actor = battling.fight().order[at(turn)];
       if (actor == noFighter) continue;
-      bool both = isEnemy(actor) && (fight->enemies[enemyAt(actor)].flags & twice) != 0;
+      bool both = isEnemy(actor) && (battling.fight().enemies[enemyAt(actor)].flags & twice) != 0;
       for (int left = both ? 2 : 1; left > 0; --left) {
         turnResult r = takeTurn(actor);
         if (r.ended) return r.result;
@@ -144,10 +145,11 @@ void logicTask::arrangeTurns() {
   for (int slot = 0; slot < fighterCount; ++slot) {
     int s = -1;
     if (standing(slot) && !has(slot, Paralyzed | asleep))
-      s = isEnemy(slot) ? fight->enemies[enemyAt(slot)].quickness : fight->stats[at(slot)].quickness;
+      s = isEnemy(slot) ? battling.fight().enemies[enemyAt(slot)].quickness
+                        : battling.fight().stats[at(slot)].quickness;
     speed[at(slot)] = s;
-    fight->order[at(slot)] = slot;
-    fight->ready[at(slot)] = s != -1;
+    battling.fight().order[at(slot)] = slot;
+    battling.fight().ready[at(slot)] = s != -1;
   }
   // Selection by speed: among equals the later slot wins, and a speed below 0 is never picked.
   for (int i = 0; i < fighterCount; ++i) {
@@ -160,10 +162,10 @@ void logicTask::arrangeTurns() {
     }
     if (place < 0) continue;
     std::swap(speed[at(i)], speed[at(place)]);
-    std::swap(fight->order[at(i)], fight->order[at(place)]);
+    std::swap(battling.fight().order[at(i)], battling.fight().order[at(place)]);
   }
   for (int i = 0; i + 1 < fighterCount; i += 2) {
-    if (random() < 16000) std::swap(fight->order[at(i)], fight->order[at(i + 1)]);
+    if (random() < 16000) std::swap(battling.fight().order[at(i)], battling.fight().order[at(i + 1)]);
   }
 }
 
@@ -178,18 +180,18 @@ turnResult logicTask::takeTurn(int actor) {
   };
   if (recovers(asleep, "は目を覚ました！;@")) return {};
   if (recovers(confused, "は正気に戻った！;@")) return {};
-  if (has(actor, Paralyzed | asleep) || !fight->ready[at(actor)] ||
-      (isEnemy(actor) && fight->hidden[at(actor)]))
+  if (has(actor, Paralyzed | asleep) || !battling.fight().ready[at(actor)] ||
+      (isEnemy(actor) && battling.fight().hidden[at(actor)]))
     return {};
   chooseAction(actor);
   print(nameOf(actor));
-  int action = fight->action;
+  int action = battling.fight().action;
   if (isEnemy(actor)) {
     if (action >= itemAction || action < 0)
       strikeAction(actor);
     else
       battleSpell(actor, false);
-    if (action != guardAction && action != idleAction) fight->guarding[at(actor)] = false;
+    if (action != guardAction && action != idleAction) battling.fight().guarding[at(actor)] = false;
   } else if (action == fleeAction) {
     print("は逃げ出した！_");
     playSong();
@@ -213,24 +215,24 @@ turnResult logicTask::takeTurn(int actor) {
 
 void logicTask::endRound() {
   for (int slot = enemyStart; slot < fighterCount; ++slot) {
-    if (!fight->hidden[at(slot)]) continue;
+    if (!battling.fight().hidden[at(slot)]) continue;
     if (!standing(slot) && othersVisible(slot) && random() < 15000) continue;
-    fight->shown[enemyAt(slot)] = pictureShown;
+    battling.fight().shown[enemyAt(slot)] = pictureShown;
     clearMessage();
     print(nameOf(slot) + "を見つけた！;@");
-    fight->hidden[at(slot)] = false;
+    battling.fight().hidden[at(slot)] = false;
   }
   for (int slot = enemyStart; slot < fighterCount; ++slot) {
-    enemy& e = fight->enemies[enemyAt(slot)];
+    enemy& e = battling.fight().enemies[enemyAt(slot)];
     if (e.maxHP == 0 || e.hp > 0 || (e.flags & reviving) == 0 || random() >= 5001) continue;
     e.hp = std::max(e.maxHP / 8, 1);
-    fight->shown[enemyAt(slot)] = pictureShown;
+    battling.fight().shown[enemyAt(slot)] = pictureShown;
     print(nameOf(slot) + "が生き返った！;@");
   }
   for (int slot = 0; slot < fighterCount; ++slot) {
     if (!standing(slot) || !has(slot, Poisoned)) continue;
     if (isEnemy(slot)) {
-      enemy& e = fight->enemies[enemyAt(slot)];
+      enemy& e = battling.fight().enemies[enemyAt(slot)];
       e.hp = std::max(e.hp - std::max(e.maxHP / 10, 1), 1);
     } else {
       Member& m = *State.member(slot);
@@ -243,12 +245,7 @@ void logicTask::endRound() {
 void logicTask::victory() {
   print("敵を全滅させた！#");
   playSong();
-  int exp = 0, gold = 0;
-  for (const enemy& e : fight->enemies) {
-    if (e.maxHP == 0) continue;
-    exp += e.exp;
-    gold += e.gold;
-  }
+  auto [exp, gold] = battling.spoils();
   print(fmt::format("経験値をそれぞれ {}p.獲得！#", exp));
   print(fmt::format("お金を {} 手に入れた！_", gold));
   for (int slot = 0; slot < partySize; ++slot) {
@@ -258,17 +255,31 @@ void logicTask::victory() {
   State.addGold(gold);
 }
 
-bool logicTask::standing(int slot) const {
-  if (isEnemy(slot)) {
-    const enemy& e = fight->enemies[enemyAt(slot)];
-    return e.maxHP > 0 && e.hp > 0;
+bool battleRoom::othersVisible(int slot) const {
+  for (int other = enemyStart; other < fighterCount; ++other) {
+    if (other != slot && enemyStanding(other) && !current->hidden[at(other)]) return true;
   }
+  return false;
+}
+
+std::pair<int, int> battleRoom::spoils() const {
+  int exp = 0, gold = 0;
+  for (const enemy& e : current->enemies) {
+    if (e.maxHP == 0) continue;
+    exp += e.exp;
+    gold += e.gold;
+  }
+  return {exp, gold};
+}
+
+bool logicTask::standing(int slot) const {
+  if (isEnemy(slot)) return battling.enemyStanding(slot);
   const Member* m = State.member(slot);
   return m != nullptr && m->HP() > 0;
 }
 
 const std::uint8_t* logicTask::statusOf(int slot) const {
-  if (isEnemy(slot)) return &fight->enemies[enemyAt(slot)].status;
+  if (isEnemy(slot)) return &battling.fight().enemies[enemyAt(slot)].status;
   const Member* m = State.member(slot);
   return m != nullptr ? &m->bytes[memberStatus] : nullptr;
 }
@@ -285,7 +296,7 @@ bool logicTask::has(int slot, std::uint8_t mask) const {
 std::string logicTask::nameOf(int slot) const {
   std::string name;
   if (isEnemy(slot)) {
-    name = fight->enemies[enemyAt(slot)].name;
+    name = battling.fight().enemies[enemyAt(slot)].name;
   } else if (const Member* m = State.member(slot)) {
     name = m->Name();
   }
@@ -305,11 +316,6 @@ bool logicTask::anyoneLeft(int side) const {
   return false;
 }
 
-bool logicTask::othersVisible(int slot) const {
-  for (int other = enemyStart; other < fighterCount; ++other) {
-    if (other != slot && standing(other) && !fight->hidden[at(other)]) return true;
-  }
-  return false;
-}
+bool logicTask::othersVisible(int slot) const { return battling.othersVisible(slot); }
 
 }  // namespace classic

@@ -18,7 +18,7 @@ constexpr int missEffect = 29;
 
 bool logicTask::hurt(int slot, int amount) {
   if (!isEnemy(slot)) return harm(slot, amount);
-  enemy& e = fight->enemies[enemyAt(slot)];
+  enemy& e = battling.fight().enemies[enemyAt(slot)];
   if (amount < 0 && e.hp == 0) return false;
   std::int64_t hp = std::int64_t{e.hp} - amount;
   if (hp <= 0) {
@@ -30,30 +30,34 @@ bool logicTask::hurt(int slot, int amount) {
 }
 
 int logicTask::strike(int attacker) {
-  int t = fight->target;
+  int t = battling.fight().target;
   bool fromEnemy = isEnemy(attacker);
-  int power = fromEnemy ? fight->enemies[enemyAt(attacker)].attack : fight->stats[at(attacker)].attack;
-  int defence = isEnemy(t)   ? fight->enemies[enemyAt(t)].defence
-                : isParty(t) ? fight->stats[at(t)].defence
+  int power = fromEnemy ? battling.fight().enemies[enemyAt(attacker)].attack
+                        : battling.fight().stats[at(attacker)].attack;
+  int defence = isEnemy(t)   ? battling.fight().enemies[enemyAt(t)].defence
+                : isParty(t) ? battling.fight().stats[at(t)].defence
                              : 0;
   power -= defence / 2;
   int damage = power < 0 ? (random() <= 15000 ? 1 : 0) : vary(power);
   if (isEnemy(t)) {
-    if (fight->guarding[at(t)]) damage /= 2;
-  } else if (isParty(t) && random() < 10 * fight->stats[at(t)].luck) {
+    if (battling.fight().guarding[at(t)]) damage /= 2;
+  } else if (isParty(t) && random() < 10 * battling.fight().stats[at(t)].luck) {
     damage = 0;
   }
-  int critical = !fromEnemy ? 5000 : (fight->enemies[enemyAt(attacker)].flags & fierce) != 0 ? 20000 : 2000;
+  int critical = !fromEnemy                                                          ? 5000
+                 : (battling.fight().enemies[enemyAt(attacker)].flags & fierce) != 0 ? 20000
+                                                                                     : 2000;
   if (random() < critical) {
     print(fromEnemy ? "痛恨の一撃！#" : "会心の一撃！#");
     damage += damage / 2;
   }
-  if (fromEnemy && (fight->enemies[enemyAt(attacker)].flags & clumsy) != 0 && random() < 16000) damage = 0;
+  if (fromEnemy && (battling.fight().enemies[enemyAt(attacker)].flags & clumsy) != 0 && random() < 16000)
+    damage = 0;
   return hurt(t, damage) ? damage : -damage;
 }
 
 void logicTask::damageReport(int damage) {
-  int t = fight->target;
+  int t = battling.fight().target;
   print(nameOf(t) + "は");
   if (damage == 0) {
     effect(missEffect);
@@ -72,7 +76,7 @@ void logicTask::attackOrDamage(int attacker, int amount) {
     damageReport(strike(attacker));
     return;
   }
-  damageReport(hurt(fight->target, amount) ? amount : -amount);
+  damageReport(hurt(battling.fight().target, amount) ? amount : -amount);
 }
 
 void logicTask::knockedOut(int slot) {
@@ -82,7 +86,7 @@ void logicTask::knockedOut(int slot) {
   }
   print(nameOf(slot) + "を倒した！");
   if (input.Shift)
-    fight->shown[enemyAt(slot)] = pictureGone;
+    battling.fight().shown[enemyAt(slot)] = pictureGone;
   else
     vanish(slot - enemyStart);
 }
@@ -91,9 +95,9 @@ void logicTask::blink(int index) {
   effect(flashEffect);
   for (int i = 0; i < 3; ++i) {
     delay(50);
-    fight->shown[at(index)] = pictureWhite;
+    battling.fight().shown[at(index)] = pictureWhite;
     delay(50);
-    fight->shown[at(index)] = pictureShown;
+    battling.fight().shown[at(index)] = pictureShown;
   }
 }
 
@@ -101,14 +105,14 @@ void logicTask::vanish(int index) {
   for (int step = 0; step < 4; ++step) {
     int pause = 1 + 12 * step * step;
     delay(pause);
-    fight->shown[at(index)] = pictureShown;
+    battling.fight().shown[at(index)] = pictureShown;
     delay(pause);
-    fight->shown[at(index)] = pictureGone;
+    battling.fight().shown[at(index)] = pictureGone;
   }
 }
 
 bool logicTask::hiddenTarget(int slot) {
-  if (!isEnemy(slot) || !fight->hidden[at(slot)]) return false;
+  if (!isEnemy(slot) || !battling.fight().hidden[at(slot)]) return false;
   print(nameOf(slot) + "は隠れている‥‥;");
   return true;
 }
@@ -118,7 +122,7 @@ void logicTask::onSide(int target, int amount, int number) {
   int last = target < enemyStart ? partySize : fighterCount;
   bool handled = false;
   for (int slot = first; slot < last; ++slot) {
-    fight->target = slot;
+    battling.fight().target = slot;
     if (!standing(slot)) continue;
     if (handled && number != 3 && number != 4) print("@");
     handled = true;
@@ -131,11 +135,11 @@ void logicTask::onSide(int target, int amount, int number) {
       if (result < spellHidden) damageReport(result);
     }
   }
-  fight->target = target;
+  battling.fight().target = target;
 }
 
 void logicTask::battleItem(int actor) {
-  int id = fight->action - itemAction;
+  int id = battling.fight().action - itemAction;
   const Item& it = item(id);
   print("は#" + it.Name());
   bool held = std::any_of(State.Items.begin(), State.Items.end(),
@@ -148,7 +152,7 @@ void logicTask::battleItem(int actor) {
   if (!targetFits(actor)) return;
   consume(id);
   int amount = vary(it.Value());
-  int t = fight->target;
+  int t = battling.fight().target;
   std::string report;
   switch (kindOf(it)) {
     case healKind:
@@ -170,7 +174,7 @@ void logicTask::battleItem(int actor) {
       }
       break;
     case spellKind:
-      fight->action = it.Value() % magicCount;
+      battling.fight().action = it.Value() % magicCount;
       battleSpell(actor, true);
       partyBox();
       return;
@@ -183,7 +187,7 @@ void logicTask::battleItem(int actor) {
 
 void logicTask::strikeAction(int actor) {
   effect(isEnemy(actor) ? foeEffect : attackEffect);
-  classic::fight& f = *fight;
+  classic::fight& f = battling.fight();
   if (f.action == attackAction) {
     print("の攻撃！#;");
     if (!hiddenTarget(f.target)) attackOrDamage(actor, -1);

@@ -18,7 +18,7 @@ void logicTask::chooseAction(int actor) {
 }
 
 void logicTask::chooseEnemyAction(int actor) {
-  const enemy& e = fight->enemies[enemyAt(actor)];
+  const enemy& e = battling.fight().enemies[enemyAt(actor)];
   bool any = std::any_of(e.actions.begin(), e.actions.end(), [](std::uint8_t b) { return b != 0; });
   int choice = 0;
   for (int attempt = 1;; ++attempt) {
@@ -35,7 +35,7 @@ void logicTask::chooseEnemyAction(int actor) {
     if (enemyChoice(actor, choice, attempt)) break;
   }
   if (((e.flags & supportSelf) != 0 && choice >= 22 && choice <= 24) || (e.flags & attackSelf) != 0)
-    fight->target = actor;
+    battling.fight().target = actor;
 }
 
 bool logicTask::enemyChoice(int actor, int choice, int attempt) {
@@ -45,16 +45,16 @@ bool logicTask::enemyChoice(int actor, int choice, int attempt) {
   auto aimed = [&](int spell, int target) {
     if (target == noFighter) {
       if (attempt <= refusals) return false;
-      fight->action = idleAction;
+      battling.fight().action = idleAction;
       return true;
     }
-    fight->action = spell;
-    fight->target = target;
+    battling.fight().action = spell;
+    battling.fight().target = target;
     return true;
   };
   auto set = [&](int action, int target) {
-    fight->action = action;
-    fight->target = target;
+    battling.fight().action = action;
+    battling.fight().target = target;
     return true;
   };
   int spell = choice - 8;
@@ -62,11 +62,11 @@ bool logicTask::enemyChoice(int actor, int choice, int attempt) {
     case 0:
       return set(attackAction, opponent(actor));
     case 1:
-      return set(guardAction, fight->target);
+      return set(guardAction, battling.fight().target);
     case 2:
-      return set(hideAction, fight->target);
+      return set(hideAction, battling.fight().target);
     case 3:
-      return set(leaveAction, fight->target);
+      return set(leaveAction, battling.fight().target);
     case 4:
       return set(chargeAction, opponent(actor));
     case 5:
@@ -74,7 +74,7 @@ bool logicTask::enemyChoice(int actor, int choice, int attempt) {
     case 6:
       return set(drainAction, richest(side));
     case 7:
-      return set(idleAction, fight->target);
+      return set(idleAction, battling.fight().target);
     case 8:
     case 9:
     case 10:
@@ -83,7 +83,7 @@ bool logicTask::enemyChoice(int actor, int choice, int attempt) {
     case 12:
       return set(spell, own);
     case 13:
-      return set(spell, fight->target);
+      return set(spell, battling.fight().target);
     case 14:
       return aimed(spell, fallen(own));
     case 15:
@@ -113,7 +113,7 @@ bool logicTask::enemyChoice(int actor, int choice, int attempt) {
 }
 
 void logicTask::chooseMemberAction(int actor) {
-  classic::fight& f = *fight;
+  classic::fight& f = battling.fight();
   if (f.commands[at(actor)] != autoAction && !has(actor, confused)) {
     f.action = f.commands[at(actor)];
     f.target = f.targets[at(actor)];
@@ -160,7 +160,7 @@ void logicTask::chooseMemberAction(int actor) {
 
 int logicTask::opponents(int actor) const {
   if (actor < enemyStart) return has(actor, confused) ? 0 : enemyStart;
-  bool others = (fight->enemies[enemyAt(actor)].flags & turncoat) != 0;
+  bool others = (battling.fight().enemies[enemyAt(actor)].flags & turncoat) != 0;
   if (has(actor, confused)) others = !others;
   return others ? enemyStart : 0;
 }
@@ -172,7 +172,7 @@ int logicTask::opponent(int actor) {
     int slot = enemyStart + random() % enemySlots;
     for (int looked = 0;; ++looked) {
       bool up = standing(slot);
-      if (up && (!fight->hidden[at(slot)] || looked >= 5)) return slot;
+      if (up && (!battling.fight().hidden[at(slot)] || looked >= 5)) return slot;
       if (!up && looked >= 21) return slot;
       slot = slot == fighterCount - 1 ? enemyStart : slot + 1;
     }
@@ -197,15 +197,15 @@ int logicTask::weakest(int side) const {
     }
     return found;
   }
-  auto seen = [&](int slot) { return standing(slot) && !fight->hidden[at(slot)]; };
+  auto seen = [&](int slot) { return standing(slot) && !battling.fight().hidden[at(slot)]; };
   for (int slot = enemyStart; slot < fighterCount; ++slot) {
-    const enemy& e = fight->enemies[enemyAt(slot)];
+    const enemy& e = battling.fight().enemies[enemyAt(slot)];
     if (seen(slot)) consider(slot, e.maxHP, e.hp);
   }
   if (found != noFighter) return found;
   int lost = 0;
   for (int slot = enemyStart; slot < fighterCount; ++slot) {
-    const enemy& e = fight->enemies[enemyAt(slot)];
+    const enemy& e = battling.fight().enemies[enemyAt(slot)];
     if (seen(slot) && e.maxHP - e.hp > lost) {
       lost = e.maxHP - e.hp;
       found = slot;
@@ -224,7 +224,7 @@ int logicTask::fallen(int side) const {
     return found;
   }
   for (int slot = enemyStart; slot < fighterCount; ++slot) {
-    const enemy& e = fight->enemies[enemyAt(slot)];
+    const enemy& e = battling.fight().enemies[enemyAt(slot)];
     if (e.maxHP != 0 && e.hp == 0) found = slot;
   }
   return found;

@@ -24,7 +24,7 @@ bool logicTask::keepsAuto() {
   for (int look = 0; look < autoLooks; ++look) {
     delay(input.Shift ? autoLookShiftedMs : autoLookMs);
     if (input.Cancel) {
-      fight->auto_ = false;
+      battling.fight().auto_ = false;
       waitRelease();
       return false;
     }

@@ -35,7 +35,7 @@ struct helpClose {
 }  // namespace
 
 void logicTask::chooseCommands() {
-  classic::fight& f = *fight;
+  classic::fight& f = battling.fight();
   if (f.auto_ && keepsAuto()) {
     f.commands.fill(autoAction);
     return;
@@ -68,7 +68,7 @@ void logicTask::chooseCommands() {
 }
 
 bool logicTask::askCommand(int slot, const Member& member) {
-  classic::fight& f = *fight;
+  classic::fight& f = battling.fight();
   auto fromHere = [&](int command) {
     for (int s = slot; s < partySize; ++s) f.commands[at(s)] = command;
   };
@@ -173,7 +173,7 @@ int logicTask::listEnemies(bool choosing) {
   std::vector<std::string> names;
   std::vector<int> slots;
   for (int place = 0; place < enemySlots; ++place) {
-    const enemy& e = fight->enemies[at(place)];
+    const enemy& e = battling.fight().enemies[at(place)];
     if (e.hp == 0) continue;
     names.push_back(trimBlanks(e.name));
     slots.push_back(enemyStart + place);

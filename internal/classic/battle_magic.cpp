@@ -19,8 +19,8 @@ bool sideDamage(int n) { return (n >= 23 && n <= 25) || n >= 29; }
 }  // namespace
 
 void logicTask::battleSpell(int actor, bool fromItem) {
-  int number = fight->action & (magicCount - 1);
-  int t = fight->target;
+  int number = battling.fight().action & (magicCount - 1);
+  int t = battling.fight().target;
   bool fits = false;
   int result = 0;
   if (fromItem) {
@@ -55,14 +55,14 @@ void logicTask::battleSpell(int actor, bool fromItem) {
     case warp:
       print("消えてしまった‥‥;");
       if (isEnemy(actor)) {
-        enemy& self = fight->enemies[enemyAt(actor)];
+        enemy& self = battling.fight().enemies[enemyAt(actor)];
         self.hp = self.maxHP = 0;
         vanish(actor - enemyStart);
       }
       break;
     case revival:
       print(name + "が生き返った！;");
-      if (isEnemy(t)) fight->shown[enemyAt(t)] = pictureShown;
+      if (isEnemy(t)) battling.fight().shown[enemyAt(t)] = pictureShown;
       break;
     case cure:
       if ((result & Poisoned) != 0) print(name + "の毒が消えた！#;");
@@ -107,7 +107,7 @@ void logicTask::battleSpell(int actor, bool fromItem) {
 }
 
 bool logicTask::targetFits(int actor) {
-  int action = fight->action;
+  int action = battling.fight().action;
   if (isEnemy(actor) || action < 0) return true;
   int number = action;
   if (action >= itemAction) {
@@ -121,16 +121,16 @@ bool logicTask::targetFits(int actor) {
   number &= magicCount - 1;
   int kind = spellTargets[at(number)];
   if (revives || kind == wholeParty || kind == allEnemies) return true;
-  int t = fight->target;
+  int t = battling.fight().target;
   // Hidden is refused even while it stands.
-  if (isEnemy(t) && fight->hidden[at(t)]) {
+  if (isEnemy(t) && battling.fight().hidden[at(t)]) {
     hiddenTarget(t);
     return false;
   }
   if (standing(t)) return true;
-  std::string why = isParty(t)                                            ? "気絶している‥‥"
-                    : isEnemy(t) && fight->enemies[enemyAt(t)].maxHP != 0 ? "死んでいる‥‥#"
-                                                                          : "いない‥‥#";
+  std::string why = isParty(t) ? "気絶している‥‥"
+                    : isEnemy(t) && battling.fight().enemies[enemyAt(t)].maxHP != 0 ? "死んでいる‥‥#"
+                                                                                    : "いない‥‥#";
   print(nameOf(t) + "は" + why);
   return false;
 }
@@ -141,7 +141,8 @@ int logicTask::applySpell(int number, int caster, int target, int amount) {
   if (number >= magicCount) {
     resistance = isEnemy(target) && !anyEnemySpell(n);
   } else {
-    if (isEnemy(caster) && (fight->enemies[enemyAt(caster)].flags & clumsy) != 0 && random() < 16000)
+    if (isEnemy(caster) && (battling.fight().enemies[enemyAt(caster)].flags & clumsy) != 0 &&
+        random() < 16000)
       return 0;
     if (isParty(caster) && !spend(caster, spell(n).Cost)) {
       print("ＭＰが足りない！#;");
@@ -154,14 +155,14 @@ int logicTask::applySpell(int number, int caster, int target, int amount) {
     resistance = isEnemy(target) && n != warp && (caster == -1 || !anyEnemySpell(n));
   }
   if (resistance) {
-    if (!bit(fight->enemies[enemyAt(target)].resists, n)) {
+    if (!bit(battling.fight().enemies[enemyAt(target)].resists, n)) {
       print(nameOf(target) + "には効かなかった！#;");
       return spellResisted;
     }
     if (hiddenTarget(target)) return spellHidden;
   }
   int power = spell(n).Power;
-  if (isEnemy(caster) && (fight->enemies[enemyAt(caster)].flags & doubleMagic) != 0)
+  if (isEnemy(caster) && (battling.fight().enemies[enemyAt(caster)].flags & doubleMagic) != 0)
     power = vary(std::min(2 * power, 9999));
   if (isParty(target) && State.member(target) == nullptr) return 0;
   if (anyEnemySpell(n) && caster != -1) return power;
@@ -171,10 +172,10 @@ int logicTask::applySpell(int number, int caster, int target, int amount) {
   std::uint8_t& status = *statusOf(target);
   auto ability = [&](int which) -> int& {
     if (isEnemy(target)) {
-      enemy& e = fight->enemies[enemyAt(target)];
+      enemy& e = battling.fight().enemies[enemyAt(target)];
       return which == 0 ? e.attack : which == 1 ? e.defence : e.quickness;
     }
-    fighterStats& s = fight->stats[at(target)];
+    fighterStats& s = battling.fight().stats[at(target)];
     return which == 0 ? s.attack : which == 1 ? s.defence : s.quickness;
   };
   switch (n) {
@@ -189,7 +190,7 @@ int logicTask::applySpell(int number, int caster, int target, int amount) {
       return amount;
     case revival: {
       if (isEnemy(target)) {
-        enemy& e = fight->enemies[enemyAt(target)];
+        enemy& e = battling.fight().enemies[enemyAt(target)];
         if (e.maxHP <= 0 || e.hp != 0) return 0;
         e.hp = std::max(e.maxHP / 8, 1);
         return e.hp;
@@ -222,7 +223,7 @@ int logicTask::applySpell(int number, int caster, int target, int amount) {
     case spellKnockOut:
       if (random() < (isEnemy(target) ? 16000 : 25000)) return 0;
       if (isEnemy(target))
-        fight->enemies[enemyAt(target)].hp = 0;
+        battling.fight().enemies[enemyAt(target)].hp = 0;
       else
         State.member(target)->setWord(memberHP, 0);
       return 1;

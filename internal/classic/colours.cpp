@@ -38,8 +38,8 @@ base::Color toned(int r, int g, int b, int tone, int fade) {
 
 std::vector<base::Color> logicTask::toneColours() const {
   const std::vector<base::Color>* source = nullptr;
-  if (fight)
-    source = &fight->palette;
+  if (battling.fighting())
+    source = &battling.fight().palette;
   else if (tiles && !tiles->chips.empty())
     source = &tiles->chips.front().palette;
   std::vector<base::Color> out;

@@ -110,8 +110,8 @@ void helpPane::done() const { task->withdrawWindow(window); }
 helpPane logicTask::helpWindow(rectangle area) {
   windowPtr window = windowOver(area);
   if (area == menuHelp) {
-    if (menuHelpWindow) withdrawWindow(menuHelpWindow);
-    menuHelpWindow = window;
+    if (menus.help()) withdrawWindow(menus.help());
+    menus.setHelp(window);
   }
   return helpPane{this, window, area.y0 == area.y1};
 }
@@ -158,9 +158,9 @@ helpHooks logicTask::spellHelper(rectangle area) {
 }
 
 void logicTask::endMenuHelp() {
-  if (!menuHelpWindow) return;
-  withdrawWindow(menuHelpWindow);
-  menuHelpWindow = nullptr;
+  if (!menus.help()) return;
+  withdrawWindow(menus.help());
+  menus.setHelp(nullptr);
 }
 
 void logicTask::closeMenuMessage(bool enabled) {

@@ -23,8 +23,8 @@ std::string logicTask::stockEntry(int at) const {
 
 std::pair<int, bool> logicTask::pickStock(rectangle help) {
   windowPtr w = openWindow(4, 2, 31, 13);
-  int first = lastItem / 10 * 10;
-  int line = lastItem % 10;
+  int first = menus.stockFirst(10);
+  int line = menus.stockPlace(10);
   helpHooks hooks;
   if (comforts.itemHelp && help != rectangle{}) hooks = itemHelper(help);
   std::function<void(int)> show;
@@ -35,7 +35,7 @@ std::pair<int, bool> logicTask::pickStock(rectangle help) {
       [&](int at) { return stockEntry(at); },
       [&](int at) { return State.Items[static_cast<std::size_t>(at)] < noItem; }, show);
   if (slot < 0) return {0, false};
-  lastItem = static_cast<std::uint8_t>(slot);
+  menus.choseStock(slot);
   return {slot, true};
 }
 

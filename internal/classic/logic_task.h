@@ -136,11 +136,7 @@ windowPtr windowOver(rectangle area);
 // What the game program running on the logic task keeps, and the steps all of it is built on. While
 // the task runs, it alone touches this; between two Update calls the host's services read it, and
 // Update writes input, clock and the history request.
-class logicTask : private fieldRoom,
-                  private windowRoom,
-                  private screenRoom,
-                  private menuRoom,
-                  private battleRoom {
+class logicTask : private fieldRoom, private windowRoom, private screenRoom {
  public:
   logicTask(baton& lockStep, const Comforts& comforts) : comforts(comforts), lockStep(lockStep) {}
   logicTask(const logicTask&) = delete;
@@ -155,7 +151,7 @@ class logicTask : private fieldRoom,
   int mapBank() const { return bank; }
   int shakeOffset() const { return shake; }
   std::pair<TurnTrace, bool> tracedTurn() const { return turning.traced(); }
-  bool inBattle() const { return fight != nullptr; }
+  bool inBattle() const { return battling.fighting(); }
   void wait(int updates);
   void delay(int milliseconds);
   int delayUpdates(int milliseconds);
@@ -560,6 +556,8 @@ class logicTask : private fieldRoom,
   bool giveExperience(eventRun& run);
   bool fightBattle(eventRun& run);
 
+  menuRoom menus;
+  battleRoom battling;
   partyRoom partyRules;
   shopRoom shopping;
   turningRoom turning;

@@ -34,7 +34,7 @@ void logicTask::waitPressOrLook() {
 }
 
 bool logicTask::waitsByItself() {
-  if (!fight || !fight->auto_) return false;
+  if (!battling.fighting() || !battling.fight().auto_) return false;
   if (input.Shift) {
     wait(shiftPause);
     return true;

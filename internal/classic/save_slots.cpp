@@ -73,8 +73,8 @@ int logicTask::chooseSlot(int left, int top, int initial) {
 }
 
 void logicTask::closePreview() {
-  if (panel) withdrawWindow(panel);
-  panel.reset();
+  if (menus.preview()) withdrawWindow(menus.preview());
+  menus.setPreview(nullptr);
 }
 
 void logicTask::previewSave(int slot) {
@@ -106,7 +106,7 @@ void logicTask::previewSave(int slot) {
     w->put(57, 11 + s, fmt::format("{:4d}/{:4d} {:4d}", m->HP(), m->hpLimit(), m->MP()));
   }
   overlayWindow(w);
-  panel = std::move(w);
+  menus.setPreview(std::move(w));
 }
 
 std::optional<Picture> logicTask::placePicture(const classic::State& state, int x, int y) {

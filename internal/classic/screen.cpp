@@ -77,12 +77,12 @@ void logicTask::drawField(Picture& dst) const {
 }
 
 void logicTask::drawEnemies(Picture& dst) const {
-  if (!fight) return;
+  if (!battling.fighting()) return;
   for (int i = 0; i < enemySlots; ++i) {
-    const auto& p = fight->pictures[static_cast<std::size_t>(i)];
-    int state = fight->shown[static_cast<std::size_t>(i)];
+    const auto& p = battling.fight().pictures[static_cast<std::size_t>(i)];
+    int state = battling.fight().shown[static_cast<std::size_t>(i)];
     if (!p || state == pictureGone) continue;
-    point at{fight->left[static_cast<std::size_t>(i)], enemyTop};
+    point at{battling.fight().left[static_cast<std::size_t>(i)], enemyTop};
     if (state == pictureWhite) {
       Picture white = *p;
       for (auto& px : white.pixels) px = px != 0 ? frameColor : 0;
@@ -121,16 +121,16 @@ void logicTask::Compose(Picture& dst) const {
   dst.pixels.assign(static_cast<std::size_t>(ScreenWidth) * ScreenHeight, marginColor);
   dst.palette = Palette();
   dst.palette.push_back(base::Color{0, 0, 0, 255});
-  bool onField = !blank && !fight;
+  bool onField = !blank && !battling.fighting();
   if (sliding) {
     composeSlide(dst);
     cover(dst);
   } else {
     if (!blank) drawField(dst);
-    if (fight) {
+    if (battling.fighting()) {
       drawEnemies(dst);
     } else {
-      for (int i = 0; i < wiped; ++i) {
+      for (int i = 0; i < battling.wipe(); ++i) {
         fill(dst, {0, 2 * i, ScreenWidth, 2 * i + 1}, marginColor);
         fill(dst, {0, fieldHeight - 1 - 2 * i, ScreenWidth, fieldHeight - 2 * i}, marginColor);
       }

@@ -113,8 +113,8 @@ void logicTask::sell() {
 std::pair<int, bool> logicTask::chooseFromStock(const stockPage& page) {
   const rectangle& r = page.window;
   windowPtr w = openWindow(r.x0, r.y0, r.x1, r.y1);
-  int first = lastItem / 10 * 10;
-  int place = lastItem % 10;
+  int first = menus.stockFirst(10);
+  int place = menus.stockPlace(10);
   auto held = [&](int at) { return State.Items[static_cast<std::size_t>(at)]; };
   std::function<void(int)> show;
   if (page.show) show = [&](int at) { page.show(held(at)); };
@@ -133,7 +133,7 @@ std::pair<int, bool> logicTask::chooseFromStock(const stockPage& page) {
       },
       [&](int at) { return held(at) < noItem; }, show);
   if (slot < 0) return {0, false};
-  lastItem = static_cast<std::uint8_t>(slot);
+  menus.choseStock(slot);
   return {held(slot), true};
 }
 

@@ -20,13 +20,13 @@ struct taskProbe {
     ref<decltype(logicTask::tiles)> tiles;
     ref<decltype(logicTask::sprites)> sprites;
     ref<decltype(logicTask::poseSheets)> poseSheets;
-    ref<decltype(logicTask::lastItem)> lastItem;
+    ref<decltype(menuRoom::lastItem)> lastItem;
     ref<decltype(logicTask::saves)> saves;
     ref<decltype(logicTask::titled)> titled;
     ref<decltype(logicTask::blank)> blank;
     ref<decltype(logicTask::warped)> warped;
     ref<decltype(logicTask::problem)> problem;
-    ref<decltype(logicTask::wiped)> wiped;
+    ref<decltype(battleRoom::wiped)> wiped;
     ref<decltype(logicTask::bank)> bank;
     ref<decltype(logicTask::terrain)> terrain;
     ref<decltype(logicTask::level)> level;
@@ -59,13 +59,13 @@ struct taskProbe {
     ref<decltype(logicTask::scroll)> scroll;
     ref<decltype(logicTask::windows)> windows;
     ref<decltype(logicTask::message)> message;
-    ref<decltype(logicTask::fight)> fight;
+    ref<decltype(battleRoom::current)> fight;
     ref<decltype(logicTask::sliding)> sliding;
     ref<decltype(logicTask::randomSource)> randomSource;
     ref<decltype(logicTask::comforts)> comforts;
     ref<decltype(logicTask::failure)> failure;
-    ref<decltype(logicTask::menuHelpWindow)> menuHelpWindow;
-    ref<decltype(logicTask::panel)> panel;
+    ref<decltype(menuRoom::menuHelpWindow)> menuHelpWindow;
+    ref<decltype(menuRoom::panel)> panel;
     ref<decltype(logicTask::scratch)> scratch;
   };
   template <class T>
@@ -76,13 +76,13 @@ struct taskProbe {
             t.tiles,
             t.sprites,
             t.poseSheets,
-            t.lastItem,
+            t.menus.lastItem,
             t.saves,
             t.titled,
             t.blank,
             t.warped,
             t.problem,
-            t.wiped,
+            t.battling.wiped,
             t.bank,
             t.terrain,
             t.level,
@@ -115,13 +115,13 @@ struct taskProbe {
             t.scroll,
             t.windows,
             t.message,
-            t.fight,
+            t.battling.current,
             t.sliding,
             t.randomSource,
             t.comforts,
             t.failure,
-            t.menuHelpWindow,
-            t.panel,
+            t.menus.menuHelpWindow,
+            t.menus.panel,
             t.scratch};
   }
 };

@@ -323,7 +323,7 @@ void logicTask::expireTurnHold() {
 
 std::vector<rectangle> logicTask::EventBoxes() const {
   std::vector<rectangle> boxes;
-  if (fight || blank || scroll != 0 || sliding || fieldCovered) return boxes;
+  if (battling.fighting() || blank || scroll != 0 || sliding || fieldCovered) return boxes;
   for (int i = 1; i < count; ++i) {
     const object& o = objects[static_cast<std::size_t>(i)];
     if (o.event < 0 || o.x == removed) continue;
