@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "internal/classic/battle_room.h"
 #include "internal/classic/logic_task.h"
 
 namespace classic {
@@ -81,16 +82,16 @@ int logicTask::battle(int group, bool fromEvent) {
                                         .luck = growth(4)};
     }
     std::uint8_t tone = State.Tone;
-    int row = message.row;
+    int row = windowing.message().row;
     battling.begin(f);
     blank = true;
-    windows.clear();
+    windowing.clear();
     battling.wipeTo(0);
     State.Tone = noTone;
     fade = 0;
     scroll = introStart;
-    message.window = openWindow(messageLeft, 0, messageRight, 4);
-    message.row = 1;
+    windowing.message().window = openWindow(messageLeft, 0, messageRight, 4);
+    windowing.message().row = 1;
     clearMessage();
     print("敵と遭遇した！");
     while (scroll != 0) {
@@ -107,8 +108,8 @@ int logicTask::battle(int group, bool fromEvent) {
     }
     battling.end();
     blank = false;
-    message = messageState{};
-    message.row = row;
+    windowing.message() = messageState{};
+    windowing.message().row = row;
     State.Tone = tone;
     fade = 0;
     redrawScreen();

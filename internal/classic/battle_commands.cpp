@@ -91,7 +91,7 @@ bool logicTask::askCommand(int slot, const Member& member) {
     return target != -1;
   };
   for (;;) {
-    if (windows.size() > 1) windows.resize(1);
+    windowing.keepBottom(1);
     partyBox()->Highlight = slot + firstLine;
     listEnemies(false);
     windowPtr w = openWindow(0, 10, 19, 15);

@@ -71,7 +71,7 @@ void logicTask::begin() {
   copyScreen();
   blank = false;
   redrawScreen();
-  message.open = false;
+  windowing.message().open = false;
   object& player = objects[0];
   int x = player.x, y = player.y;
   player = object{};

@@ -271,7 +271,7 @@ bool logicTask::openShop(eventRun& run) {
   openMessage();
   shop(goods);
   redrawScreen();
-  message.open = false;
+  windowing.message().open = false;
   drawAll();
   return true;
 }
@@ -412,7 +412,7 @@ void logicTask::teleport(int screen, int x, int y) {
   jump(screen);
   fadeTo(1, 16);
   redrawScreen();
-  message.open = false;
+  windowing.message().open = false;
   loadScreen(true);
   drawAll();
   fadeTo(15, 0);

@@ -18,7 +18,7 @@ bool logicTask::openMenu() {
   bool rebuild = true;
   for (;;) {
     if (rebuild) {
-      windows.clear();
+      windowing.clear();
       showGold();
       partyWindow();
     }

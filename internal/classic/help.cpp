@@ -164,7 +164,7 @@ void logicTask::endMenuHelp() {
 }
 
 void logicTask::closeMenuMessage(bool enabled) {
-  if (enabled && message.window) withdrawWindow(message.window);
+  if (enabled && windowing.message().window) withdrawWindow(windowing.message().window);
 }
 
 }  // namespace classic

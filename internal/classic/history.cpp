@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "internal/classic/history_room.h"
 #include "internal/classic/logic_task.h"
 
 namespace classic {
@@ -96,7 +97,7 @@ bool logicTask::historyRequested() { return history.requested(clock); }
 void logicTask::startHistory() { history.start(); }
 
 void logicTask::rememberPage() {
-  if (comforts.keepHistory && message.window) history.remember(*message.window);
+  if (comforts.keepHistory && windowing.message().window) history.remember(*windowing.message().window);
 }
 
 void logicTask::waitPressOrHistory() {

@@ -86,7 +86,7 @@ void logicTask::itemMenu() {
         waitRelease();
         waitPress();
         discard(id);
-        message.row = 1;
+        windowing.message().row = 1;
         closeMenuMessage(comforts.itemHelp);
       }
     }
@@ -133,11 +133,11 @@ void logicTask::useItem(int id, int slot) {
     print("しかし、何も起きなかった！_");
   } else {
     partyWindow();
-    raise(message.window);
+    raise(windowing.message().window);
     print(State.member(slot)->Name() + report);
     consume(id);
   }
-  message.row = 1;
+  windowing.message().row = 1;
 }
 
 void logicTask::consume(int id) {

@@ -136,7 +136,7 @@ windowPtr windowOver(rectangle area);
 // What the game program running on the logic task keeps, and the steps all of it is built on. While
 // the task runs, it alone touches this; between two Update calls the host's services read it, and
 // Update writes input, clock and the history request.
-class logicTask : private fieldRoom, private windowRoom, private screenRoom {
+class logicTask : private fieldRoom, private screenRoom {
  public:
   logicTask(baton& lockStep, const Comforts& comforts) : comforts(comforts), lockStep(lockStep) {}
   logicTask(const logicTask&) = delete;
@@ -556,6 +556,7 @@ class logicTask : private fieldRoom, private windowRoom, private screenRoom {
   bool giveExperience(eventRun& run);
   bool fightBattle(eventRun& run);
 
+  windowRoom windowing;
   menuRoom menus;
   battleRoom battling;
   partyRoom partyRules;

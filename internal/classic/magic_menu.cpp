@@ -90,7 +90,7 @@ void logicTask::cast(int caster, int id, int number) {
   // Never waits, so it also runs while the quit signal unwinds the cast.
   struct rowBack {
     logicTask& t;
-    ~rowBack() { t.message.row = 1; }
+    ~rowBack() { t.windowing.message().row = 1; }
   } guard{*this};
   if (caster < 0) {
     print(item(id).Name() + "を使った！#");
@@ -98,7 +98,7 @@ void logicTask::cast(int caster, int id, int number) {
   } else {
     if (!spend(caster, s.Cost)) {
       partyWindow();
-      raise(message.window);
+      raise(windowing.message().window);
       print("ＭＰが足りない！_");
       return;
     }
@@ -109,7 +109,7 @@ void logicTask::cast(int caster, int id, int number) {
   int amount = vary(s.Power);
   auto reportLine = [&](const std::string& text) {
     partyWindow();
-    raise(message.window);
+    raise(windowing.message().window);
     print(text);
   };
   const std::string nothing = "しかし、何も起きなかった！_";

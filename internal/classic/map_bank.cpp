@@ -22,7 +22,7 @@ bool logicTask::insideWorld(int x, int y) const {
 
 void logicTask::redrawScreen() {
   shown = buffer;
-  windows.clear();
+  windowing.clear();
 }
 
 void logicTask::loadScreen(bool placing) {

@@ -17,15 +17,15 @@ windowPtr logicTask::caption(int left, int top, int right, int bottom, std::stri
 
 void logicTask::menuMessage() {
   endMenuHelp();
-  message.window = openWindow(messageLeft, 10, messageRight, 14);
-  message.row = 11;
+  windowing.message().window = openWindow(messageLeft, 10, messageRight, 14);
+  windowing.message().row = 11;
   clearMessage();
 }
 
 void logicTask::notice(std::string_view text) {
   menuMessage();
   print(text);
-  message.row = 1;
+  windowing.message().row = 1;
 }
 
 void logicTask::report(std::string_view text, base::Error err) {
@@ -33,15 +33,10 @@ void logicTask::report(std::string_view text, base::Error err) {
   notice(text);
 }
 
-void logicTask::raise(const windowPtr& window) {
-  auto it = std::find(windows.begin(), windows.end(), window);
-  if (it != windows.end()) std::rotate(it, it + 1, windows.end());
-}
+void logicTask::raise(const windowPtr& window) { windowing.raise(window); }
 
 windowPtr logicTask::findWindow(int left, int top, int right, int bottom) {
-  for (const windowPtr& w : windows) {
-    if (w->Left == left && w->Top == top && w->Right == right && w->Bottom == bottom) return w;
-  }
+  if (windowPtr w = windowing.find(left, top, right, bottom)) return w;
   return openWindow(left, top, right, bottom);
 }
 

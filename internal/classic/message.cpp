@@ -14,34 +14,34 @@ constexpr std::u32string_view hanging = U"、。，．・？！´ー～‥’”
 }  // namespace
 
 void logicTask::openMessage() {
-  message.window = openWindow(messageLeft, 1, messageRight, 5);
-  message.window->textDy = comforts.waitMark ? -messageRaise : 0;
-  message.open = true;
-  message.row = 2;
+  windowing.message().window = openWindow(messageLeft, 1, messageRight, 5);
+  windowing.message().window->textDy = comforts.waitMark ? -messageRaise : 0;
+  windowing.message().open = true;
+  windowing.message().row = 2;
   clearMessage();
 }
 
 void logicTask::clearMessage() {
-  if (message.window) message.window->Texts.clear();
-  message.column = -1;
-  message.line = 0;
+  if (windowing.message().window) windowing.message().window->Texts.clear();
+  windowing.message().column = -1;
+  windowing.message().line = 0;
 }
 
 void logicTask::newLine() {
-  message.column = -1;
-  ++message.line;
+  windowing.message().column = -1;
+  ++windowing.message().line;
 }
 
 void logicTask::closeMessage() {
-  if (!message.open) return;
+  if (!windowing.message().open) return;
   redrawCells(rectangle{4, 0, 16, 5});
   drawAll();
-  message.open = false;
-  message.row = 1;
+  windowing.message().open = false;
+  windowing.message().row = 1;
 }
 
 void logicTask::print(std::string_view text) {
-  if (!message.window) openMessage();
+  if (!windowing.message().window) openMessage();
   history.pageShown();
   std::size_t i = 0;
   while (i < text.size()) {
@@ -75,7 +75,7 @@ void logicTask::print(std::string_view text) {
 }
 
 void logicTask::printCharacter(char32_t character) {
-  messageState& m = message;
+  messageState& m = windowing.message();
   if ((m.line == messageLines - 1 && m.column == messageColumns - 1) || m.line >= messageLines) {
     waitRelease();
     waitMessagePress();

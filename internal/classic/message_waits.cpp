@@ -18,8 +18,8 @@ struct markedWait {
 }  // namespace
 
 void logicTask::waitMessagePress() {
-  if (comforts.waitMark && message.open && message.window) {
-    markedWait marked(message.window);
+  if (comforts.waitMark && windowing.message().open && windowing.message().window) {
+    markedWait marked(windowing.message().window);
     waitPressOrLook();
     return;
   }

@@ -147,7 +147,7 @@ void logicTask::Compose(Picture& dst) const {
         if (!seen.empty()) tint(dst, kept, seen);
       };
     }
-    for (const windowPtr& w : windows) drawFrame(dst, *w, ground);
+    for (const windowPtr& w : windowing.stack()) drawFrame(dst, *w, ground);
     drawTextCells(VisibleText(), ground);
   }
   if (scroll != 0) {

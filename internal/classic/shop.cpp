@@ -32,12 +32,12 @@ void logicTask::shop(base::ByteView goods) {
             .items = {"品物を買う", "持物を売る"}, .width = 10, .columns = 1, .rows = 2, .x = 24, .y = 8});
     if (chosen == menuCancelled) return;
     // The same window objects, so the comparison's changes to them stay.
-    std::vector<windowPtr> before = windows;
+    std::vector<windowPtr> before = windowing.stack();
     if (chosen == 0)
       buy(shopping.ids(), shopping.entries(), w);
     else
       sell();
-    if (comforts.shopComfort) windows = std::move(before);
+    if (comforts.shopComfort) windowing.restore(std::move(before));
     frame();
   }
 }

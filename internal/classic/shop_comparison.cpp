@@ -225,10 +225,9 @@ helpHooks logicTask::comfortSelling() {
   windowPtr help = windowOver(shopHelpAbove);
   windowPtr away;
   std::size_t at = 0;
-  if (auto it = std::find(windows.begin(), windows.end(), message.window);
-      message.window && it != windows.end()) {
-    away = message.window;
-    at = static_cast<std::size_t>(it - windows.begin());
+  if (auto place = windowing.placeOf(windowing.message().window); windowing.message().window && place) {
+    away = windowing.message().window;
+    at = *place;
     withdrawWindow(away);
   }
   return {[this, table, help](int id) {
@@ -243,9 +242,7 @@ helpHooks logicTask::comfortSelling() {
           [this, table, help, away, at] {
             withdrawWindow(table);
             withdrawWindow(help);
-            if (away)
-              windows.insert(windows.begin() + static_cast<std::ptrdiff_t>(std::min(at, windows.size())),
-                             away);
+            if (away) windowing.insert(at, away);
           }};
 }
 

@@ -44,7 +44,7 @@ void logicTask::titleMenu() {
   State.Tone = noTone;
   fade = 0;
   for (;;) {
-    windows.clear();
+    windowing.clear();
     windowPtr w = openWindow(28, 5, 51, 8);
     int chosen = choose(*w, classic::menu{.items = {"最初から始める", "ゲームを読み込む"},
                                           .width = 16,

@@ -57,8 +57,8 @@ struct taskProbe {
     ref<decltype(turningRoom::turnTraced)> turnTraced;
     ref<decltype(turningRoom::held)> held;
     ref<decltype(logicTask::scroll)> scroll;
-    ref<decltype(logicTask::windows)> windows;
-    ref<decltype(logicTask::message)> message;
+    ref<decltype(windowRoom::windows)> windows;
+    ref<decltype(windowRoom::messageWindow)> message;
     ref<decltype(battleRoom::current)> fight;
     ref<decltype(logicTask::sliding)> sliding;
     ref<decltype(logicTask::randomSource)> randomSource;
@@ -113,8 +113,8 @@ struct taskProbe {
             t.turning.turnTraced,
             t.turning.held,
             t.scroll,
-            t.windows,
-            t.message,
+            t.windowing.windows,
+            t.windowing.messageWindow,
             t.battling.current,
             t.sliding,
             t.randomSource,

@@ -7,6 +7,7 @@
 
 #include "internal/classic/logic_task.h"
 #include "internal/classic/traces.h"
+#include "internal/classic/turning_room.h"
 #include "internal/classic/work_hash.h"
 
 namespace classic {

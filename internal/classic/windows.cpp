@@ -7,6 +7,7 @@
 #include "internal/base/sjis.h"
 #include "internal/base/utf8.h"
 #include "internal/classic/logic_task.h"
+#include "internal/classic/window_room.h"
 
 namespace classic {
 
@@ -57,16 +58,49 @@ windowPtr logicTask::openWindow(int left, int top, int right, int bottom) {
   w->Right = right;
   w->Bottom = bottom;
   dropWindows(w->Bounds());
-  windows.push_back(w);
+  windowing.push(w);
   return w;
 }
 
-void logicTask::dropWindows(rectangle area) {
+void windowRoom::drop(rectangle area) {
   std::erase_if(windows, [&](const windowPtr& w) {
     rectangle b = w->Bounds();
     return b.empty() || b.within(area);
   });
 }
+
+void windowRoom::withdraw(const windowPtr& window) {
+  std::erase_if(windows, [&](const windowPtr& w) { return w == window; });
+}
+
+void windowRoom::overlay(const windowPtr& window) {
+  if (std::find(windows.begin(), windows.end(), window) == windows.end()) windows.push_back(window);
+}
+
+void windowRoom::raise(const windowPtr& window) {
+  auto it = std::find(windows.begin(), windows.end(), window);
+  if (it != windows.end()) std::rotate(it, it + 1, windows.end());
+}
+
+windowPtr windowRoom::find(int left, int top, int right, int bottom) const {
+  for (const windowPtr& w : windows) {
+    if (w->Left == left && w->Top == top && w->Right == right && w->Bottom == bottom) return w;
+  }
+  return nullptr;
+}
+
+std::optional<std::size_t> windowRoom::placeOf(const windowPtr& window) const {
+  auto it = std::find(windows.begin(), windows.end(), window);
+  if (it == windows.end()) return std::nullopt;
+  return static_cast<std::size_t>(it - windows.begin());
+}
+
+void windowRoom::insert(std::size_t place, windowPtr window) {
+  windows.insert(windows.begin() + static_cast<std::ptrdiff_t>(std::min(place, windows.size())),
+                 std::move(window));
+}
+
+void logicTask::dropWindows(rectangle area) { windowing.drop(area); }
 
 void logicTask::redrawCells(rectangle area) {
   for (int y = std::max(area.y0, 0); y < std::min(area.y1, ScreenRows); ++y) {
@@ -78,17 +112,17 @@ void logicTask::redrawCells(rectangle area) {
   dropWindows(rectangle{area.x0 * TileSize, area.y0 * TileSize, area.x1 * TileSize, area.y1 * TileSize});
 }
 
-void logicTask::withdrawWindow(const windowPtr& window) {
-  std::erase_if(windows, [&](const windowPtr& w) { return w == window; });
-}
+void logicTask::withdrawWindow(const windowPtr& window) { windowing.withdraw(window); }
 
-void logicTask::overlayWindow(const windowPtr& window) {
-  if (std::find(windows.begin(), windows.end(), window) == windows.end()) windows.push_back(window);
-}
+void logicTask::overlayWindow(const windowPtr& window) { windowing.overlay(window); }
 
 std::vector<Text> logicTask::VisibleText() const {
+  if (sliding) return {};
+  return windowing.visibleText(clock);
+}
+
+std::vector<Text> windowRoom::visibleText(int clock) const {
   std::vector<Text> runs;
-  if (sliding) return runs;
   for (std::size_t i = 0; i < windows.size(); ++i) {
     const Window& w = *windows[i];
     for (const Text& t : w.Texts) {
