@@ -176,6 +176,7 @@ int Game::Map() const { return task->mapBank(); }
 
 std::vector<Text> Game::VisibleText() const { return task->VisibleText(); }
 void Game::Compose(base::PalettedImage& dst) const { task->Compose(dst); }
+Composition Game::Composed() const { return task->composed(); }
 std::vector<base::Color> Game::Palette() const { return task->Palette(); }
 base::Color Game::Ink() const { return task->Palette()[15]; }
 base::Color Game::Paper() const { return task->Palette()[0]; }

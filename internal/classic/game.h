@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -84,6 +85,43 @@ class SaveDates {
 class logicTask;
 struct TurnTrace;
 
+// What a frame is composed of, cheap to take and to compare: two equal ones compose the same frame, so a
+// host need not compose again while it stays. A picture is the same when it is the same object or holds
+// the same pixels.
+class Composition {
+ public:
+  // The play's VisibleText.
+  std::vector<Text> Texts;
+
+  friend bool operator==(const Composition& a, const Composition& b);
+
+ private:
+  struct figure {
+    std::shared_ptr<const Picture> picture;
+    int x = 0, y = 0;
+  };
+  struct frame {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    std::shared_ptr<const Picture> picture;
+    bool vitals = false;
+    int highlight = 0;
+    bool cursor = false;
+    int column = 0, line = 0;
+  };
+  // A slide moves every frame: never the same as another.
+  bool moving = false;
+  bool blank = false, fighting = false;
+  int wiped = 0, scroll = 0, shake = 0;
+  double opacity = 0;
+  std::vector<base::Color> palette;
+  std::shared_ptr<const Tiles> tiles;
+  std::array<std::uint8_t, screenTiles> cells{};
+  std::vector<figure> figures;  // the field's, or the enemies' (x their left, y how shown)
+  std::vector<frame> frames;
+
+  friend class logicTask;
+};
+
 // One first-generation play: the host's side of it. Its game program runs on a logic task of its own
 // (logic_task.h), in lock step with Update, and the host reads the play only through these services,
 // between Update calls. Made by New at a stable address; a Game made directly is an empty play without
@@ -114,6 +152,8 @@ class Game {
   std::vector<Text> VisibleText() const;
   // The frame: 640x400 palette indices with the palette, the cover colour last.
   void Compose(base::PalettedImage& dst) const;
+  // What Compose would compose now.
+  classic::Composition Composed() const;
   std::vector<base::Color> Palette() const;
   base::Color Ink() const;
   base::Color Paper() const;

@@ -415,6 +415,8 @@ class logicTask : private fieldRoom, private screenRoom {
 
   // The frame; these only read the play.
   void Compose(Picture& dst) const;
+  // Reads what Compose reads: keep the two together.
+  Composition composed() const;
   int ScreenLine(int y) const;
   Picture picture() const;
   void drawField(Picture& dst) const;

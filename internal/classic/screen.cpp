@@ -167,6 +167,81 @@ void logicTask::Compose(Picture& dst) const {
   }
 }
 
+namespace {
+
+bool samePicture(const std::shared_ptr<const Picture>& a, const std::shared_ptr<const Picture>& b) {
+  if (a == b) return true;
+  return a && b && a->width == b->width && a->height == b->height && a->pixels == b->pixels &&
+         a->palette == b->palette;
+}
+
+}  // namespace
+
+bool operator==(const Composition& a, const Composition& b) {
+  if (a.moving || b.moving) return false;
+  auto sameFigures = [](const std::vector<Composition::figure>& p,
+                        const std::vector<Composition::figure>& q) {
+    return std::equal(p.begin(), p.end(), q.begin(), q.end(), [](const auto& f, const auto& g) {
+      return f.x == g.x && f.y == g.y && samePicture(f.picture, g.picture);
+    });
+  };
+  auto sameFrames = [](const std::vector<Composition::frame>& p, const std::vector<Composition::frame>& q) {
+    return std::equal(p.begin(), p.end(), q.begin(), q.end(), [](const auto& f, const auto& g) {
+      return f.left == g.left && f.top == g.top && f.right == g.right && f.bottom == g.bottom &&
+             samePicture(f.picture, g.picture) && f.vitals == g.vitals && f.highlight == g.highlight &&
+             f.cursor == g.cursor && f.column == g.column && f.line == g.line;
+    });
+  };
+  return a.blank == b.blank && a.fighting == b.fighting && a.wiped == b.wiped && a.scroll == b.scroll &&
+         a.shake == b.shake && a.opacity == b.opacity && a.tiles == b.tiles && a.cells == b.cells &&
+         a.palette == b.palette && sameFrames(a.frames, b.frames) && a.Texts == b.Texts &&
+         sameFigures(a.figures, b.figures);
+}
+
+Composition logicTask::composed() const {
+  Composition c;
+  c.moving = sliding != nullptr;
+  if (c.moving) return c;
+  c.blank = blank;
+  c.fighting = fight != nullptr;
+  c.wiped = wiped;
+  c.scroll = scroll;
+  c.shake = shake;
+  c.opacity = comforts.menuOpacity;
+  c.palette = Palette();
+  c.tiles = tiles;
+  if (!blank) {
+    c.cells = shown;
+    for (int i = 0; i < std::min(count, objectCount); ++i) {
+      const classic::view& v = objects[static_cast<std::size_t>(i)].view;
+      if (!v.picture) continue;
+      point at = v.position(clock);
+      c.figures.push_back({v.picture, at.x, at.y});
+    }
+  }
+  if (fight) {
+    for (int i = 0; i < enemySlots; ++i) {
+      const auto& p = fight->pictures[static_cast<std::size_t>(i)];
+      c.figures.push_back(
+          {p, fight->left[static_cast<std::size_t>(i)], fight->shown[static_cast<std::size_t>(i)]});
+    }
+  }
+  for (const windowPtr& w : windows) {
+    c.frames.push_back({.left = w->Left,
+                        .top = w->Top,
+                        .right = w->Right,
+                        .bottom = w->Bottom,
+                        .picture = w->picture,
+                        .vitals = w->vitals,
+                        .highlight = w->Highlight,
+                        .cursor = w->Cursor && w->Cursor->Shown,
+                        .column = w->Cursor ? w->Cursor->Column : 0,
+                        .line = w->Cursor ? w->Cursor->Line : 0});
+  }
+  c.Texts = VisibleText();
+  return c;
+}
+
 void logicTask::drawAll() {
   for (int i = 0; i < std::min(count, objectCount); ++i) draw(i, false);
 }

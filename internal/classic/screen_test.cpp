@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include "internal/classic/logic_task.h"
 #include "internal/classic/screen.h"
@@ -232,6 +234,89 @@ TEST(Compose, ATileOfThePatterns) {
   expectPixels(t, {{0, 0, 1}, {16, 0, 2}, {0, 16, 3}, {31, 31, 4}});
   Picture none = inside(k.task).tiles->tile(237);
   EXPECT_TRUE(std::all_of(none.pixels.begin(), none.pixels.end(), [](std::uint8_t v) { return v == 0; }));
+}
+
+// A play's composition stands in for its frame and texts: every change of what they show changes it, and
+// what shows nothing new leaves it the same.
+TEST(Compose, TheCompositionChangesWithEveryChangeOfTheFrame) {
+  auto figure = std::make_shared<const Picture>(solid(32, 32, 6));
+  struct Case {
+    const char* what;
+    std::function<void(kitPlay&)> change;
+    bool changes;  // the frame
+  } cases[] = {
+      {"nothing", [](kitPlay&) {}, false},
+      {"a cell's tile", [](kitPlay& k) { inside(k.task).shown[40] = 237; }, true},
+      {"a figure's place", [](kitPlay& k) { inside(k.task).objects[1].view.x = 4; }, true},
+      {"a figure's picture",
+       [](kitPlay& k) {
+         inside(k.task).objects[1].view.picture = std::make_shared<const Picture>(solid(32, 32, 7));
+       },
+       true},
+      {"a figure's picture for a copy of it",
+       [](kitPlay& k) {
+         inside(k.task).objects[1].view.picture =
+             std::make_shared<const Picture>(*inside(k.task).objects[1].view.picture);
+       },
+       false},
+      {"a figure gone", [](kitPlay& k) { inside(k.task).count = 1; }, true},
+      {"the clock, under a standing figure", [](kitPlay& k) { inside(k.task).clock += 1; }, false},
+      {"the clock, under a gliding figure",
+       [](kitPlay& k) {
+         view& v = inside(k.task).objects[1].view;
+         v.step = 1, v.walkUpdates = 3, v.walkStages = 1;
+         inside(k.task).clock += 1;
+       },
+       true},
+      {"the fade", [](kitPlay& k) { inside(k.task).fade = 5; }, true},
+      {"the tone", [](kitPlay& k) { inside(k.task).State.Tone = toneRed; }, true},
+      {"the shake", [](kitPlay& k) { inside(k.task).shake = 16; }, true},
+      {"the scroll", [](kitPlay& k) { inside(k.task).scroll = 100; }, true},
+      {"a blank screen", [](kitPlay& k) { inside(k.task).blank = true; }, true},
+      {"the wipe", [](kitPlay& k) { inside(k.task).wiped = 20; }, true},
+      {"a fight",
+       [](kitPlay& k) {
+         inside(k.task).fight = std::make_shared<fight>();
+         inside(k.task).fight->palette.assign(16, base::Color{});
+       },
+       true},
+      {"a window opened", [](kitPlay& k) { k.task.openWindow(0, 10, 9, 13); }, true},
+      {"a window moved", [](kitPlay& k) { inside(k.task).windows.front()->Left = 14; }, true},
+      {"a window's text", [](kitPlay& k) { inside(k.task).windows.front()->put(20, 3, "ab"); }, true},
+      {"a window's highlight", [](kitPlay& k) { inside(k.task).windows.front()->Highlight = 3; }, true},
+      {"a window's vitals", [](kitPlay& k) { inside(k.task).windows.front()->vitals = true; }, true},
+      {"a window's cursor shown", [](kitPlay& k) { inside(k.task).windows.front()->Cursor->Shown = true; },
+       true},
+      {"a window's picture",
+       [](kitPlay& k) {
+         inside(k.task).windows.front()->picture = std::make_shared<const Picture>(solid(8, 8, 3));
+       },
+       true},
+      {"the wait mark's blink", [](kitPlay& k) { inside(k.task).clock += markBlinkUpdates; }, true},
+  };
+  for (const Case& c : cases) {
+    kitPlay k;
+    inside(k.task).objects[1].view = view{.picture = figure, .x = 3, .y = 3};
+    inside(k.task).count = 2;
+    windowPtr w = k.task.openWindow(16, 1, 63, 5);
+    w->Cursor = std::make_shared<Cursor>(Cursor{.Column = 20, .Line = 2});
+    w->waiting = true;  // its mark shown
+    const Composition before = k.game.Composed();
+    const Picture was = k.compose();
+    const std::vector<Text> texts = k.game.VisibleText();
+    c.change(k);
+    const Composition after = k.game.Composed();
+    const Picture is = k.compose();
+    // The texts go over the frame.
+    EXPECT_EQ(is.pixels != was.pixels || is.palette != was.palette || k.game.VisibleText() != texts,
+              c.changes)
+        << c.what;
+    EXPECT_EQ(after == before, !c.changes) << c.what;
+  }
+
+  kitPlay k;
+  inside(k.task).sliding = std::make_shared<slide>(slide{.before = solid(ScreenWidth, ScreenHeight, 9)});
+  EXPECT_FALSE(k.game.Composed() == k.game.Composed()) << "a slide is never taken as still";
 }
 
 #ifndef NDEBUG

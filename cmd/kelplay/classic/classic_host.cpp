@@ -212,11 +212,21 @@ void classicGame::playSounds(const std::vector<classic::Sound>& sounds) {
   }
 }
 
+namespace {
+
+bool sameCanvas(const std::shared_ptr<base::PalettedImage>& a,
+                const std::shared_ptr<base::PalettedImage>& b) {
+  if (a == b) return true;
+  return a && b && a->width == b->width && a->height == b->height && a->pixels == b->pixels &&
+         a->palette == b->palette;
+}
+
+}  // namespace
+
 bool classicGame::frameKey::operator==(const frameKey& o) const {
   return kind == o.kind && level == o.level && screen == o.screen && failure == o.failure &&
-         inPlace == o.inPlace && canvas.width == o.canvas.width && canvas.height == o.canvas.height &&
-         canvas.pixels == o.canvas.pixels && canvas.palette == o.canvas.palette && texts == o.texts &&
-         badges == o.badges && lines == o.lines && ink == o.ink && paper == o.paper && shake == o.shake;
+         inPlace == o.inPlace && sameCanvas(canvas, o.canvas) && texts == o.texts && badges == o.badges &&
+         lines == o.lines && ink == o.ink && paper == o.paper && shake == o.shake;
 }
 
 void classicGame::compose() {
@@ -232,8 +242,15 @@ void classicGame::compose() {
   }
   next.kind = frameKey::playScreen;
   next.level = next.screen = 0;
-  play->Compose(next.canvas);
-  next.texts = play->VisibleText();
+  next.state = play->Composed();
+  if (composeOnChange && drawn.kind == frameKey::playScreen && drawn.canvas && next.state == drawn.state) {
+    next.canvas = drawn.canvas;
+  } else {
+    // Not the picture on screen, which may be this one's too.
+    if (!next.canvas || next.canvas == drawn.canvas) next.canvas = std::make_shared<base::PalettedImage>();
+    play->Compose(*next.canvas);
+  }
+  next.texts = next.state.Texts;
   // A badge is compared by its bits: the same place may hold another picture later.
   next.badges.clear();
   next.lines.clear();
@@ -251,7 +268,10 @@ bool classicGame::unchanged() {
   // The traces change with the play's every step.
   if (debugMode) return false;
   compose();
-  return drawn.kind != frameKey::none && next == drawn;
+  if (drawn.kind == frameKey::none || !(next == drawn)) return false;
+  // The same picture from another composition: later passes compare with this one and need not compose.
+  drawn.state = next.state;
+  return true;
 }
 
 void classicGame::draw(frameSurface& target) {
@@ -392,7 +412,7 @@ base::Status drawComposed(frameSurface& screen, const composedScreen& shown, mes
 
 void classicGame::drawPlay(frameSurface& target) {
   composedScreen shown;
-  shown.canvas = &drawn.canvas;
+  shown.canvas = drawn.canvas.get();
   shown.texts = drawn.texts;
   shown.ink = drawn.ink;
   shown.paper = drawn.paper;

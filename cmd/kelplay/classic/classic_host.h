@@ -64,7 +64,9 @@ struct classicGame {
     int level = 0, screen = 0;
     std::string failure;
     bool inPlace = true;
-    base::PalettedImage canvas;
+    // Shared with the frame before while the play's composition stays the same.
+    std::shared_ptr<base::PalettedImage> canvas;
+    classic::Composition state;
     std::vector<classic::Text> texts;
     std::vector<classic::badge> badges;
     std::vector<int> lines;  // each text's screen line
@@ -75,6 +77,7 @@ struct classicGame {
   frameKey next, drawn;
   bool composed = false;             // next holds the coming frame
   bool framesInPlace = true;         // off: each frame through a picture of its own (composedScreen::inPlace)
+  bool composeOnChange = true;       // off: the play's frame is composed on every pass
   std::unique_ptr<gameAudio> audio;  // opened at the first start
   messageFont font;
   // The surface the host's images are made for.

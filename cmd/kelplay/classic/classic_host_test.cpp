@@ -247,8 +247,66 @@ TEST(ClassicPlay, AFieldFrameInPlaceIsTheFrameDrawnThroughAPicture) {
   rig.host->close();
 }
 
+// The sample work's field in tiles of every colour, the game replaced by body once it has begun.
+void scriptedField(hostRig& rig, std::function<void(classic::logicTask&)> body) {
+  rig.press(controls::Confirm);
+  ASSERT_TRUE(rig.host->play) << rig.host->failure;
+  rig.host->play->Close();
+  std::unique_ptr<classic::Game> g = classic::prepared(rig.files);
+  classic::paintChips(classic::engineSide::task(*g));
+  ASSERT_TRUE(classic::engineSide::start(*g, [body = std::move(body)](classic::logicTask& t) {
+                t.begin();
+                body(t);
+              }).ok());
+  rig.host->play = std::move(g);
+}
+
+// Still frames between every change, so that each change comes after frames the host kept.
+void still(classic::logicTask& t) {
+  for (int i = 0; i < 3; i++) t.frame();
+}
+
+// Every kind of change of the field's picture, one after another.
+void everyChange(classic::logicTask& t) {
+  still(t);
+  t.fadeTo(1, 15);
+  still(t);
+  t.fadeTo(15, 0);
+  still(t);
+  t.shakeScreen();
+  still(t);
+  t.slideTo(classic::East, t.picture());
+  still(t);
+  for (int scroll = 16; scroll < 240; scroll += 32) {
+    classic::inside(t).scroll = scroll;
+    t.frame();
+  }
+  classic::inside(t).scroll = 0;
+  still(t);
+  classic::windowPtr w = t.openWindow(10, 4, 30, 10);
+  still(t);
+  w->Cursor = std::make_shared<classic::Cursor>(classic::Cursor{.Column = 12, .Line = 5, .Shown = true});
+  still(t);
+  w->Cursor->Column = 14;
+  still(t);
+  w->Cursor->Line = 6;
+  still(t);
+  w->Cursor->Shown = false;
+  still(t);
+  w->put(12, 6, "\u3042");
+  still(t);
+  w->Highlight = 6;
+  still(t);
+  w->vitals = true;
+  still(t);
+  w->Right = 34;
+  still(t);
+  t.withdrawWindow(w);
+  for (;;) t.frame();
+}
+
 // Frame by frame, drawing only what the host does not know to be unchanged: the screen must always hold
-// what a full draw of that frame gives, and a still frame is not drawn again.
+// what a full draw of that frame gives (composed afresh), and a still frame is not drawn again.
 TEST(ClassicPlay, AChangingPictureReachesTheScreenEveryFrameItChanges) {
   testkit::ClassicWork withMessage;
   withMessage.events[0] = {testkit::ClassicEvent::At(0, 3, 3, 0, 0, 2)};
@@ -272,6 +330,10 @@ TEST(ClassicPlay, AChangingPictureReachesTheScreenEveryFrameItChanges) {
        [](int n) { return n % 60 >= 40   ? Buttons{}
                           : n % 120 < 60 ? controls::Right
                                          : controls::Left; }},
+      {"a field fading, shaking, sliding, scrolling, and a window changing over it",
+       {},
+       [](hostRig& rig) { scriptedField(rig, everyChange); },
+       [](int) { return Buttons{}; }},
   };
   for (const Case& c : cases) {
     hostRig rig(c.work);
@@ -281,7 +343,7 @@ TEST(ClassicPlay, AChangingPictureReachesTheScreenEveryFrameItChanges) {
     ASSERT_TRUE(reference.has_value());
     std::vector<std::uint32_t> screen;
     int drawn = 0, kept = 0;
-    for (int n = 0; n < 150; n++) {
+    for (int n = 0; n < 300; n++) {
       ASSERT_TRUE(rig.host->update(c.held(n), Buttons{}).ok()) << c.what;
       if (rig.host->unchanged()) {
         kept++;
@@ -291,8 +353,11 @@ TEST(ClassicPlay, AChangingPictureReachesTheScreenEveryFrameItChanges) {
         screen = colours(*rig.surface);
         drawn++;
       }
+      rig.host->composeOnChange = false;
+      rig.host->composed = false;
       (*reference)->Fill({0, 0, 0, 255});
       rig.host->draw(**reference);
+      rig.host->composeOnChange = true;
       ASSERT_TRUE(colours(**reference) == screen) << c.what << ", frame " << n;
     }
     EXPECT_GT(drawn, 2) << c.what << ": the picture changes";
