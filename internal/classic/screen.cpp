@@ -203,8 +203,8 @@ Composition logicTask::composed() const {
   c.moving = sliding != nullptr;
   if (c.moving) return c;
   c.blank = blank;
-  c.fighting = fight != nullptr;
-  c.wiped = wiped;
+  c.fighting = battling.fighting();
+  c.wiped = battling.wipe();
   c.scroll = scroll;
   c.shake = shake;
   c.opacity = comforts.menuOpacity;
@@ -219,14 +219,14 @@ Composition logicTask::composed() const {
       c.figures.push_back({v.picture, at.x, at.y});
     }
   }
-  if (fight) {
+  if (battling.fighting()) {
+    const classic::fight& f = battling.fight();
     for (int i = 0; i < enemySlots; ++i) {
-      const auto& p = fight->pictures[static_cast<std::size_t>(i)];
-      c.figures.push_back(
-          {p, fight->left[static_cast<std::size_t>(i)], fight->shown[static_cast<std::size_t>(i)]});
+      const auto& p = f.pictures[static_cast<std::size_t>(i)];
+      c.figures.push_back({p, f.left[static_cast<std::size_t>(i)], f.shown[static_cast<std::size_t>(i)]});
     }
   }
-  for (const windowPtr& w : windows) {
+  for (const windowPtr& w : windowing.stack()) {
     c.frames.push_back({.left = w->Left,
                         .top = w->Top,
                         .right = w->Right,
