@@ -11,12 +11,12 @@
 #include <ostream>
 
 #include "cmd/kelplay/classic/classic_host.h"
+#include "cmd/kelplay/ground/frame.h"
 #include "cmd/kelplay/input/pads.h"
 #include "cmd/kelplay/play/battle_screen.h"
 #include "cmd/kelplay/play/battle_view.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/play/play_works.h"
-#include "cmd/kelplay/shell/frame.h"
 #include "cmd/kelplay/shell/shell_game.h"
 #include "internal/testkit/classic_work.h"
 #include "internal/testkit/kelmo_battle.h"

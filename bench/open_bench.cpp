@@ -7,11 +7,11 @@
 #include <ostream>
 #include <string>
 
+#include "cmd/kelplay/ground/frame.h"
+#include "cmd/kelplay/ground/test_works.h"
 #include "cmd/kelplay/input/pads.h"
 #include "cmd/kelplay/play/play_works.h"
-#include "cmd/kelplay/shell/frame.h"
 #include "cmd/kelplay/shell/shell_game.h"
-#include "cmd/kelplay/shell/test_works.h"
 #include "internal/testkit/testkit.h"
 
 namespace {

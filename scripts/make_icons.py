@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the window icons into cmd/kelplay/shell/icons/: a kelp frond with bubbles on a dark teal tile.
+"""Draws the window icons into cmd/kelplay/ground/icons/: a kelp frond with bubbles on a dark teal tile.
 
 Run again after changing the picture; the PNGs are committed. Needs only the standard library.
 """

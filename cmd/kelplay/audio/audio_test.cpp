@@ -16,13 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include "cmd/kelplay/ground/frame.h"
+#include "cmd/kelplay/ground/test_works.h"
 #include "cmd/kelplay/input/pads.h"
 #include "cmd/kelplay/play/battle_rig.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/play/play_works.h"
-#include "cmd/kelplay/shell/frame.h"
 #include "cmd/kelplay/shell/shell_game.h"
-#include "cmd/kelplay/shell/test_works.h"
 #include "internal/kelmo/scenario.h"
 #include "internal/testkit/counting_view.h"
 #include "internal/testkit/music_signal.h"

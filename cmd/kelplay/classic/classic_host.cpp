@@ -9,8 +9,8 @@
 #include <tuple>
 
 #include "cmd/kelplay/debug/debug_lines.h"
-#include "cmd/kelplay/shell/frame.h"
-#include "cmd/kelplay/shell/open_work.h"
+#include "cmd/kelplay/ground/endings.h"
+#include "cmd/kelplay/ground/frame.h"
 #include "cmd/kelplay/text/debug_text.h"
 #include "cmd/kelplay/text/menu_window.h"
 
@@ -305,17 +305,6 @@ void paletteBytes(base::Bytes& bytes, const base::PalettedImage& picture) {
   bytes.resize(picture.pixels.size() * 4);
   for (size_t i = 0; i < picture.pixels.size(); i++)
     std::copy_n(colours[picture.pixels[i]].begin(), 4, bytes.begin() + static_cast<std::ptrdiff_t>(4 * i));
-}
-
-void drawBadge(frameSurface& screen, const classic::badge& badge, int x, int y, base::Color colour) {
-  std::vector<SDL_Point> points;
-  for (int r = 0; r < 16; r++)
-    for (int c = 0; c < 16; c++)
-      if (badge[static_cast<size_t>(r)] & (1u << (15 - c))) points.push_back(SDL_Point{x + c, y + r});
-  SDL_Renderer* renderer = screen.Renderer();
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, colour.a);
-  if (!points.empty()) SDL_RenderDrawPoints(renderer, points.data(), static_cast<int>(points.size()));
 }
 
 namespace {

@@ -10,7 +10,8 @@
 
 #include "cmd/kelplay/audio/audio.h"
 #include "cmd/kelplay/classic/classic_saves.h"
-#include "cmd/kelplay/shell/draw.h"
+#include "cmd/kelplay/ground/badge.h"
+#include "cmd/kelplay/ground/draw.h"
 #include "cmd/kelplay/text/font.h"
 #include "internal/base/error.h"
 #include "internal/base/file_view.h"
@@ -127,6 +128,5 @@ struct composedScreen {
 // The frame and its text runs; pixels is the scratch buffer of one screen (the slow way's only).
 base::Status drawComposed(frameSurface& screen, const composedScreen& shown, messageFont& font,
                           base::Bytes& pixels);
-void drawBadge(frameSurface& screen, const classic::badge& badge, int x, int y, base::Color colour);
 
 }  // namespace kelplay

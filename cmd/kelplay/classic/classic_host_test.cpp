@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "cmd/kelplay/shell/frame.h"
-#include "cmd/kelplay/shell/open_work.h"
+#include "cmd/kelplay/ground/endings.h"
+#include "cmd/kelplay/ground/frame.h"
 #include "cmd/kelplay/text/menu_window.h"
 #include "internal/classic/badges.h"
 #include "internal/classic/scripted_play.h"

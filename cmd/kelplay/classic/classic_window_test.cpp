@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "cmd/kelplay/classic/classic_host.h"
+#include "cmd/kelplay/ground/test_works.h"
+#include "cmd/kelplay/ground/window_run.h"
 #include "cmd/kelplay/play/session_rig.h"
-#include "cmd/kelplay/shell/test_works.h"
-#include "cmd/kelplay/shell/window_run.h"
 #include "internal/testkit/testkit.h"
 
 namespace kelplay {

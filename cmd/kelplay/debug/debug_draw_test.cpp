@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "cmd/kelplay/classic/classic_host.h"
+#include "cmd/kelplay/ground/test_works.h"
 #include "cmd/kelplay/play/session_rig.h"
-#include "cmd/kelplay/shell/test_works.h"
 #include "internal/testkit/kelmo_map.h"
 
 namespace kelplay {

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "cmd/kelplay/shell/draw.h"
-#include "cmd/kelplay/shell/frame.h"
+#include "cmd/kelplay/ground/draw.h"
+#include "cmd/kelplay/ground/frame.h"
 #include "cmd/kelplay/text/debug_text.h"
 
 namespace kelplay {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cmd/kelplay/shell/frame.h"
+#include "cmd/kelplay/ground/frame.h"
 #include "internal/classic/game.h"
 
 namespace kelplay {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "cmd/kelplay/shell/frame.h"
-#include "cmd/kelplay/shell/loop.h"
+#include "cmd/kelplay/ground/endings.h"
+#include "cmd/kelplay/ground/frame.h"
 #include "cmd/kelplay/shell/shell_game.h"
 #include "internal/kelmo/pictures.h"
 

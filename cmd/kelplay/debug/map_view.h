@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cmd/kelplay/shell/window.h"
+#include "cmd/kelplay/ground/window.h"
 #include "internal/base/error.h"
 #include "internal/controls/buttons.h"
 #include "internal/kelmo/map.h"

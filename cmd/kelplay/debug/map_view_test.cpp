@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "cmd/kelplay/ground/draw.h"
+#include "cmd/kelplay/ground/endings.h"
+#include "cmd/kelplay/ground/frame.h"
 #include "cmd/kelplay/launcher/launcher.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/play/session_rig.h"
-#include "cmd/kelplay/shell/draw.h"
-#include "cmd/kelplay/shell/frame.h"
-#include "cmd/kelplay/shell/loop.h"
 #include "internal/testkit/kelmo_map.h"
 
 namespace kelplay {

@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include "cmd/kelplay/input/pads.h"
-#include "cmd/kelplay/shell/shell_game.h"
 #include "internal/controls/mapping.h"
 
 namespace kelplay {
@@ -129,49 +128,22 @@ bool devices::MouseHeld(int button) const { return (mouseHeld_ & SDL_BUTTON(butt
 
 bool devices::MouseJustPressed(int button) const { return (mousePressed_ & SDL_BUTTON(button)) != 0; }
 
-std::pair<Buttons, Buttons> game::inputs() {
-  if (!window.Focused()) return {};
-  // The DualSense word comes without its reports-arriving mark.
-  PadButtons word = dualSense != nullptr ? dualSense->Current().first : PadButtons{};
-
+Buttons heldKeyButtons(const devices& input) {
   Buttons keys{};
   for (const auto& b : bindings)
     if (input.KeyHeld(b.key) && !(b.key == SDL_SCANCODE_RETURN && input.AltHeld())) keys |= b.button;
+  return keys;
+}
 
-  pads.IDs(gamepadIDs);
-  for (int id : gamepadIDs) {
+PadButtons heldPadButtons(const gamepads& pads, std::vector<int>& ids, PadButtons word) {
+  pads.IDs(ids);
+  for (int id : ids) {
     if (!pads.Standard(id)) continue;
     for (const auto& b : padBindings)
       if (pads.StandardButton(id, b.standardButton)) word |= b.bit;
     word |= controls::StickDirections(pads.StandardAxis(id, 0), pads.StandardAxis(id, 1));
   }
-  return {keys, padMapping.Apply(word)};
-}
-
-std::pair<padKind, bool> game::connectedPad() const {
-  const bool received = dualSense != nullptr && dualSense->Current().second;
-  return connectedPadOf(pads, received, runningSystem());
-}
-
-bool game::userActive(Buttons held) {
-  point now = window.CursorPosition();
-  bool moved = now != pointer;
-  pointer = now;
-  auto [wx, wy] = input.Wheel();
-  // A wheel offset that is not a number is not zero either.
-  return held != 0 || moved || wx != 0 || wy != 0 || input.AnyKeyHeld() || input.MouseHeld(SDL_BUTTON_LEFT) ||
-         input.MouseHeld(SDL_BUTTON_RIGHT) || input.MouseHeld(SDL_BUTTON_MIDDLE);
-}
-
-void game::toggleFullscreen() {
-  if (!window.Focused()) return;
-  bool toggle = input.KeyJustPressed(SDL_SCANCODE_F11) ||
-                (input.KeyJustPressed(SDL_SCANCODE_RETURN) && input.AltHeld());
-  if (input.MouseJustPressed(SDL_BUTTON_LEFT)) {
-    point at = window.CursorPosition();
-    if (tap.press(clock(), at.x, at.y)) toggle = true;
-  }
-  if (toggle) window.SetFullscreen(!window.Fullscreen());
+  return word;
 }
 
 }  // namespace kelplay

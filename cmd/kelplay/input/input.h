@@ -16,6 +16,8 @@ union SDL_Event;
 
 namespace kelplay {
 
+class gamepads;
+
 // The last keyboard and pad button sets, and whether the last fresh press came from a pad.
 struct inputDevice {
   controls::Buttons keys{};
@@ -67,5 +69,11 @@ class devices {
   std::vector<std::string> droppingItems_;
   std::shared_ptr<const droppedFiles> dropped_;
 };
+
+// The buttons of the held keys.
+controls::Buttons heldKeyButtons(const devices& input);
+// word with the held buttons and left-stick directions of every pad of the standard layout; ids is left
+// holding the connected pads.
+controls::PadButtons heldPadButtons(const gamepads& pads, std::vector<int>& ids, controls::PadButtons word);
 
 }  // namespace kelplay

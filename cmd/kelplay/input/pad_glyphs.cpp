@@ -11,9 +11,9 @@
 #include <SDL.h>
 #include <fmt/format.h>
 
+#include "cmd/kelplay/ground/draw.h"
+#include "cmd/kelplay/ground/frame.h"
 #include "cmd/kelplay/input/pads.h"
-#include "cmd/kelplay/shell/draw.h"
-#include "cmd/kelplay/shell/frame.h"
 #include "cmd/kelplay/text/font.h"
 
 namespace kelplay {

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cmd/kelplay/ground/frame.h"
 #include "cmd/kelplay/input/pads.h"
-#include "cmd/kelplay/shell/frame.h"
 #include "cmd/kelplay/text/font.h"
 
 namespace kelplay {

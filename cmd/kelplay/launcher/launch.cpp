@@ -1,8 +1,8 @@
 #include <filesystem>
 
+#include "cmd/kelplay/ground/endings.h"
 #include "cmd/kelplay/launcher/launcher.h"
 #include "cmd/kelplay/launcher/recent.h"
-#include "cmd/kelplay/shell/loop.h"
 #include "cmd/kelplay/shell/shell_game.h"
 #include "internal/base/native_path.h"
 

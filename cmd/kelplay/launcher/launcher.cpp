@@ -5,7 +5,7 @@
 
 #include <SDL.h>
 
-#include "cmd/kelplay/shell/frame.h"
+#include "cmd/kelplay/ground/frame.h"
 #include "cmd/kelplay/sources/paths.h"
 #include "cmd/kelplay/sources/work_sources.h"
 #include "internal/base/native_path.h"

@@ -11,14 +11,13 @@
 #include <gtest/gtest.h>
 
 #include "cmd/kelplay/classic/classic_host.h"
+#include "cmd/kelplay/ground/endings.h"
+#include "cmd/kelplay/ground/frame.h"
+#include "cmd/kelplay/ground/test_works.h"
 #include "cmd/kelplay/input/pads.h"
 #include "cmd/kelplay/launcher/recent.h"
 #include "cmd/kelplay/play/session_rig.h"
-#include "cmd/kelplay/shell/frame.h"
-#include "cmd/kelplay/shell/loop.h"
-#include "cmd/kelplay/shell/open_work.h"
 #include "cmd/kelplay/shell/shell_game.h"
-#include "cmd/kelplay/shell/test_works.h"
 #include "internal/base/native_path.h"
 #include "internal/testkit/testkit.h"
 

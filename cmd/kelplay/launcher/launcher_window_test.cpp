@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "cmd/kelplay/ground/frame.h"
+#include "cmd/kelplay/ground/test_works.h"
+#include "cmd/kelplay/ground/window_run.h"
 #include "cmd/kelplay/launcher/launcher.h"
-#include "cmd/kelplay/shell/frame.h"
-#include "cmd/kelplay/shell/test_works.h"
-#include "cmd/kelplay/shell/window_run.h"
 #include "internal/testkit/testkit.h"
 
 namespace kelplay {

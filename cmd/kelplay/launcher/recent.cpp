@@ -1,6 +1,6 @@
 #include "cmd/kelplay/launcher/recent.h"
 
-#include "cmd/kelplay/shell/settings_folders.h"
+#include "cmd/kelplay/settings/settings_folders.h"
 #include "cmd/kelplay/sources/paths.h"
 #include "internal/base/files.h"
 #include "internal/base/fold.h"

@@ -5,11 +5,11 @@
 
 #include <fmt/format.h>
 
+#include "cmd/kelplay/ground/frame.h"
 #include "cmd/kelplay/play/battle_screen.h"
 #include "cmd/kelplay/play/battle_view.h"
 #include "cmd/kelplay/play/field_frame_screen.h"
 #include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/shell/frame.h"
 #include "cmd/kelplay/shell/shell_game.h"
 #include "cmd/kelplay/text/text_draw.h"
 #include "internal/kelmo/fighter.h"

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cmd/kelplay/ground/draw.h"
 #include "cmd/kelplay/play/battle_rig.h"
-#include "cmd/kelplay/shell/draw.h"
 
 namespace kelplay {
 namespace {

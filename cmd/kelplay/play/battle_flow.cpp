@@ -3,10 +3,10 @@
 
 #include <fmt/format.h>
 
+#include "cmd/kelplay/ground/frame.h"
 #include "cmd/kelplay/play/battle_screen.h"
 #include "cmd/kelplay/play/battle_view.h"
 #include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/shell/frame.h"
 #include "cmd/kelplay/shell/shell_game.h"
 #include "internal/kelmo/enemies.h"
 #include "internal/kelmo/scenario.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cmd/kelplay/shell/draw.h"
+#include "cmd/kelplay/ground/draw.h"
 #include "cmd/kelplay/text/menu_grid.h"
 #include "cmd/kelplay/text/menu_window.h"
 #include "internal/base/file_view.h"

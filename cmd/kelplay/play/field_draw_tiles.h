@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "cmd/kelplay/shell/draw.h"
-#include "cmd/kelplay/shell/window.h"
+#include "cmd/kelplay/ground/draw.h"
+#include "cmd/kelplay/ground/window.h"
 #include "cmd/kelplay/text/menu_window.h"
 #include "internal/base/image.h"
 #include "internal/kelmo/map.h"

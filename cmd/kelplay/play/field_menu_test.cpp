@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cmd/kelplay/ground/endings.h"
 #include "cmd/kelplay/play/field_menu_rig.h"
-#include "cmd/kelplay/shell/open_work.h"
 #include "internal/testkit/testkit.h"
 
 namespace kelplay {

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "cmd/kelplay/ground/frame.h"
 #include "cmd/kelplay/play/field_menu_rig.h"
 #include "cmd/kelplay/play/field_result.h"
-#include "cmd/kelplay/shell/frame.h"
 
 namespace kelplay {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "cmd/kelplay/ground/endings.h"
 #include "cmd/kelplay/launcher/launcher.h"
 #include "cmd/kelplay/play/inventory.h"
 #include "cmd/kelplay/play/session_rig.h"
 #include "cmd/kelplay/play/shop.h"
-#include "cmd/kelplay/shell/loop.h"
 #include "internal/kelmo/scenario_probe.h"
 #include "internal/testkit/counting_view.h"
 

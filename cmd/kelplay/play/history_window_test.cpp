@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "cmd/kelplay/ground/test_works.h"
+#include "cmd/kelplay/ground/window_run.h"
 #include "cmd/kelplay/play/history_rig.h"
-#include "cmd/kelplay/shell/test_works.h"
-#include "cmd/kelplay/shell/window_run.h"
 #include "internal/testkit/testkit.h"
 
 namespace kelplay {

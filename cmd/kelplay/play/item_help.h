@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cmd/kelplay/shell/window.h"
+#include "cmd/kelplay/ground/window.h"
 #include "internal/kelmo/items.h"
 #include "internal/kelmo/spells.h"
 #include "internal/kelmo/wording.h"

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "cmd/kelplay/ground/frame.h"
 #include "cmd/kelplay/play/field_menu_rig.h"
 #include "cmd/kelplay/play/item_help.h"
-#include "cmd/kelplay/shell/frame.h"
 #include "internal/testkit/kelmo_battle.h"
 
 namespace kelplay {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "cmd/kelplay/ground/frame.h"
 #include "cmd/kelplay/play/history_screen.h"
 #include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/shell/frame.h"
 #include "cmd/kelplay/shell/shell_game.h"
 #include "cmd/kelplay/text/text_draw.h"
 

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "cmd/kelplay/audio/audio.h"
+#include "cmd/kelplay/ground/draw.h"
+#include "cmd/kelplay/ground/window.h"
 #include "cmd/kelplay/play/battle_view.h"
 #include "cmd/kelplay/play/field_draw_tiles.h"
 #include "cmd/kelplay/play/field_menu.h"
@@ -25,8 +27,6 @@
 #include "cmd/kelplay/play/save_writer.h"
 #include "cmd/kelplay/play/shop.h"
 #include "cmd/kelplay/play/smooth_scroll.h"
-#include "cmd/kelplay/shell/draw.h"
-#include "cmd/kelplay/shell/window.h"
 #include "cmd/kelplay/text/font.h"
 #include "cmd/kelplay/text/menu_grid.h"
 #include "cmd/kelplay/text/menu_window.h"

@@ -2,6 +2,7 @@
 #include <memory>
 #include <utility>
 
+#include "cmd/kelplay/ground/endings.h"
 #include "cmd/kelplay/play/battle_screen.h"
 #include "cmd/kelplay/play/field_frame_screen.h"
 #include "cmd/kelplay/play/field_menu_screen.h"
@@ -14,7 +15,6 @@
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/play/shop_screen.h"
 #include "cmd/kelplay/play/start_screen.h"
-#include "cmd/kelplay/shell/loop.h"
 #include "cmd/kelplay/shell/shell_game.h"
 
 namespace kelplay {

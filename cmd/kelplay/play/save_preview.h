@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cmd/kelplay/shell/draw.h"
+#include "cmd/kelplay/ground/draw.h"
 #include "internal/base/file_view.h"
 #include "internal/kelmo/fighter.h"
 #include "internal/kelmo/scenario.h"

@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "cmd/kelplay/ground/frame.h"
 #include "cmd/kelplay/input/pads.h"
 #include "cmd/kelplay/play/field_frame_screen.h"
 #include "cmd/kelplay/play/field_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/play/play_works.h"
-#include "cmd/kelplay/shell/frame.h"
 #include "cmd/kelplay/shell/shell_game.h"
 
 namespace kelplay {

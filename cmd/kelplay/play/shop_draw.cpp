@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "cmd/kelplay/classic/classic_host.h"
+#include "cmd/kelplay/ground/badge.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/play/shop.h"
 #include "cmd/kelplay/text/text_draw.h"

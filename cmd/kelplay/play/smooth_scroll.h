@@ -4,8 +4,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "cmd/kelplay/ground/window.h"
 #include "cmd/kelplay/screen_lock/keep_awake.h"
-#include "cmd/kelplay/shell/window.h"
 #include "internal/kelmo/location.h"
 
 namespace kelplay {

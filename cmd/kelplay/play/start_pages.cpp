@@ -3,8 +3,8 @@
 
 #include <fmt/format.h>
 
+#include "cmd/kelplay/ground/endings.h"
 #include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/shell/open_work.h"
 #include "cmd/kelplay/shell/shell_game.h"
 #include "cmd/kelplay/text/text_draw.h"
 #include "internal/base/fold.h"

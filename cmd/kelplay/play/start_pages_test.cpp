@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "cmd/kelplay/ground/endings.h"
 #include "cmd/kelplay/play/field_menu_rig.h"
-#include "cmd/kelplay/shell/open_work.h"
 
 namespace kelplay {
 namespace {

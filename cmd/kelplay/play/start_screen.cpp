@@ -1,7 +1,7 @@
 #include "cmd/kelplay/play/start_screen.h"
 
+#include "cmd/kelplay/ground/endings.h"
 #include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/shell/open_work.h"
 #include "cmd/kelplay/shell/shell_game.h"
 
 namespace kelplay {

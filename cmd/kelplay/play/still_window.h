@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cmd/kelplay/shell/window.h"
+#include "cmd/kelplay/ground/window.h"
 
 namespace kelplay {
 

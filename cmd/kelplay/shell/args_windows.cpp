@@ -3,8 +3,8 @@
 // Needs the declarations of windows.h before it.
 #include <shellapi.h>
 
+#include "cmd/kelplay/settings/utf16.h"
 #include "cmd/kelplay/shell/args.h"
-#include "cmd/kelplay/shell/utf16.h"
 
 namespace kelplay {
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "cmd/kelplay/ground/frame.h"
 #include "cmd/kelplay/launcher/launcher.h"
-#include "cmd/kelplay/shell/frame.h"
 #include "cmd/kelplay/shell/shell_game.h"
 #include "cmd/kelplay/text/menu_window.h"
 #include "internal/settings/settings.h"

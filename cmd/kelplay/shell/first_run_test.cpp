@@ -15,14 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include "cmd/kelplay/ground/frame.h"
+#include "cmd/kelplay/ground/test_works.h"
+#include "cmd/kelplay/ground/window_run.h"
 #include "cmd/kelplay/input/pads.h"
 #include "cmd/kelplay/launcher/launcher.h"
 #include "cmd/kelplay/play/play_works.h"
-#include "cmd/kelplay/shell/frame.h"
-#include "cmd/kelplay/shell/settings_folders.h"
+#include "cmd/kelplay/settings/settings_folders.h"
 #include "cmd/kelplay/shell/shell_game.h"
-#include "cmd/kelplay/shell/test_works.h"
-#include "cmd/kelplay/shell/window_run.h"
 #include "internal/base/files.h"
 #include "internal/testkit/testkit.h"
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "cmd/kelplay/ground/endings.h"
 #include "internal/base/error.h"
 #include "internal/base/result.h"
 
@@ -27,9 +28,6 @@ class loopDriver {
   // The display's frames per second; 0 when it does not say.
   virtual int displayRate() = 0;
 };
-
-// The game loop's normal end; a run that returns it (through any wrapping) ends with status 0.
-inline const base::Error errTerminated = base::Error::New("game ended");
 
 inline constexpr int updatesPerSecond = 60;
 // A stall longer than this many updates (a suspended machine, a dragged window) is skipped rather than

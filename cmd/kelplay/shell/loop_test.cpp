@@ -3,8 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "cmd/kelplay/shell/frame.h"
-#include "cmd/kelplay/shell/window.h"
+#include "cmd/kelplay/ground/frame.h"
+#include "cmd/kelplay/ground/window.h"
 
 namespace kelplay {
 namespace {

@@ -16,8 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cmd/kelplay/shell/test_works.h"
-#include "cmd/kelplay/shell/window_run.h"
+#include "cmd/kelplay/ground/test_works.h"
+#include "cmd/kelplay/ground/window_run.h"
 #include "internal/testkit/testkit.h"
 #include "internal/testkit/zip_writer.h"
 

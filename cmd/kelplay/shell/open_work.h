@@ -2,12 +2,10 @@
 
 #include <string>
 
+#include "cmd/kelplay/ground/endings.h"
 #include "internal/base/error.h"
 
 namespace kelplay {
-
-// What a screen returns to leave the open work; recognised through any wrapping.
-inline const base::Error errLeaveWork = base::Error::New("leave the work");
 
 // The window title's label of each kind of open work.
 inline constexpr char classicLabel[] = "初代 Kelmora";

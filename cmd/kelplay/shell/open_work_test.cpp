@@ -12,13 +12,13 @@
 #include <gtest/gtest.h>
 
 #include "cmd/kelplay/classic/classic_host.h"
+#include "cmd/kelplay/ground/frame.h"
+#include "cmd/kelplay/ground/test_works.h"
 #include "cmd/kelplay/input/pads.h"
 #include "cmd/kelplay/launcher/launcher.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/shell/entry.h"
-#include "cmd/kelplay/shell/frame.h"
 #include "cmd/kelplay/shell/shell_game.h"
-#include "cmd/kelplay/shell/test_works.h"
 #include "internal/base/files.h"
 #include "internal/classic/game.h"
 #include "internal/testkit/testkit.h"

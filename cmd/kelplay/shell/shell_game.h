@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "cmd/kelplay/ground/draw.h"
+#include "cmd/kelplay/ground/window.h"
 #include "cmd/kelplay/input/input.h"
 #include "cmd/kelplay/input/pad_glyphs.h"
 #include "cmd/kelplay/screen_lock/keep_awake.h"
-#include "cmd/kelplay/shell/draw.h"
-#include "cmd/kelplay/shell/window.h"
 #include "cmd/kelplay/text/menu_window.h"
 #include "internal/base/error.h"
 #include "internal/base/result.h"

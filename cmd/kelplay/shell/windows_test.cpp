@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "cmd/kelplay/settings/system_folders.h"
+#include "cmd/kelplay/settings/utf16.h"
 #include "cmd/kelplay/shell/console.h"
-#include "cmd/kelplay/shell/system_folders.h"
-#include "cmd/kelplay/shell/utf16.h"
 #include "cmd/kelplay/sources/paths.h"
 #include "cmd/kelplay/sources/work_names.h"
 #include "internal/base/native_path.h"

@@ -17,8 +17,8 @@
 
 #include "cmd/kelplay/classic/classic_saves.h"
 #include "cmd/kelplay/launcher/recent.h"
+#include "cmd/kelplay/settings/settings_folders.h"
 #include "cmd/kelplay/shell/flags.h"
-#include "cmd/kelplay/shell/settings_folders.h"
 #include "cmd/kelplay/sources/dropped_files.h"
 #include "cmd/kelplay/sources/paths.h"
 #include "cmd/kelplay/sources/work_sources.h"

@@ -6,7 +6,7 @@
 
 #include <SDL.h>
 
-#include "cmd/kelplay/shell/frame.h"
+#include "cmd/kelplay/ground/frame.h"
 #include "internal/base/utf8.h"
 
 namespace kelplay {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cmd/kelplay/shell/frame.h"
+#include "cmd/kelplay/ground/frame.h"
 
 namespace kelplay {
 namespace {

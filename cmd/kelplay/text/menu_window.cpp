@@ -6,7 +6,7 @@
 #include <SDL.h>
 #include <fmt/format.h>
 
-#include "cmd/kelplay/shell/frame.h"
+#include "cmd/kelplay/ground/frame.h"
 #include "cmd/kelplay/text/text_draw.h"
 
 namespace kelplay {

@@ -8,6 +8,7 @@
 
 #include <SDL_rect.h>
 
+#include "cmd/kelplay/ground/frame.h"
 #include "cmd/kelplay/text/font.h"
 #include "cmd/kelplay/text/menu_grid.h"
 #include "internal/base/image.h"
@@ -16,18 +17,10 @@ struct SDL_Renderer;
 
 namespace kelplay {
 
-class frameSurface;
-
 inline constexpr int menuLineHeight = 24;
 inline constexpr int menuCursorPeriod = 31;
 inline constexpr int menuCursorVisibleTicks = 21;
 inline constexpr int dialogueTop = 244;
-
-// (x0, y0)–(x1, y1) on the logical screen, the right and bottom edges excluded.
-struct screenRect {
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  friend bool operator==(const screenRect&, const screenRect&) = default;
-};
 
 // Limits drawing to a rectangle and gives back the clip that was there before.
 class clipTo {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cmd/kelplay/shell/frame.h"
+#include "cmd/kelplay/ground/frame.h"
 #include "cmd/kelplay/text/text_draw.h"
 #include "internal/base/utf8.h"
 

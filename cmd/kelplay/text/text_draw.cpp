@@ -2,8 +2,8 @@
 
 #include <unordered_map>
 
-#include "cmd/kelplay/shell/draw.h"
-#include "cmd/kelplay/shell/frame.h"
+#include "cmd/kelplay/ground/draw.h"
+#include "cmd/kelplay/ground/frame.h"
 #include "internal/base/utf8.h"
 
 namespace kelplay {

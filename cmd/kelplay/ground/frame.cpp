@@ -1,4 +1,4 @@
-#include "cmd/kelplay/shell/frame.h"
+#include "cmd/kelplay/ground/frame.h"
 
 #include <cmath>
 #include <cstdint>
@@ -7,7 +7,7 @@
 
 #include <SDL.h>
 
-#include "cmd/kelplay/shell/draw.h"
+#include "cmd/kelplay/ground/draw.h"
 
 namespace kelplay {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cmd/kelplay/shell/system_folders.h"
+#include "cmd/kelplay/settings/system_folders.h"
 #include "internal/base/error.h"
 #include "internal/base/result.h"
 #include "internal/settings/settings.h"

@@ -1,4 +1,4 @@
-#include "cmd/kelplay/shell/shown_frame.h"
+#include "cmd/kelplay/ground/shown_frame.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cmd/kelplay/shell/draw.h"
-#include "cmd/kelplay/shell/frame.h"
+#include "cmd/kelplay/ground/draw.h"
+#include "cmd/kelplay/ground/frame.h"
 
 namespace kelplay {
 namespace {

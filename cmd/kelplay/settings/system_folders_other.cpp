@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <string>
 
-#include "cmd/kelplay/shell/system_folders.h"
+#include "cmd/kelplay/settings/system_folders.h"
 #include "internal/base/native_path.h"
 
 #ifdef __APPLE__

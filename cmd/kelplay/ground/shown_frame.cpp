@@ -1,10 +1,10 @@
-#include "cmd/kelplay/shell/shown_frame.h"
+#include "cmd/kelplay/ground/shown_frame.h"
 
 #include <cstring>
 
 #include <SDL.h>
 
-#include "cmd/kelplay/shell/frame.h"
+#include "cmd/kelplay/ground/frame.h"
 
 namespace kelplay {
 

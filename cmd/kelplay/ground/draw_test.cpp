@@ -1,10 +1,10 @@
-#include "cmd/kelplay/shell/draw.h"
+#include "cmd/kelplay/ground/draw.h"
 
 #include <SDL.h>
 
 #include <gtest/gtest.h>
 
-#include "cmd/kelplay/shell/frame.h"
+#include "cmd/kelplay/ground/frame.h"
 
 namespace kelplay {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cmd/kelplay/shell/system_folders.h"
-#include "cmd/kelplay/shell/utf16.h"
+#include "cmd/kelplay/settings/system_folders.h"
+#include "cmd/kelplay/settings/utf16.h"
 
 namespace kelplay {
 

@@ -1,4 +1,4 @@
-#include "cmd/kelplay/shell/window_run.h"
+#include "cmd/kelplay/ground/window_run.h"
 
 #include <fcntl.h>
 #include <poll.h>

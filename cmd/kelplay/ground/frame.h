@@ -16,6 +16,12 @@ class image;
 inline constexpr int screenWidth = 640;
 inline constexpr int screenHeight = 400;
 
+// (x0, y0)–(x1, y1) on the logical screen, the right and bottom edges excluded.
+struct screenRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  friend bool operator==(const screenRect&, const screenRect&) = default;
+};
+
 // Multipliers of an image's colour channels and alpha, each from 0 to 1.
 struct colorScale {
   float r = 1, g = 1, b = 1, a = 1;

@@ -1,4 +1,4 @@
-#include "cmd/kelplay/shell/settings_folders.h"
+#include "cmd/kelplay/settings/settings_folders.h"
 
 #include <filesystem>
 

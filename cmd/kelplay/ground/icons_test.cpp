@@ -1,4 +1,4 @@
-#include "cmd/kelplay/shell/icons.h"
+#include "cmd/kelplay/ground/icons.h"
 
 #include <SDL.h>
 

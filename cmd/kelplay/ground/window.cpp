@@ -1,11 +1,11 @@
-#include "cmd/kelplay/shell/window.h"
+#include "cmd/kelplay/ground/window.h"
 
 #include <cmath>
 #include <string>
 
 #include <SDL.h>
 
-#include "cmd/kelplay/shell/frame.h"
+#include "cmd/kelplay/ground/frame.h"
 
 namespace kelplay {
 

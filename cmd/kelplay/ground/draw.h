@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cmd/kelplay/shell/frame.h"
+#include "cmd/kelplay/ground/frame.h"
 #include "internal/base/image.h"
 #include "internal/base/result.h"
 

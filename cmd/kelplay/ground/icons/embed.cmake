@@ -1,7 +1,7 @@
 # Writes OUT, a C++ source holding the PNG files NAMES (in DIR, separated by commas) as byte arrays for
 # builtInIcons().
 string(REPLACE "," ";" NAMES "${NAMES}")
-set(body "// Generated from cmd/kelplay/shell/icons at build time.\n#include \"cmd/kelplay/shell/icons.h\"\n\nnamespace kelplay {\n\nnamespace {\n\n")
+set(body "// Generated from cmd/kelplay/ground/icons at build time.\n#include \"cmd/kelplay/ground/icons.h\"\n\nnamespace kelplay {\n\nnamespace {\n\n")
 set(list "")
 set(i 0)
 foreach(name ${NAMES})

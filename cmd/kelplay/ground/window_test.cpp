@@ -1,4 +1,4 @@
-#include "cmd/kelplay/shell/window.h"
+#include "cmd/kelplay/ground/window.h"
 
 #include <vector>
 
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cmd/kelplay/shell/frame.h"
+#include "cmd/kelplay/ground/frame.h"
 
 namespace kelplay {
 namespace {

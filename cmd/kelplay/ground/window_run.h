@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cmd/kelplay/shell/frame.h"
-#include "cmd/kelplay/text/menu_window.h"
+#include "cmd/kelplay/ground/frame.h"
 #include "internal/testkit/testkit.h"
 
 namespace kelplay::windowtest {

@@ -1,4 +1,4 @@
-#include "cmd/kelplay/shell/draw.h"
+#include "cmd/kelplay/ground/draw.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "cmd/kelplay/shell/settings_folders.h"
+#include "cmd/kelplay/settings/settings_folders.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,15 +14,15 @@
 #include <gtest/gtest.h>
 
 #include "cmd/kelplay/classic/classic_host.h"
+#include "cmd/kelplay/ground/frame.h"
+#include "cmd/kelplay/ground/test_works.h"
 #include "cmd/kelplay/input/pads.h"
 #include "cmd/kelplay/launcher/launcher.h"
 #include "cmd/kelplay/launcher/recent.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/play/session_rig.h"
-#include "cmd/kelplay/shell/frame.h"
 #include "cmd/kelplay/shell/open_work.h"
 #include "cmd/kelplay/shell/shell_game.h"
-#include "cmd/kelplay/shell/test_works.h"
 #include "internal/base/native_path.h"
 #include "internal/classic/comforts.h"
 #include "internal/classic/task_probe.h"
