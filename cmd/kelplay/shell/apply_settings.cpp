@@ -1,0 +1,75 @@
+#include <string>
+#include <vector>
+
+#include "cmd/kelplay/classic/classic_host.h"
+#include "cmd/kelplay/launcher/launcher.h"
+#include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/settings/settings_folders.h"
+#include "cmd/kelplay/shell/shell_game.h"
+
+namespace kelplay {
+
+void game::applySettingsFor(const std::string& work, const std::vector<std::string>& directories) {
+  settingsWork = work;
+  settingsDirectories = directories;
+  loadedSettings loaded = loadSettings(directories);
+  const settings::Settings s = loaded.settings.ForWork(work);
+  const settings::Extensions& x = s.Extensions;
+
+  padMapping = s.Mapping;
+  debugMode = s.DebugMode;
+  overlayMenu = x.OverlayMenu;
+  messageHistory = x.MessageHistory;
+  awake.enabled = s.PreventScreenLock;
+
+  if (classic) {
+    classicGame& c = *classic;
+    c.debugMode = s.DebugMode;
+    c.overlayMenu = x.OverlayMenu;
+    c.smoothWalk = x.SmoothCharacterWalk;
+    c.shiftDash = x.ShiftDash;
+    c.placeEventsFirst = x.PlaceEventsFirst;
+    c.saveSlots = x.SaveSlots;
+    c.savePreview = x.SavePreview;
+    c.shopComfort = x.ShopComfort;
+    c.equipComfort = x.EquipComfort;
+    c.cancelIsNo = x.CancelIsNo;
+    c.messageWaitMark = x.MessageWaitMark;
+    c.walkFacing = x.WalkFacing;
+    c.turnToPlayer = x.TurnToPlayer;
+    c.messageHistory = x.MessageHistory;
+    c.itemHelp = x.ItemHelp;
+    c.magicHelp = x.MagicHelp;
+    c.levelUpHeal = x.LevelUpHeal;
+    c.retryDefeat = x.RetryDefeat;
+    c.battleComfort = x.BattleComfort;
+    c.bgmVolume = s.BGMVolume;
+    c.seVolume = s.SEVolume;
+  }
+
+  if (play) {
+    playSession& p = *play;
+    p.settings = x.Bugs;
+    p.smoothScroll = x.SmoothScroll;
+    p.smoothWalk = x.SmoothCharacterWalk;
+    p.shiftDash = x.ShiftDash;
+    p.shiftMessage = x.ShiftMessage;
+    p.slotCount = x.SaveSlots;
+    p.savePreview = x.SavePreview;
+    p.shopComfort = x.ShopComfort;
+    p.itemHelp = x.ItemHelp;
+    p.magicHelp = x.MagicHelp;
+    p.levelUpHeal = x.LevelUpHeal;
+    if (p.audio) p.audio->setVolume(s.BGMVolume, s.SEVolume);
+  }
+
+  if (loaded.error.ok()) return;
+  if (play) {
+    play->settingsNotice = play->notice = settingsNoticeText;
+  } else if (launcher) {
+    launcher->notice = settingsNoticeText;
+  }
+  *errors << loaded.error.error().Message() << '\n';
+}
+
+}  // namespace kelplay
