@@ -532,5 +532,43 @@ TEST(ComfortSetters, EachSetsOnlyItsFlagAndTwiceIsOnce) {
   }
 }
 
+TEST(ComfortSetters, AllAtOnceTakeEverySwitchWithinTheSettersBounds) {
+  Comforts every{.menuOpacity = 0.75,
+                 .smoothWalk = true,
+                 .placeFirst = true,
+                 .extraSlots = 2,
+                 .previewSaves = true,
+                 .shopComfort = true,
+                 .equipComfort = true,
+                 .levelUpHeal = true,
+                 .retryDefeat = true,
+                 .battleComfort = true,
+                 .itemHelp = true,
+                 .magicHelp = true,
+                 .cancelIsNo = true,
+                 .waitMark = true,
+                 .walkFacing = true,
+                 .turnToPlayer = true,
+                 .keepHistory = true};
+  struct {
+    double opacity;
+    int extra;
+    double wantOpacity;
+    int wantExtra;
+  } cases[] = {{0.75, 2, 0.75, 2}, {0, 0, 0, 0}, {1.5, 9, 1, 4}, {-0.25, -3, 0, 0}, {1, 4, 1, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.opacity << " " << c.extra);
+    Game g;
+    Comforts given = every;
+    given.menuOpacity = c.opacity;
+    given.extraSlots = c.extra;
+    g.SetComforts(given);
+    Comforts want = every;
+    want.menuOpacity = c.wantOpacity;
+    want.extraSlots = c.wantExtra;
+    EXPECT_EQ(inside(engineSide::task(g)).comforts, want);
+  }
+}
+
 }  // namespace
 }  // namespace classic

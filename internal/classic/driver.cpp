@@ -187,4 +187,10 @@ void Game::OverlayMenu(double opacity) { comforts.menuOpacity = std::clamp(opaci
 
 void Game::SetSaveSlots(int slots) { comforts.extraSlots = std::clamp(slots, 4, 8) - 4; }
 
+void Game::SetComforts(const Comforts& c) {
+  comforts = c;
+  OverlayMenu(c.menuOpacity);
+  comforts.extraSlots = std::clamp(c.extraSlots, 0, 4);
+}
+
 }  // namespace classic

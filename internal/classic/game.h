@@ -180,6 +180,8 @@ class Game {
   void FaceWalkingDirection() { comforts.walkFacing = true; }
   void TurnToPlayer() { comforts.turnToPlayer = true; }
   void KeepHistory() { comforts.keepHistory = true; }
+  // Every switch at once, the opacity and the extra slots held to the bounds of their setters.
+  void SetComforts(const Comforts& c);
 
  private:
   friend struct engineSide;

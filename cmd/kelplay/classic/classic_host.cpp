@@ -124,6 +124,28 @@ base::Status classicGame::show(int toLevel, int toScreen) {
   return {};
 }
 
+classic::Comforts classicComforts(const settings::Extensions& x) {
+  return {
+      .menuOpacity = x.OverlayMenu ? 0.75 : 0,
+      .smoothWalk = x.SmoothCharacterWalk,
+      .placeFirst = x.PlaceEventsFirst,
+      .extraSlots = x.SaveSlots - settings::OriginalSaveSlots,
+      .previewSaves = x.SavePreview,
+      .shopComfort = x.ShopComfort,
+      .equipComfort = x.EquipComfort,
+      .levelUpHeal = x.LevelUpHeal,
+      .retryDefeat = x.RetryDefeat,
+      .battleComfort = x.BattleComfort,
+      .itemHelp = x.ItemHelp,
+      .magicHelp = x.MagicHelp,
+      .cancelIsNo = x.CancelIsNo,
+      .waitMark = x.MessageWaitMark,
+      .walkFacing = x.WalkFacing,
+      .turnToPlayer = x.TurnToPlayer,
+      .keepHistory = x.MessageHistory,
+  };
+}
+
 classic::Input classicInput(controls::Buttons held, bool shiftDash, bool controller) {
   classic::Input in;
   in.Up = held & controls::Up;
@@ -142,23 +164,7 @@ classic::Input classicInput(controls::Buttons held, bool shiftDash, bool control
 base::Status classicGame::start() {
   BASE_ASSIGN_OR_RETURN(std::unique_ptr<classic::Game> g,
                         classic::New(data, std::make_shared<classicSaves>(*saves)));
-  if (overlayMenu) g->OverlayMenu(0.75);
-  if (smoothWalk) g->SmoothCharacterWalk();
-  if (placeEventsFirst) g->PlaceEventsFirst();
-  g->SetSaveSlots(saveSlots);
-  if (savePreview) g->ShowSavePreview();
-  if (shopComfort) g->ComfortShop();
-  if (equipComfort) g->ComfortEquipment();
-  if (levelUpHeal) g->HealOnLevelUp();
-  if (retryDefeat) g->RetryDefeat();
-  if (battleComfort) g->ComfortBattle();
-  if (itemHelp) g->ShowItemHelp();
-  if (magicHelp) g->ShowMagicHelp();
-  if (cancelIsNo) g->CancelIsNo();
-  if (messageWaitMark) g->MarkMessageWait();
-  if (walkFacing) g->FaceWalkingDirection();
-  if (turnToPlayer) g->TurnToPlayer();
-  if (messageHistory) g->KeepHistory();
+  g->SetComforts(comforts);
   play = std::move(g);
   if (!audio) {
     auto opened = openAudio(data, "BGM", output);
@@ -420,7 +426,7 @@ void classicGame::drawClassicDebug(frameSurface& target) {
   std::tie(traces.event, traces.eventTraced) = play->TracedEvent();
   traces.inBattle = play->InBattle();
   traces.turn = play->TracedTurn();
-  traces.turnToPlayer = turnToPlayer;
+  traces.turnToPlayer = comforts.turnToPlayer;
   traces.showEvents = showEvents;
   if (showEvents)
     for (const classic::rectangle& r : play->EventBoxes()) traces.boxes.push_back({r.x0, r.y0, r.x1, r.y1});

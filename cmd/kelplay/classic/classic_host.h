@@ -17,10 +17,12 @@
 #include "internal/base/file_view.h"
 #include "internal/base/image.h"
 #include "internal/base/result.h"
+#include "internal/classic/comforts.h"
 #include "internal/classic/game.h"
 #include "internal/classic/windows.h"
 #include "internal/classic/work_files.h"
 #include "internal/controls/buttons.h"
+#include "internal/settings/settings.h"
 
 namespace kelplay {
 
@@ -29,18 +31,17 @@ inline constexpr base::Color worseColour{255, 112, 112, 255};
 inline constexpr base::Color wornColour{112, 208, 255, 255};
 inline constexpr base::Color barredColour{160, 160, 160, 255};
 
+// The engine's comfort switches that the settings' extensions turn on.
+classic::Comforts classicComforts(const settings::Extensions& x);
+
 inline constexpr char titleHelp[] = "Enter: start  Tab: maps  ";
 std::string viewerHelp(int level, int screen, const std::string& failure);
 
 // The host of one first-generation work: its title screen, its map viewer, and the engine's game once
 // started.
 struct classicGame {
-  bool overlayMenu = false, debugMode = false, showEvents = false, smoothWalk = false, shiftDash = false,
-       placeEventsFirst = false;
-  int saveSlots = 4;
-  bool savePreview = false, shopComfort = false, equipComfort = false, cancelIsNo = false,
-       messageWaitMark = false, walkFacing = false, turnToPlayer = false, messageHistory = false,
-       itemHelp = false, magicHelp = false, levelUpHeal = false, retryDefeat = false, battleComfort = false;
+  bool debugMode = false, showEvents = false, shiftDash = false;
+  classic::Comforts comforts;  // what every game started here plays with
   int bgmVolume = 100, seVolume = 100;
   base::ViewPtr data;  // the work's files
   // The save store; its folder comes from the opening.

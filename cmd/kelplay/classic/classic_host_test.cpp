@@ -337,7 +337,7 @@ TEST(ClassicPlay, AChangingPictureReachesTheScreenEveryFrameItChanges) {
   };
   for (const Case& c : cases) {
     hostRig rig(c.work);
-    rig.host->messageWaitMark = true;
+    rig.host->comforts.waitMark = true;
     c.reach(rig);
     auto reference = frameSurface::New();
     ASSERT_TRUE(reference.has_value());

@@ -25,24 +25,8 @@ void game::applySettingsFor(const std::string& work, const std::vector<std::stri
   if (classic) {
     classicGame& c = *classic;
     c.debugMode = s.DebugMode;
-    c.overlayMenu = x.OverlayMenu;
-    c.smoothWalk = x.SmoothCharacterWalk;
+    c.comforts = classicComforts(x);
     c.shiftDash = x.ShiftDash;
-    c.placeEventsFirst = x.PlaceEventsFirst;
-    c.saveSlots = x.SaveSlots;
-    c.savePreview = x.SavePreview;
-    c.shopComfort = x.ShopComfort;
-    c.equipComfort = x.EquipComfort;
-    c.cancelIsNo = x.CancelIsNo;
-    c.messageWaitMark = x.MessageWaitMark;
-    c.walkFacing = x.WalkFacing;
-    c.turnToPlayer = x.TurnToPlayer;
-    c.messageHistory = x.MessageHistory;
-    c.itemHelp = x.ItemHelp;
-    c.magicHelp = x.MagicHelp;
-    c.levelUpHeal = x.LevelUpHeal;
-    c.retryDefeat = x.RetryDefeat;
-    c.battleComfort = x.BattleComfort;
     c.bgmVolume = s.BGMVolume;
     c.seVolume = s.SEVolume;
   }

@@ -54,8 +54,8 @@ TEST(SettingsApplied, TheWorkGetsItsOwnFolderAndItsInversions) {
   ASSERT_TRUE(r.g.openSource(r.root.Path("Alpha"), "", -1).ok());
   ASSERT_TRUE(r.g.classic);
   EXPECT_EQ(r.g.classic->bgmVolume, 60);
-  EXPECT_EQ(r.g.classic->saveSlots, 6);
-  EXPECT_FALSE(r.g.classic->turnToPlayer) << "inverted for Alpha";
+  EXPECT_EQ(r.g.classic->comforts.extraSlots, 2) << "six slots";
+  EXPECT_FALSE(r.g.classic->comforts.turnToPlayer) << "inverted for Alpha";
   EXPECT_TRUE(r.g.classic->debugMode);
   EXPECT_TRUE(r.g.debugMode);
   EXPECT_FALSE(r.g.awake.enabled);
@@ -79,7 +79,7 @@ TEST(SettingsApplied, AFolderNamedInShiftJISIsKnownByItsDecodedName) {
   ASSERT_TRUE(r.g.openSource(folder, "", -1).ok());
   EXPECT_EQ(r.g.settingsWork, "ゲーム");
   ASSERT_TRUE(r.g.classic);
-  EXPECT_FALSE(r.g.classic->turnToPlayer) << "inverted for the work's decoded name";
+  EXPECT_FALSE(r.g.classic->comforts.turnToPlayer) << "inverted for the work's decoded name";
 }
 
 TEST(SettingsApplied, ASecondGenerationWorkTakesItsSwitches) {
