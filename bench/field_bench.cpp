@@ -80,7 +80,7 @@ void fieldFrame(benchmark::State& st, bool smooth) {
   }
   fieldRig r(st, fieldWork(map));
   if (!r.ready) return;
-  r.g.play->smoothScroll = r.g.play->smoothWalk = smooth;
+  r.g.play->extensions.SmoothScroll = r.g.play->extensions.SmoothCharacterWalk = smooth;
   int n = 0;
   for (auto _ : st) {
     const controls::Buttons held = (n++ / 40) % 2 ? controls::Left : controls::Right;
@@ -134,7 +134,7 @@ void BM_FieldFrameDrawn(benchmark::State& st) {
 
   fieldRig r(st, w);
   if (!r.ready) return;
-  r.g.play->smoothScroll = r.g.play->smoothWalk = true;
+  r.g.play->extensions.SmoothScroll = r.g.play->extensions.SmoothCharacterWalk = true;
   if (message) {
     r.frameWith(controls::Confirm, controls::Confirm);
     if (r.g.play->scenario->Message.empty()) {

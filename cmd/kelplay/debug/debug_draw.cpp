@@ -23,7 +23,7 @@ void game::drawEventBoxes(frameSurface& screen, screenRect viewport, moment now)
   for (const kelmo::EventBox& box : play->scenario->EventBoxes(*terrain, {})) {
     kelmo::Point pixels = box.Pixels;
     if (auto motion = play->actorWalks.find(box.EventID);
-        play->smoothWalk && motion != play->actorWalks.end()) {
+        play->extensions.SmoothCharacterWalk && motion != play->actorWalks.end()) {
       const point p = motion->second.motion.position(now, {pixels.X, pixels.Y});
       pixels = {p.x, p.y};
     }

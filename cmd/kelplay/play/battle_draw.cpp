@@ -264,9 +264,9 @@ void playSession::drawBattleStock(frameSurface& screen, const battleView& v) {
 
 std::vector<std::string> playSession::battleLines(const battleView& v) const {
   std::vector<std::string> help;
-  if (itemHelp && v.phase == battleItems && v.stock.onEntry(static_cast<int>(v.items.size())))
+  if (extensions.ItemHelp && v.phase == battleItems && v.stock.onEntry(static_cast<int>(v.items.size())))
     help = effectLines(v.model->Item(v.items[static_cast<size_t>(v.stock.selected)].ID), {battleHelpWidth});
-  else if (magicHelp && v.phase == battleSpells && v.stock.onEntry(static_cast<int>(v.spells.size())))
+  else if (extensions.MagicHelp && v.phase == battleSpells && v.stock.onEntry(static_cast<int>(v.spells.size())))
     help = spellLines(v.spells[static_cast<size_t>(v.stock.selected)], {battleHelpWidth});
   else
     return v.messages();

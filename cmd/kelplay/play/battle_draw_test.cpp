@@ -367,8 +367,8 @@ TEST(BattleLines, HelpReplacesTheMessagesOnlyInTheLists) {
     v.phase = c.phase;
     v.command = c.command;
     v.stock = {.selected = c.selected};
-    r.g.play->itemHelp = c.itemSwitch;
-    r.g.play->magicHelp = c.magicSwitch;
+    r.g.play->extensions.ItemHelp = c.itemSwitch;
+    r.g.play->extensions.MagicHelp = c.magicSwitch;
     ASSERT_EQ(v.messages(), none) << c.name;
     EXPECT_EQ(r.g.play->battleLines(v), c.want) << c.name;
   }

@@ -222,7 +222,7 @@ std::vector<std::vector<std::string>> battleView::rewards() const {
 
 base::Status meetEnemy(game& g, const kelmo::Encounter& encounter) {
   BASE_RETURN_IF_ERROR(startBattle(g, encounter));
-  if (g.play->smoothScroll) g.play->battle->still = g.play->takeLastField();
+  if (g.play->extensions.SmoothScroll) g.play->battle->still = g.play->takeLastField();
   return {};
 }
 

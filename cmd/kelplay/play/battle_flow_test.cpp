@@ -150,7 +150,7 @@ TEST(BattleEncounters, ARandomBattleWithSmoothScrollingEntersOverTheLastFieldFra
       w.meetOnEveryStep(0);
     }
     battleRig r(w);
-    r.g.play->smoothScroll = c.smooth;
+    r.g.play->extensions.SmoothScroll = c.smooth;
     for (int frame = 0; frame < 40 && !r.g.play->battle; frame++) {
       ASSERT_TRUE(r.step(c.event ? (frame % 2 ? Confirm : Buttons{}) : Right).ok());
       if (!r.g.play->battle) r.g.Draw(*r.frame);
@@ -174,7 +174,7 @@ TEST(BattleFlow, TheCameraGlidesAfreshAfterABattle) {
   battleRig r;
   moment now{};
   r.g.clock = [&now] { return now += scrollTick; };
-  r.g.play->smoothScroll = true;
+  r.g.play->extensions.SmoothScroll = true;
   for (int frame = 0; frame < 3; frame++) ASSERT_TRUE(r.step(Right).ok());
   ASSERT_NE(r.g.play->scroll.at, moment{});
   r.start(0);

@@ -86,7 +86,7 @@ void playSession::drawMessage(frameSurface& screen) {
 
 std::pair<kelmo::Actor, bool> playSession::playerActor() const {
   auto [actor, shown] = scenario->PlayerActor();
-  if (smoothWalk) actor.Pixels.Y += scenario->FlightOffset().Y;
+  if (extensions.SmoothCharacterWalk) actor.Pixels.Y += scenario->FlightOffset().Y;
   return {actor, shown};
 }
 
@@ -119,7 +119,7 @@ void fieldScreen::drawActor(frameSurface& screen, moment now, const kelmo::Actor
   if (img.Texture() == nullptr) return;
   kelmo::Actor placed = actor;
   if (auto motion = g_.play->actorWalks.find(actor.EventID);
-      g_.play->smoothWalk && motion != g_.play->actorWalks.end()) {
+      g_.play->extensions.SmoothCharacterWalk && motion != g_.play->actorWalks.end()) {
     const point p = motion->second.motion.position(now, {actor.Pixels.X, actor.Pixels.Y});
     placed.Pixels = {p.x, p.y};
   }

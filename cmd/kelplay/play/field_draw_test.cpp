@@ -235,7 +235,7 @@ TEST(FieldDrawing, TheLastSmoothFrameIsKeptForABattle) {
   r.g.Draw(*r.frame);
   EXPECT_FALSE(r.g.play->lastField) << "kept only with smooth scrolling";
 
-  r.g.play->smoothScroll = true;
+  r.g.play->extensions.SmoothScroll = true;
   r.g.play->leaveTicks = 9;  // a frame through the brightness step is kept as shown
   r.g.Draw(*r.frame);
   const auto drawn = shot(*r.frame);
@@ -410,7 +410,7 @@ TEST(FieldDrawing, EventOutlinesAreNotDrawnWhileTheFieldMenuIsOpen) {
                                .pages = {testkit::KelmoPage{.sprite = 1, .trigger = kelmo::eventConfirm}}};
     sessionRig r;
     r.startField(fieldWork({figure}));
-    r.g.overlayMenu = c.overlay;
+    r.g.play->extensions.OverlayMenu = c.overlay;
     r.g.debugMode = true;
     if (c.menu) {
       ASSERT_TRUE(r.step(controls::Cancel).ok());

@@ -13,7 +13,7 @@ void fieldFrameScreen::draw(frameSurface& screen) {
   playSession& s = *g_.play;
   drawField(screen);
   // Drawn onto the screen and copied after, which gives the copy the same pixels as drawing into it.
-  if (!s.smoothScroll || s.field.page != fieldClosed || s.shop) return;
+  if (!s.extensions.SmoothScroll || s.field.page != fieldClosed || s.shop) return;
   if (!s.lastField) s.lastField.emplace();
   if (base::Status st = s.lastField->CopyScreen(screen); !st.ok()) {
     s.lastField.reset();

@@ -8,7 +8,7 @@ namespace kelplay {
 
 bool fieldMenuScreen::up() const { return g_.play->walk && g_.play->field.page != fieldClosed; }
 
-bool fieldMenuScreen::coversField() const { return !g_.overlayMenu; }
+bool fieldMenuScreen::coversField() const { return !g_.play->extensions.OverlayMenu; }
 
 base::Status fieldMenuScreen::update(const frameInput& input) {
   base::Status st = choose(input.pressed);
@@ -19,7 +19,7 @@ base::Status fieldMenuScreen::update(const frameInput& input) {
 void fieldMenuScreen::draw(frameSurface& screen) {
   playSession& s = *g_.play;
   const menuColors colors = s.fieldMenuColors();
-  if (!g_.overlayMenu) screen.Fill(colors.background);
+  if (!g_.play->extensions.OverlayMenu) screen.Fill(colors.background);
   s.drawMenuWindows(screen, colors);
 }
 
@@ -27,7 +27,7 @@ void fieldMenuScreen::drawAbove(frameSurface& screen) {
   playSession& s = *g_.play;
   if (s.notice.empty()) return;
   const menuColors colors = s.fieldMenuColors();
-  if (g_.overlayMenu) colors.frame(screen, screenRect{44, 352, 596, 376});
+  if (g_.play->extensions.OverlayMenu) colors.frame(screen, screenRect{44, 352, 596, 376});
   drawText(s.font, screen, s.notice, 52, 356, colors.text);
 }
 

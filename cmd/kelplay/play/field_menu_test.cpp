@@ -107,7 +107,7 @@ TEST(FieldMenu, SlotListsOfferFourToEightSlots) {
     SCOPED_TRACE(c.setting);
     sessionRig r;
     r.startField(menuWork());
-    r.g.play->slotCount = c.setting;
+    r.g.play->extensions.SaveSlots = c.setting;
     openSlots(r, 0);
     press(r, Up);
     EXPECT_EQ(r.g.play->field.selection, c.offered - 1);
@@ -287,7 +287,7 @@ TEST(FieldMenuWindows, TheFullScreenMenuWithTheBuiltInWords) {
 
 TEST(FieldMenuWindows, OverTheFieldTheWindowsAreSeeThrough) {
   sessionRig r;
-  r.g.overlayMenu = true;
+  r.g.extensions.OverlayMenu = true;
   r.startField(menuWork());
   press(r, Cancel);
   r.g.play->notice = "セーブできません";

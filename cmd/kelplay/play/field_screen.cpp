@@ -23,9 +23,9 @@ void fieldScreen::draw(frameSurface& screen) {
   playSession& s = *g.play;
   const bool menuOpen = s.field.page != fieldClosed;
   kelmo::Scenario& scenario = *s.scenario;
-  const moment now = s.smoothScroll || s.smoothWalk ? g.clock() : moment{};
+  const moment now = s.extensions.SmoothScroll || s.extensions.SmoothCharacterWalk ? g.clock() : moment{};
   const point raw = g.camera;
-  const point drawn = s.smoothScroll ? s.scroll.position(now, raw) : raw;
+  const point drawn = s.extensions.SmoothScroll ? s.scroll.position(now, raw) : raw;
   g.camera = drawn;
   g.camera.x += scenario.ShakeOffset();
   const base::Color background = s.palette.size() > 14 ? s.palette[14] : base::Color{0, 0, 0, 255};
@@ -40,7 +40,7 @@ void fieldScreen::draw(frameSurface& screen) {
                !st.ok()) {
       *g.errors << st.error().Message() << '\n';
     }
-    if (!s.smoothWalk) s.actors = scenario.Actors(*g.terrain, std::move(s.actors));
+    if (!s.extensions.SmoothCharacterWalk) s.actors = scenario.Actors(*g.terrain, std::move(s.actors));
     auto [player, shown] = s.playerActor();
     // The player keeps its place on the screen while the map glides around it.
     player.Pixels = player.Pixels + kelmo::Point{drawn.x - raw.x, drawn.y - raw.y};
@@ -55,14 +55,14 @@ void fieldScreen::draw(frameSurface& screen) {
   }
   g.camera = raw;
   // Without a layer the windows go straight onto the field, opaque.
-  layered_ = g.overlayMenu && s.menuLayer.begin(screen);
-  if (g.overlayMenu) s.seeThrough = layered_;
+  layered_ = g.play->extensions.OverlayMenu && s.menuLayer.begin(screen);
+  if (g.play->extensions.OverlayMenu) s.seeThrough = layered_;
   if (!scenario.Message.empty() || scenario.Choice) s.drawMessage(screen);
 }
 
 void fieldScreen::drawAbove(frameSurface& screen) {
   playSession& s = *g_.play;
-  if (g_.overlayMenu) s.seeThrough = false;
+  if (g_.play->extensions.OverlayMenu) s.seeThrough = false;
   if (layered_) s.menuLayer.end(screen);
   layered_ = false;
   if (s.notice.empty()) return;

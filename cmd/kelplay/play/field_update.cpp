@@ -106,20 +106,20 @@ base::Status fieldScreen::update(const frameInput& keys) {
   }
 
   if (scenario.Busy()) {
-    const bool turned = s.shiftMessage && turnsPage(s, held);
+    const bool turned = s.extensions.ShiftMessage && turnsPage(s, held);
     g_.advanceEvent((pressed & textAdvance) != 0 || turned);
     return {};
   }
 
   if (pressed & (Cancel | Menu)) s.menuQueued = true;
-  if (s.menuQueued && (g_.overlayMenu || !s.walk->Stepping())) {
+  if (s.menuQueued && (s.extensions.OverlayMenu || !s.walk->Stepping())) {
     s.menuQueued = false;
     openFieldMenu(g_);
     return {};
   }
   kelmo::FieldInput input;
   if (!s.menuQueued) {
-    input = {directionFromInput(held), (pressed & Confirm) != 0, (held & Shift) && s.shiftDash};
+    input = {directionFromInput(held), (pressed & Confirm) != 0, (held & Shift) && s.extensions.ShiftDash};
   }
   const std::vector<std::uint16_t> sheets = scenario.Sheets(*g_.terrain);
   const kelmo::Point tile = s.walk->Tile();

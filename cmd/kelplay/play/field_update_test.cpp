@@ -53,7 +53,7 @@ TEST(FieldMenuRequest, WaitsForTheStepToEndUnlessMenusOverlay) {
     SCOPED_TRACE(overlay ? "overlay" : "no overlay");
     sessionRig r;
     r.startField(fieldWork());
-    r.g.overlayMenu = overlay;
+    r.g.play->extensions.OverlayMenu = overlay;
     int opened = 0;
     for (int frame = kelmo::scenarioProbe::frame(r.scenario()) + 1; frame <= 20 && !opened; frame++) {
       Buttons held = frame >= 3 ? Right : Buttons{};
@@ -126,7 +126,7 @@ TEST(FieldEvents, ShiftTurnsOnlyPagesWhoseWaitBeganWithShiftHeld) {
     SCOPED_TRACE(c.name);
     sessionRig r;
     r.startField(fieldWork({ahead(KelmoScript({text("A"), text("B")}))}));
-    r.g.play->shiftMessage = true;
+    r.g.play->extensions.ShiftMessage = true;
     ASSERT_TRUE(r.step(Confirm).ok());
     const Buttons early = c.shiftFrom == 0 ? Shift : Buttons{};
     for (int i = 0; i < 20 && !r.scenario().WaitingForDialogueInput(); i++) ASSERT_TRUE(r.step(early).ok());

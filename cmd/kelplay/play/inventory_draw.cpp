@@ -23,7 +23,7 @@ void playSession::drawInventory(frameSurface& screen) {
     if (b.page == inventoryDestination) drawDestinations(screen, b.destinations, b.destGrid, colors);
     if (b.page == inventoryResult) drawFieldResult(screen, b.result, colors);
   }
-  if (b.page == inventoryItems && itemHelp) {
+  if (b.page == inventoryItems && extensions.ItemHelp) {
     if (const int id = b.selectedID(); id >= 0 && id != kelmo::noItem)
       drawEffectWindow(screen, b.item(id), itemHelpCorner, itemHelpWidth, colors);
   }

@@ -395,7 +395,7 @@ TEST(ItemMenuDrawing, TheHelpWindowOnTheGridOnly) {
     SCOPED_TRACE(testing::Message() << c.help << c.onActions);
     sessionRig r;
     bagOn(r, 0);
-    r.g.play->itemHelp = c.help;
+    r.g.play->extensions.ItemHelp = c.help;
     if (c.onActions) press(r, Confirm);
     r.g.Draw(*r.frame);
     EXPECT_EQ(r.frame->At(188, 188), c.shown ? menuInterior : menuBackground);

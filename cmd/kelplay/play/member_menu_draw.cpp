@@ -42,7 +42,7 @@ void playSession::drawMemberMenu(frameSurface& screen) {
   }
   drawStockCursor(screen, spellPanel, menu.grid, menu.page == memberMagic, menuTicks, colors);
   drawGridArrows(screen, spellPanel, first, length, colors);
-  if (menu.page == memberMagic && magicHelp && menu.grid.onEntry(length))
+  if (menu.page == memberMagic && extensions.MagicHelp && menu.grid.onEntry(length))
     drawSpellWindow(screen, menu.spells[static_cast<size_t>(menu.grid.selected)], itemHelpCorner,
                     itemHelpWidth, colors);
   if (menu.showTarget) {

@@ -536,7 +536,7 @@ TEST(MemberMagic, TheSpellGridShowsTwoColumnsWithCostsAndTheHelpWhenAskedFor) {
   for (bool help : {false, true}) {
     SCOPED_TRACE(help);
     memberRig r;
-    r.g.play->magicHelp = help;
+    r.g.play->extensions.MagicHelp = help;
     r.openMember(1, 0);
     r.draw();
     frameSurface& f = *r.frame;

@@ -55,7 +55,7 @@ void drawTriangle(frameSurface& screen, int x, int y, bool up, base::Color colou
 
 bool openHistory(game& g, Buttons pressed) {
   playSession& s = *g.play;
-  if (!g.messageHistory || !(pressed & History)) return false;
+  if (!s.extensions.MessageHistory || !(pressed & History)) return false;
   const kelmo::Scenario& scenario = *s.scenario;
   // While figures move in a script nothing is on the screen to look back from.
   if (scenario.Busy() && scenario.Message.empty() && !scenario.Choice) return false;

@@ -34,8 +34,8 @@
 #include "internal/base/image.h"
 #include "internal/controls/buttons.h"
 #include "internal/kelmo/scenario.h"
-#include "internal/kelmo/settings.h"
 #include "internal/kelmo/walk.h"
+#include "internal/settings/settings.h"
 
 namespace kelplay {
 
@@ -68,11 +68,8 @@ struct shiftPages {
 
 // One open second-generation work: the screens around the engine's rules model.
 struct playSession {
-  int slotCount = 4;  // clamped wherever it is used
-  bool savePreview = false;
-  bool shopComfort = false;
-  bool levelUpHeal = false;
-  bool itemHelp = false, magicHelp = false;
+  // The switches the work plays with; SaveSlots is clamped wherever it is used.
+  settings::Extensions extensions;
   base::ViewPtr data;   // the work's files
   base::ViewPtr saves;  // the save folder
   std::string saveDir;  // its path, for writing
@@ -98,15 +95,10 @@ struct playSession {
   std::unique_ptr<battleView> battle;  // while a battle runs
   bool menuQueued = false;             // a field menu request waits for the walk's step to end
   listCursors cursors;                 // remembered list cursors
-  kelmo::Settings settings;
-  bool smoothScroll = false;
   cameraScroll scroll;
   point fullTileScroll;  // the whole-tile camera step of this frame
   kelplay::scrollCadence scrollCadence;
   bool walkAt75Hz = false;
-  bool smoothWalk = false;
-  bool shiftDash = false;
-  bool shiftMessage = false;
   kelplay::shiftPages shiftPages;
   std::map<int, eventActorWalk> actorWalks;  // by event id
   std::string settingsNotice;

@@ -37,7 +37,7 @@ void pushPlayScreens(game& g) {
 }
 
 void playSession::applyScrollCadence() {
-  const bool wanted = smoothScroll && refreshAt75Hz();
+  const bool wanted = extensions.SmoothScroll && refreshAt75Hz();
   if (wanted != walkAt75Hz && scenario && scenario->SetWalkAt75Hz(wanted)) walkAt75Hz = wanted;
 }
 
@@ -102,10 +102,10 @@ base::Status game::updatePlay(Buttons held, Buttons pressed) {
   const int effect = s.keySound(pressed);
   base::Status result;
   s.screens.update(frameInput{held, pressed}, result);
-  if (s.smoothScroll || s.smoothWalk) {
+  if (s.extensions.SmoothScroll || s.extensions.SmoothCharacterWalk) {
     const moment now = clock();
-    if (s.smoothScroll) sampleScroll(now);
-    if (s.smoothWalk) sampleActorWalks(now);
+    if (s.extensions.SmoothScroll) sampleScroll(now);
+    if (s.extensions.SmoothCharacterWalk) sampleActorWalks(now);
   }
   // A script's exit command ends the program, even for a work opened from the launcher.
   if (s.scenario && s.scenario->ExitRequested) return errTerminated;

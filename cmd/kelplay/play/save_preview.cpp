@@ -89,7 +89,7 @@ base::Result<base::RGBAImage> playSession::placePicture(std::unique_ptr<kelmo::S
     g.play = std::make_unique<playSession>();
     pushPlayScreens(g);
     g.play->data = data;
-    g.play->settings = settings;
+    g.play->extensions.Bugs = extensions.Bugs;
     g.play->errors = &blank.errors;
     BASE_RETURN_IF_ERROR(g.enter(std::move(scenario)));
     g.play->screens.find<fieldFrameScreen>()->drawField(*scratch);
@@ -134,7 +134,7 @@ const std::optional<kelplay::savePreview>& playSession::previewOf(frameSurface& 
 }
 
 void playSession::drawSavePreview(frameSurface& screen, const menuColors& colors, int slot) {
-  if (!savePreview || slot < 0 || slot >= maxSaveSlots) return;
+  if (!extensions.SavePreview || slot < 0 || slot >= maxSaveSlots) return;
   const std::optional<kelplay::savePreview>& p = previewOf(screen, slot);
   if (!p) return;
   const int left = previewPanel.x0, right = previewPanel.x1;

@@ -52,7 +52,7 @@ base::Bytes partySave(int n, int map = 1) {
 // The start page's continue list with the preview switch on, the cursor on the first slot.
 void openContinue(sessionRig& r, base::ViewPtr saves, bool preview = true) {
   r.open(previewWork().View(), std::move(saves));
-  r.g.play->savePreview = preview;
+  r.g.play->extensions.SavePreview = preview;
   press(r, Down);
   press(r, Confirm);
   ASSERT_EQ(r.g.play->start, startContinue);
@@ -171,7 +171,7 @@ TEST(SavePreview, TheSavedPlaceIsTheFieldAtHalfSize) {
   saves->Add("SAVE1.DAT", partySave(1));
   sessionRig r;
   r.open(previewWork(checks).View(), saves);
-  r.g.play->savePreview = true;
+  r.g.play->extensions.SavePreview = true;
   press(r, Down);
   press(r, Confirm);
   ASSERT_TRUE(panelShown(r)) << r.errors.str();
@@ -190,7 +190,7 @@ TEST(SavePreview, TheFieldMenusListsShowTheSavesAndLeaveTheGameAlone) {
                                    std::filesystem::file_time_type::clock::now() - 24h * 365 * 3);
   sessionRig r;
   startField(r, previewWork(), dir.path());
-  r.g.play->savePreview = true;
+  r.g.play->extensions.SavePreview = true;
   r.g.play->notice = "Could not update the field";
   r.scenario().Money = 77;
   openSlots(r, 0);

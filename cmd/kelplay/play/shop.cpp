@@ -53,7 +53,7 @@ base::Status openShop(game& g) {
   v->catalog = std::move(catalog);
   v->words = kelmo::LoadShopWords(s.data.get());
   v->sellGrid = s.cursors.items;
-  if (s.shopComfort) {
+  if (s.extensions.ShopComfort) {
     auto compare = openCompare(s);
     if (compare) {
       v->compare = std::move(*compare);

@@ -20,7 +20,7 @@ shopHelp playSession::shopHelpWindow(int listBottom, int left, int right, const 
 }
 
 kelplay::shopLayout playSession::withShopHelp(kelplay::shopLayout l) const {
-  const kelmo::Item* item = shopComfort ? shop->helpItem() : nullptr;
+  const kelmo::Item* item = extensions.ShopComfort ? shop->helpItem() : nullptr;
   if (!item) return l;
   const int listBottom =
       shop->page == shopSell ? l.stock.y1 : menuLineHeight * static_cast<int>(shop->items.size()) + 68;

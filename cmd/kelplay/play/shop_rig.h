@@ -83,7 +83,7 @@ struct shopRig : sessionRig {
     auto saves = std::make_shared<base::MemoryView>();
     saves->Add("SAVE1.DAT", w.save.Bytes());
     open(w.Work().View(), saves);
-    g.play->shopComfort = comfort;
+    g.play->extensions.ShopComfort = comfort;
     base::Status entered = g.resume("SAVE1.DAT");
     EXPECT_TRUE(entered.ok()) << entered.error().Message();
   }

@@ -102,7 +102,7 @@ TEST(ScrollCadence, EachDrawnFrameOfTheFieldFeedsItWhileSmoothScrollingIsOn) {
     r.startField(fieldWork());
     moment now = t0;
     r.g.clock = [&now] { return now; };
-    r.g.play->smoothScroll = smooth;
+    r.g.play->extensions.SmoothScroll = smooth;
     const auto frame = std::chrono::duration_cast<nanos>(std::chrono::duration<double>(1.0 / 75));
     for (int i = 0; i <= 40; i++) {
       now = t0 + i * frame;
@@ -115,7 +115,7 @@ TEST(ScrollCadence, EachDrawnFrameOfTheFieldFeedsItWhileSmoothScrollingIsOn) {
 TEST(ScrollCadence, TheWalkSwitchesOnlyBetweenSteps) {
   sessionRig r;
   r.startField(fieldWork());
-  r.g.play->smoothScroll = true;
+  r.g.play->extensions.SmoothScroll = true;
   ASSERT_TRUE(r.step(controls::Right).ok());
   ASSERT_TRUE(r.step(controls::Right).ok());
   ASSERT_TRUE(r.step(controls::Right).ok());
@@ -154,7 +154,7 @@ TEST(SmoothScrolling, ThePlayerStaysAtTheMiddleWhileTheTilesGlide) {
     moment now = t0;
     r.g.clock = [&now] { return now; };
     r.startField(w);
-    r.g.play->smoothScroll = smooth;
+    r.g.play->extensions.SmoothScroll = smooth;
     std::set<int> offsets;
     for (int frame = 0; frame < 40; frame++) {
       now += scrollTick;
@@ -179,7 +179,7 @@ TEST(SmoothScrolling, TurningKeepsTheGlideAndMovingResetsIt) {
   moment now = t0;
   r.g.clock = [&now] { return now; };
   r.startField(fieldWork());
-  r.g.play->smoothScroll = true;
+  r.g.play->extensions.SmoothScroll = true;
   now += scrollTick;
   ASSERT_TRUE(r.step().ok());
   ASSERT_NE(r.g.play->scroll.at, moment{});
@@ -224,8 +224,8 @@ TEST(SmoothScrolling, AFullScreenMenuStartsTheGlidesAfresh) {
     moment now = t0;
     r.g.clock = [&now] { return now; };
     r.startField(fieldWork({figure}));
-    r.g.overlayMenu = overlay;
-    r.g.play->smoothScroll = r.g.play->smoothWalk = true;
+    r.g.play->extensions.OverlayMenu = overlay;
+    r.g.play->extensions.SmoothScroll = r.g.play->extensions.SmoothCharacterWalk = true;
     now += scrollTick;
     ASSERT_TRUE(r.step().ok());
     ASSERT_NE(r.g.play->scroll.at, moment{});

@@ -13,7 +13,7 @@ namespace kelplay {
 
 using namespace controls;
 
-int playSession::offeredSlots() const { return std::clamp(slotCount, 4, maxSaveSlots); }
+int playSession::offeredSlots() const { return std::clamp(extensions.SaveSlots, 4, maxSaveSlots); }
 
 void playSession::readSaveSlots() {
   slots = {};
@@ -40,7 +40,7 @@ void playSession::drawStart(frameSurface& screen) {
   if (start == startContinue) {
     const int n = offeredSlots();
     const int top = std::min(376 - menuLineHeight * n, 212);
-    const int left = savePreview ? 52 : 268;
+    const int left = extensions.SavePreview ? 52 : 268;
     drawMenuList(screen, font, screenRect{left, top, left + 112, top + menuLineHeight * n + 16},
                  std::span(saveSlotLabels).first(static_cast<size_t>(n)), menuCursor(menuTicks, selection),
                  titleColors);
@@ -62,8 +62,8 @@ base::Status game::resume(const std::string& name) {
 base::Status game::enter(std::unique_ptr<kelmo::Scenario> scenario) {
   playSession& s = *play;
   scenario->SetAssets(s.data);
-  scenario->Apply(s.settings);
-  scenario->HealOnLevelUp(s.levelUpHeal);
+  scenario->Apply(s.extensions.Bugs);
+  scenario->HealOnLevelUp(s.extensions.LevelUpHeal);
   BASE_RETURN_IF_ERROR(loadField(*scenario, true));
   s.scenario = std::move(scenario);
   s.walkAt75Hz = false;

@@ -84,8 +84,8 @@ TEST(StartPages, TheSlotWindowFollowsTheSlotCountAndThePreview) {
     SCOPED_TRACE(testing::Message() << c.slotCount << " slots, preview " << c.preview);
     sessionRig r;
     r.open(fieldWork());
-    r.g.play->slotCount = c.slotCount;
-    r.g.play->savePreview = c.preview;
+    r.g.play->extensions.SaveSlots = c.slotCount;
+    r.g.play->extensions.SavePreview = c.preview;
     ASSERT_TRUE(r.step(Down).ok());
     ASSERT_TRUE(r.step(Confirm).ok());
     ASSERT_EQ(r.g.play->start, startContinue);

@@ -18,8 +18,7 @@ void game::applySettingsFor(const std::string& work, const std::vector<std::stri
 
   padMapping = s.Mapping;
   debugMode = s.DebugMode;
-  overlayMenu = x.OverlayMenu;
-  messageHistory = x.MessageHistory;
+  extensions = x;
   awake.enabled = s.PreventScreenLock;
 
   if (classic) {
@@ -33,17 +32,7 @@ void game::applySettingsFor(const std::string& work, const std::vector<std::stri
 
   if (play) {
     playSession& p = *play;
-    p.settings = x.Bugs;
-    p.smoothScroll = x.SmoothScroll;
-    p.smoothWalk = x.SmoothCharacterWalk;
-    p.shiftDash = x.ShiftDash;
-    p.shiftMessage = x.ShiftMessage;
-    p.slotCount = x.SaveSlots;
-    p.savePreview = x.SavePreview;
-    p.shopComfort = x.ShopComfort;
-    p.itemHelp = x.ItemHelp;
-    p.magicHelp = x.MagicHelp;
-    p.levelUpHeal = x.LevelUpHeal;
+    p.extensions = x;
     if (p.audio) p.audio->setVolume(s.BGMVolume, s.SEVolume);
   }
 

@@ -90,11 +90,11 @@ TEST(SettingsApplied, ASecondGenerationWorkTakesItsSwitches) {
   tw::write(r.root.Path("Beta"), tw::kelmo());
   ASSERT_TRUE(r.g.openSource(r.root.Path("Beta"), "", -1).ok());
   ASSERT_TRUE(r.g.play);
-  EXPECT_TRUE(r.g.play->smoothScroll);
-  EXPECT_TRUE(r.g.play->shiftMessage);
-  EXPECT_EQ(r.g.play->slotCount, 7);
-  EXPECT_TRUE(r.g.play->itemHelp);
-  EXPECT_TRUE(r.g.play->settings.ReproduceItemBug);
+  EXPECT_TRUE(r.g.play->extensions.SmoothScroll);
+  EXPECT_TRUE(r.g.play->extensions.ShiftMessage);
+  EXPECT_EQ(r.g.play->extensions.SaveSlots, 7);
+  EXPECT_TRUE(r.g.play->extensions.ItemHelp);
+  EXPECT_TRUE(r.g.play->extensions.Bugs.ReproduceItemBug);
   EXPECT_EQ(r.g.play->notice, "") << r.errors.str();
 }
 
@@ -198,19 +198,20 @@ TEST(SettingsApplied, EachKeyAloneReachesItsOwnSwitchOnly) {
     ASSERT_TRUE(r.g.openSource(r.root.Path("New"), "", -1).ok()) << c.key;
     ASSERT_TRUE(r.g.play) << c.key;
     const playSession& p = *r.g.play;
-    sessionSwitches got{p.settings.ReproduceItemBug,
-                        p.smoothScroll,
-                        p.smoothWalk,
-                        p.shiftDash,
-                        p.shiftMessage,
-                        p.slotCount,
-                        p.savePreview,
-                        p.shopComfort,
-                        p.itemHelp,
-                        p.magicHelp,
-                        p.levelUpHeal,
-                        r.g.overlayMenu,
-                        r.g.messageHistory};
+    const settings::Extensions& x = p.extensions;
+    sessionSwitches got{x.Bugs.ReproduceItemBug,
+                        x.SmoothScroll,
+                        x.SmoothCharacterWalk,
+                        x.ShiftDash,
+                        x.ShiftMessage,
+                        x.SaveSlots,
+                        x.SavePreview,
+                        x.ShopComfort,
+                        x.ItemHelp,
+                        x.MagicHelp,
+                        x.LevelUpHeal,
+                        x.OverlayMenu,
+                        x.MessageHistory};
     sessionSwitches want;
     c.on(want);
     EXPECT_EQ(got, want) << c.key << "\n got  " << describe(got) << "\n want " << describe(want);

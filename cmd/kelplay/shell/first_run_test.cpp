@@ -142,7 +142,7 @@ TEST_F(Prompt, WithoutAPadTheAnswerIsWrittenAndAppliedAtOnce) {
     g.applySettingsFor("", {dir, "", ""});
     if (c.moveDown) tap(SDL_SCANCODE_DOWN);
     ASSERT_NE(g.recommend, nullptr) << "Down only moves the cursor";
-    EXPECT_FALSE(g.overlayMenu);
+    EXPECT_FALSE(g.extensions.OverlayMenu);
     tap(SDL_SCANCODE_RETURN);
     EXPECT_EQ(g.recommend, nullptr);
     const std::string file = text(folder.Path("Kelplay/settings.yml"));
@@ -153,11 +153,11 @@ TEST_F(Prompt, WithoutAPadTheAnswerIsWrittenAndAppliedAtOnce) {
       EXPECT_TRUE(s.Extensions.OverlayMenu);
       EXPECT_TRUE(s.Extensions.ShopComfort);
       EXPECT_FALSE(s.Extensions.LevelUpHeal);
-      EXPECT_TRUE(g.overlayMenu) << "applied at once";
-      EXPECT_TRUE(g.messageHistory);
+      EXPECT_TRUE(g.extensions.OverlayMenu) << "applied at once";
+      EXPECT_TRUE(g.extensions.MessageHistory);
     } else {
       EXPECT_EQ(s, settings::Default());
-      EXPECT_FALSE(g.overlayMenu);
+      EXPECT_FALSE(g.extensions.OverlayMenu);
     }
     EXPECT_NE(g.launcher, nullptr) << "the launcher stays underneath";
   }

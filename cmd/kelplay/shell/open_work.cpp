@@ -94,7 +94,7 @@ base::Result<std::string> game::openView(base::ViewPtr data, base::ViewPtr saves
     session->data = data;
     session->saves = std::move(saves);
     session->errors = errors;
-    session->settings.ReproduceItemBug = false;
+    session->extensions = extensions;
     session->currency = words.Currency;
     session->titleColors = noTitleColors;
 

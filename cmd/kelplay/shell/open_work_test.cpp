@@ -221,7 +221,7 @@ TEST_F(Opening, ASecondGenerationWorkStartsOnItsTitlePictureOrElseOnTheStartMenu
   EXPECT_EQ(g.play->titleColors.background, (base::Color{17, 34, 51, 255}));
   EXPECT_EQ(g.play->titleColors.interior, (base::Color{68, 85, 102, 255}));
   EXPECT_EQ(g.play->titleColors.text, (base::Color{119, 136, 153, 255}));
-  EXPECT_FALSE(g.play->settings.ReproduceItemBug);
+  EXPECT_FALSE(g.play->extensions.Bugs.ReproduceItemBug);
   frame->Fill(black);
   g.Draw(*frame);
   EXPECT_EQ(frame->At(639, 399), red) << "the title picture is drawn on its page";

@@ -79,7 +79,7 @@ void game::Draw(frameSurface& screen) {
     classic->draw(screen);
     return;
   }
-  if (play && play->smoothScroll) play->scrollCadence.observe(clock());
+  if (play && play->extensions.SmoothScroll) play->scrollCadence.observe(clock());
   const bool field = play && (play->battle || play->walk);
   if (play && (field || !terrain)) {
     play->screens.draw(screen);

@@ -23,6 +23,7 @@
 #include "internal/kelmo/encounter.h"
 #include "internal/kelmo/map.h"
 #include "internal/kelmo/travel.h"
+#include "internal/settings/settings.h"
 
 namespace kelmo {
 struct FieldSpell;
@@ -126,8 +127,8 @@ class game {
   bool controller = false;
   bool debugMode = false;
   bool showEvents = false;  // the event outlines are wanted
-  bool overlayMenu = false;
-  bool messageHistory = false;
+  // The switches applied last; a work opened next starts with them.
+  settings::Extensions extensions;
   std::unique_ptr<playSession> play;
   std::unique_ptr<dropLauncher> launcher;
   // The launcher that opened the work; leaving returns to a new one like it.
