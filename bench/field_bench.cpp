@@ -41,7 +41,7 @@ struct fieldRig {
       return;
     }
     g.play->showMenu();
-    if (base::Status started = g.updatePlay(controls::Confirm, controls::Confirm);
+    if (base::Status started = g.play->update(controls::Confirm, controls::Confirm);
         !started.ok() || !g.play->walk) {
       st.SkipWithError("the field did not start");
       return;
@@ -52,7 +52,7 @@ struct fieldRig {
   // One update with these buttons and the frame drawn after it.
   void frameWith(controls::Buttons held, controls::Buttons pressed) {
     now += std::chrono::nanoseconds(16'666'666);
-    benchmark::DoNotOptimize(g.updatePlay(held, pressed));
+    benchmark::DoNotOptimize(g.play->update(held, pressed));
     g.Draw(*frame);
     benchmark::DoNotOptimize(frame->Pixels());
   }
@@ -85,7 +85,7 @@ void fieldFrame(benchmark::State& st, bool smooth) {
   for (auto _ : st) {
     const controls::Buttons held = (n++ / 40) % 2 ? controls::Left : controls::Right;
     r.now += std::chrono::nanoseconds(16'666'666);
-    benchmark::DoNotOptimize(r.g.updatePlay(held, {}));
+    benchmark::DoNotOptimize(r.g.play->update(held, {}));
     r.g.play->leaveTicks = 9;
     r.g.Draw(*r.frame);
     r.g.play->leaveTicks = 0;
@@ -256,7 +256,7 @@ void BM_BattleFrameDrawn(benchmark::State& st) {
 
   fieldRig r(st, w);
   if (!r.ready) return;
-  if (base::Status started = startBattle(r.g, kelmo::Encounter{0, 0, ""}); !started.ok()) {
+  if (base::Status started = startBattle(*r.g.play, kelmo::Encounter{0, 0, ""}); !started.ok()) {
     st.SkipWithError(started.error().Message().c_str());
     return;
   }

@@ -18,19 +18,4 @@ void game::drawDebug(frameSurface& screen) {
   drawDebugLine(screen, debugLine(play->scenario->Map, event, traced), 0);
 }
 
-void game::drawEventBoxes(frameSurface& screen, screenRect viewport, moment now) {
-  std::vector<screenRect> boxes;
-  for (const kelmo::EventBox& box : play->scenario->EventBoxes(*terrain, {})) {
-    kelmo::Point pixels = box.Pixels;
-    if (auto motion = play->actorWalks.find(box.EventID);
-        play->extensions.SmoothCharacterWalk && motion != play->actorWalks.end()) {
-      const point p = motion->second.motion.position(now, {pixels.X, pixels.Y});
-      pixels = {p.x, p.y};
-    }
-    const point at = screenPosition(pixels);
-    boxes.push_back(screenRect{at.x, at.y, at.x + 32, at.y + 32});
-  }
-  strokeBoxesOn(screen, viewport, boxes);
-}
-
 }  // namespace kelplay

@@ -5,6 +5,7 @@
 
 #include "cmd/kelplay/ground/endings.h"
 #include "cmd/kelplay/ground/frame.h"
+#include "cmd/kelplay/play/field_draw_tiles.h"
 #include "cmd/kelplay/shell/shell_game.h"
 #include "internal/kelmo/pictures.h"
 
@@ -35,8 +36,9 @@ base::Status updateInspection(game& g, controls::Buttons held, controls::Buttons
 }
 
 void drawInspection(game& g, frameSurface& screen) {
-  g.eachTile(screenRect{0, 0, screenWidth, screenHeight},
-             [&](int, const image& tile, point at) { screen.DrawImage(tile, at.x, at.y); });
+  if (!g.terrain) return;
+  eachFieldTile(*g.terrain, g.tiles, g.camera, screenRect{0, 0, screenWidth, screenHeight},
+                [&](int, const image& tile, point at) { screen.DrawImage(tile, at.x, at.y); });
 }
 
 point inspectionCamera(const kelmo::Map& map) {

@@ -10,7 +10,7 @@
 #include "cmd/kelplay/play/battle_view.h"
 #include "cmd/kelplay/play/field_frame_screen.h"
 #include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/shell/shell_game.h"
+#include "cmd/kelplay/ground/frame.h"
 #include "cmd/kelplay/text/text_draw.h"
 #include "internal/kelmo/fighter.h"
 
@@ -100,19 +100,19 @@ const image* battleView::enemyImage(int index, const battleSprite& enemy) const 
 
 void battleScreen::draw(frameSurface& screen) {
   drawScene(screen);
-  if (g_.play->battle->shaking()) shiftLeft(screen);
+  if (s_.battle->shaking()) shiftLeft(screen);
 }
 
 void battleScreen::drawEntryField(frameSurface& screen) {
-  const battleView& v = *g_.play->battle;
+  const battleView& v = *s_.battle;
   if (v.still)
     screen.DrawImage(*v.still, 0, 0);
-  else if (g_.play->walk)
-    g_.play->screens.find<fieldFrameScreen>()->drawField(screen);
+  else if (s_.walk)
+    s_.screens.find<fieldFrameScreen>()->drawField(screen);
 }
 
 void battleScreen::drawScene(frameSurface& screen) {
-  playSession& s = *g_.play;
+  playSession& s = s_;
   battleView& v = *s.battle;
   if (v.phase == battleEntering && v.ticks < battleArena) {
     const base::Color cover = s.fieldMenuColors().background;
@@ -266,7 +266,8 @@ std::vector<std::string> playSession::battleLines(const battleView& v) const {
   std::vector<std::string> help;
   if (extensions.ItemHelp && v.phase == battleItems && v.stock.onEntry(static_cast<int>(v.items.size())))
     help = effectLines(v.model->Item(v.items[static_cast<size_t>(v.stock.selected)].ID), {battleHelpWidth});
-  else if (extensions.MagicHelp && v.phase == battleSpells && v.stock.onEntry(static_cast<int>(v.spells.size())))
+  else if (extensions.MagicHelp && v.phase == battleSpells &&
+           v.stock.onEntry(static_cast<int>(v.spells.size())))
     help = spellLines(v.spells[static_cast<size_t>(v.stock.selected)], {battleHelpWidth});
   else
     return v.messages();

@@ -7,7 +7,7 @@
 #include "cmd/kelplay/play/battle_screen.h"
 #include "cmd/kelplay/play/battle_view.h"
 #include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/shell/shell_game.h"
+#include "cmd/kelplay/ground/frame.h"
 #include "internal/kelmo/enemies.h"
 #include "internal/kelmo/scenario.h"
 
@@ -220,20 +220,19 @@ std::vector<std::vector<std::string>> battleView::rewards() const {
   return pages;
 }
 
-base::Status meetEnemy(game& g, const kelmo::Encounter& encounter) {
-  BASE_RETURN_IF_ERROR(startBattle(g, encounter));
-  if (g.play->extensions.SmoothScroll) g.play->battle->still = g.play->takeLastField();
+base::Status meetEnemy(playSession& s, const kelmo::Encounter& encounter) {
+  BASE_RETURN_IF_ERROR(startBattle(s, encounter));
+  if (s.extensions.SmoothScroll) s.battle->still = s.takeLastField();
   return {};
 }
 
-base::Status startBattle(game& g, const kelmo::Encounter& encounter) {
-  playSession& s = *g.play;
+base::Status startBattle(playSession& s, const kelmo::Encounter& encounter) {
   kelmo::Scenario& scenario = *s.scenario;
   BASE_ASSIGN_OR_RETURN(kelmo::Battle * model, kelmo::StartBattle(*s.data, scenario, encounter));
   BASE_ASSIGN_OR_RETURN(base::PalettedImage backdrop,
                         kelmo::LoadBattleBackground(*s.data, encounter.Background));
   auto v = std::make_unique<battleView>();
-  BASE_ASSIGN_OR_RETURN(v->background, image::FromPaletted(*g.frame, backdrop));
+  BASE_ASSIGN_OR_RETURN(v->background, image::FromPaletted(*s.frame, backdrop));
   v->model = model;
   v->encounter = encounter;
   auto colour = [&](size_t i) { return i < backdrop.palette.size() ? backdrop.palette[i] : base::Color{}; };
@@ -247,7 +246,7 @@ base::Status startBattle(game& g, const kelmo::Encounter& encounter) {
   v->party = scenario.Party;
   v->data = s.data;
   v->palette = backdrop.palette;
-  v->surface = g.frame;
+  v->surface = s.frame;
 
   int width = -24;
   for (const kelmo::Enemy& enemy : model->Enemies) {
@@ -271,7 +270,7 @@ base::Status startBattle(game& g, const kelmo::Encounter& encounter) {
 }
 
 base::Status battleScreen::update(const frameInput& input) {
-  playSession& s = *g_.play;
+  playSession& s = s_;
   const Buttons held = input.held, pressed = input.pressed;
   battleView& v = *s.battle;
   const bool fast = (held & Shift) != 0;
@@ -298,7 +297,7 @@ base::Status battleScreen::update(const frameInput& input) {
     case battleLeaving:
       if (++v.ticks < battleExitEnd) break;
       if (v.model->Result == kelmo::BattleLost && !s.scenario->CanContinueAfterDefeat()) {
-        g_.leaveField();
+        s_.leaveField();
         s.showMenu();
       } else {
         s.scenario->FinishBattle(*v.model);

@@ -82,7 +82,7 @@ TEST(BattleStart, ABattleThatCannotStartLeavesNothingBehind) {
     if (!c.missing.empty()) w.leaveOut = {c.missing};
     battleRig r(w);
     r.g.play->cursors.items = {7, 1};
-    base::Status st = startBattle(r.g, kelmo::Encounter{c.group, 0, ""});
+    base::Status st = startBattle(*r.g.play, kelmo::Encounter{c.group, 0, ""});
     EXPECT_FALSE(st.ok());
     EXPECT_FALSE(r.g.play->battle);
     EXPECT_EQ(r.g.play->cursors.items, (menuGrid{7, 1}));
@@ -433,7 +433,7 @@ TEST(BattleLeaving, ALostBattleGoesOnOnlyWhereTheWorkAllowsIt) {
     } else {
       EXPECT_FALSE(r.g.play->scenario);
       EXPECT_FALSE(r.g.play->walk);
-      EXPECT_FALSE(r.g.terrain);
+      EXPECT_FALSE(r.g.play->terrain);
       EXPECT_EQ(r.g.play->start, startActions);
       EXPECT_EQ(r.g.play->selection, 0);
     }

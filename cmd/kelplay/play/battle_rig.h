@@ -106,7 +106,7 @@ struct battleRig : sessionRig {
     auto saves = std::make_shared<base::MemoryView>();
     saves->Add("SAVE1.DAT", w.save.Bytes());
     open(w.Work().View(), saves);
-    base::Status entered = g.resume("SAVE1.DAT");
+    base::Status entered = g.play->resume("SAVE1.DAT");
     EXPECT_TRUE(entered.ok()) << entered.error().Message();
   }
 
@@ -114,7 +114,7 @@ struct battleRig : sessionRig {
 
   // Starts a battle with the group; every draw of the battle is 0.
   battleView& start(std::uint8_t group, std::string music = "") {
-    base::Status st = startBattle(g, kelmo::Encounter{group, 0, std::move(music)});
+    base::Status st = startBattle(*g.play, kelmo::Encounter{group, 0, std::move(music)});
     EXPECT_TRUE(st.ok()) << st.error().Message();
     if (g.play->battle) g.play->battle->model->SetRand([](int) { return 0; });
     return view();

@@ -8,12 +8,12 @@ struct Encounter;
 
 namespace kelplay {
 
-class game;
+struct playSession;
 
 // A battle, on a screen of its own.
 class battleScreen final : public playScreen {
  public:
-  explicit battleScreen(game& g) : g_(g) {}
+  explicit battleScreen(playSession& s) : s_(s) {}
   bool up() const override;
   bool coversField() const override { return true; }
   base::Status update(const frameInput& input) override;
@@ -25,11 +25,11 @@ class battleScreen final : public playScreen {
   // The field under the entry's wipe: its still, or the live field.
   void drawEntryField(frameSurface& screen);
 
-  game& g_;
+  playSession& s_;
 };
 
-base::Status startBattle(game& g, const kelmo::Encounter& encounter);
+base::Status startBattle(playSession& s, const kelmo::Encounter& encounter);
 // A random battle: its entry shows the last field frame, when one is kept.
-base::Status meetEnemy(game& g, const kelmo::Encounter& encounter);
+base::Status meetEnemy(playSession& s, const kelmo::Encounter& encounter);
 
 }  // namespace kelplay

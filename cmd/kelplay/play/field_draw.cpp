@@ -5,10 +5,10 @@
 
 #include <SDL.h>
 
+#include "cmd/kelplay/debug/debug_lines.h"
 #include "cmd/kelplay/play/field_draw_tiles.h"
 #include "cmd/kelplay/play/field_screen.h"
 #include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/shell/shell_game.h"
 #include "cmd/kelplay/text/debug_text.h"
 #include "cmd/kelplay/text/menu_window.h"
 #include "cmd/kelplay/text/text_draw.h"
@@ -90,17 +90,12 @@ std::pair<kelmo::Actor, bool> playSession::playerActor() const {
   return {actor, shown};
 }
 
-void game::eachTile(screenRect area, const std::function<void(int, const image&, point)>& visit) const {
-  if (!terrain || tiles.empty() || terrain->Size <= 0) return;
-  for (int y = kelmo::floorDiv(camera.y + area.y0, 32); 32 * y < camera.y + area.y1; y++) {
-    for (int x = kelmo::floorDiv(camera.x + area.x0, 32); 32 * x < camera.x + area.x1; x++) {
-      const int code = fieldTileCode(*terrain, x, y);
-      visit(code, fieldTileImage(tiles, code), point{32 * x - camera.x, 32 * y - camera.y});
-    }
-  }
+void playSession::eachTile(screenRect area,
+                           const std::function<void(int, const image&, point)>& visit) const {
+  if (terrain) eachFieldTile(*terrain, tiles, camera, area, visit);
 }
 
-point game::screenPosition(kelmo::Point p) const {
+point playSession::screenPosition(kelmo::Point p) const {
   point d{p.X - camera.x, p.Y - camera.y};
   if (terrain && terrain->Wraps && terrain->Size > 0) {
     const int w = terrain->Size * 32;
@@ -110,21 +105,35 @@ point game::screenPosition(kelmo::Point p) const {
   return d;
 }
 
+void playSession::drawEventBoxes(frameSurface& screen, screenRect viewport, moment now) {
+  std::vector<screenRect> boxes;
+  for (const kelmo::EventBox& box : scenario->EventBoxes(*terrain, {})) {
+    kelmo::Point pixels = box.Pixels;
+    if (auto motion = actorWalks.find(box.EventID);
+        extensions.SmoothCharacterWalk && motion != actorWalks.end()) {
+      const point p = motion->second.motion.position(now, {pixels.X, pixels.Y});
+      pixels = {p.x, p.y};
+    }
+    const point at = screenPosition(pixels);
+    boxes.push_back(screenRect{at.x, at.y, at.x + 32, at.y + 32});
+  }
+  strokeBoxesOn(screen, viewport, boxes);
+}
+
 void fieldScreen::drawActor(frameSurface& screen, moment now, const kelmo::Actor& actor) {
-  auto frames = g_.play->sheets.find(actor.Sheet);
-  if (frames == g_.play->sheets.end() || actor.Frame < 0 ||
-      actor.Frame >= static_cast<int>(frames->second.size()))
+  auto frames = s_.sheets.find(actor.Sheet);
+  if (frames == s_.sheets.end() || actor.Frame < 0 || actor.Frame >= static_cast<int>(frames->second.size()))
     return;
   const image& img = frames->second[static_cast<size_t>(actor.Frame)];
   if (img.Texture() == nullptr) return;
   kelmo::Actor placed = actor;
-  if (auto motion = g_.play->actorWalks.find(actor.EventID);
-      g_.play->extensions.SmoothCharacterWalk && motion != g_.play->actorWalks.end()) {
+  if (auto motion = s_.actorWalks.find(actor.EventID);
+      s_.extensions.SmoothCharacterWalk && motion != s_.actorWalks.end()) {
     const point p = motion->second.motion.position(now, {actor.Pixels.X, actor.Pixels.Y});
     placed.Pixels = {p.x, p.y};
   }
-  const point at = g_.screenPosition(placed.Pixels);
-  for (const kelmo::Rect& r : g_.play->scenario->Parts(placed, {})) {
+  const point at = s_.screenPosition(placed.Pixels);
+  for (const kelmo::Rect& r : s_.scenario->Parts(placed, {})) {
     const SDL_Rect from{r.Min.X, r.Min.Y, r.Max.X - r.Min.X, r.Max.Y - r.Min.Y};
     const SDL_Rect to{at.x + r.Min.X, at.y + r.Min.Y, from.w, from.h};
     SDL_RenderCopy(screen.Renderer(), img.Texture(), &from, &to);

@@ -207,7 +207,7 @@ TEST(FieldDrawing, ComposedTilesMatchTilesDrawnOneByOne) {
     oneByOne.startField(w);
     oneByOne.g.play->fieldTiles.enabled = false;
     auto compare = [&](point camera, const char* what) {
-      composed.g.camera = oneByOne.g.camera = camera;
+      composed.g.play->camera = oneByOne.g.play->camera = camera;
       composed.drawFieldScreens();
       oneByOne.drawFieldScreens();
       const auto a = shot(*composed.frame), b = shot(*oneByOne.frame);
@@ -216,11 +216,11 @@ TEST(FieldDrawing, ComposedTilesMatchTilesDrawnOneByOne) {
     };
     for (point c : cameras) compare(c, "moved");
     // A tile that changes under a camera that stays.
-    changed.assign(composed.g.terrain->Tiles.begin(), composed.g.terrain->Tiles.end());
+    changed.assign(composed.g.play->terrain->Tiles.begin(), composed.g.play->terrain->Tiles.end());
     changed[20 * 0 + 0] = 4;
     changed[20 * 1 + 1] = 9;
-    composed.g.terrain->Tiles = changed;
-    oneByOne.g.terrain->Tiles = changed;
+    composed.g.play->terrain->Tiles = changed;
+    oneByOne.g.play->terrain->Tiles = changed;
     compare({5, 8}, "a tile changed");
     // A new background colour under tiles with see-through pixels would show; the map's edge shows it too.
     composed.g.play->palette[14] = oneByOne.g.play->palette[14] = base::Color{200, 100, 50, 255};
@@ -267,14 +267,14 @@ TEST(FieldDrawing, TilesOutsideTheMapAndCodesWithoutAnImage) {
   r.startField(fieldWork(map, markedTiles()));
   const base::Color red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, grey{85, 85, 85, 255};
 
-  r.g.camera = {-20, -10};
+  r.g.play->camera = {-20, -10};
   r.drawFieldScreens();
   EXPECT_EQ(r.frame->At(16, 0), blue) << "the outside tile's pixel (28, 22)";
   EXPECT_EQ(r.frame->At(17, 0), green);
   EXPECT_EQ(r.frame->At(15, 0), grey) << "the background beside the viewport";
   EXPECT_EQ(r.frame->At(320, 390), grey);
 
-  r.g.camera = {0, 0};
+  r.g.play->camera = {0, 0};
   r.drawFieldScreens();
   EXPECT_EQ(r.frame->At(3 * 32 + 1, 3 * 32 + 1), red) << "code 170";
   EXPECT_EQ(r.frame->At(4 * 32 + 1, 3 * 32 + 1), red) << "code 250";
@@ -287,14 +287,14 @@ TEST(FieldDrawing, FiguresOnAWrappingMapShowFromJustBeforeTheCamera) {
   } cases[] = {{630, 0, -10}, {0, 0, 0}, {608, 0, -32}, {607, 0, 607}, {10, 630, 20}};
   sessionRig r;
   r.startField(fieldWork());
-  r.g.terrain->Wraps = true;
+  r.g.play->terrain->Wraps = true;
   for (const Case& c : cases) {
-    r.g.camera = {c.cameraX, 0};
-    EXPECT_EQ(r.g.screenPosition({c.mapX, 5}).x, c.screenX) << c.mapX << " from " << c.cameraX;
+    r.g.play->camera = {c.cameraX, 0};
+    EXPECT_EQ(r.g.play->screenPosition({c.mapX, 5}).x, c.screenX) << c.mapX << " from " << c.cameraX;
   }
-  r.g.terrain->Wraps = false;
-  r.g.camera = {0, 0};
-  EXPECT_EQ(r.g.screenPosition({630, 5}), (point{630, 5}));
+  r.g.play->terrain->Wraps = false;
+  r.g.play->camera = {0, 0};
+  EXPECT_EQ(r.g.play->screenPosition({630, 5}), (point{630, 5}));
 }
 
 TEST(FieldDrawing, AFrameBeyondItsSheetDrawsNothing) {
@@ -308,7 +308,7 @@ TEST(FieldDrawing, AFrameBeyondItsSheetDrawsNothing) {
   const base::Color before{1, 2, 3, 255};
   for (auto [frame, drawn] : {std::pair{63, true}, {64, false}, {70, false}, {-1, false}}) {
     r.frame->Fill(before);
-    r.g.camera = {0, 0};
+    r.g.play->camera = {0, 0};
     r.field().drawActor(*r.frame, moment{}, kelmo::Actor{.Pixels = {64, 64}, .Sheet = 0, .Frame = frame});
     EXPECT_EQ(r.frame->At(70, 70) != before, drawn) << "frame " << frame;
   }

@@ -59,4 +59,15 @@ base::Status fieldTileCache::draw(frameSurface& screen, screenRect area, point c
   return {};
 }
 
+void eachFieldTile(const kelmo::Map& m, const std::vector<image>& tiles, point camera, screenRect area,
+                   const std::function<void(int, const image&, point)>& visit) {
+  if (tiles.empty() || m.Size <= 0) return;
+  for (int y = kelmo::floorDiv(camera.y + area.y0, 32); 32 * y < camera.y + area.y1; y++) {
+    for (int x = kelmo::floorDiv(camera.x + area.x0, 32); 32 * x < camera.x + area.x1; x++) {
+      const int code = fieldTileCode(m, x, y);
+      visit(code, fieldTileImage(tiles, code), point{32 * x - camera.x, 32 * y - camera.y});
+    }
+  }
+}
+
 }  // namespace kelplay

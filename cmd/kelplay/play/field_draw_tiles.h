@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,10 @@ namespace kelplay {
 int fieldTileCode(const kelmo::Map& m, int x, int y);
 // The image drawn for a code: codes without an image of their own draw image 0.
 const image& fieldTileImage(const std::vector<image>& tiles, int code);
+// Calls visit for every tile that covers the area (screen coordinates) as seen from camera, with the screen
+// place of the tile's corner.
+void eachFieldTile(const kelmo::Map& m, const std::vector<image>& tiles, point camera, screenRect area,
+                   const std::function<void(int code, const image& tile, point at)>& visit);
 
 // The field's tiles composed into one picture for a tile-aligned stretch of the map, so that a frame
 // draws them as one copy; composed again only when the camera leaves the stretch or what it shows changes.

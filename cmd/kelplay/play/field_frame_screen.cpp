@@ -1,28 +1,27 @@
 #include "cmd/kelplay/play/field_frame_screen.h"
 
 #include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/shell/shell_game.h"
 
 namespace kelplay {
 
-bool fieldFrameScreen::up() const { return g_.play->walk != nullptr; }
+bool fieldFrameScreen::up() const { return s_.walk != nullptr; }
 
 base::Status fieldFrameScreen::update(const frameInput&) { return {}; }
 
 void fieldFrameScreen::draw(frameSurface& screen) {
-  playSession& s = *g_.play;
+  playSession& s = s_;
   drawField(screen);
   // Drawn onto the screen and copied after, which gives the copy the same pixels as drawing into it.
   if (!s.extensions.SmoothScroll || s.field.page != fieldClosed || s.shop) return;
   if (!s.lastField) s.lastField.emplace();
   if (base::Status st = s.lastField->CopyScreen(screen); !st.ok()) {
     s.lastField.reset();
-    *g_.errors << st.error().Message() << '\n';
+    *s_.errors << st.error().Message() << '\n';
   }
 }
 
 void fieldFrameScreen::drawField(frameSurface& screen) {
-  playSession& s = *g_.play;
+  playSession& s = s_;
   if (const fieldResult* r = s.fieldResultShown(); r && r->flashShown()) {
     screen.Fill(r->flash);
     return;

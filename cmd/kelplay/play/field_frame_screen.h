@@ -4,13 +4,13 @@
 
 namespace kelplay {
 
-class game;
+struct playSession;
 
 // The field's frame as a whole: the screens below it drawn through the frame's brightness, or a result
 // window's flash in their place; a battle's entry shows it.
 class fieldFrameScreen final : public playScreen {
  public:
-  explicit fieldFrameScreen(game& g) : g_(g) {}
+  explicit fieldFrameScreen(playSession& s) : s_(s) {}
   bool up() const override;
   bool takesInput() const override { return false; }
   bool hidesBelow() const override { return true; }
@@ -20,7 +20,7 @@ class fieldFrameScreen final : public playScreen {
   void drawField(frameSurface& screen);
 
  private:
-  game& g_;
+  playSession& s_;
 };
 
 }  // namespace kelplay

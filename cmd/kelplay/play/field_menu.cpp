@@ -9,7 +9,6 @@
 #include "cmd/kelplay/play/inventory_screen.h"
 #include "cmd/kelplay/play/member_screen.h"
 #include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/shell/shell_game.h"
 
 namespace kelplay {
 
@@ -28,11 +27,10 @@ std::vector<std::string> playSession::fieldActions() const {
   return labels;
 }
 
-void openFieldMenu(game& g) {
-  playSession& s = *g.play;
+void openFieldMenu(playSession& s) {
   auto party = s.scenario->LoadParty(*s.data);
   if (!party) {
-    report(s, *g.errors, "パーティーを読み込めません", party.error());
+    report(s, *s.errors, "パーティーを読み込めません", party.error());
     return;
   }
   s.field = {};
@@ -45,7 +43,7 @@ void openFieldMenu(game& g) {
 }
 
 base::Status fieldMenuScreen::choose(Buttons pressed) {
-  playSession& s = *g_.play;
+  playSession& s = s_;
   fieldMenu& m = s.field;
   if (m.page == fieldSaving) {
     if (!s.saveDone) {
@@ -53,7 +51,7 @@ base::Status fieldMenuScreen::choose(Buttons pressed) {
     } else if (std::optional<base::Status> st = s.saveDone->poll()) {
       s.saveDone.reset();
       m.page = fieldMenuPage::fieldActions;
-      if (!st->ok()) report(s, *g_.errors, "セーブできません", st->error());
+      if (!st->ok()) report(s, *s_.errors, "セーブできません", st->error());
     }
     return base::Ok();
   }
@@ -77,8 +75,8 @@ base::Status fieldMenuScreen::choose(Buttons pressed) {
       if (!confirm) break;
       s.notice.clear();
       if (m.action == 0) {
-        if (base::Status st = openInventory(g_); !st.ok())
-          report(s, *g_.errors, "道具を読み込めません", st.error());
+        if (base::Status st = openInventory(s_); !st.ok())
+          report(s, *s_.errors, "道具を読み込めません", st.error());
       } else if (m.action == rows - 1) {
         m.page = fieldSystem;
         m.system = 0;
@@ -96,10 +94,10 @@ base::Status fieldMenuScreen::choose(Buttons pressed) {
       if (m.action == 1 && !m.party[static_cast<size_t>(m.selection)].CanUseSpells()) {
         m.page = fieldMenuPage::fieldActions;
       } else if (m.action == 1 || m.action == 2) {
-        if (base::Status st = openMemberMenu(g_, m.selection); !st.ok())
-          report(s, *g_.errors, "データを読み込めません", st.error());
+        if (base::Status st = openMemberMenu(s_, m.selection); !st.ok())
+          report(s, *s_.errors, "データを読み込めません", st.error());
       } else if (m.action == 3 && !s.scenario->ReducedMenu()) {
-        choosePartyOrder(g_, m.selection);
+        choosePartyOrder(s_, m.selection);
       }
       break;
     case fieldSystem:
@@ -125,8 +123,8 @@ base::Status fieldMenuScreen::choose(Buttons pressed) {
       m.page = fieldMenuPage::fieldActions;
       const std::string name = s.slots[static_cast<size_t>(m.selection)];
       if (name.empty()) break;
-      if (base::Status st = g_.resume(name); !st.ok()) {
-        report(s, *g_.errors, "データを開けません", st.error());
+      if (base::Status st = s_.resume(name); !st.ok()) {
+        report(s, *s_.errors, "データを開けません", st.error());
         break;
       }
       // The saved game starts on its own field, without the old game's windows.
@@ -141,12 +139,12 @@ base::Status fieldMenuScreen::choose(Buttons pressed) {
 }
 
 void fieldMenuScreen::startSave() {
-  playSession& s = *g_.play;
+  playSession& s = s_;
   fieldMenu& m = s.field;
-  auto bytes = s.scenario->MarshalSave(*g_.terrain);
+  auto bytes = s.scenario->MarshalSave(*s_.terrain);
   if (!bytes) {
     m.page = fieldMenuPage::fieldActions;
-    report(s, *g_.errors, "セーブできません", bytes.error());
+    report(s, *s_.errors, "セーブできません", bytes.error());
     return;
   }
   const std::string& found = s.slots[static_cast<size_t>(m.slot)];

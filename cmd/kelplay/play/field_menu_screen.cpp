@@ -1,33 +1,32 @@
 #include "cmd/kelplay/play/field_menu_screen.h"
 
 #include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/shell/shell_game.h"
 #include "cmd/kelplay/text/text_draw.h"
 
 namespace kelplay {
 
-bool fieldMenuScreen::up() const { return g_.play->walk && g_.play->field.page != fieldClosed; }
+bool fieldMenuScreen::up() const { return s_.walk && s_.field.page != fieldClosed; }
 
-bool fieldMenuScreen::coversField() const { return !g_.play->extensions.OverlayMenu; }
+bool fieldMenuScreen::coversField() const { return !s_.extensions.OverlayMenu; }
 
 base::Status fieldMenuScreen::update(const frameInput& input) {
   base::Status st = choose(input.pressed);
-  g_.runTravel();
+  s_.runTravel();
   return st;
 }
 
 void fieldMenuScreen::draw(frameSurface& screen) {
-  playSession& s = *g_.play;
+  playSession& s = s_;
   const menuColors colors = s.fieldMenuColors();
-  if (!g_.play->extensions.OverlayMenu) screen.Fill(colors.background);
+  if (!s_.extensions.OverlayMenu) screen.Fill(colors.background);
   s.drawMenuWindows(screen, colors);
 }
 
 void fieldMenuScreen::drawAbove(frameSurface& screen) {
-  playSession& s = *g_.play;
+  playSession& s = s_;
   if (s.notice.empty()) return;
   const menuColors colors = s.fieldMenuColors();
-  if (g_.play->extensions.OverlayMenu) colors.frame(screen, screenRect{44, 352, 596, 376});
+  if (s_.extensions.OverlayMenu) colors.frame(screen, screenRect{44, 352, 596, 376});
   drawText(s.font, screen, s.notice, 52, 356, colors.text);
 }
 

@@ -4,12 +4,12 @@
 
 namespace kelplay {
 
-class game;
+struct playSession;
 
 // The field menu with its system and save pages; on a screen of its own unless it is see-through.
 class fieldMenuScreen final : public playScreen {
  public:
-  explicit fieldMenuScreen(game& g) : g_(g) {}
+  explicit fieldMenuScreen(playSession& s) : s_(s) {}
   bool up() const override;
   bool coversField() const override;
   base::Status update(const frameInput& input) override;
@@ -21,9 +21,9 @@ class fieldMenuScreen final : public playScreen {
   // Copies the save image and starts its writer.
   void startSave();
 
-  game& g_;
+  playSession& s_;
 };
 
-void openFieldMenu(game& g);
+void openFieldMenu(playSession& s);
 
 }  // namespace kelplay

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/shell/shell_game.h"
 #include "cmd/kelplay/text/text_draw.h"
 
 namespace kelplay {
@@ -103,8 +102,8 @@ void playSession::drawFieldResult(frameSurface& screen, const fieldResult& resul
   drawText(font, screen, outcome, 104, 296, colors.text);
 }
 
-void game::runTravel() {
-  playSession& s = *play;
+void playSession::runTravel() {
+  playSession& s = *this;
   if (!s.departure) return;
   travelStep step = *std::exchange(s.departure, std::nullopt);
   // The spell is charged only once the party has arrived.

@@ -15,7 +15,7 @@ namespace kelplay {
 
 // A move still to be made when a result's departure fade ends, with what it needs once the party has
 // arrived. A successful move clears the menus that own the result, so the result hands the step up and the
-// session runs it after the menu's frame (game::runTravel), never from inside its owner.
+// session runs it after the menu's frame (playSession::runTravel), never from inside its owner.
 struct spentItem {
   int id = 0;
   kelmo::Item item;

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/shell/shell_game.h"
 #include "cmd/kelplay/text/debug_text.h"
 #include "cmd/kelplay/text/text_draw.h"
 
@@ -16,31 +15,30 @@ constexpr screenRect noticeBox{8, 8, 320, 32};
 
 }  // namespace
 
-bool fieldScreen::up() const { return g_.play->walk != nullptr; }
+bool fieldScreen::up() const { return s_.walk != nullptr; }
 
 void fieldScreen::draw(frameSurface& screen) {
-  game& g = g_;
-  playSession& s = *g.play;
+  playSession& s = s_;
   const bool menuOpen = s.field.page != fieldClosed;
   kelmo::Scenario& scenario = *s.scenario;
-  const moment now = s.extensions.SmoothScroll || s.extensions.SmoothCharacterWalk ? g.clock() : moment{};
-  const point raw = g.camera;
+  const moment now = s.extensions.SmoothScroll || s.extensions.SmoothCharacterWalk ? s.now() : moment{};
+  const point raw = s.camera;
   const point drawn = s.extensions.SmoothScroll ? s.scroll.position(now, raw) : raw;
-  g.camera = drawn;
-  g.camera.x += scenario.ShakeOffset();
+  s.camera = drawn;
+  s.camera.x += scenario.ShakeOffset();
   const base::Color background = s.palette.size() > 14 ? s.palette[14] : base::Color{0, 0, 0, 255};
   screen.Fill(background);
   {
     clipTo clip(screen, fieldViewport);
     if (!s.fieldTiles.enabled) {
-      g.eachTile(fieldViewport,
+      s.eachTile(fieldViewport,
                  [&](int, const image& tile, point at) { screen.DrawImage(tile, at.x, at.y); });
     } else if (base::Status st =
-                   s.fieldTiles.draw(screen, fieldViewport, g.camera, *g.terrain, g.tiles, background);
+                   s.fieldTiles.draw(screen, fieldViewport, s.camera, *s.terrain, s.tiles, background);
                !st.ok()) {
-      *g.errors << st.error().Message() << '\n';
+      *s.errors << st.error().Message() << '\n';
     }
-    if (!s.extensions.SmoothCharacterWalk) s.actors = scenario.Actors(*g.terrain, std::move(s.actors));
+    if (!s.extensions.SmoothCharacterWalk) s.actors = scenario.Actors(*s.terrain, std::move(s.actors));
     auto [player, shown] = s.playerActor();
     // The player keeps its place on the screen while the map glides around it.
     player.Pixels = player.Pixels + kelmo::Point{drawn.x - raw.x, drawn.y - raw.y};
@@ -50,19 +48,19 @@ void fieldScreen::draw(frameSurface& screen) {
     for (const kelmo::Actor& a : s.actors)
       if (a.Above) drawActor(screen, now, a);
     if (shown && player.Above) drawActor(screen, now, player);
-    if (g.debugMode && g.showEvents && !menuOpen && !s.historyOpen())
-      g.drawEventBoxes(screen, fieldViewport, now);
+    if (s.eventOutlines() && !menuOpen && !s.historyOpen())
+      s.drawEventBoxes(screen, fieldViewport, now);
   }
-  g.camera = raw;
+  s.camera = raw;
   // Without a layer the windows go straight onto the field, opaque.
-  layered_ = g.play->extensions.OverlayMenu && s.menuLayer.begin(screen);
-  if (g.play->extensions.OverlayMenu) s.seeThrough = layered_;
+  layered_ = s.extensions.OverlayMenu && s.menuLayer.begin(screen);
+  if (s.extensions.OverlayMenu) s.seeThrough = layered_;
   if (!scenario.Message.empty() || scenario.Choice) s.drawMessage(screen);
 }
 
 void fieldScreen::drawAbove(frameSurface& screen) {
-  playSession& s = *g_.play;
-  if (g_.play->extensions.OverlayMenu) s.seeThrough = false;
+  playSession& s = s_;
+  if (s_.extensions.OverlayMenu) s.seeThrough = false;
   if (layered_) s.menuLayer.end(screen);
   layered_ = false;
   if (s.notice.empty()) return;

@@ -6,13 +6,13 @@
 
 namespace kelplay {
 
-class game;
+struct playSession;
 
 // The walking field and the running event's windows; over it, in the see-through menu mode, every window
 // above is drawn into one layer.
 class fieldScreen final : public playScreen {
  public:
-  explicit fieldScreen(game& g) : g_(g) {}
+  explicit fieldScreen(playSession& s) : s_(s) {}
   bool up() const override;
   bool hidesBelow() const override { return true; }
   base::Status update(const frameInput& input) override;
@@ -21,7 +21,7 @@ class fieldScreen final : public playScreen {
   void drawActor(frameSurface& screen, moment now, const kelmo::Actor& actor);
 
  private:
-  game& g_;
+  playSession& s_;
   bool layered_ = false;  // the windows above go into the menu layer
 };
 

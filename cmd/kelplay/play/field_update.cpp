@@ -8,7 +8,6 @@
 #include "cmd/kelplay/play/history_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/play/shop_screen.h"
-#include "cmd/kelplay/shell/shell_game.h"
 #include "internal/kelmo/enemies.h"
 #include "internal/kelmo/pictures.h"
 
@@ -47,21 +46,20 @@ bool turnsPage(playSession& s, Buttons held) {
 
 // Loads the scenario's map (or re-enters the current one) and commits it only when everything loaded.
 // pixels is where the player stood before, when known.
-base::Status enterField(game& g, kelmo::Scenario& scenario, bool reloadMap,
+base::Status enterField(playSession& s, kelmo::Scenario& scenario, bool reloadMap,
                         std::optional<kelmo::Point> pixels) {
-  playSession& s = *g.play;
   const bool repositioned =
       reloadMap || !pixels || *pixels != kelmo::Point{scenario.Tile.X * 32, scenario.Tile.Y * 32};
   std::optional<kelmo::Map> loaded;
-  if (reloadMap || !g.terrain) {
+  if (reloadMap || !s.terrain) {
     BASE_ASSIGN_OR_RETURN(loaded, kelmo::LoadMap(*s.data, scenario.Map));
   }
-  const kelmo::Map& map = loaded ? *loaded : *g.terrain;
+  const kelmo::Map& map = loaded ? *loaded : *s.terrain;
   BASE_ASSIGN_OR_RETURN(const kelmo::Walk* walk, scenario.EnterMap(map));
-  if (loaded) BASE_RETURN_IF_ERROR(g.loadSceneImages(map, scenario));
-  if (loaded) g.terrain = std::move(*loaded);
+  if (loaded) BASE_RETURN_IF_ERROR(s.loadSceneImages(map, scenario));
+  if (loaded) s.terrain = std::move(*loaded);
   s.walk = walk;
-  g.camera = centerCamera(*walk);
+  s.camera = centerCamera(*walk);
   if (repositioned) s.forgetGlides();
   return {};
 }
@@ -84,9 +82,9 @@ kelmo::Direction directionFromInput(Buttons held) {
 
 base::Status fieldScreen::update(const frameInput& keys) {
   const Buttons held = keys.held, pressed = keys.pressed;
-  playSession& s = *g_.play;
+  playSession& s = s_;
   kelmo::Scenario& scenario = *s.scenario;
-  if (openHistory(g_, pressed)) return {};
+  if (openHistory(s_, pressed)) return {};
 
   if (scenario.Choice) {
     const int rows = scenario.Options.empty() ? 2 : static_cast<int>(scenario.Options.size());
@@ -100,53 +98,53 @@ base::Status fieldScreen::update(const frameInput& keys) {
     }
     if (answer >= 0) {
       scenario.Answer(answer);
-      g_.advanceEvent(false);
+      s_.advanceEvent(false);
     }
     return {};
   }
 
   if (scenario.Busy()) {
     const bool turned = s.extensions.ShiftMessage && turnsPage(s, held);
-    g_.advanceEvent((pressed & textAdvance) != 0 || turned);
+    s_.advanceEvent((pressed & textAdvance) != 0 || turned);
     return {};
   }
 
   if (pressed & (Cancel | Menu)) s.menuQueued = true;
   if (s.menuQueued && (s.extensions.OverlayMenu || !s.walk->Stepping())) {
     s.menuQueued = false;
-    openFieldMenu(g_);
+    openFieldMenu(s_);
     return {};
   }
   kelmo::FieldInput input;
   if (!s.menuQueued) {
     input = {directionFromInput(held), (pressed & Confirm) != 0, (held & Shift) && s.extensions.ShiftDash};
   }
-  const std::vector<std::uint16_t> sheets = scenario.Sheets(*g_.terrain);
+  const std::vector<std::uint16_t> sheets = scenario.Sheets(*s_.terrain);
   const kelmo::Point tile = s.walk->Tile();
   const kelmo::Point fullStep = s.walk->FullTileStep();
-  auto encounter = scenario.UpdateField(*g_.terrain, input);
+  auto encounter = scenario.UpdateField(*s_.terrain, input);
   if (!encounter) {
-    report(s, *g_.errors, "Could not update the field", encounter.error());
+    report(s, *s_.errors, "Could not update the field", encounter.error());
     return {};
   }
   if (s.walk->Tile() != tile) s.fullTileScroll = {fullStep.X, fullStep.Y};
-  g_.camera = centerCamera(*s.walk);
-  if (scenario.Sheets(*g_.terrain) != sheets) {
-    if (base::Status st = g_.loadSceneImages(*g_.terrain, scenario); !st.ok())
-      report(s, *g_.errors, "Could not load this scene", st.error());
+  s_.camera = centerCamera(*s.walk);
+  if (scenario.Sheets(*s_.terrain) != sheets) {
+    if (base::Status st = s_.loadSceneImages(*s_.terrain, scenario); !st.ok())
+      report(s, *s_.errors, "Could not load this scene", st.error());
   }
   if (scenario.Busy()) {
     s.menuQueued = false;
-    g_.advanceEvent(false);
+    s_.advanceEvent(false);
   } else if (*encounter) {
-    if (base::Status st = meetEnemy(g_, **encounter); !st.ok() && !base::Is(st.error(), kelmo::ErrNoEnemies))
-      report(s, *g_.errors, "Could not start battle", st.error());
+    if (base::Status st = meetEnemy(s_, **encounter); !st.ok() && !base::Is(st.error(), kelmo::ErrNoEnemies))
+      report(s, *s_.errors, "Could not start battle", st.error());
   }
   return {};
 }
 
-void game::advanceEvent(bool confirm) {
-  playSession& s = *play;
+void playSession::advanceEvent(bool confirm) {
+  playSession& s = *this;
   kelmo::Scenario& scenario = *s.scenario;
   const kelmo::Tint tint = scenario.Tint();
   const kelmo::Location place = scenario;
@@ -240,8 +238,8 @@ void game::advanceEvent(bool confirm) {
   }
 }
 
-void game::leaveField() {
-  playSession& s = *play;
+void playSession::leaveField() {
+  playSession& s = *this;
   s.scenario.reset();
   s.walk = nullptr;
   s.sheets.clear();
@@ -254,14 +252,14 @@ void game::leaveField() {
   tiles.clear();
 }
 
-base::Status game::loadField(kelmo::Scenario& scenario, bool reloadMap) {
+base::Status playSession::loadField(kelmo::Scenario& scenario, bool reloadMap) {
   std::optional<kelmo::Point> pixels;
-  if (play->walk && !reloadMap) pixels = play->walk->Pixels();
+  if (walk && !reloadMap) pixels = walk->Pixels();
   return enterField(*this, scenario, reloadMap, pixels);
 }
 
-base::Status game::loadSceneImages(const kelmo::Map& map, kelmo::Scenario& scenario) {
-  playSession& s = *play;
+base::Status playSession::loadSceneImages(const kelmo::Map& map, kelmo::Scenario& scenario) {
+  playSession& s = *this;
   BASE_ASSIGN_OR_RETURN(base::PalettedImage atlas, kelmo::LoadTileAtlas(*s.data, map.Tileset));
   atlas.palette = scenario.Tint().Apply(atlas.palette);
   std::map<std::uint16_t, std::vector<image>> sheets;

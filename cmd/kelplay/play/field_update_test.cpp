@@ -146,7 +146,7 @@ TEST(FieldEvents, AFailedMapChangeStaysOnTheOldMapAndItsWalk) {
   r.startField(fieldWork({ahead(KelmoScript({KelmoCommand(0x10, {7, 0, 3, 4}), addMoney(1)}))}));
   const kelmo::Location before = r.scenario();
   const std::uint8_t palette = r.scenario().Palette;
-  const std::uint64_t map = r.g.terrain->generation;
+  const std::uint64_t map = r.g.play->terrain->generation;
   ASSERT_TRUE(r.step(Confirm).ok());
   EXPECT_EQ(static_cast<const kelmo::Location&>(r.scenario()), before);
   EXPECT_EQ(r.scenario().Palette, palette);
@@ -155,8 +155,8 @@ TEST(FieldEvents, AFailedMapChangeStaysOnTheOldMapAndItsWalk) {
   EXPECT_EQ(r.g.play->notice, "Could not load this scene");
   const std::string lines = r.errors.str();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
-  ASSERT_TRUE(r.g.terrain);
-  EXPECT_EQ(r.g.terrain->generation, map);
+  ASSERT_TRUE(r.g.play->terrain);
+  EXPECT_EQ(r.g.play->terrain->generation, map);
 
   bool stepped = false;
   for (int frame = 0; frame < 20; frame++) {
@@ -164,7 +164,7 @@ TEST(FieldEvents, AFailedMapChangeStaysOnTheOldMapAndItsWalk) {
     const kelmo::Walk* walk = kelmo::scenarioProbe::walk(r.scenario());
     ASSERT_EQ(r.g.play->walk, walk);
     const kelmo::Point p = walk->Pixels();
-    EXPECT_EQ(r.g.camera, (point{p.X - 304, p.Y - 176}));
+    EXPECT_EQ(r.g.play->camera, (point{p.X - 304, p.Y - 176}));
     stepped |= walk->Stepping();
   }
   EXPECT_TRUE(stepped);
@@ -177,18 +177,18 @@ TEST(SceneImages, EachSheetIsReadOnceAndAllCommitTogether) {
   r.open(view);
   ASSERT_TRUE(r.step(Confirm).ok());
   ASSERT_TRUE(r.g.play->walk) << r.errors.str();
-  std::vector<std::uint16_t> listed = r.scenario().Sheets(*r.g.terrain);
+  std::vector<std::uint16_t> listed = r.scenario().Sheets(*r.g.play->terrain);
   ASSERT_GT(std::count(listed.begin(), listed.end(), 0), 1);
   EXPECT_EQ(view->reads["ECD_CHR/CHR000.ECD"], 1);
   EXPECT_EQ(r.g.play->sheets.size(), 1u);
   EXPECT_EQ(r.g.play->sheets[0].size(), 64u);
-  ASSERT_EQ(r.g.tiles.size(), 240u);
+  ASSERT_EQ(r.g.play->tiles.size(), 240u);
 
-  kelmo::Map missing = *r.g.terrain;
+  kelmo::Map missing = *r.g.play->terrain;
   missing.Characters[1] = 9;
-  SDL_Texture* tile = r.g.tiles[0].Texture();
-  EXPECT_FALSE(r.g.loadSceneImages(missing, r.scenario()).ok());
-  EXPECT_EQ(r.g.tiles[0].Texture(), tile) << "the old images stay";
+  SDL_Texture* tile = r.g.play->tiles[0].Texture();
+  EXPECT_FALSE(r.g.play->loadSceneImages(missing, r.scenario()).ok());
+  EXPECT_EQ(r.g.play->tiles[0].Texture(), tile) << "the old images stay";
   EXPECT_EQ(r.g.play->sheets.size(), 1u);
 }
 
@@ -198,7 +198,7 @@ TEST(FieldEvents, TheEndOfTheScenarioAndTheExitCommand) {
   ASSERT_TRUE(end.step(Confirm).ok());
   EXPECT_FALSE(end.g.play->scenario);
   EXPECT_FALSE(end.g.play->walk);
-  EXPECT_FALSE(end.g.terrain);
+  EXPECT_FALSE(end.g.play->terrain);
   EXPECT_EQ(end.g.play->start, startActions);
 
   sessionRig exit;
@@ -218,7 +218,7 @@ TEST(FieldEvents, LeavingTheFieldDropsItsMenusAndTheShop) {
   ASSERT_FALSE(r.g.play->field.party.empty());
   r.g.play->bag = std::make_unique<fieldInventory>();
   r.g.play->shop = std::make_unique<shopView>();
-  r.g.leaveField();
+  r.g.play->leaveField();
   EXPECT_EQ(r.g.play->field.page, fieldClosed);
   EXPECT_TRUE(r.g.play->field.party.empty());
   EXPECT_FALSE(r.g.play->bag);

@@ -4,22 +4,22 @@
 
 namespace kelplay {
 
-class game;
+struct playSession;
 
 // The message history, over the field.
 class historyScreen final : public playScreen {
  public:
-  explicit historyScreen(game& g) : g_(g) {}
+  explicit historyScreen(playSession& s) : s_(s) {}
   bool up() const override;
 
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
 
  private:
-  game& g_;
+  playSession& s_;
 };
 
 // Opens the history on its key, when there are messages to look back on; false when it did not open.
-bool openHistory(game& g, controls::Buttons pressed);
+bool openHistory(playSession& s, controls::Buttons pressed);
 
 }  // namespace kelplay

@@ -5,7 +5,6 @@
 
 #include "cmd/kelplay/play/inventory_screen.h"
 #include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/shell/shell_game.h"
 
 namespace kelplay {
 
@@ -21,8 +20,7 @@ int fieldInventory::selectedID() const {
   return grid.onEntry(n) ? items[static_cast<size_t>(grid.selected)].ID : -1;
 }
 
-base::Status openInventory(game& g) {
-  playSession& s = *g.play;
+base::Status openInventory(playSession& s) {
   BASE_ASSIGN_OR_RETURN(std::vector<kelmo::Item> catalog, kelmo::LoadItems(*s.data));
   BASE_ASSIGN_OR_RETURN(std::vector<kelmo::FieldSpell> spells, kelmo::LoadSpells(*s.data));
   auto bag = std::make_unique<fieldInventory>();
@@ -41,7 +39,7 @@ const fieldResult* playSession::inventoryResultShown() const {
 }
 
 void inventoryScreen::choose(Buttons pressed) {
-  playSession& s = *g_.play;
+  playSession& s = s_;
   fieldInventory& b = *s.bag;
   if (b.page == inventoryResult) {
     showResult(pressed);
@@ -110,7 +108,7 @@ void inventoryScreen::choose(Buttons pressed) {
 }
 
 void inventoryScreen::use(int id) {
-  playSession& s = *g_.play;
+  playSession& s = s_;
   fieldInventory& b = *s.bag;
   const kelmo::Item& item = b.item(id);
   const kelmo::FieldSpell& spell = b.spellOf(item);

@@ -9,12 +9,12 @@ struct Item;
 
 namespace kelplay {
 
-class game;
+struct playSession;
 
 // The item menu over the field menu, with its result window.
 class inventoryScreen final : public playScreen {
  public:
-  explicit inventoryScreen(game& g) : g_(g) {}
+  explicit inventoryScreen(playSession& s) : s_(s) {}
   bool up() const override;
 
   base::Status update(const frameInput& input) override;
@@ -29,9 +29,9 @@ class inventoryScreen final : public playScreen {
   void learn(int id);
   void cast(int id, bool choosing, const kelmo::Item& item, const kelmo::FieldSpell& spell);
 
-  game& g_;
+  playSession& s_;
 };
 
-base::Status openInventory(game& g);
+base::Status openInventory(playSession& s);
 
 }  // namespace kelplay

@@ -4,17 +4,16 @@
 
 #include "cmd/kelplay/play/inventory_screen.h"
 #include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/shell/shell_game.h"
 
 namespace kelplay {
 
 using namespace controls;
 
 void inventoryScreen::showResult(Buttons pressed) {
-  playSession& s = *g_.play;
+  playSession& s = s_;
   fieldInventory& b = *s.bag;
   if (b.result.busy()) {
-    s.updateResult(b.result, (g_.lastInput & Shift) != 0);
+    s.updateResult(b.result, (s_.lastInput & Shift) != 0);
     return;
   }
   if (!(pressed & textAdvance)) return;
@@ -23,10 +22,10 @@ void inventoryScreen::showResult(Buttons pressed) {
 }
 
 void inventoryScreen::apply(int id) {
-  playSession& s = *g_.play;
+  playSession& s = s_;
   fieldInventory& b = *s.bag;
   const bool fromDestinations = b.page == inventoryDestination;
-  const bool fast = (g_.lastInput & Shift) != 0;
+  const bool fast = (s_.lastInput & Shift) != 0;
   const kelmo::Item item = b.item(id);
   const kelmo::FieldSpell spell = b.spellOf(item);
   b.page = inventoryResult;
@@ -59,7 +58,7 @@ void inventoryScreen::apply(int id) {
 }
 
 void inventoryScreen::learn(int id) {
-  playSession& s = *g_.play;
+  playSession& s = s_;
   fieldInventory& b = *s.bag;
   if (!b.usesTarget || b.target < 0 || static_cast<size_t>(b.target) >= s.field.party.size()) {
     b.result.title = nothingHappened;
@@ -69,7 +68,7 @@ void inventoryScreen::learn(int id) {
   auto [learned, st] = s.scenario->LearnFromItem(*s.data, id, item, b.target);
   if (!st.ok()) {
     s.notice = "魔法を覚えられません";
-    *g_.errors << st.error().Message() << '\n';
+    *s_.errors << st.error().Message() << '\n';
   }
   const std::string& member = s.field.party[static_cast<size_t>(b.target)].Name;
   if (st.ok() && learned == kelmo::SpellLearned) {
@@ -83,7 +82,7 @@ void inventoryScreen::learn(int id) {
 }
 
 void inventoryScreen::cast(int id, bool choosing, const kelmo::Item& item, const kelmo::FieldSpell& spell) {
-  playSession& s = *g_.play;
+  playSession& s = s_;
   fieldInventory& b = *s.bag;
   std::optional<kelmo::FieldDestination> destination;
   if (spell.Teleports() && choosing && s.scenario->CanTeleport()) {

@@ -2,7 +2,7 @@
 
 #include "cmd/kelplay/ground/endings.h"
 #include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/shell/shell_game.h"
+#include "cmd/kelplay/ground/endings.h"
 
 namespace kelplay {
 
@@ -12,10 +12,10 @@ constexpr int leaveUpdates = 33;
 
 }  // namespace
 
-bool leaveScreen::up() const { return g_.play->leaveTicks > 0; }
+bool leaveScreen::up() const { return s_.leaveTicks > 0; }
 
 base::Status leaveScreen::update(const frameInput&) {
-  if (++g_.play->leaveTicks > leaveUpdates) return errLeaveWork;
+  if (++s_.leaveTicks > leaveUpdates) return errLeaveWork;
   return {};
 }
 

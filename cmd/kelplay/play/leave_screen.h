@@ -4,19 +4,19 @@
 
 namespace kelplay {
 
-class game;
+struct playSession;
 
 // The fade out of a work that is being left: it takes every frame until the work closes.
 class leaveScreen final : public playScreen {
  public:
-  explicit leaveScreen(game& g) : g_(g) {}
+  explicit leaveScreen(playSession& s) : s_(s) {}
   bool up() const override;
   bool hidesBelow() const override { return false; }
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
 
  private:
-  game& g_;
+  playSession& s_;
 };
 
 }  // namespace kelplay

@@ -7,7 +7,6 @@
 
 #include "cmd/kelplay/play/member_screen.h"
 #include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/shell/shell_game.h"
 #include "internal/kelmo/wording.h"
 
 namespace kelplay {
@@ -67,8 +66,7 @@ std::vector<std::string> fieldMenu::recoveryLines(std::span<const kelmo::Fighter
   return lines;
 }
 
-base::Status openMemberMenu(game& g, int member) {
-  playSession& s = *g.play;
+base::Status openMemberMenu(playSession& s, int member) {
   fieldMenu& m = s.field;
   auto menu = std::make_unique<memberMenu>();
   menu->member = member;
@@ -89,7 +87,7 @@ const fieldResult* playSession::memberResultShown() const {
 }
 
 void memberScreen::cast(const kelmo::FieldSpell& spell) {
-  playSession& s = *g_.play;
+  playSession& s = s_;
   fieldMenu& m = s.field;
   memberMenu& menu = *m.member;
   kelmo::Scenario& scenario = *s.scenario;
@@ -98,7 +96,7 @@ void memberScreen::cast(const kelmo::FieldSpell& spell) {
   const bool inParty = menu.member >= 0 && static_cast<size_t>(menu.member) < m.party.size();
   const kelmo::Fighter caster = inParty ? m.party[static_cast<size_t>(menu.member)] : kelmo::Fighter{};
   menu.result = fieldResult::spellOpening(caster.Name + spell.Message, m.party, spell,
-                                          (g_.lastInput & Shift) != 0, scenario.Effect);
+                                          (s_.lastInput & Shift) != 0, scenario.Effect);
   if (caster.MP < spell.MPCost || !inParty) {
     menu.result.tell({m.words.MagicPoints + "が足りない！"});
     return;
@@ -128,8 +126,8 @@ void memberScreen::cast(const kelmo::FieldSpell& spell) {
   }
 }
 
-bool game::travel(const kelmo::FieldDestination& destination) {
-  playSession& s = *play;
+bool playSession::travel(const kelmo::FieldDestination& destination) {
+  playSession& s = *this;
   kelmo::Scenario& scenario = *s.scenario;
   const kelmo::Location place = scenario;
   const std::string music = scenario.Music;
@@ -174,14 +172,14 @@ std::vector<kelmo::StockItem> candidates(const kelmo::Scenario& scenario, const 
 }  // namespace
 
 void memberScreen::choose(Buttons pressed) {
-  playSession& s = *g_.play;
+  playSession& s = s_;
   fieldMenu& m = s.field;
   memberMenu& menu = *m.member;
   kelmo::Scenario& scenario = *s.scenario;
 
   if (menu.page == memberMagicResult) {
     if (menu.result.busy()) {
-      s.updateResult(menu.result, (g_.lastInput & Shift) != 0);
+      s.updateResult(menu.result, (s_.lastInput & Shift) != 0);
     } else if (pressed & textAdvance) {
       m.closeMember();
     }
@@ -263,8 +261,7 @@ void memberScreen::choose(Buttons pressed) {
   }
 }
 
-void choosePartyOrder(game& g, int member) {
-  playSession& s = *g.play;
+void choosePartyOrder(playSession& s, int member) {
   fieldMenu& m = s.field;
   kelmo::Scenario& scenario = *s.scenario;
   const int character = characterAt(scenario, member);
@@ -279,10 +276,10 @@ void choosePartyOrder(game& g, int member) {
     std::vector<std::uint8_t> before = scenario.Party;
     scenario.Party.assign(order.begin(), order.end());
     // The leader is the figure drawn on the field.
-    if (base::Status st = g.loadSceneImages(*g.terrain, scenario); !st.ok()) {
+    if (base::Status st = s.loadSceneImages(*s.terrain, scenario); !st.ok()) {
       scenario.Party = std::move(before);
       s.notice = "並び替えを反映できません";
-      *g.errors << st.error().Message() << '\n';
+      *s.errors << st.error().Message() << '\n';
     } else if (auto party = scenario.LoadParty(*s.data)) {
       m.party = std::move(*party);
     }

@@ -114,7 +114,7 @@ struct memberRig : sessionRig {
     auto saves = std::make_shared<base::MemoryView>();
     saves->Add("SAVE1.DAT", w.save.Bytes());
     open(w.Work().View(), saves);
-    base::Status entered = g.resume("SAVE1.DAT");
+    base::Status entered = g.play->resume("SAVE1.DAT");
     EXPECT_TRUE(entered.ok()) << entered.error().Message();
     EXPECT_TRUE(g.play->walk);
   }

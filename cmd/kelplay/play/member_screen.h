@@ -8,12 +8,12 @@ struct FieldSpell;
 
 namespace kelplay {
 
-class game;
+struct playSession;
 
 // A member's equipment and magic pages over the field menu, with their result window.
 class memberScreen final : public playScreen {
  public:
-  explicit memberScreen(game& g) : g_(g) {}
+  explicit memberScreen(playSession& s) : s_(s) {}
   bool up() const override;
 
   base::Status update(const frameInput& input) override;
@@ -24,11 +24,11 @@ class memberScreen final : public playScreen {
   // A member's spell, into its result window.
   void cast(const kelmo::FieldSpell& spell);
 
-  game& g_;
+  playSession& s_;
 };
 
-base::Status openMemberMenu(game& g, int member);
+base::Status openMemberMenu(playSession& s, int member);
 // The party order page: the member goes next in the new order, which is taken once every place is given.
-void choosePartyOrder(game& g, int member);
+void choosePartyOrder(playSession& s, int member);
 
 }  // namespace kelplay

@@ -5,7 +5,7 @@
 #include "cmd/kelplay/ground/frame.h"
 #include "cmd/kelplay/play/history_screen.h"
 #include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/shell/shell_game.h"
+#include "cmd/kelplay/ground/frame.h"
 #include "cmd/kelplay/text/text_draw.h"
 
 namespace kelplay {
@@ -53,8 +53,7 @@ void drawTriangle(frameSurface& screen, int x, int y, bool up, base::Color colou
   }
 }
 
-bool openHistory(game& g, Buttons pressed) {
-  playSession& s = *g.play;
+bool openHistory(playSession& s, Buttons pressed) {
   if (!s.extensions.MessageHistory || !(pressed & History)) return false;
   const kelmo::Scenario& scenario = *s.scenario;
   // While figures move in a script nothing is on the screen to look back from.

@@ -4,12 +4,12 @@
 
 namespace kelplay {
 
-class game;
+struct playSession;
 
 // An event picture, shown instead of the field and its windows while the event goes on below it.
 class pictureScreen final : public playScreen {
  public:
-  explicit pictureScreen(game& g) : g_(g) {}
+  explicit pictureScreen(playSession& s) : s_(s) {}
   bool up() const override;
   bool takesInput() const override { return false; }
   bool coversField() const override { return true; }
@@ -17,7 +17,7 @@ class pictureScreen final : public playScreen {
   void draw(frameSurface& screen) override;
 
  private:
-  game& g_;
+  playSession& s_;
 };
 
 }  // namespace kelplay

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "cmd/kelplay/play/inventory.h"
 #include "cmd/kelplay/play/item_help.h"
 #include "cmd/kelplay/play/message_history.h"
+#include "cmd/kelplay/play/play_host.h"
 #include "cmd/kelplay/play/play_screen.h"
 #include "cmd/kelplay/play/save_preview.h"
 #include "cmd/kelplay/play/save_writer.h"
@@ -33,13 +35,13 @@
 #include "internal/base/file_view.h"
 #include "internal/base/image.h"
 #include "internal/controls/buttons.h"
+#include "internal/kelmo/map.h"
 #include "internal/kelmo/scenario.h"
+#include "internal/kelmo/travel.h"
 #include "internal/kelmo/walk.h"
 #include "internal/settings/settings.h"
 
 namespace kelplay {
-
-class game;
 
 enum startPage : std::uint8_t { startSplash = 0, startActions = 1, startContinue = 2 };
 
@@ -70,9 +72,11 @@ struct shiftPages {
 struct playSession {
   // The switches the work plays with; SaveSlots is clamped wherever it is used.
   settings::Extensions extensions;
-  base::ViewPtr data;   // the work's files
-  base::ViewPtr saves;  // the save folder
-  std::string saveDir;  // its path, for writing
+  const playHost* host = nullptr;  // none: a play that only draws a picture
+  frameSurface* frame = nullptr;   // the surface the work's images are made for
+  base::ViewPtr data;              // the work's files
+  base::ViewPtr saves;             // the save folder
+  std::string saveDir;             // its path, for writing
   startPage start = startSplash;
   menuColors titleColors = noTitleColors;
   int menuTicks = 0;  // frames since the last press, modulo the cursor's blink period
@@ -87,6 +91,11 @@ struct playSession {
   std::vector<base::Color> palette;                    // the tile atlas's tinted palette
   // None means the built-in bold font, made on first use.
   std::optional<messageFont> font;
+  std::optional<image> title;          // the title picture
+  std::optional<kelmo::Map> terrain;   // the field's map
+  std::vector<image> tiles;            // terrain's tile images
+  point camera;                        // the map pixel drawn at the screen's top left corner
+  controls::Buttons lastInput{};       // the buttons held in this frame
   std::optional<image> picture;        // the event picture shown instead of the field
   bool seeThrough = false;             // windows are drawn over the field
   std::vector<kelmo::Actor> actors;    // the field's figures, refilled each frame
@@ -120,6 +129,36 @@ struct playSession {
   std::optional<travelStep> departure;
   std::unique_ptr<fieldInventory> bag;  // the item menu while it is open
   screenStack screens;                  // pushed once by pushPlayScreens
+
+  // One frame of the play: the frame's buttons go to one screen.
+  base::Status update(controls::Buttons held, controls::Buttons pressed);
+  moment now() const { return host ? host->now() : moment{}; }
+  bool eventOutlines() const { return host && host->eventOutlines(); }
+
+  base::Status newGame();
+  base::Status resume(const std::string& name);
+  base::Status enter(std::unique_ptr<kelmo::Scenario> scenario);
+  void advanceEvent(bool confirm);
+  void leaveField();
+  base::Status loadField(kelmo::Scenario& scenario, bool reloadMap);
+  base::Status loadSceneImages(const kelmo::Map& map, kelmo::Scenario& scenario);
+  // Moves the party to the destination and closes the menus; false, with the party kept, when it fails.
+  bool travel(const kelmo::FieldDestination& destination);
+  // The move a result window handed up in this frame, if any, once the menus are done with the frame.
+  void runTravel();
+  // Calls visit for every tile that covers the area (screen coordinates), with the screen place of the
+  // tile's corner.
+  void eachTile(screenRect area,
+                const std::function<void(int code, const image& tile, point at)>& visit) const;
+  // Where a map pixel is drawn; on a wrapping map, at its one image from 32 pixels before the camera on.
+  point screenPosition(kelmo::Point p) const;
+  // The glides: the camera's and the figures' samples of this update.
+  void sampleScroll(moment now);
+  void sampleActorWalks(moment now);
+  // The width of a wrapping map in pixels, else 0.
+  int scrollWorldWidth() const;
+  // The debug mode's outlines of the events on the field.
+  void drawEventBoxes(frameSurface& screen, screenRect viewport, moment now);
 
   // Back to the start menu's first row.
   void showMenu();
@@ -242,7 +281,7 @@ struct playSession {
 };
 
 // The play's screens, in their order from the bottom up.
-void pushPlayScreens(game& g);
+void pushPlayScreens(playSession& s);
 
 // count 32×32 images cut from an atlas 16 tiles wide, tile i at TileRect(i).
 base::Result<std::vector<image>> imagesFromAtlas(frameSurface& target, const base::PalettedImage& atlas,

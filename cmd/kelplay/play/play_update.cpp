@@ -15,25 +15,25 @@
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/play/shop_screen.h"
 #include "cmd/kelplay/play/start_screen.h"
-#include "cmd/kelplay/shell/shell_game.h"
+#include "cmd/kelplay/ground/endings.h"
 
 namespace kelplay {
 
 using controls::Buttons;
 
-void pushPlayScreens(game& g) {
-  screenStack& st = g.play->screens;
-  st.push(std::make_unique<startScreen>(g));
-  st.push(std::make_unique<fieldScreen>(g));
-  st.push(std::make_unique<shopScreen>(g));
-  st.push(std::make_unique<historyScreen>(g));
-  st.push(std::make_unique<fieldMenuScreen>(g));
-  st.push(std::make_unique<inventoryScreen>(g));
-  st.push(std::make_unique<memberScreen>(g));
-  st.push(std::make_unique<pictureScreen>(g));
-  st.push(std::make_unique<fieldFrameScreen>(g));
-  st.push(std::make_unique<battleScreen>(g));
-  st.push(std::make_unique<leaveScreen>(g));
+void pushPlayScreens(playSession& s) {
+  screenStack& st = s.screens;
+  st.push(std::make_unique<startScreen>(s));
+  st.push(std::make_unique<fieldScreen>(s));
+  st.push(std::make_unique<shopScreen>(s));
+  st.push(std::make_unique<historyScreen>(s));
+  st.push(std::make_unique<fieldMenuScreen>(s));
+  st.push(std::make_unique<inventoryScreen>(s));
+  st.push(std::make_unique<memberScreen>(s));
+  st.push(std::make_unique<pictureScreen>(s));
+  st.push(std::make_unique<fieldFrameScreen>(s));
+  st.push(std::make_unique<battleScreen>(s));
+  st.push(std::make_unique<leaveScreen>(s));
 }
 
 void playSession::applyScrollCadence() {
@@ -67,10 +67,10 @@ void playSession::recordActorWalks(int worldWidth, moment now) {
   }
 }
 
-int game::scrollWorldWidth() const { return terrain && terrain->Wraps ? terrain->Size * 32 : 0; }
+int playSession::scrollWorldWidth() const { return terrain && terrain->Wraps ? terrain->Size * 32 : 0; }
 
-void game::sampleScroll(moment now) {
-  playSession& s = *play;
+void playSession::sampleScroll(moment now) {
+  playSession& s = *this;
   if (!s.walk || s.screens.fieldCovered()) {
     s.scroll = {};
     return;
@@ -79,8 +79,8 @@ void game::sampleScroll(moment now) {
                   s.walkAt75Hz ? scroll75Period : scrollPeriod);
 }
 
-void game::sampleActorWalks(moment now) {
-  playSession& s = *play;
+void playSession::sampleActorWalks(moment now) {
+  playSession& s = *this;
   if (!s.walk) {
     s.actors.clear();
     s.actorWalks.clear();
@@ -94,8 +94,9 @@ void game::sampleActorWalks(moment now) {
   s.recordActorWalks(scrollWorldWidth(), now);
 }
 
-base::Status game::updatePlay(Buttons held, Buttons pressed) {
-  playSession& s = *play;
+base::Status playSession::update(Buttons held, Buttons pressed) {
+  playSession& s = *this;
+  s.lastInput = held;
   s.applyScrollCadence();
   s.fullTileScroll = {};
   s.menuTicks = pressed ? 0 : (s.menuTicks + 1) % menuCursorPeriod;
@@ -103,9 +104,9 @@ base::Status game::updatePlay(Buttons held, Buttons pressed) {
   base::Status result;
   s.screens.update(frameInput{held, pressed}, result);
   if (s.extensions.SmoothScroll || s.extensions.SmoothCharacterWalk) {
-    const moment now = clock();
-    if (s.extensions.SmoothScroll) sampleScroll(now);
-    if (s.extensions.SmoothCharacterWalk) sampleActorWalks(now);
+    const moment at = now();
+    if (s.extensions.SmoothScroll) sampleScroll(at);
+    if (s.extensions.SmoothCharacterWalk) sampleActorWalks(at);
   }
   // A script's exit command ends the program, even for a work opened from the launcher.
   if (s.scenario && s.scenario->ExitRequested) return errTerminated;

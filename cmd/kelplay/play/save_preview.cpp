@@ -7,12 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "cmd/kelplay/input/input.h"
-#include "cmd/kelplay/input/pads.h"
 #include "cmd/kelplay/play/field_frame_screen.h"
 #include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/play/still_window.h"
-#include "cmd/kelplay/shell/shell_game.h"
 #include "cmd/kelplay/text/text_draw.h"
 #include "internal/kelmo/wording.h"
 
@@ -23,15 +19,6 @@ namespace {
 constexpr screenRect previewPanel{244, 20, 596, 376};
 constexpr point previewPlace{268, 52};
 constexpr screenRect fieldPart{16, 0, 624, 384};
-
-// A blank application object with a blank play session of its own, every switch off.
-struct blankGame {
-  stillWindow window;
-  devices input;
-  gamepads pads;
-  std::ostringstream errors;
-  game g{window, input, pads, [] { return moment{}; }};
-};
 
 std::string localStamp(base::Time t) {
   const std::time_t secs = std::chrono::system_clock::to_time_t(
@@ -82,17 +69,16 @@ base::Result<base::RGBAImage> playSession::placePicture(std::unique_ptr<kelmo::S
   BASE_ASSIGN_OR_RETURN(std::unique_ptr<frameSurface> scratch, frameSurface::New());
   base::RGBAImage field(fieldPart.x1 - fieldPart.x0, fieldPart.y1 - fieldPart.y0);
   {
-    blankGame blank;
-    game& g = blank.g;
-    g.frame = scratch.get();
-    g.errors = &blank.errors;
-    g.play = std::make_unique<playSession>();
-    pushPlayScreens(g);
-    g.play->data = data;
-    g.play->extensions.Bugs = extensions.Bugs;
-    g.play->errors = &blank.errors;
-    BASE_RETURN_IF_ERROR(g.enter(std::move(scenario)));
-    g.play->screens.find<fieldFrameScreen>()->drawField(*scratch);
+    // A blank play session of its own, every switch off.
+    std::ostringstream errors;
+    playSession blank;
+    blank.frame = scratch.get();
+    blank.errors = &errors;
+    pushPlayScreens(blank);
+    blank.data = data;
+    blank.extensions.Bugs = extensions.Bugs;
+    BASE_RETURN_IF_ERROR(blank.enter(std::move(scenario)));
+    blank.screens.find<fieldFrameScreen>()->drawField(*scratch);
   }
   const auto* pixels = static_cast<const std::uint8_t*>(scratch->Pixels());
   for (int y = 0; y < field.height; y++)

@@ -197,10 +197,10 @@ TEST(SavePreview, TheFieldMenusListsShowTheSavesAndLeaveTheGameAlone) {
   press(r, Down);
 
   const kelmo::Location place = r.scenario();
-  const point camera = r.g.camera;
+  const point camera = r.g.play->camera;
   const kelmo::Walk* walk = r.g.play->walk;
   auto tilesOf = [&] {
-    return std::vector<std::uint8_t>(r.g.terrain->Tiles.begin(), r.g.terrain->Tiles.end());
+    return std::vector<std::uint8_t>(r.g.play->terrain->Tiles.begin(), r.g.play->terrain->Tiles.end());
   };
   const std::vector<std::uint8_t> tiles = tilesOf();
   ASSERT_TRUE(panelShown(r)) << r.errors.str();
@@ -208,7 +208,7 @@ TEST(SavePreview, TheFieldMenusListsShowTheSavesAndLeaveTheGameAlone) {
   EXPECT_EQ(r.scenario().Tile, place.Tile);
   EXPECT_EQ(r.scenario().Map, place.Map);
   EXPECT_EQ(r.scenario().Money, 77u);
-  EXPECT_EQ(r.g.camera, camera);
+  EXPECT_EQ(r.g.play->camera, camera);
   EXPECT_EQ(r.g.play->walk, walk);
   EXPECT_EQ(tilesOf(), tiles);
   EXPECT_EQ(r.g.play->notice, "");

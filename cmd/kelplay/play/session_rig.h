@@ -38,7 +38,7 @@ struct sessionRig {
   base::Status step(controls::Buttons held = {}) {
     const controls::Buttons pressed = held & ~g.lastInput;
     g.lastInput = held;
-    return g.updatePlay(held, pressed);
+    return g.play->update(held, pressed);
   }
 
   // Opens the work and starts a new game on its field.

@@ -5,7 +5,6 @@
 
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/play/shop_screen.h"
-#include "cmd/kelplay/shell/shell_game.h"
 #include "internal/base/strings.h"
 #include "internal/kelmo/scenario.h"
 
@@ -16,10 +15,10 @@ using namespace controls;
 namespace {
 
 // Hands the frame back to the script, which goes on in this same frame.
-void closeShop(game& g) {
-  g.play->shop.reset();
-  g.play->scenario->Shop.reset();
-  g.advanceEvent(false);
+void closeShop(playSession& s) {
+  s.shop.reset();
+  s.scenario->Shop.reset();
+  s.advanceEvent(false);
 }
 
 base::Result<shopCompare> openCompare(const playSession& s) {
@@ -46,8 +45,7 @@ int owned(const kelmo::Scenario& scenario, int id) {
 
 bool playSession::shopOpen() const { return shop != nullptr; }
 
-base::Status openShop(game& g) {
-  playSession& s = *g.play;
+base::Status openShop(playSession& s) {
   BASE_ASSIGN_OR_RETURN(std::vector<kelmo::Item> catalog, kelmo::LoadItems(*s.data));
   auto v = std::make_unique<shopView>();
   v->catalog = std::move(catalog);
@@ -59,7 +57,7 @@ base::Status openShop(game& g) {
       v->compare = std::move(*compare);
     } else {
       s.notice = shopPartyUnread;
-      *g.errors << compare.error().Message() << '\n';
+      *s.errors << compare.error().Message() << '\n';
     }
   }
   if (!s.scenario->Shop) return base::Error::New("no shop was asked for");
@@ -74,7 +72,7 @@ base::Status openShop(game& g) {
 }
 
 base::Status shopScreen::update(const frameInput& input) {
-  playSession& s = *g_.play;
+  playSession& s = s_;
   const Buttons pressed = input.pressed;
   shopView& v = *s.shop;
   kelmo::Scenario& scenario = *s.scenario;
@@ -96,7 +94,7 @@ base::Status shopScreen::update(const frameInput& input) {
       v.page = shopActions;
       v.selected = 0;
     } else {
-      closeShop(g_);
+      closeShop(s_);
     }
     return {};
   }
@@ -124,7 +122,7 @@ base::Status shopScreen::update(const frameInput& input) {
     } else if (v.selected == 1) {
       v.openList(scenario, shopSell);
     } else {
-      closeShop(g_);
+      closeShop(s_);
     }
     return {};
   }

@@ -84,7 +84,7 @@ struct shopRig : sessionRig {
     saves->Add("SAVE1.DAT", w.save.Bytes());
     open(w.Work().View(), saves);
     g.play->extensions.ShopComfort = comfort;
-    base::Status entered = g.resume("SAVE1.DAT");
+    base::Status entered = g.play->resume("SAVE1.DAT");
     EXPECT_TRUE(entered.ok()) << entered.error().Message();
   }
 

@@ -1,12 +1,11 @@
 #include "cmd/kelplay/play/shop_screen.h"
 
 #include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/shell/shell_game.h"
 
 namespace kelplay {
 
-bool shopScreen::up() const { return g_.play->walk && g_.play->shop; }
+bool shopScreen::up() const { return s_.walk && s_.shop; }
 
-void shopScreen::draw(frameSurface& screen) { g_.play->drawShop(screen); }
+void shopScreen::draw(frameSurface& screen) { s_.drawShop(screen); }
 
 }  // namespace kelplay

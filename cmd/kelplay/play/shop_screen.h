@@ -4,12 +4,12 @@
 
 namespace kelplay {
 
-class game;
+struct playSession;
 
 // A script's shop, over the field.
 class shopScreen final : public playScreen {
  public:
-  explicit shopScreen(game& g) : g_(g) {}
+  explicit shopScreen(playSession& s) : s_(s) {}
   bool up() const override;
   bool coversField() const override { return true; }
   bool hidesBelow() const override { return false; }
@@ -17,10 +17,10 @@ class shopScreen final : public playScreen {
   void draw(frameSurface& screen) override;
 
  private:
-  game& g_;
+  playSession& s_;
 };
 
 // Opens the shop that the running script asks for.
-base::Status openShop(game& g);
+base::Status openShop(playSession& s);
 
 }  // namespace kelplay

@@ -170,7 +170,7 @@ TEST(SmoothScrolling, ThePlayerStaysAtTheMiddleWhileTheTilesGlide) {
       offsets.insert(x % 8);
     }
     EXPECT_EQ(offsets.size() > 1, smooth) << "tiles off the walk's 8-pixel phases";
-    EXPECT_GT(r.g.camera.x, -144) << "walked";
+    EXPECT_GT(r.g.play->camera.x, -144) << "walked";
   }
 }
 
@@ -185,10 +185,10 @@ TEST(SmoothScrolling, TurningKeepsTheGlideAndMovingResetsIt) {
   ASSERT_NE(r.g.play->scroll.at, moment{});
   const moment base = r.g.play->scroll.at;
   r.scenario().Facing = kelmo::North;
-  ASSERT_TRUE(r.g.loadField(r.scenario(), false).ok());
+  ASSERT_TRUE(r.g.play->loadField(r.scenario(), false).ok());
   EXPECT_EQ(r.g.play->scroll.at, base) << "turned";
   r.scenario().Tile = {6, 5};
-  ASSERT_TRUE(r.g.loadField(r.scenario(), false).ok());
+  ASSERT_TRUE(r.g.play->loadField(r.scenario(), false).ok());
   EXPECT_EQ(r.g.play->scroll.at, moment{}) << "moved a tile";
 }
 

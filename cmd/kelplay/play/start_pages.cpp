@@ -5,7 +5,7 @@
 
 #include "cmd/kelplay/ground/endings.h"
 #include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/shell/shell_game.h"
+#include "cmd/kelplay/ground/endings.h"
 #include "cmd/kelplay/text/text_draw.h"
 #include "internal/base/fold.h"
 
@@ -49,18 +49,18 @@ void playSession::drawStart(frameSurface& screen) {
   if (!notice.empty()) drawText(font, screen, notice, 240, 346, titleColors.text);
 }
 
-base::Status game::newGame() {
-  BASE_ASSIGN_OR_RETURN(std::unique_ptr<kelmo::Scenario> scenario, kelmo::LoadNewScenario(play->data));
+base::Status playSession::newGame() {
+  BASE_ASSIGN_OR_RETURN(std::unique_ptr<kelmo::Scenario> scenario, kelmo::LoadNewScenario(data));
   return enter(std::move(scenario));
 }
 
-base::Status game::resume(const std::string& name) {
-  BASE_ASSIGN_OR_RETURN(std::unique_ptr<kelmo::Scenario> scenario, kelmo::LoadScenario(*play->saves, name));
+base::Status playSession::resume(const std::string& name) {
+  BASE_ASSIGN_OR_RETURN(std::unique_ptr<kelmo::Scenario> scenario, kelmo::LoadScenario(*saves, name));
   return enter(std::move(scenario));
 }
 
-base::Status game::enter(std::unique_ptr<kelmo::Scenario> scenario) {
-  playSession& s = *play;
+base::Status playSession::enter(std::unique_ptr<kelmo::Scenario> scenario) {
+  playSession& s = *this;
   scenario->SetAssets(s.data);
   scenario->Apply(s.extensions.Bugs);
   scenario->HealOnLevelUp(s.extensions.LevelUpHeal);

@@ -2,16 +2,16 @@
 
 #include "cmd/kelplay/ground/endings.h"
 #include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/shell/shell_game.h"
+#include "cmd/kelplay/ground/endings.h"
 
 namespace kelplay {
 
 using namespace controls;
 
-bool startScreen::up() const { return g_.play->walk == nullptr; }
+bool startScreen::up() const { return s_.walk == nullptr; }
 
 base::Status startScreen::update(const frameInput& input) {
-  playSession& s = *g_.play;
+  playSession& s = s_;
   const Buttons pressed = input.pressed;
   if (s.start == startSplash) {
     if (pressed & Confirm) s.showMenu();
@@ -32,17 +32,17 @@ base::Status startScreen::update(const frameInput& input) {
     const std::string name = s.slots[static_cast<size_t>(s.selection)];
     if (name.empty()) {
       s.showMenu();
-    } else if (base::Status st = g_.resume(name); !st.ok()) {
+    } else if (base::Status st = s_.resume(name); !st.ok()) {
       s.notice = "データを開けません";
-      *g_.errors << st.error().Message() << '\n';
+      *s_.errors << st.error().Message() << '\n';
     }
     return {};
   }
   switch (s.selection) {
     case 0:
-      if (base::Status st = g_.newGame(); !st.ok()) {
+      if (base::Status st = s_.newGame(); !st.ok()) {
         s.notice = "ニューゲームを開始できません";
-        *g_.errors << st.error().Message() << '\n';
+        *s_.errors << st.error().Message() << '\n';
       }
       break;
     case 1:
@@ -58,8 +58,8 @@ base::Status startScreen::update(const frameInput& input) {
 }
 
 void startScreen::draw(frameSurface& screen) {
-  playSession& s = *g_.play;
-  if (g_.title && s.start == startSplash) screen.DrawImage(*g_.title, 0, 0);
+  playSession& s = s_;
+  if (s_.title && s.start == startSplash) screen.DrawImage(*s_.title, 0, 0);
   s.drawStart(screen);
 }
 

@@ -4,19 +4,19 @@
 
 namespace kelplay {
 
-class game;
+struct playSession;
 
 // The start pages: the title, the start menu and the slot page.
 class startScreen final : public playScreen {
  public:
-  explicit startScreen(game& g) : g_(g) {}
+  explicit startScreen(playSession& s) : s_(s) {}
   bool up() const override;
   bool hidesBelow() const override { return true; }
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
 
  private:
-  game& g_;
+  playSession& s_;
 };
 
 }  // namespace kelplay

@@ -91,6 +91,8 @@ base::Result<std::string> game::openView(base::ViewPtr data, base::ViewPtr saves
     auto picture = kelmo::LoadTitle(*data);
     kelmo::MenuWords words = kelmo::LoadMenuWords(data.get());
     auto session = std::make_unique<playSession>();
+    session->host = this;
+    session->frame = frame;
     session->data = data;
     session->saves = std::move(saves);
     session->errors = errors;
@@ -113,9 +115,9 @@ base::Result<std::string> game::openView(base::ViewPtr data, base::ViewPtr saves
                               paletteEntry(p, 15, noTitleColors.text)};
       session->start = startSplash;
     }
-    title = std::move(picked);
+    session->title = std::move(picked);
+    pushPlayScreens(*session);
     play = std::move(session);
-    pushPlayScreens(*this);
     return std::string(kelmoLabel);
   }
 
@@ -146,7 +148,6 @@ void game::releaseWork() {
   if (classic) classic->close();
   play.reset();
   classic.reset();
-  title.reset();
   terrain.reset();
   tiles.clear();
   camera = initial = point{};

@@ -45,7 +45,7 @@ std::string held(const game& g) {
   if (g.play) kinds += "play ";
   if (g.classic) kinds += "classic ";
   if (g.terrain) kinds += "terrain ";
-  if (g.title) kinds += "title ";
+  if (g.play && g.play->title) kinds += "title ";
   if (!g.tiles.empty()) kinds += "tiles ";
   if (g.launcher) kinds += "launcher ";
   return kinds.empty() ? "nothing" : kinds.substr(0, kinds.size() - 1);
@@ -216,8 +216,8 @@ TEST_F(Opening, ASecondGenerationWorkStartsOnItsTitlePictureOrElseOnTheStartMenu
   ASSERT_TRUE(g.openSource(work(tw::kelmo(), "Titled"), "", -1).ok());
   ASSERT_TRUE(g.play);
   EXPECT_EQ(g.play->start, startSplash);
-  ASSERT_TRUE(g.title);
-  EXPECT_EQ(g.title->Width(), 640);
+  ASSERT_TRUE(g.play->title);
+  EXPECT_EQ(g.play->title->Width(), 640);
   EXPECT_EQ(g.play->titleColors.background, (base::Color{17, 34, 51, 255}));
   EXPECT_EQ(g.play->titleColors.interior, (base::Color{68, 85, 102, 255}));
   EXPECT_EQ(g.play->titleColors.text, (base::Color{119, 136, 153, 255}));

@@ -56,7 +56,7 @@ base::Status game::Update() {
     return {};
   }
   if (launcher) return updateLauncher(pressed);
-  if (play) return leavingWork(updatePlay(held, pressed));
+  if (play) return leavingWork(play->update(held, pressed));
   if (classic) {
     classic->controller = controller;
     return leavingWork(classic->update(held, pressed));
@@ -80,10 +80,9 @@ void game::Draw(frameSurface& screen) {
     return;
   }
   if (play && play->extensions.SmoothScroll) play->scrollCadence.observe(clock());
-  const bool field = play && (play->battle || play->walk);
-  if (play && (field || !terrain)) {
+  if (play) {
     play->screens.draw(screen);
-    if (field) drawDebug(screen);
+    if (play->battle || play->walk) drawDebug(screen);
     return;
   }
   if (terrain) drawInspection(*this, screen);

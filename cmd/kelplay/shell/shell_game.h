@@ -13,6 +13,7 @@
 #include "cmd/kelplay/ground/window.h"
 #include "cmd/kelplay/input/input.h"
 #include "cmd/kelplay/input/pad_glyphs.h"
+#include "cmd/kelplay/play/play_host.h"
 #include "cmd/kelplay/screen_lock/keep_awake.h"
 #include "cmd/kelplay/text/menu_window.h"
 #include "internal/base/error.h"
@@ -47,7 +48,7 @@ inline constexpr char launcherTitle[] = "Kelplay - Kelmora / KelmoraII player fo
 // The one application object that the game loop drives. Each update it handles the global keys, reads
 // keys and pads into logical buttons and hands the frame to exactly one screen; drawing follows the same
 // order of precedence.
-class game {
+class game final : public playHost {
  public:
   game(shellWindow& window, devices& input, gamepads& pads, wallClock clock);
   ~game();
@@ -74,34 +75,10 @@ class game {
   // Drops the open work and everything of it.
   void releaseWork();
   void rememberWork(const std::string& source);
-  base::Status updatePlay(controls::Buttons held, controls::Buttons pressed);
-  base::Status newGame();
-  base::Status resume(const std::string& name);
-  base::Status enter(std::unique_ptr<kelmo::Scenario> scenario);
-  void advanceEvent(bool confirm);
-  void leaveField();
-  base::Status loadField(kelmo::Scenario& scenario, bool reloadMap);
-  base::Status loadSceneImages(const kelmo::Map& map, kelmo::Scenario& scenario);
-  // Moves the party to the destination and closes the menus; false, with the party kept, when it fails.
-  bool travel(const kelmo::FieldDestination& destination);
-  // The move a result window handed up in this frame, if any, once the menus are done with the frame.
-  void runTravel();
-  // Calls visit for every tile that covers the area (screen coordinates), with the screen place of the
-  // tile's corner.
-  void eachTile(screenRect area,
-                const std::function<void(int code, const image& tile, point at)>& visit) const;
-  // Where a map pixel is drawn; on a wrapping map, at its one image from 32 pixels before the camera on.
-  point screenPosition(kelmo::Point p) const;
-  // The glides: the camera's and the figures' samples of this update.
-  void sampleScroll(moment now);
-  void sampleActorWalks(moment now);
-  // The width of a wrapping map in pixels, else 0.
-  int scrollWorldWidth() const;
   // The E key switches the event outlines, in debug mode only.
   void toggleEventBoxes();
   // The second generation's map and event line, over a field or battle.
   void drawDebug(frameSurface& screen);
-  void drawEventBoxes(frameSurface& screen, screenRect viewport, moment now);
   void applySettingsFor(const std::string& work, const std::vector<std::string>& directories);
   // The first-run prompt's frame, and its answer written and applied.
   void updateRecommend(controls::Buttons pressed, padKind pad, bool connected);
@@ -113,9 +90,10 @@ class game {
   void launchWork(const std::string& path);
   // A work is being played.
   bool working() const;
+  moment now() const override { return clock(); }
+  bool eventOutlines() const override { return debugMode && showEvents; }
 
-  std::optional<image> title;         // the second-generation title picture
-  std::optional<kelmo::Map> terrain;  // the field's map, or the inspected map
+  std::optional<kelmo::Map> terrain;  // the inspected map
   std::vector<image> tiles;           // terrain's tile images
   point camera;                       // the map pixel drawn at the screen's top left corner
   point initial;                      // the inspection view's first camera
