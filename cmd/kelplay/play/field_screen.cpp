@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cmd/kelplay/play/history_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/text/debug_text.h"
 #include "cmd/kelplay/text/text_draw.h"
@@ -48,7 +49,7 @@ void fieldScreen::draw(frameSurface& screen) {
     for (const kelmo::Actor& a : s.actors)
       if (a.Above) drawActor(screen, now, a);
     if (shown && player.Above) drawActor(screen, now, player);
-    if (s.eventOutlines() && !menuOpen && !s.historyOpen())
+    if (s.eventOutlines() && !menuOpen && !s.screens.find<historyScreen>()->isOpen())
       s.drawEventBoxes(screen, fieldViewport, now);
   }
   s.camera = raw;

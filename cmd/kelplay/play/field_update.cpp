@@ -84,7 +84,7 @@ base::Status fieldScreen::update(const frameInput& keys) {
   const Buttons held = keys.held, pressed = keys.pressed;
   playSession& s = s_;
   kelmo::Scenario& scenario = *s.scenario;
-  if (openHistory(s_, pressed)) return {};
+  if (s_.screens.find<historyScreen>()->openOnKey(pressed)) return {};
 
   if (scenario.Choice) {
     const int rows = scenario.Options.empty() ? 2 : static_cast<int>(scenario.Options.size());

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+#include <utility>
+
+#include "cmd/kelplay/play/message_history.h"
 #include "cmd/kelplay/play/play_screen.h"
 
 namespace kelplay {
@@ -15,11 +19,17 @@ class historyScreen final : public playScreen {
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
 
+  // Opens on its key, when there are messages to look back on; false when it did not open.
+  bool openOnKey(controls::Buttons pressed);
+  bool isOpen() const { return view_.has_value(); }
+  void show(historyView v) { view_ = std::move(v); }
+  void close() { view_.reset(); }
+  // The viewer while it is open, else none.
+  const historyView* view() const { return view_ ? &*view_ : nullptr; }
+
  private:
   playSession& s_;
+  std::optional<historyView> view_;
 };
-
-// Opens the history on its key, when there are messages to look back on; false when it did not open.
-bool openHistory(playSession& s, controls::Buttons pressed);
 
 }  // namespace kelplay

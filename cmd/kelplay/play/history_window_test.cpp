@@ -33,11 +33,11 @@ TEST(HistoryWindow, HOpensTheLastEventsMessagesAndEscapeClosesThem) {
     press(r, controls::Confirm);
   }
   press(r, controls::History);
-  ASSERT_TRUE(r.g.play->historyOpen());
+  ASSERT_TRUE(r.history().isOpen());
   r.g.Draw(*r.frame);
   shots.push_back(windowtest::twiceTheFrame(*r.frame));
   press(r, controls::Cancel);
-  ASSERT_FALSE(r.g.play->historyOpen());
+  ASSERT_FALSE(r.history().isOpen());
   r.g.Draw(*r.frame);
   shots.push_back(windowtest::twiceTheFrame(*r.frame));
 

@@ -3,10 +3,6 @@
 #include <algorithm>
 
 #include "cmd/kelplay/ground/frame.h"
-#include "cmd/kelplay/play/history_screen.h"
-#include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/ground/frame.h"
-#include "cmd/kelplay/text/text_draw.h"
 
 namespace kelplay {
 
@@ -51,37 +47,6 @@ void drawTriangle(frameSurface& screen, int x, int y, bool up, base::Color colou
     const int x0 = x + (14 - w) / 2;
     screen.FillRect(x0, y + r, x0 + w, y + r + 1, colour);
   }
-}
-
-bool openHistory(playSession& s, Buttons pressed) {
-  if (!s.extensions.MessageHistory || !(pressed & History)) return false;
-  const kelmo::Scenario& scenario = *s.scenario;
-  // While figures move in a script nothing is on the screen to look back from.
-  if (scenario.Busy() && scenario.Message.empty() && !scenario.Choice) return false;
-  const std::vector<std::vector<std::string>> messages = scenario.MessageHistory();
-  if (messages.empty()) return false;
-  s.history = newHistoryView(messages);
-  return true;
-}
-
-bool playSession::historyOpen() const { return history.has_value(); }
-
-void playSession::drawHistory(frameSurface& screen) {
-  if (!history) return;
-  const menuColors colors = fieldMenuColors();
-  colors.frame(screen, historyArea);
-  colors.frame(screen, historyTitleArea(textWidth(historyCaption)));
-  drawText(font, screen, historyCaption, 100, 10, colors.text);
-  {
-    clipTo clip(screen, historyArea);
-    int y = historyArea.y0 + 12;
-    for (const std::string& line : history->shown()) {
-      drawText(font, screen, line, 96, y, colors.text);
-      y += menuLineHeight;
-    }
-  }
-  if (history->moreAbove()) drawTriangle(screen, 528, 52, true, colors.text);
-  if (history->moreBelow()) drawTriangle(screen, 528, 216, false, colors.text);
 }
 
 }  // namespace kelplay

@@ -39,8 +39,8 @@ TEST(MessageHistory, OpensOnTheNewestLinesWithABlankLineBetweenMessages) {
   sessionRig r;
   talkedTo(r, threeMessages(), 3);
   press(r, History);
-  ASSERT_TRUE(r.g.play->historyOpen());
-  const historyView& v = *r.g.play->history;
+  ASSERT_TRUE(r.history().isOpen());
+  const historyView& v = *r.history().view();
   EXPECT_EQ(v.lines, (lines{"A1", "A2", "", "B1", "B2", "", "C1", "C2"}));
   EXPECT_EQ(v.top, 1);
   EXPECT_TRUE(v.moreAbove());
@@ -59,10 +59,10 @@ TEST(MessageHistory, DuringAMessageListsTheEarlierOnesAndHoldsTheEvent) {
   press(r, Confirm);
   untilWaiting(r);
   press(r, History);
-  ASSERT_TRUE(r.g.play->historyOpen());
-  EXPECT_EQ(r.g.play->history->lines, (lines{"A1", "A2"}));
+  ASSERT_TRUE(r.history().isOpen());
+  EXPECT_EQ(r.history().view()->lines, (lines{"A1", "A2"}));
   press(r, Confirm);
-  EXPECT_FALSE(r.g.play->historyOpen());
+  EXPECT_FALSE(r.history().isOpen());
   EXPECT_EQ(r.scenario().Message, (lines{"B1", "B2"})) << "the Confirm that closes the viewer is its own";
 }
 
@@ -92,12 +92,12 @@ TEST(MessageHistory, ConfirmCancelAndHistoryCloseItMenuDoesNot) {
   talkedTo(r, threeMessages(), 3);
   for (const Case& c : cases) {
     press(r, History);
-    if (!r.g.play->historyOpen()) press(r, History);
-    ASSERT_TRUE(r.g.play->historyOpen());
+    if (!r.history().isOpen()) press(r, History);
+    ASSERT_TRUE(r.history().isOpen());
     press(r, c.pressed);
-    EXPECT_EQ(r.g.play->historyOpen(), !c.closes) << c.pressed;
+    EXPECT_EQ(r.history().isOpen(), !c.closes) << c.pressed;
     EXPECT_EQ(r.g.play->field.page, fieldClosed) << "the viewer takes the frame";
-    r.g.play->history.reset();
+    r.history().close();
   }
 }
 
@@ -129,7 +129,7 @@ TEST(MessageHistory, IgnoredWithNothingToShowAndTheFrameGoesOn) {
     const kelmo::Point before = r.g.play->walk->Pixels();
     ASSERT_TRUE(r.step(History | Left).ok());
     for (int i = 0; i < 3; i++) ASSERT_TRUE(r.step(Left).ok());
-    EXPECT_FALSE(r.g.play->historyOpen());
+    EXPECT_FALSE(r.history().isOpen());
     EXPECT_NE(r.g.play->walk->Pixels(), before) << "the figure moved on";
   }
 }
@@ -138,7 +138,7 @@ TEST(MessageHistoryDrawing, CaptionMarksAndLinesCutAtTheWindow) {
   const std::string wide(80, 'W');
   sessionRig r;
   r.startField(talkWork(testkit::KelmoScript({message({"A"})})));
-  r.g.play->history = historyView{lines{"top", "short", wide, "", "", "", "", "more", "end"}, 1};
+  r.history().show(historyView{lines{"top", "short", wide, "", "", "", "", "more", "end"}, 1});
   r.g.Draw(*r.frame);
   frameSurface& f = *r.frame;
 
@@ -174,9 +174,9 @@ TEST(MessageHistoryDrawing, TheEventOutlinesWaitWhileItIsOpen) {
   r.startField(talkWork(testkit::KelmoScript({message({"A"})}), {figure}));
   auto around = [&](bool outlines, bool open) {
     r.g.debugMode = r.g.showEvents = outlines;
-    if (open) r.g.play->history = historyView{lines{"x"}, 0};
+    if (open) r.history().show(historyView{lines{"x"}, 0});
     r.g.Draw(*r.frame);
-    r.g.play->history.reset();
+    r.history().close();
     std::vector<base::Color> out;
     for (int y = 328; y < 376; y++)
       for (int x = 296; x < 344; x++) out.push_back(r.frame->At(x, y));

@@ -121,7 +121,6 @@ struct playSession {
   windowLayer menuLayer;
   std::map<int, std::optional<kelplay::savePreview>> previews;  // by slot; none: no save, or it did not read
   std::set<std::string> previewFailures;  // printed already: every listing of the slots meets them again
-  std::optional<historyView> history;     // the message history while it is open
   std::unique_ptr<shopView> shop;         // while a shop is open
   // The words and spells of help lines, read on first need; const readers fill it.
   mutable std::optional<itemEffects> effects;
@@ -207,13 +206,11 @@ struct playSession {
   // The saved place at half size, drawn by a blank play session of this work's files and engine settings.
   base::Result<base::RGBAImage> placePicture(std::unique_ptr<kelmo::Scenario> scenario) const;
 
-  // The screens that open over the field: the item menu, the shop and the message history.
+  // The screens that open over the field: the item menu and the shop.
   bool inventoryOpen() const;
   bool shopOpen() const;
-  bool historyOpen() const;
   void drawInventory(frameSurface& screen);
   void drawShop(frameSurface& screen);
-  void drawHistory(frameSurface& screen);
   // The party the item menu lists: the copy a result window took while one is open.
   std::span<const kelmo::Fighter> listedParty() const;
 

@@ -12,6 +12,7 @@
 #include "cmd/kelplay/input/pads.h"
 #include "cmd/kelplay/play/field_frame_screen.h"
 #include "cmd/kelplay/play/field_screen.h"
+#include "cmd/kelplay/play/history_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/play/play_works.h"
 #include "cmd/kelplay/shell/shell_game.h"
@@ -52,6 +53,7 @@ struct sessionRig {
 
   kelmo::Scenario& scenario() { return *g.play->scenario; }
   fieldScreen& field() { return *g.play->screens.find<fieldScreen>(); }
+  historyScreen& history() { return *g.play->screens.find<historyScreen>(); }
   // The field frame's screens, without its brightness.
   void drawFieldScreens() { g.play->screens.draw(*frame, g.play->screens.find<fieldFrameScreen>()); }
 
