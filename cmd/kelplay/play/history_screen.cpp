@@ -1,7 +1,7 @@
 #include "cmd/kelplay/play/history_screen.h"
 
+#include "cmd/kelplay/ground/frame.h"
 #include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/shell/frame.h"
 #include "cmd/kelplay/text/text_draw.h"
 
 namespace kelplay {
