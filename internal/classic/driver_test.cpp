@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <stdexcept>
+#include <string>
 
 #include "internal/classic/game.h"
 #include "internal/classic/logic_task.h"
@@ -331,6 +332,19 @@ TEST(Waits, DelayWaitsWholeUpdates) {
     EXPECT_EQ(updatesUntilEnd(*g, {Input{}}), c.endsAt) << c.ms;
     EXPECT_EQ(inside(task).debt, c.debtAfter) << c.ms;
   }
+}
+
+TEST(Waits, TheHostSeesAFixedWait) {
+  auto g = playing([](logicTask& task) {
+    task.wait(2);
+    task.waitPress();
+    task.delay(50);
+  });
+  const logicTask& task = engineSide::task(*g);
+  std::vector<bool> seen;
+  while (g->Update(held(seen.size() == 3 ? "C" : ""))) seen.push_back(task.inFixedWait());
+  // Two updates of wait, one of waitPress (pressed in the next), then delay's three after it.
+  EXPECT_EQ(seen, (std::vector<bool>{true, true, false, true, true, true}));
 }
 
 struct waitCase {

@@ -11,7 +11,11 @@ void logicTask::frame() {
 }
 
 void logicTask::wait(int updates) {
-  for (int i = 0; i < updates; ++i) frame();
+  for (int i = 0; i < updates; ++i) {
+    waiting = true;
+    frame();
+    waiting = false;
+  }
 }
 
 void logicTask::delay(int milliseconds) { wait(delayUpdates(milliseconds)); }

@@ -152,6 +152,8 @@ class logicTask : private fieldRoom, private screenRoom {
   int shakeOffset() const { return shake; }
   std::pair<TurnTrace, bool> tracedTurn() const { return turning.traced(); }
   bool inBattle() const { return battling.fighting(); }
+  // Paused in a fixed wait (a fade, a pause, a scripted walk), whose frames read no keys.
+  bool inFixedWait() const { return waiting; }
   void wait(int updates);
   void delay(int milliseconds);
   int delayUpdates(int milliseconds);
@@ -522,6 +524,7 @@ class logicTask : private fieldRoom, private screenRoom {
   bool alive = false;
   int clock = 0;
   int debt = 0;
+  bool waiting = false;
   classic::Input input;
   std::vector<classic::Sound> sounds;
   EventTrace traced;

@@ -1,8 +1,9 @@
 // Plays a small first-generation work for a bounded number of frames with one of its files replaced by
 // the input's: the title menu, the field, the event interpreter, the menus, the shop, the inn, battles on
 // the enemy records and the save list. Input: the file (0 for none, else one of files below), a layout
-// byte (bit 0: taken as it is, else padded or cut to the file's own length), a u16 length and the file's
-// bytes, then the presses, one a byte (see press).
+// byte (bit 0: taken as it is, else padded or cut to the file's own length; bit 1: a second save; bit 2:
+// the comforts; bits 3-5 all set: the frame composed; bit 6: an encounter at the first step), a u16
+// length and the file's bytes, then the presses, one a byte (see press).
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -103,11 +104,14 @@ struct plainWork {
 
 // As classic::New starts a play, with the plain tiles.
 std::unique_ptr<classic::Game> start(base::ViewPtr work, std::shared_ptr<classic::Saves> saves,
-                                     const plainWork& plain, base::Rand random) {
+                                     const plainWork& plain, base::Rand random, bool firstStepFights) {
   auto game = std::make_unique<classic::Game>();
   classic::logicTask& t = classic::engineSide::task(*game);
-  if (!classic::prepare(t, std::move(work), plain.tiles).ok()) return nullptr;
+  // Before prepare, which loads the player's figure.
   inside(t).sprites = plain.sprites;
+  if (!classic::prepare(t, std::move(work), plain.tiles).ok()) return nullptr;
+  // Encounters come after 16 to 31 steps, more than a bounded play walks.
+  if (firstStepFights) inside(t).encounter = 1;
   inside(t).saves = std::move(saves);
   inside(t).randomSource = std::move(random);
   if (!classic::engineSide::start(*game, [](classic::logicTask& task) { task.run(); }).ok()) return nullptr;
@@ -141,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     seed = seed * 1103515245u + 12345u;
     return n <= 0 ? 0 : static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
   };
-  auto made = start(work, saves, plain, random);
+  auto made = start(work, saves, plain, random, (layout & 0x40) != 0);
   if (!made) return 0;
   classic::Game& game = *made;
   if ((layout & 4) != 0) {
@@ -154,15 +158,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     game.KeepHistory();
     game.SetSaveSlots(8);
   }
-  // Frames are bounded: each hands control twice between the threads, which costs most of an input.
+  // Frames are bounded. Those of a fixed wait (fades, pauses, scripted walks) read no keys: they pass with
+  // none held and spend no press, up to a bound of their own.
   int frames = 0;
-  while (frames < 120 && in.n > 0) {
+  int waited = 0;
+  bool running = true;
+  while (running && frames < 120 && in.n > 0) {
+    while (running && waited < 600 && classic::engineSide::task(game).inFixedWait()) {
+      running = game.Update(classic::Input{});
+      waited++;
+    }
+    if (!running) break;
     const int b = in.byte();
     const classic::Input keys = press(b);
-    bool running = true;
     for (int held = 0; held <= (b >> 5 & 3) && running; held++, frames++) running = game.Update(keys);
-    if (!running || !game.Update(classic::Input{})) break;
-    frames++;
+    if (running) {
+      running = game.Update(classic::Input{});
+      frames++;
+    }
     (void)game.TakeSounds();
   }
   (void)game.VisibleText();

@@ -39,6 +39,8 @@ ClassicWork ClassicPlayWork() {
   work.enemyPictures[0] = foe;
   work.enemyMap[0] = 0;
   for (int x = 0; x < 20; ++x) work.SetTile(0, x, 0, 1);
+  // Open ground (tile 0) to walk on to an encounter.
+  work.walkable[0] = 0xFF;
 
   base::Bytes script;
   say(script, "HELLO");

@@ -336,9 +336,24 @@ void classicPlay(const std::string& root) {
     out.Add(names[i],
             seed(1 + i, whole ? 1 : 0, whole ? files.at(names[i]) : trimmed(files.at(names[i])), presses));
   }
+  // With no entry event the field is free once the title's Confirm is in: the menu's equipment, and
+  // (layout bit 6) an encounter at the first step.
+  testkit::ClassicWork quiet = testkit::ClassicPlayWork();
+  quiet.events[0].erase(quiet.events[0].begin());
+  const base::Bytes quietEvents = quiet.Files().at("IVENT00.DAT");
+  auto after = [](std::vector<int> keys) {
+    keys.insert(keys.begin(), {0, 8});
+    return keys;
+  };
+  out.Add("equip", seed(1, 1 | 4, quietEvents,
+                        after({0,    0x10, 0x60, 6, 6,    8, 0x60, 8, 0x60, 8,    0x60, 8,    0x60, 8,   0x60,
+                               0x10, 0x60, 6,    8, 0x60, 8, 0x60, 8, 0x60, 0x10, 0x60, 0x10, 0x60, 0x10})));
+  out.Add("encounter",
+          seed(1, 1 | 0x40, quietEvents, after({0x65, 0x60, 0x60, 0x60, 8, 0x60, 8, 0x60, 8, 0x60, 8, 0x60,
+                                                8,    0x60, 8,    0x60, 8, 0x60, 8, 0x60, 8, 0x60, 8})));
   auto fresh = classic::newState(*testkit::ClassicPlayWork().View());
   if (fresh) {
-    std::vector<int> load = {0x06, 8, 8, 8};
+    std::vector<int> load = {0, 0x06, 8, 8, 8};
     load.insert(load.end(), presses.begin() + 4, presses.end());
     out.Add("SAVEDATA.1", seed(8, 1 | 2 | 8, classic::encodeSave(fresh->state, 3, 4), load));
   }
