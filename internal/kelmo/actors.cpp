@@ -68,10 +68,10 @@ std::vector<Actor> Scenario::Actors(const kelmo::Map& terrain, std::vector<Actor
     if (r.empty() || r[recActive] == 0) continue;
     auto page = shownPage(slot);
     if (!page || page->sprite == 0) continue;
-    if (!field->terrain.hasTile(Point{r[recX], r[recY]})) continue;
+    if (!field->terrain().hasTile(Point{r[recX], r[recY]})) continue;
     Actor a;
     a.Pixels = actorPixels(r);
-    a.Sheet = field->terrain.Characters[(page->sprite >> 6) & 3];
+    a.Sheet = field->terrain().Characters[(page->sprite >> 6) & 3];
     a.Frame = actorFrame(r, *page);
     a.Above = page->priority == 2;
     a.cover = r[recLevel] == levelGround ? 7 : 5;
@@ -79,7 +79,7 @@ std::vector<Actor> Scenario::Actors(const kelmo::Map& terrain, std::vector<Actor
     a.Walking = r[recStep] >= 1 && r[recStep] <= 32;
     list.push_back(a);
   }
-  return parkedVehicles(field->terrain, std::move(list));
+  return parkedVehicles(field->terrain(), std::move(list));
 }
 
 std::vector<EventBox> Scenario::EventBoxes(const kelmo::Map& terrain, std::vector<EventBox> list) {
@@ -87,7 +87,7 @@ std::vector<EventBox> Scenario::EventBoxes(const kelmo::Map& terrain, std::vecto
   for (int slot = 0; slot < eventSlots; slot++) {
     auto r = record(slot);
     if (r.empty() || r[recActive] == 0 || !shownPage(slot)) continue;
-    if (!field->terrain.hasTile(Point{r[recX], r[recY]})) continue;
+    if (!field->terrain().hasTile(Point{r[recX], r[recY]})) continue;
     list.push_back(EventBox{actorPixels(r), slot + 1});
   }
   return list;
@@ -98,7 +98,7 @@ std::vector<Rect> Scenario::Parts(const Actor& actor, std::vector<Rect> list) co
     list.push_back(Rect{{0, 0}, {32, 32}});
     return list;
   }
-  const kelmo::Map& m = field->terrain;
+  const kelmo::Map& m = field->terrain();
   const Point at = actor.Pixels;
   for (int row = floorDiv(at.Y, 32); row * 32 < at.Y + 32; row++) {
     for (int col = floorDiv(at.X, 32); col * 32 < at.X + 32; col++) {
@@ -106,7 +106,7 @@ std::vector<Rect> Scenario::Parts(const Actor& actor, std::vector<Rect> list) co
       if (m.Wraps) tile = m.wrap(tile);
       bool hidden;
       if (m.hasTile(tile)) {
-        const std::uint8_t attr = field->properties[m.tileAt(tile)];
+        const std::uint8_t attr = field->properties()[m.tileAt(tile)];
         hidden = ((actor.cover & coveredByOverlay) != 0 && (attr & attrOverlay) != 0) ||
                  ((actor.cover & coveredByBridge) != 0 && (attr & attrLevel) == attrBridge);
       } else {

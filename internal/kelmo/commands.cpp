@@ -401,12 +401,7 @@ base::Result<bool> Scenario::execute(const kelmo::Map& terrain, std::uint8_t op,
 
 void Scenario::cancelMotions() {
   playerCommand = 0;
-  if (!field) return;
-  for (int s = 0; s < eventSlots; s++) {
-    if (!field->hasRecord[s]) continue;
-    field->records[s][recCommand] = 0;
-    field->records[s][recLock] = 0;
-  }
+  if (field) field->releaseCommands();
 }
 
 }  // namespace kelmo

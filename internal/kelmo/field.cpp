@@ -4,29 +4,73 @@
 
 #include <fmt/format.h>
 
+#include "internal/kelmo/save_image.h"
 #include "internal/kelmo/scenario.h"
 #include "internal/kelmo/vehicles.h"
 #include "internal/kelmo/walk.h"
 
 namespace kelmo {
 
-std::uint8_t fieldState::attribute(Point p) const {
-  if (!terrain.Wraps && !terrain.hasTile(p)) return attrSouth | attrWest | attrEast | attrNorth;
-  return properties[terrain.tileAt(p)];
+fieldActors::fieldActors(std::shared_ptr<const Map> terrain, base::Bytes properties, bool clearsBothLevels)
+    : map(std::move(terrain)), props(std::move(properties)), clearsBothLevels(clearsBothLevels) {
+  const size_t cells = static_cast<size_t>(map->Size) * map->Size;
+  grid[0].assign(cells, -1);
+  grid[1].assign(cells, -1);
 }
 
-int fieldState::occupant(int level, Point p) const {
-  if (!terrain.hasTile(p)) return -1;
-  return grid[level][index(p)];
+std::uint8_t fieldActors::attribute(Point p) const {
+  if (!map->Wraps && !map->hasTile(p)) return attrSouth | attrWest | attrEast | attrNorth;
+  return props[map->tileAt(p)];
 }
 
-void fieldState::occupy(int slot, Point p) {
-  if (!terrain.hasTile(p)) return;
+bool fieldActors::fits(const MapEvent& e) const {
+  return e.Slot >= 0 && e.Slot < eventSlots && e.Offset >= 0 &&
+         static_cast<size_t>(e.Offset) + liveRecordBytes <= map->EventData.size();
+}
+
+void fieldActors::add(const MapEvent& e, std::uint8_t delay) {
+  liveRecord& r = records[e.Slot];
+  std::memcpy(r.data(), map->EventData.data() + e.Offset, liveRecordBytes);
+  if (map->hasTile(e.Position)) {
+    r[recLevel] = (props[map->tileAt(e.Position)] & attrGround) != 0 ? levelGround : levelRaised;
+  }
+  r[recDelay] = delay;
+  present[e.Slot] = true;
+  events[e.Slot] = e;
+}
+
+void fieldActors::restore(base::ByteView saved) {
+  for (int slot = 0; slot < eventSlots; slot++) {
+    if (!present[slot]) continue;
+    liveRecord& r = records[slot];
+    std::memcpy(r.data(), saved.data() + savedEventSize * slot, savedEventSize);
+    if (r[recPage] != 0 && r[recPage] != pageErased) occupy(slot, Point{r[recX], r[recY]});
+  }
+}
+
+void fieldActors::store(std::span<std::uint8_t> offsets, std::span<std::uint8_t> saved) const {
+  for (int slot = 0; slot < eventSlots; slot++) {
+    if (!present[slot]) continue;
+    if (slot < 125) base::PutU16(offsets, 2 * slot, static_cast<std::uint32_t>(events[slot].Offset));
+    std::memcpy(saved.data() + savedEventSize * slot, records[slot].data(), savedEventSize);
+  }
+}
+
+void fieldActors::releaseCommands() {
+  for (int s = 0; s < eventSlots; s++) {
+    if (!present[s]) continue;
+    records[s][recCommand] = 0;
+    records[s][recLock] = 0;
+  }
+}
+
+void fieldActors::occupy(int slot, Point p) {
+  if (!map->hasTile(p)) return;
   grid[records[slot][recLevel] != 0 ? 1 : 0][index(p)] = static_cast<std::int16_t>(slot);
 }
 
-void fieldState::vacate(int slot, Point p) {
-  if (!terrain.hasTile(p)) return;
+void fieldActors::vacate(int slot, Point p) {
+  if (!map->hasTile(p)) return;
   for (int level : {1, 0}) {
     auto& entry = grid[level][index(p)];
     if (entry != slot) continue;
@@ -37,7 +81,7 @@ void fieldState::vacate(int slot, Point p) {
 
 namespace {
 
-Point recordTile(const liveRecord& r) { return {r[recX], r[recY]}; }
+Point recordTile(std::span<const std::uint8_t> r) { return {r[recX], r[recY]}; }
 
 }  // namespace
 
@@ -55,50 +99,31 @@ base::Result<const Walk*> Scenario::EnterMap(const kelmo::Map& terrain) {
 }
 
 base::Status Scenario::ensureField(const kelmo::Map& terrain) {
-  if (field && field->terrain.sameMap(terrain)) {
+  if (field && field->terrain().sameMap(terrain)) {
     if (walk && !walk->Stepping() && walk->Tile() != Tile) placePlayer();
     return base::Ok();
   }
   BASE_ASSIGN_OR_RETURN(base::Bytes properties, loadTileProperties(assets.get(), terrain.Tileset));
-  auto f = std::make_unique<fieldState>();
-  f->terrain = terrain;
-  f->properties = std::move(properties);
-  f->clearsBothLevels = quirks.clearsBothLevels;
-  const size_t cells = static_cast<size_t>(terrain.Size) * terrain.Size;
-  f->grid[0].assign(cells, -1);
-  f->grid[1].assign(cells, -1);
+  auto f = std::make_unique<fieldActors>(std::make_shared<const kelmo::Map>(terrain), std::move(properties),
+                                         quirks.clearsBothLevels);
   for (const MapEvent& e : terrain.Events) {
-    if (e.Slot < 0 || e.Slot >= eventSlots) continue;
-    if (e.Offset < 0 || static_cast<size_t>(e.Offset) + liveRecordBytes > terrain.EventData.size()) continue;
-    liveRecord& r = f->records[e.Slot];
-    std::memcpy(r.data(), terrain.EventData.data() + e.Offset, liveRecordBytes);
-    if (terrain.hasTile(e.Position)) {
-      r[recLevel] = (f->properties[terrain.tileAt(e.Position)] & attrGround) != 0 ? levelGround : levelRaised;
-    }
-    r[recDelay] = static_cast<std::uint8_t>(random(40) + 10);
-    f->hasRecord[e.Slot] = true;
-    f->events[e.Slot] = e;
+    if (f->fits(e)) f->add(e, static_cast<std::uint8_t>(random(40) + 10));
   }
   field = std::move(f);
   if (hasMapState()) restoreRecords();
-  walk = std::make_unique<Walk>(field->terrain, field->properties, this);
+  walk = std::make_unique<Walk>(field->terrain(), field->properties(), this);
   placePlayer();
   refreshActors();
   return base::Ok();
 }
 
 bool Scenario::hasMapState() const {
-  return savedMapLive && hasSave() && field && field->terrain.Revision == base::U16(saved, savedRevision);
+  return savedMapLive && hasSave() && field && field->terrain().Revision == base::U16(saved, savedRevision);
 }
 
 void Scenario::restoreRecords() {
   if (!field || !hasSave()) return;
-  for (int slot = 0; slot < eventSlots; slot++) {
-    if (!field->hasRecord[slot]) continue;
-    liveRecord& r = field->records[slot];
-    std::memcpy(r.data(), saved.data() + savedEvents + savedEventSize * slot, savedEventSize);
-    if (r[recPage] != 0 && r[recPage] != pageErased) field->occupy(slot, recordTile(r));
-  }
+  field->restore(base::ByteView(saved).subspan(savedEvents));
 }
 
 void Scenario::placePlayer() {
@@ -108,14 +133,14 @@ void Scenario::placePlayer() {
 }
 
 void Scenario::updateLevel(Point position) {
-  if (!field || !field->terrain.hasTile(position)) return;
-  std::uint8_t bits = field->properties[field->terrain.tileAt(position)] & attrLevel;
+  if (!field || !field->terrain().hasTile(position)) return;
+  std::uint8_t bits = field->properties()[field->terrain().tileAt(position)] & attrLevel;
   if (bits != attrBridge) level = bits;
 }
 
 std::span<std::uint8_t> Scenario::record(int slot) {
-  if (!field || slot < 0 || slot >= eventSlots || !field->hasRecord[slot]) return {};
-  return field->records[slot];
+  if (!field) return {};
+  return field->record(slot);
 }
 
 std::span<const std::uint8_t> Scenario::record(int slot) const {
@@ -124,7 +149,7 @@ std::span<const std::uint8_t> Scenario::record(int slot) const {
 
 std::optional<eventPage> Scenario::actorPage(int slot) const {
   if (record(slot).empty()) return std::nullopt;
-  auto p = field->terrain.findPage(field->events[slot], *this);
+  auto p = field->terrain().findPage(field->event(slot), *this);
   if (!p || p->index < 0) return std::nullopt;
   return *p;
 }
@@ -132,7 +157,7 @@ std::optional<eventPage> Scenario::actorPage(int slot) const {
 std::optional<eventPage> Scenario::shownPage(int slot) const {
   auto r = record(slot);
   if (r.empty() || r[recPage] == 0 || r[recPage] == pageErased) return std::nullopt;
-  auto p = field->terrain.findPageAt(field->events[slot], r[recPage] - 1);
+  auto p = field->terrain().findPageAt(field->event(slot), r[recPage] - 1);
   if (!p || p->index < 0) return std::nullopt;
   return *p;
 }
@@ -140,9 +165,8 @@ std::optional<eventPage> Scenario::shownPage(int slot) const {
 void Scenario::refreshActors() {
   if (!field) return;
   for (int slot = 0; slot < eventSlots; slot++) {
-    if (!field->hasRecord[slot]) continue;
-    liveRecord& r = field->records[slot];
-    if (r[recPage] == pageErased) continue;
+    auto r = field->record(slot);
+    if (r.empty() || r[recPage] == pageErased) continue;
     auto page = actorPage(slot);
     int selected = page ? page->index + 1 : 0;
     if (selected == r[recPage]) continue;
@@ -191,7 +215,7 @@ void Scenario::withdrawActor(int slot) {
 
 void Scenario::placeActor(int slot, Point destination) {
   auto r = record(slot);
-  if (r.empty() || !field->terrain.hasTile(destination)) return;
+  if (r.empty() || !field->terrain().hasTile(destination)) return;
   withdrawActor(slot);
   int there = field->occupant(1, destination);
   if (there >= 0) withdrawActor(there);
@@ -230,7 +254,7 @@ bool Scenario::blockingActor(Point position) const {
 }
 
 std::pair<int, int> Scenario::actorsAt(Point position) const {
-  if (!field || !field->terrain.hasTile(position)) return {-1, -1};
+  if (!field || !field->terrain().hasTile(position)) return {-1, -1};
   bool stairs = (field->attribute(position) & attrLevel) == attrStairs;
   int first = field->occupant(stairs || level != levelRaised ? 1 : 0, position);
   int second = field->occupant(level == levelRaised ? 1 : 0, position);
@@ -240,7 +264,7 @@ std::pair<int, int> Scenario::actorsAt(Point position) const {
 
 bool Scenario::Blocks(const kelmo::Map& terrain, Point position) {
   if (!ensureField(terrain).ok()) return false;
-  if (!field->terrain.hasTile(position)) return false;
+  if (!field->terrain().hasTile(position)) return false;
   return blockingActor(position);
 }
 

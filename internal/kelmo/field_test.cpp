@@ -279,10 +279,10 @@ TEST(FieldState, VacatingBothLevels) {
     KelmoMap src;
     src.events = {KelmoEvent{.slot = 2, .x = 3, .y = 3, .pages = {shown()}}};
     Play p = enter(saveAt(1, 0, 0), src, {});
-    fieldState& f = *inside(*p.s).field;
-    f.clearsBothLevels = both;
-    f.grid[0][f.index({3, 3})] = 2;
-    f.grid[1][f.index({3, 3})] = 2;
+    fieldActors& f = *inside(*p.s).field;
+    scenarioProbe::clearBothLevels(*p.s, both);
+    scenarioProbe::putOccupant(*p.s, 0, {3, 3}, 2);
+    scenarioProbe::putOccupant(*p.s, 1, {3, 3}, 2);
     f.vacate(2, Point{3, 3});
     EXPECT_EQ(f.occupant(1, Point{3, 3}), -1);
     EXPECT_EQ(f.occupant(0, Point{3, 3}), both ? -1 : 2);
@@ -331,7 +331,7 @@ TEST(FieldState, PageChangesRefreshTheRecord) {
   src.events[0].pages[0].condition = 7;
   Map none = *decodeMap(src.Bytes());
   // Same records, no page now holds.
-  inside(s).field->terrain = none;
+  scenarioProbe::replaceTerrain(s, none);
   inside(s).refreshActors();
   EXPECT_EQ(r[recPage], 0);
   EXPECT_EQ(r[recActive], 0);
@@ -347,7 +347,7 @@ TEST(FieldState, EraseWithdrawPlaceSwap) {
   props.attributes[0] = attrGround;
   Play p = enter(saveAt(1, 0, 0), src, props);
   Scenario& s = *p.s;
-  fieldState& f = *inside(s).field;
+  fieldActors& f = *inside(s).field;
 
   inside(s).eraseActor(1);
   inside(s).refreshActors();
@@ -385,15 +385,14 @@ TEST(FieldState, ActorsAtByLevel) {
   KelmoSave save = saveAt(1, 0, 0);
   Play p = enter(save, src, props);
   Scenario& s = *p.s;
-  fieldState& f = *inside(s).field;
-  f.grid[0][f.index({1, 1})] = 5;
-  f.grid[1][f.index({1, 1})] = 6;
+  scenarioProbe::putOccupant(s, 0, {1, 1}, 5);
+  scenarioProbe::putOccupant(s, 1, {1, 1}, 6);
   inside(s).level = levelRaised;
   EXPECT_EQ(inside(s).actorsAt(Point{1, 1}), std::make_pair(5, 6));
   inside(s).level = levelGround;
   EXPECT_EQ(inside(s).actorsAt(Point{1, 1}), std::make_pair(6, 5));
   inside(s).level = levelRaised;
-  f.grid[1][f.index({3, 3})] = 7;
+  scenarioProbe::putOccupant(s, 1, {3, 3}, 7);
   EXPECT_EQ(inside(s).actorsAt(Point{3, 3}), std::make_pair(7, 7));
   EXPECT_EQ(inside(s).actorsAt(Point{-1, 3}), std::make_pair(-1, -1));
   // The parked ship hides what stands on its tile.

@@ -23,7 +23,7 @@ bool Scenario::playerWalkTick() const { return clock->walkTick(); }
 
 void Scenario::tickActors() {
   if (!field) return;
-  field->processed.fill(false);
+  field->newTick();
   for (int slot = 0; slot < eventSlots; slot++) tickActor(slot);
 }
 
@@ -138,7 +138,7 @@ bool Scenario::startEvent(int slot, std::uint8_t kind) {
   if (!page || !startsFor(page->trigger, kind)) return false;
   const Point at{r[recX], r[recY]};
   if (yard->riding() == onFoot && (kind == eventConfirm || kind == eventConfirmTile) &&
-      field->terrain.hasTile(at) && (field->attribute(at) & attrLevel) != attrStairs) {
+      field->terrain().hasTile(at) && (field->attribute(at) & attrLevel) != attrStairs) {
     if ((r[recLevel] == 0 && level == levelGround) || (r[recLevel] == levelGround && level == levelRaised)) {
       return false;
     }
@@ -160,7 +160,7 @@ base::Result<bool> Scenario::StartAutomatic(const kelmo::Map& terrain) {
   BASE_RETURN_IF_ERROR(ensureField(terrain));
   refreshActors();
   for (int pass = 0; pass < 2; pass++) {
-    for (const MapEvent& e : field->terrain.Events) {
+    for (const MapEvent& e : field->terrain().Events) {
       if (e.Slot < machine->autoNext() || machine->failed(e.Slot)) continue;
       if (startEvent(e.Slot, eventAuto)) {
         machine->startedAutomatic(e.Slot);
@@ -184,13 +184,7 @@ void Scenario::restoreAfterScript() {
   const std::optional<std::uint8_t> facing = machine->turnBack(Map);
   if (facing && !r.empty()) r[recFacing] = *facing;
   playerCommand = 0;
-  if (field) {
-    for (int s = 0; s < eventSlots; s++) {
-      if (!field->hasRecord[s]) continue;
-      field->records[s][recCommand] = 0;
-      field->records[s][recLock] = 0;
-    }
-  }
+  if (field) field->releaseCommands();
   refreshActors();
 }
 

@@ -75,8 +75,7 @@ void Scenario::commandPlayer(std::uint8_t command) {
 
 void Scenario::tickActor(int slot) {
   auto r = record(slot);
-  if (r.empty() || field->processed[slot]) return;
-  field->processed[slot] = true;
+  if (r.empty() || !field->takeTurn(slot)) return;
   if (r[recActive] == 0) return;
   auto page = actorPage(slot);
   if (!page) return;
@@ -165,7 +164,7 @@ void Scenario::wander(int slot, std::span<std::uint8_t> r, const eventPage& page
 bool Scenario::moveActor(int slot, std::span<std::uint8_t> r, std::uint8_t facing, bool fast,
                          const eventPage& page) {
   r[recFacing] = facing;
-  const kelmo::Map& m = field->terrain;
+  const kelmo::Map& m = field->terrain();
   const Point from{r[recX], r[recY]};
   if (!isFacingCode(facing) || !m.hasTile(from)) return false;
   const Direction d = directionFromCode(facing);
@@ -191,19 +190,19 @@ bool Scenario::moveActor(int slot, std::span<std::uint8_t> r, std::uint8_t facin
   r[slideIndex(facing)] = step;
   if ((destination & attrLevel) == attrStairs) {
     r[recLevel] = levelGround;
-    field->grid[0][field->index(target)] = static_cast<std::int16_t>(slot);
+    field->occupyUpper(slot, target);
   }
   r[recX] = static_cast<std::uint8_t>(target.X);
   r[recY] = static_cast<std::uint8_t>(target.Y);
   field->occupy(slot, target);
   field->vacate(slot, from);
-  field->processed[slot] = true;
+  field->markMoved(slot);
   return true;
 }
 
 int Scenario::actorCollision(std::span<std::uint8_t> r, Point from, Point target, std::uint8_t source,
                              std::uint8_t destination, const eventPage& page) {
-  const kelmo::Map& m = field->terrain;
+  const kelmo::Map& m = field->terrain();
   if (!m.Wraps && std::abs(target.X - from.X) + std::abs(target.Y - from.Y) != 1) return collisionBlocked;
   const std::uint8_t bits = destination & attrLevel;
   if ((source & attrLevel) != attrStairs) {

@@ -42,7 +42,7 @@ struct Mover {
   Scenario& s() { return *p.s; }
   std::span<std::uint8_t> r(int slot) { return inside(*p.s).record(slot); }
   void tick(int slot) {
-    inside(*p.s).field->processed.fill(false);
+    inside(*p.s).field->newTick();
     inside(*p.s).tickActor(slot);
   }
 };
@@ -224,11 +224,11 @@ TEST(ActorSteps, StairsAreHeldInBothGrids) {
     map.tileAt[{6, 5}] = 14;
     map.events = {figure(0, 5, 5, KelmoPage{})};
     Mover m = mover(map, {{40, 0}});
-    inside(m.s()).field->clearsBothLevels = both;
+    scenarioProbe::clearBothLevels(m.s(), both);
     scenarioProbe::busy(m.s());
     inside(m.s()).commandActor(0, 10);
     m.tick(0);
-    const fieldState& f = *inside(m.s()).field;
+    const fieldActors& f = *inside(m.s()).field;
     EXPECT_EQ(f.occupant(0, Point{6, 5}), 0);
     EXPECT_EQ(f.occupant(1, Point{6, 5}), 0);
     EXPECT_EQ(f.occupant(1, Point{5, 5}), -1);

@@ -27,7 +27,7 @@ base::Result<base::Bytes> Scenario::MarshalSave(const kelmo::Map& terrain) {
   // A place the save could not be resumed from is refused: EnterMap takes no tile past 159, and building
   // the field for another map would throw away the records of the one being played.
   if (!hasSave() || Map < 0 || Map > 999 || !terrain.hasTile(Tile) || Tile.X > 159 || Tile.Y > 159 ||
-      Busy() || (field && !field->terrain.sameMap(terrain))) {
+      Busy() || (field && !field->terrain().sameMap(terrain))) {
     return errCannotSave;
   }
   if (Facing < North || Facing > West || Party.size() > maxParty) {
@@ -68,16 +68,11 @@ base::Status Scenario::saveMapState(base::Bytes& bytes, const kelmo::Map& terrai
     }
   }
   BASE_RETURN_IF_ERROR(ensureField(terrain));
-  base::PutU16(bytes, savedRevision, field->terrain.Revision);
+  base::PutU16(bytes, savedRevision, field->terrain().Revision);
   if (!hasMapState()) std::fill(bytes.begin() + savedEvents, bytes.end(), 0);
   std::fill(bytes.begin() + savedOffsets, bytes.begin() + savedEvents, 255);
-  for (int slot = 0; slot < eventSlots; slot++) {
-    if (!field->hasRecord[slot]) continue;
-    if (slot < 125)
-      base::PutU16(bytes, savedOffsets + 2 * slot, static_cast<std::uint32_t>(field->events[slot].Offset));
-    std::memcpy(bytes.data() + savedEvents + savedEventSize * slot, field->records[slot].data(),
-                savedEventSize);
-  }
+  std::span<std::uint8_t> image(bytes);
+  field->store(image.subspan(savedOffsets, savedEvents - savedOffsets), image.subspan(savedEvents));
   return base::Ok();
 }
 

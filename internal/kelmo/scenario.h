@@ -38,7 +38,7 @@ class dialogue;
 struct dialogueScreen;
 class eventMachine;
 class fieldClock;
-struct fieldState;
+class fieldActors;
 class screenEffects;
 class vehicleYard;
 class Walk;
@@ -375,7 +375,7 @@ struct Scenario : Location {
   buildQuirks quirks;
   bool levelUpHeal = false;
   base::Rand roll = base::NewSystemRand();
-  std::unique_ptr<fieldState> field;
+  std::unique_ptr<fieldActors> field;
   std::uint8_t contactKind = 0;
   int contactSlot = 0;
   std::uint8_t playerCommand = 0;

@@ -1,6 +1,7 @@
 #include "internal/kelmo/scenario_probe.h"
 
 #include "internal/kelmo/event_machine.h"
+#include "internal/kelmo/field.h"
 #include "internal/kelmo/field_clock.h"
 
 // Out of line so that the program's tests reach these without compiling the rooms.
@@ -11,5 +12,15 @@ void scenarioProbe::busy(Scenario& s) {
 }
 
 int scenarioProbe::frame(const Scenario& s) { return s.clock->now(); }
+
+void scenarioProbe::putOccupant(Scenario& s, int level, Point p, int slot) {
+  s.field->grid[level][s.field->index(p)] = static_cast<std::int16_t>(slot);
+}
+
+void scenarioProbe::clearBothLevels(Scenario& s, bool on) { s.field->clearsBothLevels = on; }
+
+void scenarioProbe::replaceTerrain(Scenario& s, Map terrain) {
+  s.field->map = std::make_shared<const Map>(std::move(terrain));
+}
 
 }  // namespace kelmo

@@ -31,6 +31,11 @@ struct scenarioProbe {
   // The field clock's frame count, for tests that do not compile the clock.
   static int frame(const Scenario& s);
   static Walk* walk(Scenario& s) { return s.walk.get(); }
+  // The field's figures below their rules: who stands where, how a figure leaves a tile, and the map under
+  // the records.
+  static void putOccupant(Scenario& s, int level, Point p, int slot);
+  static void clearBothLevels(Scenario& s, bool on);
+  static void replaceTerrain(Scenario& s, Map terrain);
 
   // The scenario's own state, by reference, for tests that set up or check it directly.
   template <bool constant>
@@ -54,7 +59,7 @@ struct scenarioProbe {
     ref<buildQuirks> quirks;
     ref<bool> levelUpHeal;
     ref<base::Rand> roll;
-    ref<std::unique_ptr<fieldState>> field;
+    ref<std::unique_ptr<fieldActors>> field;
     ref<std::uint8_t> contactKind;
     ref<int> contactSlot;
     ref<std::uint8_t> playerCommand;

@@ -53,14 +53,14 @@ void Scenario::leaveShip() {
 
 bool Scenario::canBoard(Direction direction) {
   if (!field) return false;
-  const Point ahead = field->terrain.Wraps ? field->terrain.wrap(Tile + directionOffset(direction))
+  const Point ahead = field->terrain().Wraps ? field->terrain().wrap(Tile + directionOffset(direction))
                                            : Tile + directionOffset(direction);
   return edgeOpen(field->attribute(Tile), 0, direction) && !blockingActor(ahead);
 }
 
 bool Scenario::canLeaveShip(Direction direction) {
   if (!field) return false;
-  const Point ahead = field->terrain.Wraps ? field->terrain.wrap(Tile + directionOffset(direction))
+  const Point ahead = field->terrain().Wraps ? field->terrain().wrap(Tile + directionOffset(direction))
                                            : Tile + directionOffset(direction);
   const std::uint8_t attr = field->attribute(ahead);
   level = (attr & attrLevel) == attrUpper ? levelRaised : levelGround;
