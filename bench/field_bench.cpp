@@ -42,7 +42,7 @@ struct fieldRig {
     }
     g.play->showMenu();
     if (base::Status started = g.play->update(controls::Confirm, controls::Confirm);
-        !started.ok() || !g.play->walk) {
+        !started.ok() || !g.play->walk()) {
       st.SkipWithError("the field did not start");
       return;
     }

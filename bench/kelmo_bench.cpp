@@ -65,10 +65,10 @@ void BM_FieldFrame(benchmark::State& state) {
   int frame = 0;
   for (auto _ : state) {
     kelmo::FieldInput in{static_cast<kelmo::Direction>(1 + (frame / 40) % 4), false, false};
-    auto r = f.s->UpdateField(f.map, in);
+    auto r = f.s->UpdateField(in);
     benchmark::DoNotOptimize(r);
     if (f.s->Busy()) f.s->Abort();
-    auto actors = f.s->Actors(f.map, {});
+    auto actors = f.s->Actors({});
     size_t parts = 0;
     for (const auto& a : actors) parts += f.s->Parts(a, {}).size();
     auto player = f.s->PlayerActor();

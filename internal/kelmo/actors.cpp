@@ -61,8 +61,8 @@ int Scenario::actorFrame(std::span<const std::uint8_t> r, const eventPage& page)
   return frame;
 }
 
-std::vector<Actor> Scenario::Actors(const kelmo::Map& terrain, std::vector<Actor> list) {
-  if (!ensureField(terrain).ok()) return list;
+std::vector<Actor> Scenario::Actors(std::vector<Actor> list) {
+  if (!ensureField().ok()) return list;
   for (int slot = 0; slot < eventSlots; slot++) {
     auto r = record(slot);
     if (r.empty() || r[recActive] == 0) continue;
@@ -82,8 +82,8 @@ std::vector<Actor> Scenario::Actors(const kelmo::Map& terrain, std::vector<Actor
   return parkedVehicles(field->terrain(), std::move(list));
 }
 
-std::vector<EventBox> Scenario::EventBoxes(const kelmo::Map& terrain, std::vector<EventBox> list) {
-  if (!ensureField(terrain).ok()) return list;
+std::vector<EventBox> Scenario::EventBoxes(std::vector<EventBox> list) {
+  if (!ensureField().ok()) return list;
   for (int slot = 0; slot < eventSlots; slot++) {
     auto r = record(slot);
     if (r.empty() || r[recActive] == 0 || !shownPage(slot)) continue;
@@ -121,13 +121,13 @@ std::vector<Rect> Scenario::Parts(const Actor& actor, std::vector<Rect> list) co
   return list;
 }
 
-std::vector<Actor> Scenario::parkedVehicles(const kelmo::Map& terrain, std::vector<Actor> list) const {
+std::vector<Actor> Scenario::parkedVehicles(const kelmo::Map& on, std::vector<Actor> list) const {
   if (!hasSave()) return list;
   const bool flying = yard->riding() == aboard;
   for (int place : {savedShip, savedAirship}) {
     if (base::U16(saved, place) != Map) continue;
     Point at{saved[place + 2], saved[place + 3]};
-    if (!terrain.hasTile(at)) continue;
+    if (!on.hasTile(at)) continue;
     const int look = place == savedShip ? savedShipLook : savedAirshipLook;
     Actor a;
     a.Pixels = Point{at.X * 32, at.Y * 32};

@@ -100,7 +100,7 @@ TEST(Actors, FiguresBoxesAndVehicles) {
   ASSERT_TRUE(p.entered.ok());
   Scenario& s = *p.s;
 
-  auto actors = s.Actors(p.map, {Actor{.EventID = 99}});
+  auto actors = s.Actors({Actor{.EventID = 99}});
   ASSERT_EQ(actors.size(), 4u);
   EXPECT_EQ(actors[0].EventID, 99);
   EXPECT_EQ(actors[1],
@@ -110,9 +110,9 @@ TEST(Actors, FiguresBoxesAndVehicles) {
 
   inside(s).record(5)[recStep] = 32;
   inside(s).record(5)[recSlide + 2] = 32;
-  EXPECT_TRUE(s.Actors(p.map, {})[1].Walking);
+  EXPECT_TRUE(s.Actors({})[1].Walking);
 
-  auto boxes = s.EventBoxes(p.map, {});
+  auto boxes = s.EventBoxes({});
   EXPECT_EQ(boxes, (std::vector<EventBox>{{{64, 64}, 1}, {{32, 32}, 5}, {{96, 96}, 6}}));
 
   // The ship animates; in the airship every vehicle is only hidden outside the map.
@@ -128,7 +128,7 @@ TEST(Actors, FiguresBoxesAndVehicles) {
   EXPECT_EQ(parked[1], (Actor{.Pixels = {0, 0}, .Sheet = 41, .Frame = 8, .cover = coveredOutside}));
 
   inside(s).eraseActor(0);
-  EXPECT_EQ(s.EventBoxes(p.map, {}).size(), 2u);
+  EXPECT_EQ(s.EventBoxes({}).size(), 2u);
 }
 
 TEST(Actors, NothingWithoutAField) {
@@ -136,8 +136,8 @@ TEST(Actors, NothingWithoutAField) {
   work.AddMap(1, KelmoMap{});  // no tile properties: the field cannot be built
   Play p = enterPlay(saveOn(1, 0, 0), work);
   EXPECT_FALSE(p.entered.ok());
-  EXPECT_EQ(p.s->Actors(p.map, {Actor{}}).size(), 1u);
-  EXPECT_EQ(p.s->EventBoxes(p.map, {}).size(), 0u);
+  EXPECT_EQ(p.s->Actors({Actor{}}).size(), 1u);
+  EXPECT_EQ(p.s->EventBoxes({}).size(), 0u);
   EXPECT_EQ(p.s->Parts(Actor{.Pixels = {-7, 3}}, {}), (std::vector<Rect>{{{0, 0}, {32, 32}}}));
 }
 

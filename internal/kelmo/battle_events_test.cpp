@@ -50,7 +50,7 @@ struct EventBattle {
     EXPECT_TRUE(started.has_value()) << started.error().Message();
     if (started.has_value()) b = *started;
   }
-  base::Status frame() { return p.s->AdvanceWithInput(p.map, false, false); }
+  base::Status frame() { return p.s->AdvanceWithInput(false, false); }
   // Runs the rest of the script.
   void finish() {
     for (int i = 0; i < 10 && p.s->Busy(); i++) ASSERT_TRUE(frame().ok());

@@ -47,7 +47,6 @@ const std::vector<double> flashSteps = {1.26, 1.32, 1.38, 1.44, 1.5, 1.56, 1.62,
 // group and the operands, whose length is already checked against the command table.
 struct Scenario::commandStep {
   Scenario& s;
-  const kelmo::Map& terrain;
   std::uint8_t op;
   std::uint8_t group;
   base::ByteView data;
@@ -219,7 +218,7 @@ struct Scenario::commandStep {
   base::Result<bool> inn() { return s.eventInn(group, data); }
   base::Result<bool> battle() {
     const auto& music = s.machine->battleMusic();
-    Encounter request{data[0], base::U16(data, 1), music ? *music : terrain.BattleMusic};
+    Encounter request{data[0], base::U16(data, 1), music ? *music : s.terrain->BattleMusic};
     s.machine->requestBattle(eventEncounter{request, op, group});
     return true;
   }
@@ -387,15 +386,14 @@ const std::array<Scenario::commandStep::handler, 256> Scenario::commandStep::han
   return t;
 }();
 
-base::Result<bool> Scenario::execute(const kelmo::Map& terrain, std::uint8_t op, std::uint8_t group,
-                                     base::ByteView data) {
+base::Result<bool> Scenario::execute(std::uint8_t op, std::uint8_t group, base::ByteView data) {
   const int want = operandLength(op);
   if (want == unlisted) return false;
   if (want >= 0 && static_cast<int>(data.size()) != want) return lengthError(data.size());
   const commandStep::handler run = commandStep::handlers[op];
   // Listed commands without a handler (markers a branch skip looks for) do nothing when reached.
   if (!run) return false;
-  commandStep step{*this, terrain, op, group, data};
+  commandStep step{*this, op, group, data};
   return (step.*run)();
 }
 

@@ -28,7 +28,7 @@ base::Bytes money(int n) { return op(0x16, {static_cast<std::uint8_t>(n), 0, 0, 
 struct Runner {
   Play p;
   Scenario& s() { return *p.s; }
-  base::Status frame(bool confirm = false) { return p.s->AdvanceWithInput(p.map, confirm, false); }
+  base::Status frame(bool confirm = false) { return p.s->AdvanceWithInput(confirm, false); }
   std::string error() {
     base::Status st = frame();
     return st.ok() ? "" : st.error().Message();
@@ -402,7 +402,7 @@ TEST(Machine, AutomaticEventsFollowEachOther) {
       KelmoEvent{.slot = 7, .x = 1, .y = 1, .pages = {KelmoPage{.trigger = eventAuto, .script = money(5)}}},
       KelmoEvent{.slot = 9, .x = 2, .y = 1, .pages = {KelmoPage{.trigger = eventAuto, .script = money(7)}}}};
   Runner r{enterPlay(saveOn(3, 5, 5), scriptMap(op(0x0B), more), {})};
-  auto started = r.s().StartAutomatic(r.p.map);
+  auto started = r.s().StartAutomatic();
   ASSERT_TRUE(started.has_value() && *started);
   EXPECT_EQ(scenarioProbe::machine(r.s()).slot(), 7);
   ASSERT_EQ(r.error(), "");

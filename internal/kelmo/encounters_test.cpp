@@ -129,7 +129,7 @@ TEST(RandomBattles, AStepDrawsTheOddsAndTheGroupFromTheScenariosSource) {
   inside(*p.s).steps = 9;
   std::optional<Encounter> battle;
   for (int i = 0; i < 15 && !battle; i++) {
-    auto r = p.s->UpdateField(p.map, FieldInput{.Direction = East});
+    auto r = p.s->UpdateField(FieldInput{.Direction = East});
     ASSERT_TRUE(r.has_value());
     battle = *r;
   }
@@ -213,7 +213,7 @@ TEST(FieldSoak, AFewHundredFrames) {
   for (int f = 0; f < 900; f++) {
     FieldInput in{
         .Direction = static_cast<Direction>(next(5)), .Confirm = next(8) == 0, .Dash = next(3) == 0};
-    auto r = p.s->UpdateField(p.map, in);
+    auto r = p.s->UpdateField(in);
     ASSERT_TRUE(r.has_value()) << r.error().Message();
     if (*r) battles++;
     if (p.s->Busy()) {
@@ -222,7 +222,7 @@ TEST(FieldSoak, AFewHundredFrames) {
       scenarioProbe::machine(*p.s).stop();
     }
     ASSERT_TRUE(p.map.hasTile(p.s->Tile)) << FormatPoint(p.s->Tile);
-    p.s->Actors(p.map, {});
+    p.s->Actors({});
     p.s->PlayerActor();
     p.s->FlightOffset();
   }

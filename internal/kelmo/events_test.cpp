@@ -30,7 +30,7 @@ struct Runner {
   Play p;
   Scenario& s() { return *p.s; }
   std::string frame(bool confirm = false) {
-    base::Status st = p.s->AdvanceWithInput(p.map, confirm, false);
+    base::Status st = p.s->AdvanceWithInput(confirm, false);
     return st.ok() ? "" : st.error().Message();
   }
 };
@@ -217,7 +217,7 @@ TEST(Transfers, ThePlayer) {
   EXPECT_EQ(s.Tile, (Point{7, 8}));
   EXPECT_EQ(inside(s).record(4)[recX], 3);  // the same map keeps its records
   EXPECT_EQ(inside(s).steps, 0);
-  auto placed = inside(s).ensureField(r.p.map);  // what the next frame does first
+  auto placed = inside(s).ensureField();  // what the next frame does first
   ASSERT_TRUE(placed.ok());
   EXPECT_EQ(r.p.walk->Tile(), (Point{7, 8}));
   scenarioProbe::machine(s).markFailed(4);

@@ -85,7 +85,11 @@ Point recordTile(std::span<const std::uint8_t> r) { return {r[recX], r[recY]}; }
 
 }  // namespace
 
-base::Result<const Walk*> Scenario::EnterMap(const kelmo::Map& terrain) {
+base::Result<const Walk*> Scenario::EnterMap(kelmo::Map terrain) {
+  return EnterMap(std::make_shared<kelmo::Map>(std::move(terrain)));
+}
+
+base::Result<const Walk*> Scenario::EnterMap(std::shared_ptr<const kelmo::Map> map) {
   if (Tile.X < 0 || Tile.X > 159 || Tile.Y < 0 || Tile.Y > 159) {
     return base::Error::New(
         fmt::format("saved player position {} is outside map {}", FormatPoint(Tile), Map));
@@ -93,25 +97,36 @@ base::Result<const Walk*> Scenario::EnterMap(const kelmo::Map& terrain) {
   if (Facing < North || Facing > West) {
     return base::Error::New(fmt::format("invalid initial facing {}", static_cast<int>(Facing)));
   }
-  BASE_RETURN_IF_ERROR(ensureField(terrain));
+  if (terrain && terrain->sameMap(*map)) {
+    BASE_RETURN_IF_ERROR(ensureField());
+  } else {
+    BASE_RETURN_IF_ERROR(buildField(std::move(map)));
+  }
   placePlayer();
   return walk.get();
 }
 
-base::Status Scenario::ensureField(const kelmo::Map& terrain) {
-  if (field && field->terrain().sameMap(terrain)) {
+const Walk* Scenario::CurrentWalk() const { return walk.get(); }
+
+base::Status Scenario::ensureField() {
+  if (field) {
     if (walk && !walk->Stepping() && walk->Tile() != Tile) placePlayer();
     return base::Ok();
   }
-  BASE_ASSIGN_OR_RETURN(base::Bytes properties, loadTileProperties(assets.get(), terrain.Tileset));
-  auto f = std::make_unique<fieldActors>(std::make_shared<const kelmo::Map>(terrain), std::move(properties),
-                                         quirks.clearsBothLevels);
-  for (const MapEvent& e : terrain.Events) {
+  if (!terrain) return base::Error::New("no map entered");
+  return buildField(terrain);
+}
+
+base::Status Scenario::buildField(std::shared_ptr<const kelmo::Map> map) {
+  BASE_ASSIGN_OR_RETURN(base::Bytes properties, loadTileProperties(assets.get(), map->Tileset));
+  auto f = std::make_unique<fieldActors>(map, std::move(properties), quirks.clearsBothLevels);
+  for (const MapEvent& e : map->Events) {
     if (f->fits(e)) f->add(e, static_cast<std::uint8_t>(random(40) + 10));
   }
+  terrain = std::move(map);
   field = std::move(f);
   if (hasMapState()) restoreRecords();
-  walk = std::make_unique<Walk>(field->terrain(), field->properties(), this);
+  walk = std::make_unique<Walk>(*terrain, field->properties(), this);
   placePlayer();
   refreshActors();
   return base::Ok();
@@ -262,8 +277,8 @@ std::pair<int, int> Scenario::actorsAt(Point position) const {
   return {first, second};
 }
 
-bool Scenario::Blocks(const kelmo::Map& terrain, Point position) {
-  if (!ensureField(terrain).ok()) return false;
+bool Scenario::Blocks(Point position) {
+  if (!ensureField().ok()) return false;
   if (!field->terrain().hasTile(position)) return false;
   return blockingActor(position);
 }

@@ -121,20 +121,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     } else if (s.ScriptedEncounter(*kelmo::scenarioProbe::walk(s))) {
       kelmo::inside(s).continueAfterEncounter(static_cast<kelmo::BattleResult>(1 + b % 3));
     } else if (s.Busy()) {
-      if (!s.AdvanceWithInput(*m, (b & 8) != 0, (b & 32) != 0).ok()) s.Abort();
+      if (!s.AdvanceWithInput((b & 8) != 0, (b & 32) != 0).ok()) s.Abort();
     } else {
-      auto r = s.UpdateField(*m, input);
+      auto r = s.UpdateField(input);
       if (r.has_value() && *r) kelmo::scenarioProbe::walk(s)->battleBackground();
-      if (s.Busy() && !s.AdvanceWithInput(*m, false, false).ok()) s.Abort();
+      if (s.Busy() && !s.AdvanceWithInput(false, false).ok()) s.Abort();
     }
     if (frame % 16 == 0) {
-      for (const kelmo::Actor& a : s.Actors(*m, {})) s.Parts(a, {});
-      s.EventBoxes(*m, {});
+      for (const kelmo::Actor& a : s.Actors({})) s.Parts(a, {});
+      s.EventBoxes({});
       s.PlayerActor();
-      s.Sheets(*m);
+      s.Sheets();
       s.MessageHistory();
     }
-    if ((b & 0xC0) == 0xC0) (void)s.MarshalSave(*m);
+    if ((b & 0xC0) == 0xC0) (void)s.MarshalSave();
   }
   return 0;
 }

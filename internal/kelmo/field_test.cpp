@@ -122,7 +122,7 @@ TEST(EnterMap, NeedsTheTileProperties) {
   auto w = (*s)->EnterMap(*m);
   ASSERT_FALSE(w.has_value());
   EXPECT_TRUE(base::Is(w.error(), base::ErrNotExist));
-  EXPECT_FALSE((*s)->Blocks(*m, Point{0, 0}));
+  EXPECT_FALSE((*s)->Blocks(Point{0, 0}));
 }
 
 TEST(FieldState, LiveRecordsFromTheMap) {
@@ -269,7 +269,7 @@ TEST(FieldState, BlockingAcrossLevels) {
     inside(s).refreshActors();
     inside(s).level = c.playerLevel;
     EXPECT_EQ(inside(s).blockingActor(Point{5, 5}), c.blocks);
-    EXPECT_EQ(s.Blocks(p.map, Point{5, 5}), c.blocks);
+    EXPECT_EQ(s.Blocks(Point{5, 5}), c.blocks);
     EXPECT_FALSE(inside(s).blockingActor(Point{5, 6}));
   }
 }

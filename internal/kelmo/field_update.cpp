@@ -27,9 +27,9 @@ void Scenario::tickActors() {
   for (int slot = 0; slot < eventSlots; slot++) tickActor(slot);
 }
 
-base::Result<std::optional<Encounter>> Scenario::UpdateField(const kelmo::Map& terrain, FieldInput input) {
+base::Result<std::optional<Encounter>> Scenario::UpdateField(FieldInput input) {
   if (Busy()) return std::optional<Encounter>();
-  BASE_RETURN_IF_ERROR(ensureField(terrain));
+  BASE_RETURN_IF_ERROR(ensureField());
   clock->tick();
   if (updateFlight()) return std::optional<Encounter>();
   if (playerWalkTick() && walk->advance()) {
@@ -49,7 +49,7 @@ base::Result<std::optional<Encounter>> Scenario::UpdateField(const kelmo::Map& t
       contactKind = 0;
       if (startEvent(contactSlot, kind)) return std::optional<Encounter>();
     }
-    BASE_ASSIGN_OR_RETURN(bool started, StartAutomatic(terrain));
+    BASE_ASSIGN_OR_RETURN(bool started, StartAutomatic());
     if (started) return std::optional<Encounter>();
     if (input.Confirm) {
       confirm();
@@ -156,8 +156,8 @@ bool Scenario::startEvent(int slot, std::uint8_t kind) {
   return true;
 }
 
-base::Result<bool> Scenario::StartAutomatic(const kelmo::Map& terrain) {
-  BASE_RETURN_IF_ERROR(ensureField(terrain));
+base::Result<bool> Scenario::StartAutomatic() {
+  BASE_RETURN_IF_ERROR(ensureField());
   refreshActors();
   for (int pass = 0; pass < 2; pass++) {
     for (const MapEvent& e : field->terrain().Events) {
@@ -172,8 +172,8 @@ base::Result<bool> Scenario::StartAutomatic(const kelmo::Map& terrain) {
   return false;
 }
 
-base::Result<bool> Scenario::StartConfirm(const kelmo::Map& terrain, Point position) {
-  BASE_RETURN_IF_ERROR(ensureField(terrain));
+base::Result<bool> Scenario::StartConfirm(Point position) {
+  BASE_RETURN_IF_ERROR(ensureField());
   refreshActors();
   auto [first, second] = actorsAt(position);
   return startEvent(first, eventConfirm) || startEvent(second, eventConfirm);

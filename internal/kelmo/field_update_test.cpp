@@ -36,7 +36,7 @@ KelmoMap landMap() {
 base::Bytes someScript() { return KelmoCommand(0x01, {1}); }
 
 std::optional<Encounter> frame(Play& p, FieldInput in = {}) {
-  auto r = p.s->UpdateField(p.map, in);
+  auto r = p.s->UpdateField(in);
   EXPECT_TRUE(r.has_value()) << r.error().Message();
   return r.has_value() ? *r : std::nullopt;
 }

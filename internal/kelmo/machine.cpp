@@ -13,13 +13,11 @@
 
 namespace kelmo {
 
-base::Status Scenario::Advance(const kelmo::Map& terrain, bool confirm) {
-  return AdvanceWithInput(terrain, confirm, false);
-}
+base::Status Scenario::Advance(bool confirm) { return AdvanceWithInput(confirm, false); }
 
-base::Status Scenario::AdvanceWithInput(const kelmo::Map& terrain, bool confirm, bool fastText) {
+base::Status Scenario::AdvanceWithInput(bool confirm, bool fastText) {
   if (!Busy() || Choice || Shop || machine->battleRequest()) return base::Ok();
-  BASE_RETURN_IF_ERROR(ensureField(terrain));
+  BASE_RETURN_IF_ERROR(ensureField());
 
   if (!Message.empty()) {
     if (talk->hold(confirm, fastText, onScreen())) return base::Ok();
@@ -54,7 +52,7 @@ base::Status Scenario::AdvanceWithInput(const kelmo::Map& terrain, bool confirm,
       const bool automatic = machine->autoStarted();
       finishScript();
       if (automatic && !Busy() && !Completed && Map == machine->originMap()) {
-        BASE_RETURN_IF_ERROR(StartAutomatic(terrain));
+        BASE_RETURN_IF_ERROR(StartAutomatic());
       }
       return base::Ok();
     }
@@ -67,7 +65,7 @@ base::Status Scenario::AdvanceWithInput(const kelmo::Map& terrain, bool confirm,
       return base::Wrap(cmd.error(), fmt::format("map {} event {}", machine->originMap(), machine->slot()));
     }
     machine->skip(cmd->length);
-    auto yielded = execute(terrain, cmd->op, cmd->group, cmd->operands);
+    auto yielded = execute(cmd->op, cmd->group, cmd->operands);
     if (!yielded.has_value()) {
       return base::Wrap(yielded.error(), fmt::format("map {} event {} command {:02x}", machine->originMap(),
                                                      machine->slot(), cmd->op));

@@ -41,9 +41,7 @@ base::Bytes op(std::uint8_t code, std::vector<std::uint8_t> operands = {}, std::
 struct Runner {
   Play p;
   Scenario& s() { return *p.s; }
-  base::Status frame(bool confirm = false, bool fast = false) {
-    return p.s->AdvanceWithInput(p.map, confirm, fast);
-  }
+  base::Status frame(bool confirm = false, bool fast = false) { return p.s->AdvanceWithInput(confirm, fast); }
   // Frames until the script waits on the player or ends; how many it took.
   int until(std::function<bool()> done, int limit = 2000) {
     for (int i = 1; i <= limit; i++) {

@@ -23,11 +23,10 @@ void putSong(base::Bytes& image, int at, const std::string& song) {
 
 }  // namespace
 
-base::Result<base::Bytes> Scenario::MarshalSave(const kelmo::Map& terrain) {
-  // A place the save could not be resumed from is refused: EnterMap takes no tile past 159, and building
-  // the field for another map would throw away the records of the one being played.
-  if (!hasSave() || Map < 0 || Map > 999 || !terrain.hasTile(Tile) || Tile.X > 159 || Tile.Y > 159 ||
-      Busy() || (field && !field->terrain().sameMap(terrain))) {
+base::Result<base::Bytes> Scenario::MarshalSave() {
+  // A place the save could not be resumed from is refused: EnterMap takes no tile past 159.
+  if (!hasSave() || !terrain || Map < 0 || Map > 999 || !terrain->hasTile(Tile) || Tile.X > 159 ||
+      Tile.Y > 159 || Busy()) {
     return errCannotSave;
   }
   if (Facing < North || Facing > West || Party.size() > maxParty) {
@@ -56,18 +55,18 @@ base::Result<base::Bytes> Scenario::MarshalSave(const kelmo::Map& terrain) {
   for (int i = 0; i < variableCount; i++) {
     base::PutU16(copy, savedVariables + 2 * i, static_cast<std::uint16_t>(Variables[i]));
   }
-  BASE_RETURN_IF_ERROR(saveMapState(copy, terrain));
+  BASE_RETURN_IF_ERROR(saveMapState(copy));
   return copy;
 }
 
-base::Status Scenario::saveMapState(base::Bytes& bytes, const kelmo::Map& terrain) {
-  for (const MapEvent& e : terrain.Events) {
+base::Status Scenario::saveMapState(base::Bytes& bytes) {
+  for (const MapEvent& e : terrain->Events) {
     if (e.Slot < 0 || e.Slot >= eventSlots || e.Offset < 0 ||
-        static_cast<size_t>(e.Offset) + savedEventSize > terrain.EventData.size()) {
+        static_cast<size_t>(e.Offset) + savedEventSize > terrain->EventData.size()) {
       return base::Error::New(fmt::format("invalid event {} in map {}", e.Slot, Map));
     }
   }
-  BASE_RETURN_IF_ERROR(ensureField(terrain));
+  BASE_RETURN_IF_ERROR(ensureField());
   base::PutU16(bytes, savedRevision, field->terrain().Revision);
   if (!hasMapState()) std::fill(bytes.begin() + savedEvents, bytes.end(), 0);
   std::fill(bytes.begin() + savedOffsets, bytes.begin() + savedEvents, 255);

@@ -28,8 +28,8 @@ KelmoTileProperties ground() {
   return p;
 }
 
-std::string marshalError(Scenario& s, const Map& m) {
-  auto r = s.MarshalSave(m);
+std::string marshalError(Scenario& s) {
+  auto r = s.MarshalSave();
   return r.has_value() ? "" : r.error().Message();
 }
 
@@ -65,7 +65,7 @@ TEST(MarshalSave, WritesThePlayersState) {
   inside(s).Variables[99] = 300;
   const base::Bytes before = inside(s).saved;
 
-  auto made = s.MarshalSave(p.map);
+  auto made = s.MarshalSave();
   ASSERT_TRUE(made.has_value()) << made.error().Message();
   const base::Bytes& b = *made;
   ASSERT_EQ(b.size(), 8112u);
@@ -113,7 +113,7 @@ TEST(MarshalSave, WritesThePlayersState) {
   EXPECT_EQ(b[5952 + recPage], 1);
 
   s.Music = "FIELD";
-  made = s.MarshalSave(p.map);
+  made = s.MarshalSave();
   EXPECT_EQ(base::Bytes(made->begin() + 1036, made->begin() + 1044),
             base::ToBytes(std::string("FIELD\0\0\0", 8)));
 }
@@ -146,25 +146,30 @@ TEST(MarshalSave, Refusals) {
   for (const auto& c : cases) {
     Play p = enterPlay(saveOn(4, 5, 5), map, ground());
     c.change(p);
-    EXPECT_EQ(marshalError(*p.s, p.map), c.want) << c.name;
+    EXPECT_EQ(marshalError(*p.s), c.want) << c.name;
   }
 
   // A tile past 159 could never be entered again, even on a map that large.
   Play wide = enterPlay(saveOn(4, 150, 5), big, ground());
   wide.s->Tile = Point{170, 5};
-  EXPECT_EQ(marshalError(*wide.s, wide.map), "cannot save the current field state");
+  EXPECT_EQ(marshalError(*wide.s), "cannot save the current field state");
 
-  // Saving against another map than the field's would drop the field's records.
+  // Saving writes the field's own records and keeps them.
   Play p = enterPlay(saveOn(4, 5, 5), map, ground());
-  auto other = LoadMap(*p.work, 4);
-  ASSERT_TRUE(other.has_value());
   inside(*p.s).record(0)[recX] = 9;
-  EXPECT_EQ(marshalError(*p.s, *other), "cannot save the current field state");
+  auto kept = p.s->MarshalSave();
+  ASSERT_TRUE(kept.has_value()) << kept.error().Message();
+  EXPECT_EQ((*kept)[savedEvents + recX], 9);
   EXPECT_EQ(inside(*p.s).record(0)[recX], 9);
-  EXPECT_EQ(marshalError(*p.s, p.map), "");
+  // Nothing is saved before a map is entered.
+  base::MemoryView saves;
+  saves.Add("SAVE1.DAT", saveOn(4, 5, 5).Bytes());
+  auto unentered = LoadScenario(saves, "SAVE1.DAT");
+  ASSERT_TRUE(unentered.has_value());
+  EXPECT_EQ(marshalError(**unentered), "cannot save the current field state");
 
   Play cut = enterPlay(saveOn(4, 5, 5), shortEvent, ground());
-  EXPECT_EQ(marshalError(*cut.s, cut.map), "invalid event 7 in map 4");
+  EXPECT_EQ(marshalError(*cut.s), "invalid event 7 in map 4");
 }
 
 TEST(MarshalSave, SavedRecordsStayOnlyOnTheirOwnMap) {
@@ -178,7 +183,7 @@ TEST(MarshalSave, SavedRecordsStayOnlyOnTheirOwnMap) {
     save.place.raw[3612 + 18 * 200] = 0x66;  // a slot the map has no event in
     save.place.raw[3612 + 18 * 1 + recPage] = 1;
     Play p = enterPlay(save, map, ground());
-    auto b = p.s->MarshalSave(p.map);
+    auto b = p.s->MarshalSave();
     ASSERT_TRUE(b.has_value());
     EXPECT_EQ((*b)[3612 + 18 * 200], sameRevision ? 0x66 : 0);
     EXPECT_EQ((*b)[3612 + 18 * 1], sameRevision ? 0 : 1);  // the restored record's X, or the map's own
@@ -211,15 +216,15 @@ TEST(MarshalSave, RoundTrip) {
   Map m = *LoadMap(*view, 5);
   auto walk = std::move(s->EnterMap(m)).value();
   for (int f = 0; f < 200; f++) {
-    ASSERT_TRUE(s->UpdateField(m, FieldInput{.Direction = f < 100 ? South : East}).has_value());
+    ASSERT_TRUE(s->UpdateField(FieldInput{.Direction = f < 100 ? South : East}).has_value());
   }
-  while (walk->Stepping()) ASSERT_TRUE(s->UpdateField(m, FieldInput{}).has_value());
+  while (walk->Stepping()) ASSERT_TRUE(s->UpdateField(FieldInput{}).has_value());
   inside(*s).Flags[17] = true;
   inside(*s).Variables[3] = -9;
   inside(*s).eraseActor(140);
 
   testkit::TempDir dir;
-  auto bytes = s->MarshalSave(m);
+  auto bytes = s->MarshalSave();
   ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
   ASSERT_TRUE(WriteSave(dir.Path("saves"), "SAVE1.DAT", *bytes).ok());
   auto loaded = LoadScenario(*base::NewDirView(dir.Path("saves")), "SAVE1.DAT");
@@ -320,8 +325,11 @@ TEST(MarshalSave, LoadedAndWrittenAgainKeepsTheImage) {
       ASSERT_TRUE(s.has_value()) << s.error().Message();
       if (enter) {
         ASSERT_TRUE((*s)->EnterMap(*terrain).has_value());
+      } else {
+        // Kept as a transfer keeps the map it leaves, never entered.
+        scenarioProbe::holdMap(**s, *terrain);
       }
-      auto made = (*s)->MarshalSave(*terrain);
+      auto made = (*s)->MarshalSave();
       ASSERT_TRUE(made.has_value()) << made.error().Message();
       const base::Bytes& b = *made;
       ASSERT_EQ(b.size(), im.size());

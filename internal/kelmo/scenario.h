@@ -84,13 +84,20 @@ struct Scenario : Location {
   // The event started last and whether any has been started yet.
   std::pair<EventTrace, bool> TracedEvent() const;
 
-  // Places the player on the map at Tile facing Facing; call after LoadMap whenever the play enters a map.
-  base::Result<const Walk*> EnterMap(const kelmo::Map& terrain);
+  // Enters terrain, the map of Map, and keeps it; the player stands at Tile facing Facing. Call after
+  // LoadMap whenever the play enters a map; entering the kept map again keeps its figures where they are.
+  base::Result<const Walk*> EnterMap(kelmo::Map terrain);
+  base::Result<const Walk*> EnterMap(std::shared_ptr<const kelmo::Map> terrain);
+  // The map entered last: a transfer keeps it until the next map is entered. None before the first.
+  const std::shared_ptr<const kelmo::Map>& Terrain() const { return terrain; }
+  // The player's walk on the current field: none before EnterMap and after a transfer to another map, so
+  // that it is asked for each time, never kept.
+  const Walk* CurrentWalk() const;
   // Whether a figure stands in the way at position.
-  bool Blocks(const kelmo::Map& terrain, Point position);
+  bool Blocks(Point position);
 
-  // A finished copy of the save image with the current place, state and events of terrain written in.
-  base::Result<base::Bytes> MarshalSave(const kelmo::Map& terrain);
+  // A finished copy of the save image with the current place, state and events of the map written in.
+  base::Result<base::Bytes> MarshalSave();
   // A switch of the work (false outside the thousand) and whether an item is held: map pages and
   // encounter regions read them.
   bool hasItem(int id) const;
@@ -104,11 +111,11 @@ struct Scenario : Location {
   void Arrive(const FieldDestination& destination);
 
   // One frame of the walking field; a random battle to start when one comes.
-  base::Result<std::optional<Encounter>> UpdateField(const kelmo::Map& terrain, FieldInput input);
+  base::Result<std::optional<Encounter>> UpdateField(FieldInput input);
   // Switches the 75 Hz walking cadence; refused while part of a step is covered.
   bool SetWalkAt75Hz(bool on);
-  base::Result<bool> StartAutomatic(const kelmo::Map& terrain);
-  base::Result<bool> StartConfirm(const kelmo::Map& terrain, Point position);
+  base::Result<bool> StartAutomatic();
+  base::Result<bool> StartConfirm(Point position);
   // The event battle a script asked for, its background resolved on the walk's ground.
   std::optional<Encounter> ScriptedEncounter(const Walk& on) const;
   bool CanEscapeBattle() const;
@@ -116,15 +123,15 @@ struct Scenario : Location {
   // The player character's figure and whether it is shown.
   std::pair<Actor, bool> PlayerActor() const;
   // The sprite sheets the scene needs.
-  std::vector<std::uint16_t> Sheets(const kelmo::Map& terrain) const;
+  std::vector<std::uint16_t> Sheets() const;
   bool PoisonFlash() const;
   // How far the airship is drawn from its stored altitude while it climbs or lands.
   Point FlightOffset() const;
 
   // What the field shows: the map's figures and parked vehicles, boxes of the shown events, and the
   // cells of a figure that stay visible (relative to its corner).
-  std::vector<Actor> Actors(const kelmo::Map& terrain, std::vector<Actor> list);
-  std::vector<EventBox> EventBoxes(const kelmo::Map& terrain, std::vector<EventBox> list);
+  std::vector<Actor> Actors(std::vector<Actor> list);
+  std::vector<EventBox> EventBoxes(std::vector<EventBox> list);
   std::vector<Rect> Parts(const Actor& actor, std::vector<Rect> list) const;
   CharacterSprite PlayerSprite() const;
   // The scene's palette transition.
@@ -135,8 +142,8 @@ struct Scenario : Location {
   void SetRand(base::Rand rand) { roll = std::move(rand); }
 
   // The event machine, once a frame while a script runs: messages, waits, then commands until one yields.
-  base::Status AdvanceWithInput(const kelmo::Map& terrain, bool confirm, bool fastText);
-  base::Status Advance(const kelmo::Map& terrain, bool confirm);
+  base::Status AdvanceWithInput(bool confirm, bool fastText);
+  base::Status Advance(bool confirm);
   // Answers the pending choice (0 = yes, or the first option).
   void Answer(int selected);
   // Ends the running script at once, after an error.
@@ -185,7 +192,7 @@ struct Scenario : Location {
   // ---- end of party, inventory, magic and battle outcome ----
 
  private:
-  base::Status saveMapState(base::Bytes& bytes, const kelmo::Map& terrain);
+  base::Status saveMapState(base::Bytes& bytes);
 
   // Leaves the current map's field state behind.
   void resetMapEvents();
@@ -211,8 +218,10 @@ struct Scenario : Location {
   base::Result<std::span<const FieldSpell>> spellRecords();
   void forgetOtherRecords();
 
-  // Field state.
-  base::Status ensureField(const kelmo::Map& terrain);
+  // Field state: the field of the kept map, made when there is none; on it the player stands at Tile.
+  base::Status ensureField();
+  // Replaces the field with one on terrain, which the play keeps from then on; nothing changes on failure.
+  base::Status buildField(std::shared_ptr<const kelmo::Map> terrain);
   bool hasMapState() const;
   void restoreRecords();
   void placePlayer();
@@ -234,7 +243,7 @@ struct Scenario : Location {
   int animationPhase(int shift) const;
   int actorFrame(std::span<const std::uint8_t> record, const eventPage& page) const;
   Point actorPixels(std::span<const std::uint8_t> record) const;
-  std::vector<Actor> parkedVehicles(const kelmo::Map& terrain, std::vector<Actor> list) const;
+  std::vector<Actor> parkedVehicles(const kelmo::Map& on, std::vector<Actor> list) const;
   void commandActor(int slot, std::uint8_t command);
   void commandPlayer(std::uint8_t command);
   void tickActor(int slot);
@@ -315,8 +324,7 @@ struct Scenario : Location {
   // The commands of scripts and the steps of the event machine; each command has its handler in a
   // commandStep.
   struct commandStep;
-  base::Result<bool> execute(const kelmo::Map& terrain, std::uint8_t op, std::uint8_t group,
-                             base::ByteView data);
+  base::Result<bool> execute(std::uint8_t op, std::uint8_t group, base::ByteView data);
   base::Result<bool> eventCondition(base::ByteView data) const;
   bool mustWaitForStep() const;
   void updateEvent();
@@ -351,6 +359,8 @@ struct Scenario : Location {
   std::unique_ptr<fieldClock> clock;
   // The player's walk on the current field; none before EnterMap and after Arrive.
   std::unique_ptr<Walk> walk;
+  // The map the play entered last, which its field, walk and scripts read.
+  std::shared_ptr<const kelmo::Map> terrain;
 
   std::array<bool, flagCount> Flags{};
   std::array<std::int16_t, variableCount> Variables{};

@@ -36,6 +36,10 @@ struct scenarioProbe {
   static void putOccupant(Scenario& s, int level, Point p, int slot);
   static void clearBothLevels(Scenario& s, bool on);
   static void replaceTerrain(Scenario& s, Map terrain);
+  // The map the play keeps, changeable under a running play; and a map kept without entering it, as a
+  // transfer leaves the map it came from.
+  static Map& terrain(Scenario& s) { return const_cast<Map&>(*s.terrain); }
+  static void holdMap(Scenario& s, Map terrain) { s.terrain = std::make_shared<Map>(std::move(terrain)); }
 
   // The scenario's own state, by reference, for tests that set up or check it directly.
   template <bool constant>

@@ -54,14 +54,14 @@ void Scenario::leaveShip() {
 bool Scenario::canBoard(Direction direction) {
   if (!field) return false;
   const Point ahead = field->terrain().Wraps ? field->terrain().wrap(Tile + directionOffset(direction))
-                                           : Tile + directionOffset(direction);
+                                             : Tile + directionOffset(direction);
   return edgeOpen(field->attribute(Tile), 0, direction) && !blockingActor(ahead);
 }
 
 bool Scenario::canLeaveShip(Direction direction) {
   if (!field) return false;
   const Point ahead = field->terrain().Wraps ? field->terrain().wrap(Tile + directionOffset(direction))
-                                           : Tile + directionOffset(direction);
+                                             : Tile + directionOffset(direction);
   const std::uint8_t attr = field->attribute(ahead);
   level = (attr & attrLevel) == attrUpper ? levelRaised : levelGround;
   return edgeOpen(0, attr, direction) && !blockingActor(ahead);
@@ -197,8 +197,9 @@ std::pair<Actor, bool> Scenario::PlayerActor() const {
   return {a, true};
 }
 
-std::vector<std::uint16_t> Scenario::Sheets(const kelmo::Map& terrain) const {
-  std::vector<std::uint16_t> sheets(terrain.Characters.begin(), terrain.Characters.end());
+std::vector<std::uint16_t> Scenario::Sheets() const {
+  std::vector<std::uint16_t> sheets;
+  if (terrain) sheets.assign(terrain->Characters.begin(), terrain->Characters.end());
   sheets.push_back(PlayerSprite().Sheet);
   if (hasSave()) {
     sheets.push_back(base::U16(saved, savedShipLook));

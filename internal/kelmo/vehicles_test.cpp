@@ -58,7 +58,7 @@ testkit::KelmoSave withVehicles(int x, int y, std::uint8_t facing) {
 
 void frames(Play& p, int n, FieldInput in = {}) {
   for (int i = 0; i < n; i++) {
-    auto r = p.s->UpdateField(p.map, in);
+    auto r = p.s->UpdateField(in);
     ASSERT_TRUE(r.has_value()) << r.error().Message();
   }
 }
@@ -240,13 +240,14 @@ TEST(PlayerFigure, FramesCoverAndSheets) {
     EXPECT_EQ(ship.Sheet, 50);
     EXPECT_EQ(ship.Frame, c.frame) << int(c.anim) << " " << c.clock;
   }
-  EXPECT_EQ(s.Sheets(p.map), (std::vector<std::uint16_t>{0, 0, 0, 0, 77, 50, 51}));
+  EXPECT_EQ(s.Sheets(), (std::vector<std::uint16_t>{0, 0, 0, 0, 77, 50, 51}));
   inside(s).PlayerVisible = false;
   EXPECT_FALSE(s.PlayerActor().second);
 
   auto bare = NewScenario(Location{});
   EXPECT_FALSE(bare->PlayerActor().second);
-  EXPECT_EQ(bare->Sheets(p.map).size(), 5u);
+  scenarioProbe::holdMap(*bare, p.map);
+  EXPECT_EQ(bare->Sheets().size(), 5u);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "cmd/kelplay/play/battle_view.h"
 #include "cmd/kelplay/play/field_frame_screen.h"
 #include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/ground/frame.h"
 #include "cmd/kelplay/text/text_draw.h"
 #include "internal/kelmo/fighter.h"
 
@@ -107,7 +106,7 @@ void battleScreen::drawEntryField(frameSurface& screen) {
   const battleView& v = *s_.battle;
   if (v.still)
     screen.DrawImage(*v.still, 0, 0);
-  else if (s_.walk)
+  else if (s_.walk())
     s_.screens.find<fieldFrameScreen>()->drawField(screen);
 }
 

@@ -427,13 +427,13 @@ TEST(BattleLeaving, ALostBattleGoesOnOnlyWhereTheWorkAllowsIt) {
     for (int frame = 0; frame < battleExitEnd; frame++) ASSERT_TRUE(r.step().ok());
     EXPECT_FALSE(r.g.play->battle);
     if (event) {
-      ASSERT_TRUE(r.g.play->walk);
+      ASSERT_TRUE(r.g.play->walk());
       for (int frame = 0; frame < 10 && r.scenario().Busy(); frame++) ASSERT_TRUE(r.step().ok());
       EXPECT_EQ(r.scenario().Money, 2u) << "the lost branch ran";
     } else {
       EXPECT_FALSE(r.g.play->scenario);
-      EXPECT_FALSE(r.g.play->walk);
-      EXPECT_FALSE(r.g.play->terrain);
+      EXPECT_FALSE(r.g.play->walk());
+      EXPECT_FALSE(r.g.play->shownMap());
       EXPECT_EQ(r.g.play->start, startActions);
       EXPECT_EQ(r.g.play->selection, 0);
     }

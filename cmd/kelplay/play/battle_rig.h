@@ -123,10 +123,10 @@ struct battleRig : sessionRig {
 
   // Walks right until a battle starts or a step ends without one.
   void walkIntoBattle() {
-    const int x = g.play->walk->Tile().X;
-    for (int i = 0; i < 20 && !g.play->battle && g.play->walk->Tile().X == x; i++)
+    const int x = g.play->walk()->Tile().X;
+    for (int i = 0; i < 20 && !g.play->battle && g.play->walk()->Tile().X == x; i++)
       ASSERT_TRUE(step(controls::Right).ok());
-    for (int i = 0; i < 20 && !g.play->battle && g.play->walk->Stepping(); i++) ASSERT_TRUE(step().ok());
+    for (int i = 0; i < 20 && !g.play->battle && g.play->walk()->Stepping(); i++) ASSERT_TRUE(step().ok());
   }
 
   // Steps until the root menu shows.

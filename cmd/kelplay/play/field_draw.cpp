@@ -92,13 +92,14 @@ std::pair<kelmo::Actor, bool> playSession::playerActor() const {
 
 void playSession::eachTile(screenRect area,
                            const std::function<void(int, const image&, point)>& visit) const {
-  if (terrain) eachFieldTile(*terrain, tiles, camera, area, visit);
+  if (const kelmo::Map* map = shownMap()) eachFieldTile(*map, tiles, camera, area, visit);
 }
 
 point playSession::screenPosition(kelmo::Point p) const {
   point d{p.X - camera.x, p.Y - camera.y};
-  if (terrain && terrain->Wraps && terrain->Size > 0) {
-    const int w = terrain->Size * 32;
+  const kelmo::Map* map = shownMap();
+  if (map && map->Wraps && map->Size > 0) {
+    const int w = map->Size * 32;
     d.x = (w + (d.x + 32) % w) % w - 32;
     d.y = (w + (d.y + 32) % w) % w - 32;
   }
@@ -107,7 +108,7 @@ point playSession::screenPosition(kelmo::Point p) const {
 
 void playSession::drawEventBoxes(frameSurface& screen, screenRect viewport, moment now) {
   std::vector<screenRect> boxes;
-  for (const kelmo::EventBox& box : scenario->EventBoxes(*terrain, {})) {
+  for (const kelmo::EventBox& box : scenario->EventBoxes({})) {
     kelmo::Point pixels = box.Pixels;
     if (auto motion = actorWalks.find(box.EventID);
         extensions.SmoothCharacterWalk && motion != actorWalks.end()) {

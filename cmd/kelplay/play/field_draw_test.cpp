@@ -216,11 +216,11 @@ TEST(FieldDrawing, ComposedTilesMatchTilesDrawnOneByOne) {
     };
     for (point c : cameras) compare(c, "moved");
     // A tile that changes under a camera that stays.
-    changed.assign(composed.g.play->terrain->Tiles.begin(), composed.g.play->terrain->Tiles.end());
+    changed.assign(composed.g.play->shownMap()->Tiles.begin(), composed.g.play->shownMap()->Tiles.end());
     changed[20 * 0 + 0] = 4;
     changed[20 * 1 + 1] = 9;
-    composed.g.play->terrain->Tiles = changed;
-    oneByOne.g.play->terrain->Tiles = changed;
+    kelmo::scenarioProbe::terrain(composed.scenario()).Tiles = changed;
+    kelmo::scenarioProbe::terrain(oneByOne.scenario()).Tiles = changed;
     compare({5, 8}, "a tile changed");
     // A new background colour under tiles with see-through pixels would show; the map's edge shows it too.
     composed.g.play->palette[14] = oneByOne.g.play->palette[14] = base::Color{200, 100, 50, 255};
@@ -287,12 +287,12 @@ TEST(FieldDrawing, FiguresOnAWrappingMapShowFromJustBeforeTheCamera) {
   } cases[] = {{630, 0, -10}, {0, 0, 0}, {608, 0, -32}, {607, 0, 607}, {10, 630, 20}};
   sessionRig r;
   r.startField(fieldWork());
-  r.g.play->terrain->Wraps = true;
+  kelmo::scenarioProbe::terrain(r.scenario()).Wraps = true;
   for (const Case& c : cases) {
     r.g.play->camera = {c.cameraX, 0};
     EXPECT_EQ(r.g.play->screenPosition({c.mapX, 5}).x, c.screenX) << c.mapX << " from " << c.cameraX;
   }
-  r.g.play->terrain->Wraps = false;
+  kelmo::scenarioProbe::terrain(r.scenario()).Wraps = false;
   r.g.play->camera = {0, 0};
   EXPECT_EQ(r.g.play->screenPosition({630, 5}), (point{630, 5}));
 }

@@ -4,7 +4,7 @@
 
 namespace kelplay {
 
-bool fieldFrameScreen::up() const { return s_.walk != nullptr; }
+bool fieldFrameScreen::up() const { return s_.walk() != nullptr; }
 
 base::Status fieldFrameScreen::update(const frameInput&) { return {}; }
 

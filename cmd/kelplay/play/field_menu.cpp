@@ -141,7 +141,7 @@ base::Status fieldMenuScreen::choose(Buttons pressed) {
 void fieldMenuScreen::startSave() {
   playSession& s = s_;
   fieldMenu& m = s.field;
-  auto bytes = s.scenario->MarshalSave(*s_.terrain);
+  auto bytes = s.scenario->MarshalSave();
   if (!bytes) {
     m.page = fieldMenuPage::fieldActions;
     report(s, *s_.errors, "セーブできません", bytes.error());

@@ -51,7 +51,7 @@ inline void startField(sessionRig& r, const testkit::KelmoWork& w, const std::st
   r.g.play->showMenu();
   ASSERT_TRUE(r.step(controls::Confirm).ok());
   ASSERT_TRUE(r.step().ok());
-  ASSERT_TRUE(r.g.play->walk) << r.errors.str();
+  ASSERT_TRUE(r.g.play->walk()) << r.errors.str();
 }
 
 // Two members; the first at level 5 with 35 of 120 HP and 7 of 15 MP.

@@ -5,7 +5,7 @@
 
 namespace kelplay {
 
-bool fieldMenuScreen::up() const { return s_.walk && s_.field.page != fieldClosed; }
+bool fieldMenuScreen::up() const { return s_.walk() && s_.field.page != fieldClosed; }
 
 bool fieldMenuScreen::coversField() const { return !s_.extensions.OverlayMenu; }
 

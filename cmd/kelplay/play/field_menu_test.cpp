@@ -227,7 +227,7 @@ TEST(FieldMenu, LoadingASlot) {
     EXPECT_EQ(r.g.play->notice, c.notice);
     EXPECT_EQ(lines(r.errors.str()), *c.notice ? 1 : 0) << r.errors.str();
     EXPECT_EQ(r.scenario().Tile, c.tile);
-    EXPECT_EQ(r.g.play->walk->Tile(), c.tile);
+    EXPECT_EQ(r.g.play->walk()->Tile(), c.tile);
   }
 }
 

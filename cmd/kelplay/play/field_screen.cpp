@@ -16,7 +16,7 @@ constexpr screenRect noticeBox{8, 8, 320, 32};
 
 }  // namespace
 
-bool fieldScreen::up() const { return s_.walk != nullptr; }
+bool fieldScreen::up() const { return s_.walk() != nullptr; }
 
 void fieldScreen::draw(frameSurface& screen) {
   playSession& s = s_;
@@ -34,12 +34,12 @@ void fieldScreen::draw(frameSurface& screen) {
     if (!s.fieldTiles.enabled) {
       s.eachTile(fieldViewport,
                  [&](int, const image& tile, point at) { screen.DrawImage(tile, at.x, at.y); });
-    } else if (base::Status st =
-                   s.fieldTiles.draw(screen, fieldViewport, s.camera, *s.terrain, s.tiles, background);
+    } else if (base::Status st = s.fieldTiles.draw(screen, fieldViewport, s.camera, *scenario.Terrain(),
+                                                   s.tiles, background);
                !st.ok()) {
       *s.errors << st.error().Message() << '\n';
     }
-    if (!s.extensions.SmoothCharacterWalk) s.actors = scenario.Actors(*s.terrain, std::move(s.actors));
+    if (!s.extensions.SmoothCharacterWalk) s.actors = scenario.Actors(std::move(s.actors));
     auto [player, shown] = s.playerActor();
     // The player keeps its place on the screen while the map glides around it.
     player.Pixels = player.Pixels + kelmo::Point{drawn.x - raw.x, drawn.y - raw.y};

@@ -44,21 +44,22 @@ bool turnsPage(playSession& s, Buttons held) {
   return false;
 }
 
-// Loads the scenario's map (or re-enters the current one) and commits it only when everything loaded.
-// pixels is where the player stood before, when known.
-base::Status enterField(playSession& s, kelmo::Scenario& scenario, bool reloadMap,
+// Enters map, or loads the scenario's map when there is none, with its images. pixels is where the player
+// stood before, when known. After a failure the field shows what it showed: a failed image load leaves the
+// scenario on the new map, which its caller leaves by entering the old one again.
+base::Status enterField(playSession& s, kelmo::Scenario& scenario, std::shared_ptr<const kelmo::Map> map,
                         std::optional<kelmo::Point> pixels) {
+  const bool reloadMap = !map;
   const bool repositioned =
       reloadMap || !pixels || *pixels != kelmo::Point{scenario.Tile.X * 32, scenario.Tile.Y * 32};
-  std::optional<kelmo::Map> loaded;
-  if (reloadMap || !s.terrain) {
-    BASE_ASSIGN_OR_RETURN(loaded, kelmo::LoadMap(*s.data, scenario.Map));
+  const kelmo::Walk* walk = nullptr;
+  if (reloadMap) {
+    BASE_ASSIGN_OR_RETURN(kelmo::Map loaded, kelmo::LoadMap(*s.data, scenario.Map));
+    BASE_ASSIGN_OR_RETURN(walk, scenario.EnterMap(std::move(loaded)));
+    BASE_RETURN_IF_ERROR(s.loadSceneImages(scenario));
+  } else {
+    BASE_ASSIGN_OR_RETURN(walk, scenario.EnterMap(std::move(map)));
   }
-  const kelmo::Map& map = loaded ? *loaded : *s.terrain;
-  BASE_ASSIGN_OR_RETURN(const kelmo::Walk* walk, scenario.EnterMap(map));
-  if (loaded) BASE_RETURN_IF_ERROR(s.loadSceneImages(map, scenario));
-  if (loaded) s.terrain = std::move(*loaded);
-  s.walk = walk;
   s.camera = centerCamera(*walk);
   if (repositioned) s.forgetGlides();
   return {};
@@ -110,7 +111,7 @@ base::Status fieldScreen::update(const frameInput& keys) {
   }
 
   if (pressed & (Cancel | Menu)) s.menuQueued = true;
-  if (s.menuQueued && (s.extensions.OverlayMenu || !s.walk->Stepping())) {
+  if (s.menuQueued && (s.extensions.OverlayMenu || !s.walk()->Stepping())) {
     s.menuQueued = false;
     openFieldMenu(s_);
     return {};
@@ -119,18 +120,18 @@ base::Status fieldScreen::update(const frameInput& keys) {
   if (!s.menuQueued) {
     input = {directionFromInput(held), (pressed & Confirm) != 0, (held & Shift) && s.extensions.ShiftDash};
   }
-  const std::vector<std::uint16_t> sheets = scenario.Sheets(*s_.terrain);
-  const kelmo::Point tile = s.walk->Tile();
-  const kelmo::Point fullStep = s.walk->FullTileStep();
-  auto encounter = scenario.UpdateField(*s_.terrain, input);
+  const std::vector<std::uint16_t> sheets = scenario.Sheets();
+  const kelmo::Point tile = s.walk()->Tile();
+  const kelmo::Point fullStep = s.walk()->FullTileStep();
+  auto encounter = scenario.UpdateField(input);
   if (!encounter) {
     report(s, *s_.errors, "Could not update the field", encounter.error());
     return {};
   }
-  if (s.walk->Tile() != tile) s.fullTileScroll = {fullStep.X, fullStep.Y};
-  s_.camera = centerCamera(*s.walk);
-  if (scenario.Sheets(*s_.terrain) != sheets) {
-    if (base::Status st = s_.loadSceneImages(*s_.terrain, scenario); !st.ok())
+  if (s.walk()->Tile() != tile) s.fullTileScroll = {fullStep.X, fullStep.Y};
+  s_.camera = centerCamera(*s.walk());
+  if (scenario.Sheets() != sheets) {
+    if (base::Status st = s_.loadSceneImages(scenario); !st.ok())
       report(s, *s_.errors, "Could not load this scene", st.error());
   }
   if (scenario.Busy()) {
@@ -149,10 +150,12 @@ void playSession::advanceEvent(bool confirm) {
   const kelmo::Tint tint = scenario.Tint();
   const kelmo::Location place = scenario;
   const std::uint8_t paletteNumber = scenario.Palette;
-  const std::vector<std::uint16_t> sheets = scenario.Sheets(*terrain);
+  const std::vector<std::uint16_t> sheets = scenario.Sheets();
   const int pictureNumber = scenario.Picture;
-  // The engine drops its walk with the old map, so the old position is noted while it can be read.
-  const kelmo::Point pixels = s.walk->Pixels();
+  // The engine drops its walk with the old map, so the old position is noted while it can be read; the
+  // old map is entered again should the new place fail.
+  const kelmo::Point pixels = s.walk()->Pixels();
+  const std::shared_ptr<const kelmo::Map> shown = scenario.Terrain();
 
   // Puts the scenario back where it was; after a map change the old map is entered again, so that the
   // session's walk is the scenario's.
@@ -163,7 +166,7 @@ void playSession::advanceEvent(bool confirm) {
     scenario.Abort();
     report(s, *errors, notice, err);
     if (!mapChanged) return;
-    if (base::Status st = enterField(*this, scenario, false, pixels); !st.ok()) {
+    if (base::Status st = enterField(*this, scenario, shown, pixels); !st.ok()) {
       // Without a walk there is no field to go on with.
       *errors << st.error().Message() << '\n';
       leaveField();
@@ -172,8 +175,7 @@ void playSession::advanceEvent(bool confirm) {
     }
   };
 
-  const base::Status advanced = scenario.AdvanceWithInput(*terrain, confirm, (lastInput & Shift) != 0);
-  if (scenario.Map != place.Map) s.walk = nullptr;
+  const base::Status advanced = scenario.AdvanceWithInput(confirm, (lastInput & Shift) != 0);
   if (base::Status st = advanced; !st.ok()) {
     // A command may fail after a transfer has dropped the engine's walk: as with a scene that does not
     // load, the old map is entered again.
@@ -212,19 +214,18 @@ void playSession::advanceEvent(bool confirm) {
   base::Status placed;
   if (scenario.Map != place.Map) {
     placed = loadField(scenario, true);
-  } else if ((scenario.Tile != place.Tile || scenario.Facing != place.Facing) && !s.walk->Stepping()) {
+  } else if ((scenario.Tile != place.Tile || scenario.Facing != place.Facing) && !s.walk()->Stepping()) {
     placed = loadField(scenario, false);
   }
-  if (placed.ok() && scenario.Map == place.Map &&
-      (scenario.Tint() != tint || scenario.Sheets(*terrain) != sheets))
-    placed = loadSceneImages(*terrain, scenario);
+  if (placed.ok() && scenario.Map == place.Map && (scenario.Tint() != tint || scenario.Sheets() != sheets))
+    placed = loadSceneImages(scenario);
   if (!placed.ok()) {
     restore("Could not load this scene", placed.error());
     return;
   }
-  camera = centerCamera(*s.walk);
+  camera = centerCamera(*s.walk());
 
-  if (auto encounter = scenario.ScriptedEncounter(*s.walk)) {
+  if (auto encounter = scenario.ScriptedEncounter(*s.walk())) {
     if (base::Status st = startBattle(*this, *encounter); !st.ok()) {
       scenario.Abort();
       report(s, *errors, "Could not start battle", st.error());
@@ -241,29 +242,30 @@ void playSession::advanceEvent(bool confirm) {
 void playSession::leaveField() {
   playSession& s = *this;
   s.scenario.reset();
-  s.walk = nullptr;
   s.sheets.clear();
   s.picture.reset();
   s.battle.reset();
   s.shop.reset();
   s.bag.reset();
   s.field = {};
-  terrain.reset();
   tiles.clear();
 }
 
-base::Status playSession::loadField(kelmo::Scenario& scenario, bool reloadMap) {
+base::Status playSession::loadField(kelmo::Scenario& scenario, bool reloadMap,
+                                    std::shared_ptr<const kelmo::Map> back) {
   std::optional<kelmo::Point> pixels;
-  if (walk && !reloadMap) pixels = walk->Pixels();
-  return enterField(*this, scenario, reloadMap, pixels);
+  if (!back && !reloadMap && walk()) pixels = walk()->Pixels();
+  if (!back && !reloadMap) back = scenario.Terrain();
+  return enterField(*this, scenario, std::move(back), pixels);
 }
 
-base::Status playSession::loadSceneImages(const kelmo::Map& map, kelmo::Scenario& scenario) {
+base::Status playSession::loadSceneImages(kelmo::Scenario& scenario) {
   playSession& s = *this;
+  const kelmo::Map& map = *scenario.Terrain();
   BASE_ASSIGN_OR_RETURN(base::PalettedImage atlas, kelmo::LoadTileAtlas(*s.data, map.Tileset));
   atlas.palette = scenario.Tint().Apply(atlas.palette);
   std::map<std::uint16_t, std::vector<image>> sheets;
-  for (std::uint16_t number : scenario.Sheets(map)) {
+  for (std::uint16_t number : scenario.Sheets()) {
     if (sheets.contains(number)) continue;
     BASE_ASSIGN_OR_RETURN(base::RGBAImage sheet, kelmo::LoadCharacterAtlas(*s.data, number, atlas.palette));
     BASE_ASSIGN_OR_RETURN(sheets[number], imagesFromAtlas(*frame, sheet, 64));

@@ -61,12 +61,12 @@ TEST(FieldMenuRequest, WaitsForTheStepToEndUnlessMenusOverlay) {
       ASSERT_TRUE(r.step(held).ok());
       if (frame >= 5 && !r.g.play->menuQueued) {
         opened = frame;
-        EXPECT_EQ(r.g.play->walk->Stepping(), overlay);
+        EXPECT_EQ(r.g.play->walk()->Stepping(), overlay);
       }
     }
     EXPECT_EQ(opened, overlay ? 5 : 16);
     if (!overlay) {
-      EXPECT_EQ(r.g.play->walk->Tile(), (kelmo::Point{6, 5})) << "no second step while queued";
+      EXPECT_EQ(r.g.play->walk()->Tile(), (kelmo::Point{6, 5})) << "no second step while queued";
     }
   }
 }
@@ -146,7 +146,7 @@ TEST(FieldEvents, AFailedMapChangeStaysOnTheOldMapAndItsWalk) {
   r.startField(fieldWork({ahead(KelmoScript({KelmoCommand(0x10, {7, 0, 3, 4}), addMoney(1)}))}));
   const kelmo::Location before = r.scenario();
   const std::uint8_t palette = r.scenario().Palette;
-  const std::uint64_t map = r.g.play->terrain->generation;
+  const std::uint64_t map = r.scenario().Terrain()->generation;
   ASSERT_TRUE(r.step(Confirm).ok());
   EXPECT_EQ(static_cast<const kelmo::Location&>(r.scenario()), before);
   EXPECT_EQ(r.scenario().Palette, palette);
@@ -155,14 +155,14 @@ TEST(FieldEvents, AFailedMapChangeStaysOnTheOldMapAndItsWalk) {
   EXPECT_EQ(r.g.play->notice, "Could not load this scene");
   const std::string lines = r.errors.str();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
-  ASSERT_TRUE(r.g.play->terrain);
-  EXPECT_EQ(r.g.play->terrain->generation, map);
+  ASSERT_TRUE(r.g.play->shownMap());
+  EXPECT_EQ(r.g.play->shownMap()->generation, map);
 
   bool stepped = false;
   for (int frame = 0; frame < 20; frame++) {
     ASSERT_TRUE(r.step(Right).ok());
     const kelmo::Walk* walk = kelmo::scenarioProbe::walk(r.scenario());
-    ASSERT_EQ(r.g.play->walk, walk);
+    ASSERT_EQ(r.g.play->walk(), walk);
     const kelmo::Point p = walk->Pixels();
     EXPECT_EQ(r.g.play->camera, (point{p.X - 304, p.Y - 176}));
     stepped |= walk->Stepping();
@@ -171,23 +171,49 @@ TEST(FieldEvents, AFailedMapChangeStaysOnTheOldMapAndItsWalk) {
   EXPECT_NE(r.scenario().Tile, before.Tile) << "the field goes on";
 }
 
+TEST(FieldEvents, AMoveToAnotherMapLeavesTheFieldOnTheNewMapsWalk) {
+  // Map 2 is wider than map 1, so a walk left on map 1 could not stand at (30, 20) nor step on from it.
+  testkit::KelmoMap wide;
+  wide.size = 40;
+  wide.tiles.assign(40 * 40, 2);
+  testkit::KelmoWork w = fieldWork({ahead(KelmoScript({KelmoCommand(0x10, {2, 0, 30, 20})}))});
+  w.AddMap(2, wide);
+  sessionRig r;
+  r.startField(w);
+  const std::uint64_t first = r.g.play->shownMap()->generation;
+  ASSERT_TRUE(r.step(Confirm).ok());
+  ASSERT_EQ(r.scenario().Map, 2) << r.errors.str();
+  ASSERT_TRUE(r.g.play->walk()) << r.errors.str();
+  ASSERT_NE(r.g.play->shownMap()->generation, first);
+  EXPECT_EQ(r.g.play->shownMap()->Size, 40);
+  for (int frame = 0; frame < 40 && r.g.play->walk()->Tile().X == 30; frame++) {
+    const kelmo::Walk* walk = kelmo::scenarioProbe::walk(r.scenario());
+    ASSERT_EQ(r.g.play->walk(), walk);
+    EXPECT_EQ(walk->Tile().Y, 20);
+    const kelmo::Point p = walk->Pixels();
+    EXPECT_EQ(r.g.play->camera, (point{p.X - 304, p.Y - 176}));
+    ASSERT_TRUE(r.step(Right).ok());
+  }
+  EXPECT_EQ(r.g.play->walk()->Tile(), (kelmo::Point{31, 20})) << "the walk goes on over the new map";
+  EXPECT_EQ(r.scenario().Tile, (kelmo::Point{31, 20}));
+}
+
 TEST(SceneImages, EachSheetIsReadOnceAndAllCommitTogether) {
   auto view = std::make_shared<testkit::CountingView>(fieldWork().View());
   sessionRig r;
   r.open(view);
   ASSERT_TRUE(r.step(Confirm).ok());
-  ASSERT_TRUE(r.g.play->walk) << r.errors.str();
-  std::vector<std::uint16_t> listed = r.scenario().Sheets(*r.g.play->terrain);
+  ASSERT_TRUE(r.g.play->walk()) << r.errors.str();
+  std::vector<std::uint16_t> listed = r.scenario().Sheets();
   ASSERT_GT(std::count(listed.begin(), listed.end(), 0), 1);
   EXPECT_EQ(view->reads["ECD_CHR/CHR000.ECD"], 1);
   EXPECT_EQ(r.g.play->sheets.size(), 1u);
   EXPECT_EQ(r.g.play->sheets[0].size(), 64u);
   ASSERT_EQ(r.g.play->tiles.size(), 240u);
 
-  kelmo::Map missing = *r.g.play->terrain;
-  missing.Characters[1] = 9;
+  kelmo::scenarioProbe::terrain(r.scenario()).Characters[1] = 9;
   SDL_Texture* tile = r.g.play->tiles[0].Texture();
-  EXPECT_FALSE(r.g.play->loadSceneImages(missing, r.scenario()).ok());
+  EXPECT_FALSE(r.g.play->loadSceneImages(r.scenario()).ok());
   EXPECT_EQ(r.g.play->tiles[0].Texture(), tile) << "the old images stay";
   EXPECT_EQ(r.g.play->sheets.size(), 1u);
 }
@@ -197,8 +223,8 @@ TEST(FieldEvents, TheEndOfTheScenarioAndTheExitCommand) {
   end.startField(fieldWork({ahead(KelmoCommand(0x61))}));
   ASSERT_TRUE(end.step(Confirm).ok());
   EXPECT_FALSE(end.g.play->scenario);
-  EXPECT_FALSE(end.g.play->walk);
-  EXPECT_FALSE(end.g.play->terrain);
+  EXPECT_FALSE(end.g.play->walk());
+  EXPECT_FALSE(end.g.play->shownMap());
   EXPECT_EQ(end.g.play->start, startActions);
 
   sessionRig exit;
@@ -227,9 +253,9 @@ TEST(FieldEvents, LeavingTheFieldDropsItsMenusAndTheShop) {
   r.g.play->showMenu();
   ASSERT_TRUE(r.step().ok());
   ASSERT_TRUE(r.step(Confirm).ok());
-  ASSERT_TRUE(r.g.play->walk) << "a new game";
-  for (int i = 0; i < 40 && r.g.play->walk->Tile().X == 5; i++) ASSERT_TRUE(r.step(Right).ok());
-  EXPECT_EQ(r.g.play->walk->Tile().X, 6) << "the new game walks";
+  ASSERT_TRUE(r.g.play->walk()) << "a new game";
+  for (int i = 0; i < 40 && r.g.play->walk()->Tile().X == 5; i++) ASSERT_TRUE(r.step(Right).ok());
+  EXPECT_EQ(r.g.play->walk()->Tile().X, 6) << "the new game walks";
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace kelplay {
 
 using namespace controls;
 
-bool historyScreen::up() const { return s_.walk && view_; }
+bool historyScreen::up() const { return s_.walk() && view_; }
 
 bool historyScreen::openOnKey(Buttons pressed) {
   if (!s_.extensions.MessageHistory || !(pressed & History)) return false;

@@ -25,7 +25,7 @@ TEST(HistoryWindow, HOpensTheLastEventsMessagesAndEscapeClosesThem) {
   r.open(view);
   press(r, controls::Confirm);
   press(r, controls::Confirm);
-  ASSERT_TRUE(r.g.play->walk) << r.errors.str();
+  ASSERT_TRUE(r.g.play->walk()) << r.errors.str();
   r.g.play->extensions.MessageHistory = true;
   press(r, controls::Confirm);
   for (int i = 0; i < 2; i++) {

@@ -4,7 +4,7 @@
 
 namespace kelplay {
 
-bool inventoryScreen::up() const { return s_.walk && s_.bag; }
+bool inventoryScreen::up() const { return s_.walk() && s_.bag; }
 
 base::Status inventoryScreen::update(const frameInput& input) {
   choose(input.pressed);

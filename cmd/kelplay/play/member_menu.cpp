@@ -131,16 +131,15 @@ bool playSession::travel(const kelmo::FieldDestination& destination) {
   kelmo::Scenario& scenario = *s.scenario;
   const kelmo::Location place = scenario;
   const std::string music = scenario.Music;
+  const std::shared_ptr<const kelmo::Map> shown = scenario.Terrain();
   scenario.Arrive(destination);
-  // Arrive drops the walk with the old map's field state.
-  s.walk = nullptr;
   if (base::Status st = loadField(scenario, true); !st.ok()) {
     static_cast<kelmo::Location&>(scenario) = place;
     scenario.Music = music;
     s.notice = "移動先を読み込めません";
     *errors << st.error().Message() << '\n';
     // The party enters the map it stood on again, its events afresh.
-    if (base::Status again = loadField(scenario, false); !again.ok()) {
+    if (base::Status again = loadField(scenario, false, shown); !again.ok()) {
       *errors << again.error().Message() << '\n';
       leaveField();
       s.showMenu();
@@ -276,7 +275,7 @@ void choosePartyOrder(playSession& s, int member) {
     std::vector<std::uint8_t> before = scenario.Party;
     scenario.Party.assign(order.begin(), order.end());
     // The leader is the figure drawn on the field.
-    if (base::Status st = s.loadSceneImages(*s.terrain, scenario); !st.ok()) {
+    if (base::Status st = s.loadSceneImages(scenario); !st.ok()) {
       scenario.Party = std::move(before);
       s.notice = "並び替えを反映できません";
       *s.errors << st.error().Message() << '\n';

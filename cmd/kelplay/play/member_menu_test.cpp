@@ -116,7 +116,7 @@ struct memberRig : sessionRig {
     open(w.Work().View(), saves);
     base::Status entered = g.play->resume("SAVE1.DAT");
     EXPECT_TRUE(entered.ok()) << entered.error().Message();
-    EXPECT_TRUE(g.play->walk);
+    EXPECT_TRUE(g.play->walk());
   }
 
   // The field menu's action (1 magic, 2 equipment, 3 order) and its member choice.
@@ -392,7 +392,7 @@ TEST(PartyOrder, ALeaderWhoseSheetFailsPutsTheOldOrderBack) {
   EXPECT_EQ(m.page, fieldActions);
   press(r, Cancel);
   ASSERT_TRUE(r.step().ok());
-  EXPECT_TRUE(r.g.play->walk) << "the field walks on with its old figures";
+  EXPECT_TRUE(r.g.play->walk()) << "the field walks on with its old figures";
 }
 
 TEST(RecoveryLines, WordHealingsInFullFromTheLimitAndRevivalWithoutHealth) {
@@ -595,8 +595,8 @@ TEST(MemberMagic, ATeleportFadesTheFieldThenMovesAndChargesOnArrival) {
   EXPECT_EQ(r.g.play->field.page, fieldClosed);
   EXPECT_EQ(r.savedMP(0), 5);
   EXPECT_EQ(r.g.play->fieldBrightness(), 100);
-  ASSERT_TRUE(r.g.play->walk);
-  EXPECT_EQ(r.g.play->walk->Tile(), (kelmo::Point{3, 4}));
+  ASSERT_TRUE(r.g.play->walk());
+  EXPECT_EQ(r.g.play->walk()->Tile(), (kelmo::Point{3, 4}));
   EXPECT_EQ(r.errors.str(), "");
 }
 
@@ -622,8 +622,8 @@ TEST(MemberMagic, ATeleportToAMissingMapKeepsThePartyWhereItStood) {
   press(r, Confirm);
   press(r, Cancel);
   ASSERT_EQ(r.g.play->field.page, fieldClosed);
-  for (int i = 0; i < 40 && r.g.play->walk->Tile().X == 5; i++) ASSERT_TRUE(r.step(Right).ok());
-  EXPECT_EQ(r.g.play->walk->Tile().X, 6) << "the field walks on";
+  for (int i = 0; i < 40 && r.g.play->walk()->Tile().X == 5; i++) ASSERT_TRUE(r.step(Right).ok());
+  EXPECT_EQ(r.g.play->walk()->Tile().X, 6) << "the field walks on";
 }
 
 }  // namespace

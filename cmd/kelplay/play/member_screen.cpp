@@ -6,7 +6,7 @@ namespace kelplay {
 
 bool memberScreen::up() const {
   const playSession& s = s_;
-  return s.walk && s.field.page != fieldClosed && s.field.member;
+  return s.walk() && s.field.page != fieldClosed && s.field.member;
 }
 
 base::Status memberScreen::update(const frameInput& input) {

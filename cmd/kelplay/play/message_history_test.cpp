@@ -126,11 +126,11 @@ TEST(MessageHistory, IgnoredWithNothingToShowAndTheFrameGoesOn) {
     }
     ASSERT_TRUE(r.scenario().Message.empty());
     // Held Left walks the player on the field; in the script the player walks of itself.
-    const kelmo::Point before = r.g.play->walk->Pixels();
+    const kelmo::Point before = r.g.play->walk()->Pixels();
     ASSERT_TRUE(r.step(History | Left).ok());
     for (int i = 0; i < 3; i++) ASSERT_TRUE(r.step(Left).ok());
     EXPECT_FALSE(r.history().isOpen());
-    EXPECT_NE(r.g.play->walk->Pixels(), before) << "the figure moved on";
+    EXPECT_NE(r.g.play->walk()->Pixels(), before) << "the figure moved on";
   }
 }
 

@@ -4,7 +4,7 @@
 
 namespace kelplay {
 
-bool pictureScreen::up() const { return s_.walk && s_.picture; }
+bool pictureScreen::up() const { return s_.walk() && s_.picture; }
 
 base::Status pictureScreen::update(const frameInput&) { return {}; }
 

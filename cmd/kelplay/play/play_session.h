@@ -85,15 +85,17 @@ struct playSession {
   std::string notice;
   std::array<std::string, maxSaveSlots> slots;  // file names found for slots 1 to 8; empty: no save
   std::unique_ptr<kelmo::Scenario> scenario;    // none on the start pages
-  // The scenario's own walk; set exactly while the field is active.
-  const kelmo::Walk* walk = nullptr;
+  // The scenario's own walk, exactly while the field is active; asked for each time, since a move to
+  // another map drops it.
+  const kelmo::Walk* walk() const { return scenario ? scenario->CurrentWalk() : nullptr; }
+  // The field's map, which its scenario keeps; none before the field is entered.
+  const kelmo::Map* shownMap() const { return scenario ? scenario->Terrain().get() : nullptr; }
   std::map<std::uint16_t, std::vector<image>> sheets;  // the scene's character sheets, 64 frames each
   std::vector<base::Color> palette;                    // the tile atlas's tinted palette
   // None means the built-in bold font, made on first use.
   std::optional<messageFont> font;
   std::optional<image> title;          // the title picture
-  std::optional<kelmo::Map> terrain;   // the field's map
-  std::vector<image> tiles;            // terrain's tile images
+  std::vector<image> tiles;            // the field map's tile images
   point camera;                        // the map pixel drawn at the screen's top left corner
   controls::Buttons lastInput{};       // the buttons held in this frame
   std::optional<image> picture;        // the event picture shown instead of the field
@@ -139,8 +141,10 @@ struct playSession {
   base::Status enter(std::unique_ptr<kelmo::Scenario> scenario);
   void advanceEvent(bool confirm);
   void leaveField();
-  base::Status loadField(kelmo::Scenario& scenario, bool reloadMap);
-  base::Status loadSceneImages(const kelmo::Map& map, kelmo::Scenario& scenario);
+  // back, when given, is the map the field showed before a move that failed: it is entered again as it is.
+  base::Status loadField(kelmo::Scenario& scenario, bool reloadMap,
+                         std::shared_ptr<const kelmo::Map> back = {});
+  base::Status loadSceneImages(kelmo::Scenario& scenario);
   // Moves the party to the destination and closes the menus; false, with the party kept, when it fails.
   bool travel(const kelmo::FieldDestination& destination);
   // The move a result window handed up in this frame, if any, once the menus are done with the frame.

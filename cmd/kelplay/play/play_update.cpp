@@ -15,7 +15,6 @@
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/play/shop_screen.h"
 #include "cmd/kelplay/play/start_screen.h"
-#include "cmd/kelplay/ground/endings.h"
 
 namespace kelplay {
 
@@ -67,11 +66,14 @@ void playSession::recordActorWalks(int worldWidth, moment now) {
   }
 }
 
-int playSession::scrollWorldWidth() const { return terrain && terrain->Wraps ? terrain->Size * 32 : 0; }
+int playSession::scrollWorldWidth() const {
+  const kelmo::Map* map = shownMap();
+  return map && map->Wraps ? map->Size * 32 : 0;
+}
 
 void playSession::sampleScroll(moment now) {
   playSession& s = *this;
-  if (!s.walk || s.screens.fieldCovered()) {
+  if (!s.walk() || s.screens.fieldCovered()) {
     s.scroll = {};
     return;
   }
@@ -81,12 +83,12 @@ void playSession::sampleScroll(moment now) {
 
 void playSession::sampleActorWalks(moment now) {
   playSession& s = *this;
-  if (!s.walk) {
+  if (!s.walk()) {
     s.actors.clear();
     s.actorWalks.clear();
     return;
   }
-  s.actors = s.scenario->Actors(*terrain, std::move(s.actors));
+  s.actors = s.scenario->Actors(std::move(s.actors));
   if (s.screens.fieldCovered()) {
     s.actorWalks.clear();
     return;

@@ -198,9 +198,9 @@ TEST(SavePreview, TheFieldMenusListsShowTheSavesAndLeaveTheGameAlone) {
 
   const kelmo::Location place = r.scenario();
   const point camera = r.g.play->camera;
-  const kelmo::Walk* walk = r.g.play->walk;
+  const kelmo::Walk* walk = r.g.play->walk();
   auto tilesOf = [&] {
-    return std::vector<std::uint8_t>(r.g.play->terrain->Tiles.begin(), r.g.play->terrain->Tiles.end());
+    return std::vector<std::uint8_t>(r.g.play->shownMap()->Tiles.begin(), r.g.play->shownMap()->Tiles.end());
   };
   const std::vector<std::uint8_t> tiles = tilesOf();
   ASSERT_TRUE(panelShown(r)) << r.errors.str();
@@ -209,7 +209,7 @@ TEST(SavePreview, TheFieldMenusListsShowTheSavesAndLeaveTheGameAlone) {
   EXPECT_EQ(r.scenario().Map, place.Map);
   EXPECT_EQ(r.scenario().Money, 77u);
   EXPECT_EQ(r.g.play->camera, camera);
-  EXPECT_EQ(r.g.play->walk, walk);
+  EXPECT_EQ(r.g.play->walk(), walk);
   EXPECT_EQ(tilesOf(), tiles);
   EXPECT_EQ(r.g.play->notice, "");
 

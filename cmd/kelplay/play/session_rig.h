@@ -48,7 +48,7 @@ struct sessionRig {
     g.play->showMenu();
     ASSERT_TRUE(step(controls::Confirm).ok());
     ASSERT_TRUE(step().ok());
-    ASSERT_TRUE(g.play->walk) << errors.str();
+    ASSERT_TRUE(g.play->walk()) << errors.str();
   }
 
   kelmo::Scenario& scenario() { return *g.play->scenario; }

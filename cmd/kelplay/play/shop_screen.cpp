@@ -4,7 +4,7 @@
 
 namespace kelplay {
 
-bool shopScreen::up() const { return s_.walk && s_.shop; }
+bool shopScreen::up() const { return s_.walk() && s_.shop; }
 
 void shopScreen::draw(frameSurface& screen) { s_.drawShop(screen); }
 

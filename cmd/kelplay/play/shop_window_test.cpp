@@ -36,7 +36,7 @@ TEST(ShopWindow, TheGreetingOnScreenIsTheFrameAtTwiceItsSizeAndEscapeGoesOnWithT
   r.open(view);
   press(r, controls::Confirm);
   press(r, controls::Confirm);
-  ASSERT_TRUE(r.g.play->walk) << r.errors.str();
+  ASSERT_TRUE(r.g.play->walk()) << r.errors.str();
   press(r, controls::Confirm);
   ASSERT_TRUE(r.g.play->shop) << r.errors.str() << r.g.play->notice;
   r.g.Draw(*r.frame);

@@ -119,13 +119,13 @@ TEST(ScrollCadence, TheWalkSwitchesOnlyBetweenSteps) {
   ASSERT_TRUE(r.step(controls::Right).ok());
   ASSERT_TRUE(r.step(controls::Right).ok());
   ASSERT_TRUE(r.step(controls::Right).ok());
-  ASSERT_TRUE(r.g.play->walk->Stepping());
-  ASSERT_GT(r.g.play->walk->walked(), 0);
+  ASSERT_TRUE(r.g.play->walk()->Stepping());
+  ASSERT_GT(r.g.play->walk()->walked(), 0);
   r.g.play->scrollCadence.at75Hz = true;
   bool switchedMidStep = false;
   for (int i = 0; i < 40 && !r.g.play->walkAt75Hz; i++) {
     ASSERT_TRUE(r.step().ok());
-    switchedMidStep |= r.g.play->walkAt75Hz && r.g.play->walk->walked() != 0;
+    switchedMidStep |= r.g.play->walkAt75Hz && r.g.play->walk()->walked() != 0;
   }
   EXPECT_TRUE(r.g.play->walkAt75Hz);
   EXPECT_FALSE(switchedMidStep);

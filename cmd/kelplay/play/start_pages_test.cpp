@@ -123,7 +123,7 @@ TEST(StartPages, SlotsTakeTheirSavesByNameIgnoringCase) {
       << "the later name wins; a folder and a slot beyond the offered four are no saves";
   ASSERT_TRUE(r.step(Down).ok());
   ASSERT_TRUE(r.step(Confirm).ok());
-  ASSERT_TRUE(r.g.play->walk) << r.errors.str();
+  ASSERT_TRUE(r.g.play->walk()) << r.errors.str();
   EXPECT_EQ(r.scenario().Tile, (kelmo::Point{7, 8}));
   EXPECT_EQ(r.g.play->camera, (point{7 * 32 - 304, 8 * 32 - 176}));
   EXPECT_EQ(r.g.play->notice, "");
@@ -154,7 +154,7 @@ TEST(StartPages, FailuresToStartOrContinueAreNotices) {
   EXPECT_EQ(r.g.play->notice, "ニューゲームを開始できません");
   EXPECT_EQ(r.g.play->start, startActions);
   EXPECT_FALSE(r.g.play->scenario);
-  EXPECT_FALSE(r.g.play->terrain);
+  EXPECT_FALSE(r.g.play->shownMap());
   const std::string line = r.errors.str();
   EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
   EXPECT_NE(line.find("MAP001"), std::string::npos) << line;

@@ -2,13 +2,12 @@
 
 #include "cmd/kelplay/ground/endings.h"
 #include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/ground/endings.h"
 
 namespace kelplay {
 
 using namespace controls;
 
-bool startScreen::up() const { return s_.walk == nullptr; }
+bool startScreen::up() const { return s_.walk() == nullptr; }
 
 base::Status startScreen::update(const frameInput& input) {
   playSession& s = s_;

@@ -84,7 +84,7 @@ TEST(FieldWindow, ASaveFromTheFieldMenuIsContinuedInTheNextRun) {
     r.open(view);
     press(r, controls::Confirm);
     press(r, controls::Confirm);
-    ASSERT_TRUE(r.g.play->walk) << r.errors.str();
+    ASSERT_TRUE(r.g.play->walk()) << r.errors.str();
     r.g.Draw(*r.frame);
     field = twiceTheFrame(*r.frame);
   }
@@ -106,7 +106,7 @@ TEST(FieldWindow, ASaveFromTheFieldMenuIsContinuedInTheNextRun) {
   press(r, controls::Confirm);
   ASSERT_EQ(r.g.play->slots[0], "SAVE1.DAT");
   press(r, controls::Confirm);
-  ASSERT_TRUE(r.g.play->walk) << r.errors.str();
+  ASSERT_TRUE(r.g.play->walk()) << r.errors.str();
   r.g.Draw(*r.frame);
   const expectedPicture continued = twiceTheFrame(*r.frame);
   run = runWindowIn(root, "Return Down Return Return", "Tab Up Return Down Down Return", args, continued);
@@ -144,7 +144,7 @@ TEST(BattleWindow, ARandomBattleShowsItsRootMenuAndEscapesBackToTheField) {
   r.open(view);
   press(r, controls::Confirm);
   press(r, controls::Confirm);
-  ASSERT_TRUE(r.g.play->walk) << r.errors.str();
+  ASSERT_TRUE(r.g.play->walk()) << r.errors.str();
   for (int frame = 0; frame < 60 && !r.g.play->battle; frame++) ASSERT_TRUE(r.step(controls::Right).ok());
   ASSERT_TRUE(r.g.play->battle) << "the first step meets the group";
   battleView& v = *r.g.play->battle;
@@ -166,7 +166,7 @@ TEST(BattleWindow, ARandomBattleShowsItsRootMenuAndEscapesBackToTheField) {
   press(r, controls::Confirm);
   for (int frame = 0; frame < 60; frame++) ASSERT_TRUE(r.step().ok());
   ASSERT_FALSE(r.g.play->battle);
-  ASSERT_TRUE(r.g.play->walk);
+  ASSERT_TRUE(r.g.play->walk());
   r.g.Draw(*r.frame);
   shots.push_back(twiceTheFrame(*r.frame));
 

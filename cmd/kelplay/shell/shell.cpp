@@ -82,7 +82,7 @@ void game::Draw(frameSurface& screen) {
   if (play && play->extensions.SmoothScroll) play->scrollCadence.observe(clock());
   if (play) {
     play->screens.draw(screen);
-    if (play->battle || play->walk) drawDebug(screen);
+    if (play->battle || play->walk()) drawDebug(screen);
     return;
   }
   if (terrain) drawInspection(*this, screen);
