@@ -99,31 +99,38 @@ TEST(WorkWindow, TheFirstShownFrameFillsTheWholeWindowAtTwiceItsSize) {
   EXPECT_EQ(wrong, 0) << "first wrong pixel at " << first;
 }
 
-// Runs the real program without a display and with the given variables set. One that goes on running is
-// ended with SIGTERM once it catches that signal (its event loop is set up), as SIGTERM ends it normally.
+// Runs the real program without a display and with the given variables set. A run that is to go on running
+// is ended with SIGTERM once it catches that signal (its event loop is set up), as SIGTERM ends it normally.
+// One that is to end by itself is never signalled: SDL catches SIGTERM for a moment while it looks for a
+// display and gives the default back when it finds none, so a signal sent then would kill it.
 struct finished {
   int status = -1;
   std::string errors;
   double cpuSeconds = 0;
 };
+enum class ending { byItself, bySigterm };
 
-finished runWithout(const testkit::TempDir& root, const std::vector<std::string>& env,
-                    const std::string& args) {
+finished runWithout(const testkit::TempDir& root, const std::vector<std::string>& env, const std::string& args,
+                    ending how) {
   const std::string err = root.Path("stderr");
   std::vector<std::string> set = env;
   set.push_back("ASAN_OPTIONS=detect_leaks=0");
   pid_t pid = windowtest::startProgram(args, set, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, err);
-  std::thread ender([pid] {
-    // Polled until the program catches SIGTERM or ends by itself (then reaped, and pid taken by nothing
-    // else of ours); the guard only bounds a program that never gets that far.
-    constexpr auto pollInterval = 50ms;
-    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    while (kill(pid, 0) == 0 && !windowtest::catchesSigterm(pid) && std::chrono::steady_clock::now() < guard)
-      std::this_thread::sleep_for(pollInterval);
-    kill(pid, SIGTERM);
-  });
+  std::thread ender;
+  if (how == ending::bySigterm) {
+    ender = std::thread([pid] {
+      // Polled until the program catches SIGTERM or ends by itself (then reaped, and pid taken by nothing
+      // else of ours); the guard only bounds a program that never gets that far.
+      constexpr auto pollInterval = 50ms;
+      const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+      while (kill(pid, 0) == 0 && !windowtest::catchesSigterm(pid) &&
+             std::chrono::steady_clock::now() < guard)
+        std::this_thread::sleep_for(pollInterval);
+      kill(pid, SIGTERM);
+    });
+  }
   const windowtest::processEnd end = windowtest::waitForEnd(pid, std::chrono::minutes(3));
-  ender.join();
+  if (ender.joinable()) ender.join();
   EXPECT_FALSE(end.hung) << args;
   return {end.status, text(err), end.cpuSeconds};
 }
@@ -135,9 +142,9 @@ TEST(NoDisplay, EndsAtOnceWithOneLineUnlessAWindowlessDriverWasChosen) {
   const std::string work = "'" + root.Path("Beta") + "'";
 
   // What starting and ending the program costs, for the measure of "at once".
-  const finished version = runWithout(root, {}, "-v");
+  const finished version = runWithout(root, {}, "-v", ending::byItself);
   ASSERT_EQ(version.status, 0) << version.errors;
-  finished none = runWithout(root, {}, work);
+  finished none = runWithout(root, {}, work, ending::byItself);
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.errors.rfind("no display: ", 0), 0u) << none.errors;
   EXPECT_EQ(none.errors.find('\n'), none.errors.size() - 1) << none.errors;
@@ -145,10 +152,10 @@ TEST(NoDisplay, EndsAtOnceWithOneLineUnlessAWindowlessDriverWasChosen) {
       << "it ended only after a while: " << none.cpuSeconds << " s of CPU, " << version.cpuSeconds
       << " s to print its version";
   // The launcher, with no work, is no different.
-  EXPECT_EQ(runWithout(root, {}, "").status, 1);
+  EXPECT_EQ(runWithout(root, {}, "", ending::byItself).status, 1);
 
   for (const char* driver : {"offscreen", "dummy"}) {
-    finished chosen = runWithout(root, {std::string("SDL_VIDEODRIVER=") + driver}, work);
+    finished chosen = runWithout(root, {std::string("SDL_VIDEODRIVER=") + driver}, work, ending::bySigterm);
     EXPECT_EQ(chosen.status, 0) << driver << ": " << chosen.errors;
     EXPECT_EQ(chosen.errors.find("no display"), std::string::npos) << driver << ": " << chosen.errors;
   }
