@@ -4,10 +4,10 @@
 
 #include <fmt/format.h>
 
-#include "cmd/kelplay/shell/version.h"
 #include "cmd/kelplay/sources/work_sources.h"
 #include "internal/base/files.h"
 #include "internal/base/fold.h"
+#include "internal/base/local_zone.h"
 #include "internal/classic/save_record.h"
 
 namespace kelplay {
@@ -48,7 +48,7 @@ base::Result<classic::ZonedTime> classicSaves::SaveTime(std::string_view name) {
   auto info = view_->Stat(file);
   if (!info) return info.error();
   auto seconds = std::chrono::floor<std::chrono::seconds>(info->modTime).time_since_epoch().count();
-  return classic::ZonedTime{info->modTime, localZoneOffset(seconds)};
+  return classic::ZonedTime{info->modTime, base::LocalZoneOffset(seconds)};
 }
 
 base::Status classicSaves::WriteSave(std::string_view name, base::ByteView bytes) {

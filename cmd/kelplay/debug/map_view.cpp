@@ -6,7 +6,6 @@
 #include "cmd/kelplay/ground/endings.h"
 #include "cmd/kelplay/ground/frame.h"
 #include "cmd/kelplay/play/field_draw_tiles.h"
-#include "cmd/kelplay/shell/shell_game.h"
 #include "internal/kelmo/pictures.h"
 
 namespace kelplay {
@@ -22,7 +21,7 @@ point clampCamera(const kelmo::Map& map, point p) {
 
 }  // namespace
 
-base::Status updateInspection(game& g, controls::Buttons held, controls::Buttons pressed) {
+base::Status updateInspection(mapInspection& g, controls::Buttons held, controls::Buttons pressed) {
   using namespace controls;
   if (pressed & Cancel) return errTerminated;
   if (pressed & Confirm) g.camera = g.initial;
@@ -35,7 +34,7 @@ base::Status updateInspection(game& g, controls::Buttons held, controls::Buttons
   return {};
 }
 
-void drawInspection(game& g, frameSurface& screen) {
+void drawInspection(const mapInspection& g, frameSurface& screen) {
   if (!g.terrain) return;
   eachFieldTile(*g.terrain, g.tiles, g.camera, screenRect{0, 0, screenWidth, screenHeight},
                 [&](int, const image& tile, point at) { screen.DrawImage(tile, at.x, at.y); });

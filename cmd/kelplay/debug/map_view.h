@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+#include <vector>
+
+#include "cmd/kelplay/ground/draw.h"
 #include "cmd/kelplay/ground/window.h"
 #include "internal/base/error.h"
 #include "internal/controls/buttons.h"
@@ -11,13 +15,20 @@ namespace kelplay {
 // map tile, below 160) is placed at the screen's centre, else the map's middle; edges stop the camera.
 point inspectionCamera(const kelmo::Map& map);
 
-class game;
 class frameSurface;
+
+// The map a work was opened to inspect (none otherwise), with where the view stands.
+struct mapInspection {
+  std::optional<kelmo::Map> terrain;
+  std::vector<image> tiles;  // terrain's tile images
+  point camera;              // the map pixel drawn at the screen's top left corner
+  point initial;             // the first camera
+};
 
 // One frame of the view: Cancel ends the program, Confirm goes back to the first camera, the directions
 // scroll within the map.
-base::Status updateInspection(game& g, controls::Buttons held, controls::Buttons pressed);
+base::Status updateInspection(mapInspection& view, controls::Buttons held, controls::Buttons pressed);
 // The map's tiles over the whole screen.
-void drawInspection(game& g, frameSurface& screen);
+void drawInspection(const mapInspection& view, frameSurface& screen);
 
 }  // namespace kelplay

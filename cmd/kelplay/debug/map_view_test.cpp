@@ -103,11 +103,11 @@ TEST(InspectionView, ScrollsWithinTheMapAndConfirmGoesBack) {
     w.AddMap(5, m);
     sessionRig r;
     ASSERT_TRUE(r.g.openView(w.View(), std::make_shared<base::MemoryView>(), 5).has_value());
-    const point first = r.g.camera;
-    for (int i = 0; i < 200; i++) ASSERT_TRUE(updateInspection(r.g, c.held, {}).ok());
-    EXPECT_EQ(r.g.camera, c.moved);
-    ASSERT_TRUE(updateInspection(r.g, controls::Confirm, controls::Confirm).ok());
-    EXPECT_EQ(r.g.camera, first);
+    const point first = r.g.inspection.camera;
+    for (int i = 0; i < 200; i++) ASSERT_TRUE(updateInspection(r.g.inspection, c.held, {}).ok());
+    EXPECT_EQ(r.g.inspection.camera, c.moved);
+    ASSERT_TRUE(updateInspection(r.g.inspection, controls::Confirm, controls::Confirm).ok());
+    EXPECT_EQ(r.g.inspection.camera, first);
   }
 }
 
@@ -117,8 +117,9 @@ TEST(InspectionView, CancelEndsTheProgramEvenFromTheLauncher) {
   sessionRig r;
   ASSERT_TRUE(r.g.openView(w.View(), std::make_shared<base::MemoryView>(), 5).has_value());
   r.g.launchedFrom = std::make_unique<dropLauncher>();
-  EXPECT_TRUE(base::Is(r.g.leavingWork(updateInspection(r.g, controls::Cancel, controls::Cancel)).error(),
-                       errTerminated));
+  EXPECT_TRUE(
+      base::Is(r.g.leavingWork(updateInspection(r.g.inspection, controls::Cancel, controls::Cancel)).error(),
+               errTerminated));
   EXPECT_FALSE(r.g.launcher);
 }
 

@@ -123,9 +123,9 @@ base::Result<std::string> game::openView(base::ViewPtr data, base::ViewPtr saves
 
   BASE_ASSIGN_OR_RETURN(kelmo::Map map, kelmo::LoadMap(*data, mapID));
   BASE_ASSIGN_OR_RETURN(base::PalettedImage atlas, kelmo::LoadTileAtlas(*data, map.Tileset));
-  BASE_ASSIGN_OR_RETURN(tiles, imagesFromAtlas(*frame, atlas, kelmo::TileGraphics));
-  camera = initial = inspectionCamera(map);
-  terrain = std::move(map);
+  BASE_ASSIGN_OR_RETURN(inspection.tiles, imagesFromAtlas(*frame, atlas, kelmo::TileGraphics));
+  inspection.camera = inspection.initial = inspectionCamera(map);
+  inspection.terrain = std::move(map);
   return inspectionLabel(static_cast<int>(mapID));
 }
 
@@ -148,9 +148,7 @@ void game::releaseWork() {
   if (classic) classic->close();
   play.reset();
   classic.reset();
-  terrain.reset();
-  tiles.clear();
-  camera = initial = point{};
+  inspection = {};
 }
 
 }  // namespace kelplay

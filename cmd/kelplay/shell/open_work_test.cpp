@@ -44,9 +44,9 @@ std::string held(const game& g) {
   std::string kinds;
   if (g.play) kinds += "play ";
   if (g.classic) kinds += "classic ";
-  if (g.terrain) kinds += "terrain ";
+  if (g.inspection.terrain) kinds += "terrain ";
   if (g.play && g.play->title) kinds += "title ";
-  if (!g.tiles.empty()) kinds += "tiles ";
+  if (!g.inspection.tiles.empty()) kinds += "tiles ";
   if (g.launcher) kinds += "launcher ";
   return kinds.empty() ? "nothing" : kinds.substr(0, kinds.size() - 1);
 }
@@ -286,11 +286,11 @@ TEST_F(Opening, FontAndAudioFailuresAreNotices) {
 TEST_F(Opening, TheInspectionViewStartsOnTheMapsFirstDistinctTile) {
   ASSERT_TRUE(g.openSource(work(tw::kelmo(), "Inspected"), "", tw::inspectedMap).ok());
   EXPECT_EQ(held(g), "terrain tiles");
-  EXPECT_EQ(g.tiles.size(), 240u);
-  EXPECT_EQ(g.terrain->Size, 40);
+  EXPECT_EQ(g.inspection.tiles.size(), 240u);
+  EXPECT_EQ(g.inspection.terrain->Size, 40);
   // Tile (30, 20) at the screen's centre.
-  EXPECT_EQ(g.camera, (point{30 * 32 - 320, 20 * 32 - 200}));
-  EXPECT_EQ(g.initial, g.camera);
+  EXPECT_EQ(g.inspection.camera, (point{30 * 32 - 320, 20 * 32 - 200}));
+  EXPECT_EQ(g.inspection.initial, g.inspection.camera);
   EXPECT_FALSE(g.working()) << "inspecting is not playing";
 }
 
@@ -369,7 +369,7 @@ TEST_F(Opening, ReleasingDropsEverythingOfTheWork) {
     ASSERT_TRUE(g.openSource(kelmoDir, "", tw::inspectedMap).ok());
     g.releaseWork();
     EXPECT_EQ(held(g), "nothing");
-    EXPECT_EQ(g.camera, point{});
+    EXPECT_EQ(g.inspection.camera, point{});
 
     // A first-generation game whose logic task is running is stopped with its host.
     ASSERT_TRUE(g.openSource(classicDir, "", -1).ok());

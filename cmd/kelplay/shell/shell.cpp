@@ -61,7 +61,7 @@ base::Status game::Update() {
     classic->controller = controller;
     return leavingWork(classic->update(held, pressed));
   }
-  return updateInspection(*this, held, pressed);
+  return updateInspection(inspection, held, pressed);
 }
 
 void game::Draw(frameSurface& screen) {
@@ -85,7 +85,7 @@ void game::Draw(frameSurface& screen) {
     if (play->battle || play->walk()) drawDebug(screen);
     return;
   }
-  if (terrain) drawInspection(*this, screen);
+  if (inspection.terrain) drawInspection(inspection, screen);
 }
 
 bool game::Unchanged() { return !recommend && !launcher && classic && classic->unchanged(); }

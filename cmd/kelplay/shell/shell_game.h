@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "cmd/kelplay/debug/map_view.h"
 #include "cmd/kelplay/ground/draw.h"
 #include "cmd/kelplay/ground/window.h"
 #include "cmd/kelplay/input/input.h"
@@ -93,10 +94,7 @@ class game final : public playHost {
   moment now() const override { return clock(); }
   bool eventOutlines() const override { return debugMode && showEvents; }
 
-  std::optional<kelmo::Map> terrain;  // the inspected map
-  std::vector<image> tiles;           // terrain's tile images
-  point camera;                       // the map pixel drawn at the screen's top left corner
-  point initial;                      // the inspection view's first camera
+  mapInspection inspection;  // the map of a work opened with a map number
   std::vector<int> gamepadIDs;
   controls::DualSense* dualSense = nullptr;
   controls::Mapping padMapping = controls::DefaultMapping();

@@ -25,7 +25,4 @@ std::string version();
 // Seconds since the Unix epoch of an RFC 3339 time ("2024-05-01T04:45:00Z", "...+09:00", fractions
 // allowed); none when the text is not one.
 std::optional<std::int64_t> parseRFC3339(const std::string& text);
-// The local zone's offset at a moment, from the C library.
-int localZoneOffset(std::int64_t unixSeconds);
-
 }  // namespace kelplay

@@ -46,10 +46,5 @@ TEST(Version, RFC3339) {
     EXPECT_FALSE(parseRFC3339(bad).has_value()) << bad;
 }
 
-TEST(Version, LocalZoneIsTheCLibrarys) {
-  // The program's own line uses the local zone; it is at least a whole number of minutes.
-  EXPECT_EQ(localZoneOffset(1714538700) % 60, 0);
-}
-
 }  // namespace
 }  // namespace kelplay
