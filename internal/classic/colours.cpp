@@ -40,8 +40,8 @@ std::vector<base::Color> logicTask::toneColours() const {
   const std::vector<base::Color>* source = nullptr;
   if (battling.fighting())
     source = &battling.fight().palette;
-  else if (tiles && !tiles->chips.empty())
-    source = &tiles->chips.front().palette;
+  else if (field.tiles() && !field.tiles()->chips.empty())
+    source = &field.tiles()->chips.front().palette;
   std::vector<base::Color> out;
   for (std::size_t i = 0; i < 16; ++i) {
     base::Color c = source && i < source->size() ? (*source)[i] : base::Color{};
@@ -97,7 +97,7 @@ void logicTask::slideTo(Direction direction, Picture before) {
   }
   sliding.reset();
   redrawScreen();
-  for (object& o : objects) o.view = classic::view{};
+  field.forgetViews();
 }
 
 }  // namespace classic

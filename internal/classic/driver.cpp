@@ -26,11 +26,11 @@ base::Status logicTask::setUp(base::ViewPtr data, const newGame& fresh, std::sha
   State = fresh.state;
   partyRules.setRules(fresh.tables);
   this->data = std::move(data);
-  this->tiles = std::move(tiles);
+  field.setTiles(std::move(tiles));
   titled = true;
-  bank = bankOf(State.Screen);
+  field.setBank(bankOf(State.Screen));
   alive = true;
-  object& player = objects[0];
+  object& player = field.at(0);
   player = object{};
   player.x = fresh.start.X;
   player.y = fresh.start.Y;
@@ -38,7 +38,7 @@ base::Status logicTask::setUp(base::ViewPtr data, const newGame& fresh, std::sha
   BASE_RETURN_IF_ERROR(loadBank());
   copyScreen();
   BASE_RETURN_IF_ERROR(loadPlayer(playerFigure()));
-  for (int i = 1; i < objectCount; ++i) objects[static_cast<size_t>(i)].x = removed;
+  for (int i = 1; i < objectCount; ++i) field.at(i).x = removed;
   return base::Ok();
 }
 
@@ -66,23 +66,20 @@ void logicTask::run() {
 
 void logicTask::begin() {
   fade = 15;
-  bank = bankOf(State.Screen);
+  field.setBank(bankOf(State.Screen));
   if (auto status = loadBank(); !status.ok()) fail(status.error());
   copyScreen();
   blank = false;
   redrawScreen();
   windowing.message().open = false;
-  object& player = objects[0];
+  object& player = field.at(0);
   int x = player.x, y = player.y;
   player = object{};
   player.x = x;
   player.y = y;
   player.dir = South;
-  for (int i = 1; i < objectCount; ++i) {
-    objects[static_cast<size_t>(i)] = object{};
-    objects[static_cast<size_t>(i)].x = removed;
-  }
-  count = 1;
+  field.clearObjects(1);
+  field.setCount(1);
   setPlayer(playerFigure());
   playSong();
   if (comforts.placeFirst) showObjects();

@@ -54,7 +54,7 @@ void script::skipRest() {
 void logicTask::runEvent(int index) {
   const int screen = State.Screen;
   draw(0, false);
-  lastEvent = index;
+  field.setLastEvent(index);
   history.beginEvent();
   // Every way out, the quit signal too; neither step waits.
   struct leaving {
@@ -65,12 +65,12 @@ void logicTask::runEvent(int index) {
     }
   } guard{*this};
 
-  const int number = objects[static_cast<size_t>(index)].event;
-  traced = EventTrace{.Map = bank, .Slot = number, .Running = false};
+  const int number = field.at(index).event;
+  traced = EventTrace{.Map = field.bank(), .Slot = number, .Running = false};
   tracing = true;
-  if (number < 0 || number >= static_cast<int>(level->events.size())) return;
+  if (number < 0 || number >= static_cast<int>(field.level()->events.size())) return;
 
-  eventRecord record = level->record(static_cast<std::size_t>(number));
+  eventRecord record = field.level()->record(static_cast<std::size_t>(number));
   int page = selectPage(record.headers(), State);
   eventRun run{
       .script = {.data = std::move(record.bytes), .at = record.pages[static_cast<size_t>(page)] + 10},
@@ -80,7 +80,7 @@ void logicTask::runEvent(int index) {
   }
   closeMessage();
   while (input.key() != 0) frame();
-  if (State.Screen != screen) lastEvent = -1;
+  if (State.Screen != screen) field.setLastEvent(-1);
 }
 
 namespace {
@@ -390,15 +390,15 @@ void logicTask::screenCommand(eventRun& run) {
 }
 
 void logicTask::erase(int index) {
-  object& o = objects[static_cast<size_t>(index)];
-  if (o.event < 0 || o.event >= static_cast<int>(level->events.size())) return;
-  if (level->screen(static_cast<std::size_t>(o.event)) != State.Screen) return;
+  object& o = field.at(index);
+  if (o.event < 0 || o.event >= static_cast<int>(field.level()->events.size())) return;
+  if (field.level()->screen(static_cast<std::size_t>(o.event)) != State.Screen) return;
   bool onScreen = inScreen(o.x, o.y);
   auto cell = static_cast<std::size_t>(o.x + ScreenColumns * o.y);
   if (o.figure >= firstPiece && (o.flags & wanderMask) == 0 && onScreen)
-    buffer[cell] = terrain->Screens[static_cast<size_t>(screenInMap(State.Screen))][cell];
+    field.setCell(cell, field.terrain()->Screens[static_cast<size_t>(screenInMap(State.Screen))][cell]);
   closeMessage();
-  if (onScreen) shown[cell] = buffer[cell];
+  if (onScreen) field.show(cell);
   o.x = removed;
   o.view = classic::view{};
 }
@@ -407,8 +407,8 @@ void logicTask::teleport(int screen, int x, int y) {
   if (screen >= worldSide * worldSide || y >= ScreenRows)
     fail(base::Error::New(fmt::format("event moves to invalid screen {}, tile ({}, {})", screen, x, y)));
   savePositions(State.Screen);
-  objects[0].x = x;
-  objects[0].y = y;
+  field.at(0).x = x;
+  field.at(0).y = y;
   jump(screen);
   fadeTo(1, 16);
   redrawScreen();
@@ -420,8 +420,8 @@ void logicTask::teleport(int screen, int x, int y) {
 
 void logicTask::directObject(eventRun& run) {
   const int index = run.object;
-  if (index >= count) return;
-  object& o = objects[static_cast<size_t>(index)];
+  if (index >= field.count()) return;
+  object& o = field.at(index);
   // The way byte is left to be read as the next command.
   if (o.figure >= firstPiece && (o.flags & wanderMask) == 0) return;
   closeMessage();
@@ -447,7 +447,7 @@ void logicTask::directObject(eventRun& run) {
 }
 
 void logicTask::directPlayer(int argument) {
-  object& player = objects[0];
+  object& player = field.at(0);
   closeMessage();
   if (argument <= 3) {
     player.dir = static_cast<Direction>(argument & 3);
@@ -458,7 +458,7 @@ void logicTask::directPlayer(int argument) {
   auto d = static_cast<Direction>(argument & 3);
   int result = move(0, d, State.Vehicle);
   int nx = player.x + directions[d].x, ny = player.y + directions[d].y;
-  if (result >= bumpedIdle && objects[static_cast<size_t>(result - bumpedIdle)].event < 0) {
+  if (result >= bumpedIdle && field.at(result - bumpedIdle).event < 0) {
     board(nx, ny);
     return;
   }
@@ -475,13 +475,13 @@ void logicTask::directPlayer(int argument) {
     return;
   }
   draw(0, false);
-  const int screen = State.Screen, fromBank = bank;
+  const int screen = State.Screen, fromBank = field.bank();
   cross(d);
   if (State.Screen == screen) return;
   point step = directions[player.dir & 3];
   player.x -= 19 * step.x;
   player.y -= 11 * step.y;
-  if (bank == fromBank) savePositions(screen);
+  if (field.bank() == fromBank) savePositions(screen);
   loadScreen(true);
   drawAll();
 }

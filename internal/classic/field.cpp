@@ -16,8 +16,8 @@ void logicTask::fieldLoop() {
 }
 
 bool logicTask::startEntryEvent() {
-  for (int i = 1; i < count; ++i) {
-    const object& o = objects[static_cast<size_t>(i)];
+  for (int i = 1; i < field.count(); ++i) {
+    const object& o = field.at(i);
     if (o.x != removed && (o.flags & entryStarts) != 0) {
       runEvent(i);
       return true;
@@ -33,12 +33,12 @@ bool logicTask::walkLoop() {
     if (historyRequested() && comforts.keepHistory && !history.empty()) showHistory();
 
     int below = objectBelow();
-    if (below >= 1 && below != lastEvent) {
+    if (below >= 1 && below != field.lastEvent()) {
       touch(below);
       return false;
     }
 
-    object& player = objects[0];
+    object& player = field.at(0);
     int key = input.key();
     if (key == cancelKey && State.Vehicle == OnFoot) {
       effect(confirmEffect);
@@ -53,7 +53,7 @@ bool logicTask::walkLoop() {
     if (auto direction = input.direction(); direction && player.step == 0) {
       int result = move(0, *direction, State.Vehicle);
       if (result == started) {
-        lastEvent = -1;
+        field.setLastEvent(-1);
         player.dash = input.Dash;
       } else if (result >= bumpedIdle) {
         if (openDoor(result - bumpedIdle)) continue;
@@ -82,14 +82,14 @@ bool logicTask::walkLoop() {
 }
 
 void logicTask::examine() {
-  const object& player = objects[0];
+  const object& player = field.at(0);
   int fx = player.x + directions[player.dir & 3].x, fy = player.y + directions[player.dir & 3].y;
   if (State.Vehicle != OnFoot) {
     board(fx, fy);
     return;
   }
-  for (int i = count - 1; i >= 1; --i) {
-    const object& o = objects[static_cast<size_t>(i)];
+  for (int i = field.count() - 1; i >= 1; --i) {
+    const object& o = field.at(i);
     if (o.x != fx || o.y != fy || o.x == removed || o.step != 0) continue;
     if (o.event < 0) {
       board(fx, fy);
@@ -104,11 +104,11 @@ void logicTask::examine() {
 }
 
 void logicTask::board(int x, int y) {
-  object& player = objects[0];
+  object& player = field.at(0);
   if (State.Vehicle != OnFoot) {
     if (!landing(x, y)) return;
-    for (int i = 1; i < count; ++i) {
-      const object& o = objects[static_cast<size_t>(i)];
+    for (int i = 1; i < field.count(); ++i) {
+      const object& o = field.at(i);
       bool solid = o.figure < firstPiece || (o.flags & wanderMask) != 0;
       if (o.x == x && o.y == y && o.figure != invisible && solid) return;
     }
@@ -125,12 +125,12 @@ void logicTask::board(int x, int y) {
     player.y = y;
   } else {
     int vehicle = 0;
-    for (int i = count - 1; i >= 1 && vehicle == 0; --i) {
-      const object& o = objects[static_cast<size_t>(i)];
+    for (int i = field.count() - 1; i >= 1 && vehicle == 0; --i) {
+      const object& o = field.at(i);
       if (o.x == x && o.y == y && o.event < 0) vehicle = i;
     }
     if (vehicle == 0) return;
-    const object& v = objects[static_cast<size_t>(vehicle)];
+    const object& v = field.at(vehicle);
     fadeTo(1, 15);
     State.Vehicle = static_cast<std::uint8_t>(-v.event);
     song(v.event == boatEvent ? State.Boat.Song : State.Airship.Song);
@@ -145,12 +145,13 @@ void logicTask::board(int x, int y) {
 }
 
 bool logicTask::openDoor(int index) {
-  object& o = objects[static_cast<size_t>(index)];
+  object& o = field.at(index);
   int kind = o.figure - 58;
   if (kind < 0 || kind > 3 || !hasKey(kind)) return false;
-  if (o.event >= 0 && o.event < static_cast<int>(level->events.size())) {
+  if (o.event >= 0 && o.event < static_cast<int>(field.level()->events.size())) {
     // Written into the bank's event data, so the door stays open while the bank stays loaded.
-    level->data[level->events[static_cast<size_t>(o.event)].pages[0] + 7] = invisible;
+    classic::level& lv = *field.level();
+    lv.data[lv.events[static_cast<size_t>(o.event)].pages[0] + 7] = invisible;
   }
   o.figure = invisible;
   effect(doorEffect);
@@ -168,14 +169,14 @@ bool logicTask::hasKey(int kind) const {
 }
 
 bool logicTask::arrive() {
-  if (encounter != 0) {
-    --encounter;
+  if (field.encounter() != 0) {
+    field.setEncounter(static_cast<std::uint8_t>(field.encounter() - 1));
   } else {
-    encounter = static_cast<std::uint8_t>(random() % 16 + 16);
+    field.setEncounter(static_cast<std::uint8_t>(random() % 16 + 16));
   }
   if (State.Screen >= 0 && State.Screen < encounterBytes) {
     int group = partyRules.encounters(State.Screen);
-    if (group < 32 && encounter == 0) {
+    if (group < 32 && field.encounter() == 0) {
       encounterBattle(group);
       return true;
     }
@@ -208,18 +209,18 @@ void logicTask::checkParty() {
 }
 
 int logicTask::objectBelow() const {
-  const object& player = objects[0];
+  const object& player = field.at(0);
   if (player.step != 0 || State.Vehicle == OnAirship) return 0;
-  for (int i = 1; i < count; ++i) {
-    const object& o = objects[static_cast<size_t>(i)];
+  for (int i = 1; i < field.count(); ++i) {
+    const object& o = field.at(i);
     if (o.x == player.x && o.y == player.y && o.step == 0) return i;
   }
   return 0;
 }
 
 void logicTask::touch(int index) {
-  lastEvent = index;
-  if ((objects[static_cast<size_t>(index)].flags & touchStarts) != 0) runEvent(index);
+  field.setLastEvent(index);
+  if ((field.at(index).flags & touchStarts) != 0) runEvent(index);
 }
 
 }  // namespace classic

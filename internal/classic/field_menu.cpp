@@ -37,7 +37,7 @@ bool logicTask::openMenu() {
       raise(w);
       detailed = false;
     }
-    warped = false;
+    field.setWarped(false);
     switch (chosen) {
       case 0:
         itemMenu();
@@ -81,7 +81,7 @@ bool logicTask::openMenu() {
       default:
         break;
     }
-    if (warped) return true;
+    if (field.warped()) return true;
     frame();
     choice = chosen;
   }

@@ -10,12 +10,12 @@ void logicTask::draw(int index, bool advance) {
 }
 
 bool logicTask::drawWalk(int index, int updates, int stages, bool directed) {
-  bool glides = comforts.smoothWalk && objects[static_cast<size_t>(index)].figure < firstPiece;
+  bool glides = comforts.smoothWalk && field.at(index).figure < firstPiece;
   return drawObject(index, stages, directed || index == 0, glides ? updates : 0);
 }
 
 bool logicTask::drawObject(int index, int stages, bool facing, int walkUpdates) {
-  object& o = objects[static_cast<size_t>(index)];
+  object& o = field.at(index);
   if (o.x == removed) return false;
   drawGround(index, stages > 0);
   int stage = o.step;
@@ -33,8 +33,8 @@ bool logicTask::drawObject(int index, int stages, bool facing, int walkUpdates) 
     // A standing sheet may be shorter than the figure numbers a work uses.
     if (frame < (*frames)->size()) picture = std::shared_ptr<const Picture>(*frames, &(**frames)[frame]);
   } else if (o.figure <= lastPiece) {
-    picture =
-        std::make_shared<const Picture>(tiles->tile(pieces[static_cast<size_t>(o.figure - firstPiece)]));
+    picture = std::make_shared<const Picture>(
+        field.tiles()->tile(pieces[static_cast<size_t>(o.figure - firstPiece)]));
   }
   if (picture) {
     o.view = classic::view{.picture = std::move(picture),
@@ -60,8 +60,8 @@ bool logicTask::drawObject(int index, int stages, bool facing, int walkUpdates) 
 }
 
 void logicTask::drawGround(int index, bool advance) {
-  const object& o = objects[static_cast<size_t>(index)];
-  const object& player = objects[0];
+  const object& o = field.at(index);
+  const object& player = field.at(0);
   if (o.figure == invisible && (advance || (o.x == player.x && o.y == player.y))) return;
   showTile(o.x, o.y);
   if (o.step >= 1) {
@@ -71,7 +71,7 @@ void logicTask::drawGround(int index, bool advance) {
 }
 
 const std::string& logicTask::standingSheet(int phase) {
-  std::string& name = poseSheets[static_cast<size_t>(phase & 1)];
+  std::string& name = field.poseSheet(phase);
   if (name.empty()) {
     char letter = phase == 0 ? 'A' : 'B';
     name = fmt::format("CHR-{}.DAT", letter);
@@ -83,26 +83,19 @@ const std::string& logicTask::standingSheet(int phase) {
 
 void logicTask::showObjects() {
   loadScreen(true);
-  for (int i = 1; i < count; ++i) draw(i, false);
+  for (int i = 1; i < field.count(); ++i) draw(i, false);
 }
 
 Picture logicTask::arrival() {
   // Puts the previous screen's objects back however this is left; restoring never waits.
-  struct kept {
-    logicTask& t;
-    int count;
-    std::array<std::uint8_t, screenTiles> buffer, shown;
-    std::array<object, objectCount> objects;
-    ~kept() {
-      t.count = count;
-      t.buffer = buffer;
-      t.shown = shown;
-      t.objects = std::move(objects);
-    }
-  } guard{*this, count, buffer, shown, objects};
-  shown = buffer;
+  struct restore {
+    fieldRoom& field;
+    fieldRoom::kept screen;
+    ~restore() { field.restore(std::move(screen)); }
+  } guard{field, field.keep()};
+  field.showAll();
   showObjects();
-  objects[0].view = classic::view{};
+  field.at(0).view = classic::view{};
   return picture();
 }
 

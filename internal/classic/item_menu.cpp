@@ -69,7 +69,7 @@ void logicTask::itemMenu() {
         useItem(id, 0);
       }
       closeMenuMessage(comforts.itemHelp);
-      if (warped) return;
+      if (field.warped()) return;
     } else if (action == 1) {
       caption(30, 3, 57, 5, "捨てていいですか？", "");
       windowPtr q = openWindow(34, 5, 46, 8);

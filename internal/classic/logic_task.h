@@ -58,7 +58,6 @@ inline constexpr int shakeEffect = 22;
 inline constexpr int doorEffect = 24;
 inline constexpr int cycleUpdates = 3;
 inline constexpr int animationUpdates = 17;
-inline constexpr int wanderUpdates = 34;
 
 inline constexpr int boatEvent = -1;
 inline constexpr int airshipEvent = -2;
@@ -136,7 +135,7 @@ windowPtr windowOver(rectangle area);
 // What the game program running on the logic task keeps, and the steps all of it is built on. While
 // the task runs, it alone touches this; between two Update calls the host's services read it, and
 // Update writes input, clock and the history request.
-class logicTask : private fieldRoom, private screenRoom {
+class logicTask : private screenRoom {
  public:
   logicTask(baton& lockStep, const Comforts& comforts) : comforts(comforts), lockStep(lockStep) {}
   logicTask(const logicTask&) = delete;
@@ -148,7 +147,7 @@ class logicTask : private fieldRoom, private screenRoom {
   // What the host's services read and write between two steps.
   void noteHistoryButton();
   std::pair<EventTrace, bool> tracedEvent() const;
-  int mapBank() const { return bank; }
+  int mapBank() const { return field.bank(); }
   int shakeOffset() const { return shake; }
   std::pair<TurnTrace, bool> tracedTurn() const { return turning.traced(); }
   bool inBattle() const { return battling.fighting(); }
@@ -182,7 +181,9 @@ class logicTask : private fieldRoom, private screenRoom {
   void jump(int screen);
 
   // Movement and wandering; cells through tileAt must be inScreen.
-  std::uint8_t tileAt(int x, int y) const { return buffer[static_cast<std::size_t>(x + ScreenColumns * y)]; }
+  std::uint8_t tileAt(int x, int y) const {
+    return field.cell(static_cast<std::size_t>(x + ScreenColumns * y));
+  }
   bool walkable(std::uint8_t tile) const;
   bool blocked(std::uint8_t tile) const;
   std::uint8_t tileClass(int x, int y) const;
@@ -561,6 +562,7 @@ class logicTask : private fieldRoom, private screenRoom {
   bool giveExperience(eventRun& run);
   bool fightBattle(eventRun& run);
 
+  fieldRoom field;
   windowRoom windowing;
   menuRoom menus;
   battleRoom battling;

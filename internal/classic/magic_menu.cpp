@@ -29,7 +29,7 @@ void logicTask::magicMenu() {
         cast(slot, 0, number);
         endMenuHelp();
         closeMenuMessage(comforts.magicHelp);
-        if (warped) return;
+        if (field.warped()) return;
       } else {
         endMenuHelp();
         partyWindow();
@@ -162,19 +162,19 @@ void logicTask::returnToPoint() {
   fadeTo(1, 15);
   jump(State.Return.Screen);
   redrawScreen();
-  objects[0].x = State.Return.X;
-  objects[0].y = State.Return.Y;
+  field.at(0).x = State.Return.X;
+  field.at(0).y = State.Return.Y;
   State.Tone = State.ReturnTone;
   State.Song = State.ReturnSong;
   song(State.ReturnSong);
   if (comforts.placeFirst) {
     showObjects();
-    objects[0].view = classic::view{};
+    field.at(0).view = classic::view{};
   } else {
-    for (object& o : objects) o.view = classic::view{};
+    field.forgetViews();
   }
   fadeTo(14, 0);
-  warped = true;
+  field.setWarped(true);
 }
 
 void logicTask::spellFlash() {

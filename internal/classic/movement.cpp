@@ -14,8 +14,8 @@ Direction reversed(Direction d) { return static_cast<Direction>((d + 2) % 4); }
 
 }  // namespace
 
-bool logicTask::walkable(std::uint8_t tile) const { return bit(tiles->walkable, tile); }
-bool logicTask::blocked(std::uint8_t tile) const { return bit(tiles->blocked, tile); }
+bool logicTask::walkable(std::uint8_t tile) const { return bit(field.tiles()->walkable, tile); }
+bool logicTask::blocked(std::uint8_t tile) const { return bit(field.tiles()->blocked, tile); }
 
 std::uint8_t logicTask::tileClass(int x, int y) const {
   return inScreen(x, y) && !walkable(tileAt(x, y)) ? onWater : onLand;
@@ -24,7 +24,7 @@ std::uint8_t logicTask::tileClass(int x, int y) const {
 void logicTask::showTile(int x, int y) {
   if (!inScreen(x, y)) return;
   auto c = static_cast<std::size_t>(x + ScreenColumns * y);
-  shown[c] = buffer[c];
+  field.show(c);
 }
 
 bool logicTask::passable(int x, int y, std::uint8_t way) const {
@@ -40,15 +40,15 @@ bool logicTask::landing(int x, int y) const {
 }
 
 int logicTask::move(int index, Direction direction, std::uint8_t way) {
-  object& o = objects[static_cast<size_t>(index)];
+  object& o = field.at(index);
   if (o.step != 0) return busy;
   o.dir = direction;
   int x = o.x + directions[direction].x, y = o.y + directions[direction].y;
   if (!inScreen(x, y)) return atEdge;
   bool open = passable(x, y, way);
-  for (int i = 0; i < std::min(count, objectCount); ++i) {
+  for (int i = 0; i < std::min(field.count(), objectCount); ++i) {
     if (i == index) continue;
-    const object& other = objects[static_cast<size_t>(i)];
+    const object& other = field.at(i);
     bool idleThere = other.x == x && other.y == y && other.step == 0;
     if (index == 0) {
       if (other.figure == invisible) {
@@ -77,15 +77,14 @@ void logicTask::stroll(int index, std::uint8_t way) {
 
 bool logicTask::wander(int updates) {
   expireTurnHold();
-  bool turn = clock - wandered > wanderUpdates;
-  if (turn) wandered = clock;
-  for (int i = 1; i < std::min(count, objectCount); ++i) {
-    object& o = objects[static_cast<size_t>(i)];
+  bool turn = field.wanderTurn(clock);
+  for (int i = 1; i < std::min(field.count(), objectCount); ++i) {
+    object& o = field.at(i);
     if (o.x == removed) continue;
     drawWalk(i, updates, 1, facesNow(i));
     if (!turn || o.step != 0) continue;
     std::uint8_t way = tileClass(o.x, o.y);
-    int px = objects[0].x, py = objects[0].y;
+    int px = field.at(0).x, py = field.at(0).y;
     switch (o.flags & wanderMask) {
       case 1:
         if (random() <= 10000) stroll(i, way);

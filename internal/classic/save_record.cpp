@@ -102,7 +102,7 @@ base::Result<std::pair<int, int>> decodeSave(base::ByteView data, State& state) 
 
 base::Status logicTask::writeSave(int slot) {
   if (!saves) return errPermission;
-  const object& player = objects[0];
+  const object& player = field.at(0);
   // A cell off the screen would wrap to another one in its byte.
   if (player.x < 0 || player.x >= ScreenColumns || player.y < 0 || player.y >= ScreenRows)
     return placeError(State.Screen, player.x, player.y, State.Vehicle);
@@ -117,7 +117,7 @@ base::Status logicTask::readSave(int slot) {
   if (!saves) return base::ErrNotExist;
   BASE_ASSIGN_OR_RETURN(auto record, saves->ReadSave(SaveName(slot)));
   BASE_ASSIGN_OR_RETURN(auto cell, decodeSave(record, State));
-  object& player = objects[0];
+  object& player = field.at(0);
   player = object{};
   player.x = cell.first;
   player.y = cell.second;

@@ -120,30 +120,23 @@ std::optional<Picture> logicTask::placePicture(const classic::State& state, int 
   struct lend {
     logicTask& owner;
     logicTask& borrower;
-    ~lend() {
-      owner.sprites = std::move(borrower.sprites);
-      owner.poseSheets = borrower.poseSheets;
-    }
+    ~lend() { owner.field.takeSheets(borrower.field); }
   } lent{*this, s};
-  s.sprites = std::move(sprites);
-  s.poseSheets = poseSheets;
+  s.field.takeSheets(field);
   s.scratch = true;
   s.State = state;
   s.data = data;
   s.partyRules = partyRules;
-  s.tiles = tiles;
-  s.bank = bankOf(state.Screen);
+  s.field.setTiles(field.tiles());
+  s.field.setBank(bankOf(state.Screen));
   s.alive = true;
   try {
     if (!s.loadBank().ok()) return std::nullopt;
     s.copyScreen();
     s.redrawScreen();
-    for (object& o : s.objects) {
-      o = object{};
-      o.x = removed;
-    }
-    place(s.objects[0], x, y);
-    s.count = 1;
+    s.field.clearObjects(0);
+    place(s.field.at(0), x, y);
+    s.field.setCount(1);
     if (!s.loadPlayer(s.playerFigure()).ok()) return std::nullopt;
     s.loadScreen(true);
     s.drawAll();

@@ -58,6 +58,7 @@ int logicTask::ScreenLine(int y) const {
 }
 
 void logicTask::drawTerrain(Picture& dst, const std::array<std::uint8_t, screenTiles>& cells) const {
+  const std::shared_ptr<const Tiles>& tiles = field.tiles();
   if (!tiles) return;
   for (int c = 0; c < screenTiles; ++c) {
     tiles->paint(dst, cells[static_cast<std::size_t>(c)], TileSize * (c % ScreenColumns),
@@ -66,13 +67,13 @@ void logicTask::drawTerrain(Picture& dst, const std::array<std::uint8_t, screenT
 }
 
 void logicTask::drawField(Picture& dst) const {
-  drawTerrain(dst, shown);
+  drawTerrain(dst, field.shownCells());
   auto figure = [&](int i) {
-    const classic::view& v = objects[static_cast<std::size_t>(i)].view;
+    const classic::view& v = field.at(i).view;
     if (v.picture) overlay(dst, *v.picture, v.position(clock));
   };
   // The player over every other figure.
-  for (int i = 1; i < std::min(count, objectCount); ++i) figure(i);
+  for (int i = 1; i < std::min(field.count(), objectCount); ++i) figure(i);
   figure(0);
 }
 
@@ -105,7 +106,7 @@ void logicTask::composeSlide(Picture& dst) const {
   const Picture* after = s.after.get();
   if (!after) {
     terrain = Picture(ScreenWidth, ScreenHeight);
-    drawTerrain(terrain, buffer);
+    drawTerrain(terrain, field.cells());
     after = &terrain;
   }
   point d = directions[s.direction & 3];
@@ -209,11 +210,11 @@ Composition logicTask::composed() const {
   c.shake = shake;
   c.opacity = comforts.menuOpacity;
   c.palette = Palette();
-  c.tiles = tiles;
+  c.tiles = field.tiles();
   if (!blank) {
-    c.cells = shown;
-    for (int i = 0; i < std::min(count, objectCount); ++i) {
-      const classic::view& v = objects[static_cast<std::size_t>(i)].view;
+    c.cells = field.shownCells();
+    for (int i = 0; i < std::min(field.count(), objectCount); ++i) {
+      const classic::view& v = field.at(i).view;
       if (!v.picture) continue;
       point at = v.position(clock);
       c.figures.push_back({v.picture, at.x, at.y});
@@ -243,7 +244,7 @@ Composition logicTask::composed() const {
 }
 
 void logicTask::drawAll() {
-  for (int i = 0; i < std::min(count, objectCount); ++i) draw(i, false);
+  for (int i = 0; i < std::min(field.count(), objectCount); ++i) draw(i, false);
 }
 
 }  // namespace classic

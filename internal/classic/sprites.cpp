@@ -5,13 +5,12 @@
 namespace classic {
 
 base::Result<sheetPtr> logicTask::sheet(std::string_view name) {
-  if (auto it = sprites.find(name); it != sprites.end() && it->second && !it->second->empty())
-    return it->second;
+  if (sheetPtr kept = field.loadedSheet(name)) return kept;
   std::vector<base::Color> palette;
-  if (tiles && !tiles->chips.empty()) palette = tiles->chips.front().palette;
+  if (field.tiles() && !field.tiles()->chips.empty()) palette = field.tiles()->chips.front().palette;
   BASE_ASSIGN_OR_RETURN(auto pictures, LoadSprites(*data, name, palette));
   auto loaded = std::make_shared<const std::vector<Picture>>(std::move(pictures));
-  sprites[std::string(name)] = loaded;
+  field.keepSheet(name, loaded);
   return sheetPtr(loaded);
 }
 
@@ -31,7 +30,7 @@ std::uint8_t logicTask::playerFigure() const {
 }
 
 base::Status logicTask::loadPlayer(std::uint8_t figure) {
-  objects[0].figure = figure;
+  field.at(0).figure = figure;
   auto set = characterSet(figure);
   if (!set) return set.error();
   return base::Ok();

@@ -17,26 +17,26 @@ struct taskProbe {
     ref<decltype(logicTask::State)> State;
     ref<decltype(logicTask::data)> data;
     ref<decltype(partyRoom::tables)> tables;
-    ref<decltype(logicTask::tiles)> tiles;
-    ref<decltype(logicTask::sprites)> sprites;
-    ref<decltype(logicTask::poseSheets)> poseSheets;
+    ref<decltype(fieldRoom::tileSet)> tiles;
+    ref<decltype(fieldRoom::sprites)> sprites;
+    ref<decltype(fieldRoom::poseSheets)> poseSheets;
     ref<decltype(menuRoom::lastItem)> lastItem;
     ref<decltype(logicTask::saves)> saves;
     ref<decltype(logicTask::titled)> titled;
     ref<decltype(logicTask::blank)> blank;
-    ref<decltype(logicTask::warped)> warped;
+    ref<decltype(fieldRoom::returned)> warped;
     ref<decltype(logicTask::problem)> problem;
     ref<decltype(battleRoom::wiped)> wiped;
-    ref<decltype(logicTask::bank)> bank;
-    ref<decltype(logicTask::terrain)> terrain;
-    ref<decltype(logicTask::level)> level;
-    ref<decltype(logicTask::buffer)> buffer;
-    ref<decltype(logicTask::shown)> shown;
-    ref<decltype(logicTask::objects)> objects;
-    ref<decltype(logicTask::count)> count;
-    ref<decltype(logicTask::lastEvent)> lastEvent;
-    ref<decltype(logicTask::encounter)> encounter;
-    ref<decltype(logicTask::wandered)> wandered;
+    ref<decltype(fieldRoom::bankNumber)> bank;
+    ref<decltype(fieldRoom::map)> terrain;
+    ref<decltype(fieldRoom::events)> level;
+    ref<decltype(fieldRoom::buffer)> buffer;
+    ref<decltype(fieldRoom::shown)> shown;
+    ref<decltype(fieldRoom::objects)> objects;
+    ref<decltype(fieldRoom::onScreen)> count;
+    ref<decltype(fieldRoom::lastRun)> lastEvent;
+    ref<decltype(fieldRoom::steps)> encounter;
+    ref<decltype(fieldRoom::wandered)> wandered;
     ref<decltype(logicTask::alive)> alive;
     ref<decltype(logicTask::clock)> clock;
     ref<decltype(logicTask::debt)> debt;
@@ -73,26 +73,26 @@ struct taskProbe {
     return {t.State,
             t.data,
             t.partyRules.tables,
-            t.tiles,
-            t.sprites,
-            t.poseSheets,
+            t.field.tileSet,
+            t.field.sprites,
+            t.field.poseSheets,
             t.menus.lastItem,
             t.saves,
             t.titled,
             t.blank,
-            t.warped,
+            t.field.returned,
             t.problem,
             t.battling.wiped,
-            t.bank,
-            t.terrain,
-            t.level,
-            t.buffer,
-            t.shown,
-            t.objects,
-            t.count,
-            t.lastEvent,
-            t.encounter,
-            t.wandered,
+            t.field.bankNumber,
+            t.field.map,
+            t.field.events,
+            t.field.buffer,
+            t.field.shown,
+            t.field.objects,
+            t.field.onScreen,
+            t.field.lastRun,
+            t.field.steps,
+            t.field.wandered,
             t.alive,
             t.clock,
             t.debt,

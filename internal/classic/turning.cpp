@@ -216,14 +216,14 @@ bool logicTask::directional(std::uint8_t figure) {
 }
 
 bool logicTask::walkerFaces(int index) {
-  const object& o = objects[static_cast<std::size_t>(index)];
+  const object& o = field.at(index);
   return comforts.walkFacing && index != 0 && (o.flags & wanderMask) != 0 && directional(o.figure) &&
          !keptFromTurning(o.figure, o.dir);
 }
 
 bool logicTask::holding(const turnHold& hold) const {
-  if (hold.screen != State.Screen || hold.index < 0 || hold.index >= count) return false;
-  const object& o = objects[static_cast<std::size_t>(hold.index)];
+  if (hold.screen != State.Screen || hold.index < 0 || hold.index >= field.count()) return false;
+  const object& o = field.at(hold.index);
   return o.event == hold.event && o.dir == hold.turned;
 }
 
@@ -237,9 +237,9 @@ bool logicTask::turnHeld(int index) const {
 bool logicTask::facesNow(int index) { return walkerFaces(index) || turnHeld(index); }
 
 bool logicTask::canTurnToPlayer(int index) {
-  const object& o = objects[static_cast<std::size_t>(index)];
+  const object& o = field.at(index);
   if (!comforts.turnToPlayer || o.event < 0 || o.figure >= firstPiece) return false;
-  TurnTrace trace{.Figure = o.figure, .Turned = opposite(objects[0].dir)};
+  TurnTrace trace{.Figure = o.figure, .Turned = opposite(field.at(0).dir)};
   trace.Pictures = directional(o.figure);
   if (trace.Pictures) {
     // South is what the standing pictures show already: never held back, never forced.
@@ -287,16 +287,16 @@ std::pair<turnLook, std::string> logicTask::turnLooksTheSame(std::uint8_t figure
 
 void logicTask::talkFacing(int index) {
   if (auto at = holdOf(index)) endTurnHold(*at);
-  object& o = objects[static_cast<std::size_t>(index)];
+  object& o = field.at(index);
   const int screen = State.Screen, event = o.event;
   const Direction was = o.dir;
-  o.dir = opposite(objects[0].dir);
+  o.dir = opposite(field.at(0).dir);
   drawObject(index, 0, true, 0);
   turning.beginHold(turnHold{.index = index, .event = event, .screen = screen, .was = was, .turned = o.dir});
   runEvent(index);
   auto at = holdOf(index);
   if (!at || turning.hold(*at).event != event) return;
-  if ((objects[static_cast<std::size_t>(index)].flags & wanderMask) != 0) {
+  if ((field.at(index).flags & wanderMask) != 0) {
     endTurnHold(*at);
   } else {
     turning.hold(*at).until = clock + turnHoldUpdates;
@@ -306,7 +306,7 @@ void logicTask::talkFacing(int index) {
 void logicTask::endTurnHold(std::size_t at) {
   turnHold hold = turning.takeHold(at);
   if (!holding(hold)) return;
-  object& o = objects[static_cast<std::size_t>(hold.index)];
+  object& o = field.at(hold.index);
   if (o.step == 0) o.dir = hold.was;
 }
 
@@ -315,8 +315,7 @@ void logicTask::expireTurnHold() {
     const turnHold& hold = turning.hold(at);
     if (hold.screen != State.Screen) {
       turning.takeHold(at);
-    } else if (hold.until >= 0 && (clock >= hold.until || !holding(hold) ||
-                                   objects[static_cast<std::size_t>(hold.index)].step != 0)) {
+    } else if (hold.until >= 0 && (clock >= hold.until || !holding(hold) || field.at(hold.index).step != 0)) {
       endTurnHold(at);
     }
   }
@@ -325,8 +324,8 @@ void logicTask::expireTurnHold() {
 std::vector<rectangle> logicTask::EventBoxes() const {
   std::vector<rectangle> boxes;
   if (battling.fighting() || blank || scroll != 0 || sliding || fieldCovered) return boxes;
-  for (int i = 1; i < count; ++i) {
-    const object& o = objects[static_cast<std::size_t>(i)];
+  for (int i = 1; i < field.count(); ++i) {
+    const object& o = field.at(i);
     if (o.event < 0 || o.x == removed) continue;
     point at = o.view.picture ? o.view.position(clock) : point{o.x * TileSize, o.y * TileSize};
     boxes.push_back(rectangle{at.x, at.y, at.x + TileSize, at.y + TileSize});

@@ -106,7 +106,7 @@ void logicTask::redrawCells(rectangle area) {
   for (int y = std::max(area.y0, 0); y < std::min(area.y1, ScreenRows); ++y) {
     for (int x = std::max(area.x0, 0); x < std::min(area.x1, ScreenColumns); ++x) {
       auto cell = static_cast<std::size_t>(x + ScreenColumns * y);
-      shown[cell] = buffer[cell];
+      field.show(cell);
     }
   }
   dropWindows(rectangle{area.x0 * TileSize, area.y0 * TileSize, area.x1 * TileSize, area.y1 * TileSize});
