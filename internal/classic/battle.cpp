@@ -18,9 +18,9 @@ constexpr int introWrap = 400;
 void logicTask::wipe() {
   song(partyRules.battleSong());
   for (int i = 0; i < 3; ++i) {
-    fade = flashLevel;
+    showing.setFade(flashLevel);
     delay(50);
-    fade = 0;
+    showing.setFade(0);
     delay(50);
   }
   effect(enemiesEffect);
@@ -84,19 +84,19 @@ int logicTask::battle(int group, bool fromEvent) {
     std::uint8_t tone = State.Tone;
     int row = windowing.message().row;
     battling.begin(f);
-    blank = true;
+    showing.setBlank(true);
     windowing.clear();
     battling.wipeTo(0);
     State.Tone = noTone;
-    fade = 0;
-    scroll = introStart;
+    showing.setFade(0);
+    showing.setScroll(introStart);
     windowing.message().window = openWindow(messageLeft, 0, messageRight, 4);
     windowing.message().row = 1;
     clearMessage();
     print("敵と遭遇した！");
-    while (scroll != 0) {
+    while (showing.scroll() != 0) {
       frame();
-      scroll = (scroll + introStep) % introWrap;
+      showing.setScroll((showing.scroll() + introStep) % introWrap);
     }
     clearMessage();
     for (int i = 0; i < count; ++i) f->shown[at(i)] = pictureShown;
@@ -107,11 +107,11 @@ int logicTask::battle(int group, bool fromEvent) {
       if (Member* m = State.member(slot)) m->bytes[memberStatus] &= Poisoned | Paralyzed;
     }
     battling.end();
-    blank = false;
+    showing.setBlank(false);
     windowing.message() = messageState{};
     windowing.message().row = row;
     State.Tone = tone;
-    fade = 0;
+    showing.setFade(0);
     redrawScreen();
     if (!again) return result;
     State = before;

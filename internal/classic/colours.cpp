@@ -45,7 +45,7 @@ std::vector<base::Color> logicTask::toneColours() const {
   std::vector<base::Color> out;
   for (std::size_t i = 0; i < 16; ++i) {
     base::Color c = source && i < source->size() ? (*source)[i] : base::Color{};
-    out.push_back(toned(c.r >> 4, c.g >> 4, c.b >> 4, State.Tone, fade));
+    out.push_back(toned(c.r >> 4, c.g >> 4, c.b >> 4, State.Tone, showing.fade()));
   }
   return out;
 }
@@ -58,21 +58,21 @@ std::vector<base::Color> logicTask::Palette() const {
 
 void logicTask::setTone(int tone, int level) {
   State.Tone = static_cast<std::uint8_t>(tone);
-  fade = level;
+  showing.setFade(level);
 }
 
 void logicTask::fadeTo(int from, int to) {
   int step = from <= to ? 1 : -1;
   for (int level = from;; level += step) {
     wait(2);
-    fade = level;
+    showing.setFade(level);
     if (level == to) break;
   }
 }
 
 void logicTask::flash() {
   for (int i = 1; i <= 12; ++i) {
-    fade = -(i % 12);
+    showing.setFade(-(i % 12));
     delay(30);
   }
 }
@@ -80,22 +80,22 @@ void logicTask::flash() {
 void logicTask::shakeScreen() {
   effect(shakeEffect);
   for (int i = 0; i < 3; ++i) {
-    shake = 16;
+    showing.setShake(16);
     delay(40);
-    shake = 0;
+    showing.setShake(0);
     delay(40);
   }
 }
 
 void logicTask::slideTo(Direction direction, Picture before) {
-  sliding = std::make_shared<slide>(slide{.before = std::move(before), .direction = direction});
-  if (comforts.placeFirst) sliding->after = std::make_shared<const Picture>(arrival());
+  slide& s = showing.beginSlide(slide{.before = std::move(before), .direction = direction});
+  if (comforts.placeFirst) s.after = std::make_shared<const Picture>(arrival());
   int distance = direction == East || direction == West ? ScreenWidth : fieldHeight;
   for (int moved = slideStep; moved <= distance; moved += slideStep) {
-    sliding->distance = moved;
+    s.distance = moved;
     frame();
   }
-  sliding.reset();
+  showing.endSlide();
   redrawScreen();
   field.forgetViews();
 }

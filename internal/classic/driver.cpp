@@ -65,11 +65,11 @@ void logicTask::run() {
 }
 
 void logicTask::begin() {
-  fade = 15;
+  showing.setFade(15);
   field.setBank(bankOf(State.Screen));
   if (auto status = loadBank(); !status.ok()) fail(status.error());
   copyScreen();
-  blank = false;
+  showing.setBlank(false);
   redrawScreen();
   windowing.message().open = false;
   object& player = field.at(0);

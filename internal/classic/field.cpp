@@ -190,9 +190,9 @@ bool logicTask::arrive() {
     poisoned = true;
   }
   if (poisoned) {
-    fade = -8;
+    showing.setFade(-8);
     delay(20);
-    fade = 0;
+    showing.setFade(0);
   }
   return false;
 }

@@ -3,14 +3,14 @@
 namespace classic {
 
 bool logicTask::openMenu() {
-  blank = comforts.menuOpacity == 0;
-  fieldCovered = true;
+  showing.setBlank(comforts.menuOpacity == 0);
+  showing.setFieldCovered(true);
   // Never waits, so it also runs while the quit signal unwinds the menu.
   struct uncover {
     logicTask& t;
     ~uncover() {
-      t.blank = false;
-      t.fieldCovered = false;
+      t.showing.setBlank(false);
+      t.showing.setFieldCovered(false);
     }
   } guard{*this};
   int choice = 0;
@@ -73,7 +73,7 @@ bool logicTask::openMenu() {
         }
         break;
       case menuCancelled:
-        blank = false;
+        showing.setBlank(false);
         redrawScreen();
         waitReleaseAnswers();
         drawAll();

@@ -131,10 +131,10 @@ void logicTask::showHistory() {
   overlayWindow(title);
   overlayWindow(box);
   history.forgetRequest();
-  const bool covered = fieldCovered;
-  fieldCovered = true;
+  const bool covered = showing.fieldCovered();
+  showing.setFieldCovered(true);
   auto takeDown = [&] {
-    fieldCovered = covered;
+    showing.setFieldCovered(covered);
     withdrawWindow(box);
     withdrawWindow(title);
     history.forgetRequest();

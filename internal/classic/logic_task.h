@@ -135,7 +135,7 @@ windowPtr windowOver(rectangle area);
 // What the game program running on the logic task keeps, and the steps all of it is built on. While
 // the task runs, it alone touches this; between two Update calls the host's services read it, and
 // Update writes input, clock and the history request.
-class logicTask : private screenRoom {
+class logicTask {
  public:
   logicTask(baton& lockStep, const Comforts& comforts) : comforts(comforts), lockStep(lockStep) {}
   logicTask(const logicTask&) = delete;
@@ -148,7 +148,7 @@ class logicTask : private screenRoom {
   void noteHistoryButton();
   std::pair<EventTrace, bool> tracedEvent() const;
   int mapBank() const { return field.bank(); }
-  int shakeOffset() const { return shake; }
+  int shakeOffset() const { return showing.shake(); }
   std::pair<TurnTrace, bool> tracedTurn() const { return turning.traced(); }
   bool inBattle() const { return battling.fighting(); }
   // Paused in a fixed wait (a fade, a pause, a scripted walk), whose frames read no keys.
@@ -563,6 +563,7 @@ class logicTask : private screenRoom {
   bool fightBattle(eventRun& run);
 
   fieldRoom field;
+  screenRoom showing;
   windowRoom windowing;
   menuRoom menus;
   battleRoom battling;

@@ -53,6 +53,7 @@ point view::position(int clock) const {
 }
 
 int logicTask::ScreenLine(int y) const {
+  const int scroll = showing.scroll();
   if (scroll == 0) return y;
   return y < scroll ? y + firstPart(scroll) : y - scroll;
 }
@@ -101,7 +102,7 @@ Picture logicTask::picture() const {
 }
 
 void logicTask::composeSlide(Picture& dst) const {
-  const slide& s = *sliding;
+  const slide& s = *showing.sliding();
   Picture terrain;
   const Picture* after = s.after.get();
   if (!after) {
@@ -115,6 +116,7 @@ void logicTask::composeSlide(Picture& dst) const {
 }
 
 void logicTask::Compose(Picture& dst) const {
+  const int scroll = showing.scroll();
   // The intro keeps its scroll within the frame; beyond it the wrap would read outside.
   assert(scroll >= 0 && scroll < ScreenHeight);
   dst.width = ScreenWidth;
@@ -122,12 +124,12 @@ void logicTask::Compose(Picture& dst) const {
   dst.pixels.assign(static_cast<std::size_t>(ScreenWidth) * ScreenHeight, marginColor);
   dst.palette = Palette();
   dst.palette.push_back(base::Color{0, 0, 0, 255});
-  bool onField = !blank && !battling.fighting();
-  if (sliding) {
+  bool onField = !showing.blank() && !battling.fighting();
+  if (showing.sliding()) {
     composeSlide(dst);
     cover(dst);
   } else {
-    if (!blank) drawField(dst);
+    if (!showing.blank()) drawField(dst);
     if (battling.fighting()) {
       drawEnemies(dst);
     } else {
@@ -139,7 +141,7 @@ void logicTask::Compose(Picture& dst) const {
     if (onField) cover(dst);
     Picture kept;
     groundPainter ground = [&](const rectangle& r) { fill(dst, r, 0); };
-    if (comforts.menuOpacity > 0 && !blank) {
+    if (comforts.menuOpacity > 0 && !showing.blank()) {
       kept = dst;
       ground = [&](const rectangle& r) {
         fill(dst, r, 0);
@@ -160,8 +162,8 @@ void logicTask::Compose(Picture& dst) const {
                   &copy.pixels[static_cast<std::size_t>(from) * ScreenWidth], ScreenWidth);
     }
   }
-  if (shake != 0) {
-    auto n = static_cast<std::size_t>(std::clamp(shake, 0, ScreenWidth));
+  if (showing.shake() != 0) {
+    auto n = static_cast<std::size_t>(std::clamp(showing.shake(), 0, ScreenWidth));
     std::memmove(dst.pixels.data(), dst.pixels.data() + n, dst.pixels.size() - n);
     fill(dst, {ScreenWidth - static_cast<int>(n), ScreenHeight - 1, ScreenWidth, ScreenHeight}, marginColor);
     if (onField) cover(dst);
@@ -201,17 +203,17 @@ bool operator==(const Composition& a, const Composition& b) {
 
 Composition logicTask::composed() const {
   Composition c;
-  c.moving = sliding != nullptr;
+  c.moving = showing.sliding() != nullptr;
   if (c.moving) return c;
-  c.blank = blank;
+  c.blank = showing.blank();
   c.fighting = battling.fighting();
   c.wiped = battling.wipe();
-  c.scroll = scroll;
-  c.shake = shake;
+  c.scroll = showing.scroll();
+  c.shake = showing.shake();
   c.opacity = comforts.menuOpacity;
   c.palette = Palette();
   c.tiles = field.tiles();
-  if (!blank) {
+  if (!showing.blank()) {
     c.cells = field.shownCells();
     for (int i = 0; i < std::min(field.count(), objectCount); ++i) {
       const classic::view& v = field.at(i).view;

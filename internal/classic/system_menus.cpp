@@ -40,9 +40,9 @@ systemResult logicTask::systemMenu() {
 }
 
 void logicTask::titleMenu() {
-  blank = true;
+  showing.setBlank(true);
   State.Tone = noTone;
-  fade = 0;
+  showing.setFade(0);
   for (;;) {
     windowing.clear();
     windowPtr w = openWindow(28, 5, 51, 8);
@@ -53,7 +53,7 @@ void logicTask::titleMenu() {
                                           .x = 30,
                                           .y = 6});
     if (chosen == 0) {
-      blank = false;
+      showing.setBlank(false);
       return;
     }
     if (chosen == 1) {
@@ -61,7 +61,7 @@ void logicTask::titleMenu() {
         int slot = chooseSlot(comforts.previewSaves ? 14 : 32, 8, start);
         if (slot == menuCancelled) break;
         if (readSave(slot).ok()) {
-          blank = false;
+          showing.setBlank(false);
           return;
         }
         start = slot;

@@ -23,7 +23,7 @@ struct taskProbe {
     ref<decltype(menuRoom::lastItem)> lastItem;
     ref<decltype(logicTask::saves)> saves;
     ref<decltype(logicTask::titled)> titled;
-    ref<decltype(logicTask::blank)> blank;
+    ref<decltype(screenRoom::hidden)> blank;
     ref<decltype(fieldRoom::returned)> warped;
     ref<decltype(logicTask::problem)> problem;
     ref<decltype(battleRoom::wiped)> wiped;
@@ -42,9 +42,9 @@ struct taskProbe {
     ref<decltype(logicTask::debt)> debt;
     ref<decltype(logicTask::input)> input;
     ref<decltype(logicTask::sounds)> sounds;
-    ref<decltype(logicTask::fade)> fade;
-    ref<decltype(logicTask::shake)> shake;
-    ref<decltype(logicTask::fieldCovered)> fieldCovered;
+    ref<decltype(screenRoom::fadeLevel)> fade;
+    ref<decltype(screenRoom::shakeBy)> shake;
+    ref<decltype(screenRoom::covered)> fieldCovered;
     ref<decltype(historyRoom::state)> historyState;
     ref<decltype(logicTask::traced)> traced;
     ref<decltype(logicTask::tracing)> tracing;
@@ -56,11 +56,11 @@ struct taskProbe {
     ref<decltype(turningRoom::turnTrace)> turnTrace;
     ref<decltype(turningRoom::turnTraced)> turnTraced;
     ref<decltype(turningRoom::held)> held;
-    ref<decltype(logicTask::scroll)> scroll;
+    ref<decltype(screenRoom::scrolled)> scroll;
     ref<decltype(windowRoom::windows)> windows;
     ref<decltype(windowRoom::messageWindow)> message;
     ref<decltype(battleRoom::current)> fight;
-    ref<decltype(logicTask::sliding)> sliding;
+    ref<decltype(screenRoom::current)> sliding;
     ref<decltype(logicTask::randomSource)> randomSource;
     ref<decltype(logicTask::comforts)> comforts;
     ref<decltype(logicTask::failure)> failure;
@@ -79,7 +79,7 @@ struct taskProbe {
             t.menus.lastItem,
             t.saves,
             t.titled,
-            t.blank,
+            t.showing.hidden,
             t.field.returned,
             t.problem,
             t.battling.wiped,
@@ -98,9 +98,9 @@ struct taskProbe {
             t.debt,
             t.input,
             t.sounds,
-            t.fade,
-            t.shake,
-            t.fieldCovered,
+            t.showing.fadeLevel,
+            t.showing.shakeBy,
+            t.showing.covered,
             t.history.state,
             t.traced,
             t.tracing,
@@ -112,11 +112,11 @@ struct taskProbe {
             t.turning.turnTrace,
             t.turning.turnTraced,
             t.turning.held,
-            t.scroll,
+            t.showing.scrolled,
             t.windowing.windows,
             t.windowing.messageWindow,
             t.battling.current,
-            t.sliding,
+            t.showing.current,
             t.randomSource,
             t.comforts,
             t.failure,

@@ -323,7 +323,9 @@ void logicTask::expireTurnHold() {
 
 std::vector<rectangle> logicTask::EventBoxes() const {
   std::vector<rectangle> boxes;
-  if (battling.fighting() || blank || scroll != 0 || sliding || fieldCovered) return boxes;
+  if (battling.fighting() || showing.blank() || showing.scroll() != 0 || showing.sliding() ||
+      showing.fieldCovered())
+    return boxes;
   for (int i = 1; i < field.count(); ++i) {
     const object& o = field.at(i);
     if (o.event < 0 || o.x == removed) continue;

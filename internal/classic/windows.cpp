@@ -117,7 +117,7 @@ void logicTask::withdrawWindow(const windowPtr& window) { windowing.withdraw(win
 void logicTask::overlayWindow(const windowPtr& window) { windowing.overlay(window); }
 
 std::vector<Text> logicTask::VisibleText() const {
-  if (sliding) return {};
+  if (showing.sliding()) return {};
   return windowing.visibleText(clock);
 }
 
