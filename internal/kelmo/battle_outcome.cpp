@@ -5,6 +5,7 @@
 #include "internal/kelmo/draws.h"
 #include "internal/kelmo/inventory.h"
 #include "internal/kelmo/members.h"
+#include "internal/kelmo/party.h"
 #include "internal/kelmo/party_file.h"
 #include "internal/kelmo/scenario.h"
 
@@ -121,7 +122,7 @@ std::vector<BattlePromotion> Battle::Promotions() const {
   std::vector<BattlePromotion> list;
   if (Result != BattleWon || Experience == 0 || scenario == nullptr || !scenario->hasSave()) return list;
   for (const Fighter& f : Party) {
-    auto record = scenario->memberRecord(f.member);
+    auto record = scenario->roster->record(f.member);
     base::ByteView definition = memberDefinition(player, f.member);
     if (record.empty() || definition.empty()) continue;
     std::array<std::uint8_t, memberRecordSize> copy{};
@@ -149,14 +150,14 @@ void Scenario::FinishBattle(const Battle& battle) {
     }
     if (battle.Result == BattleWon && battle.Drop != noDrop) carried->change(battle.Drop, true);
     for (const Fighter& f : battle.Party) {
-      storeAfterBattle(f);
-      auto record = memberRecord(f.member);
+      roster->storeAfterBattle(f);
+      auto record = roster->record(f.member);
       base::ByteView definition = memberDefinition(battle.player, f.member);
       if (battle.Experience > 0 && !record.empty() && !definition.empty()) {
         raiseExperience(record, definition, battle.items, raisedExperience(record, battle.Experience));
       }
     }
-    refreshPoison();
+    roster->refreshPoison();
   } else if (mayGoOn) {
     for (size_t i = 0; i < battle.Party.size(); i++) {
       Fighter f = battle.Party[i];
@@ -164,9 +165,9 @@ void Scenario::FinishBattle(const Battle& battle) {
         f.HP = std::max<std::int64_t>(f.HP, 1);
         f.conditions[paralysis] = 0;
       }
-      storeAfterBattle(f);
+      roster->storeAfterBattle(f);
     }
-    refreshPoison();
+    roster->refreshPoison();
   }
 }
 

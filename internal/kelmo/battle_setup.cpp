@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "internal/kelmo/battle.h"
+#include "internal/kelmo/party.h"
 #include "internal/kelmo/party_file.h"
 #include "internal/kelmo/scenario.h"
 
@@ -20,7 +21,7 @@ base::Result<Battle*> StartBattle(const base::FileView& files, Scenario& scenari
   } else {
     BASE_ASSIGN_OR_RETURN(items, LoadItems(files));
   }
-  BASE_ASSIGN_OR_RETURN(std::vector<Fighter> party, scenario.loadParty(player));
+  BASE_ASSIGN_OR_RETURN(std::vector<Fighter> party, scenario.roster->fighters(player));
   std::vector<FieldSpell> spells;
   if (own) {
     BASE_ASSIGN_OR_RETURN(std::span<const FieldSpell> decoded, scenario.spellRecords());
@@ -52,7 +53,7 @@ base::Result<Battle*> StartBattle(const base::FileView& files, Scenario& scenari
 void Battle::equip(Fighter& fighter) {
   fighter.base = {fighter.Attack, fighter.Defense, fighter.Spirit, fighter.Speed};
   if (scenario == nullptr) return;
-  auto record = scenario->memberRecord(fighter.member);
+  auto record = scenario->roster->record(fighter.member);
   if (record.empty()) return;
   // The weapon slot is read without a test for 255: an unarmed member takes these from item 255.
   const kelmo::Item& weapon = itemDefinition(items, record[recordEquip]);

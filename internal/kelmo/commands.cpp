@@ -11,6 +11,7 @@
 #include "internal/kelmo/event_machine.h"
 #include "internal/kelmo/field.h"
 #include "internal/kelmo/inventory.h"
+#include "internal/kelmo/party.h"
 #include "internal/kelmo/scenario.h"
 #include "internal/kelmo/screen_effects.h"
 #include "internal/kelmo/script.h"
@@ -137,16 +138,11 @@ struct Scenario::commandStep {
     return false;
   }
   base::Result<bool> join() {
-    if (s.Party.size() < maxParty && std::find(s.Party.begin(), s.Party.end(), data[0]) == s.Party.end()) {
-      s.Party.push_back(data[0]);
-    }
+    s.roster->join(data[0]);
     return false;
   }
   base::Result<bool> leave() {
-    if (s.hasSave()) {
-      for (size_t i = 0; i < s.Party.size() && i < maxParty; i++) s.saved[savedParty + 1 + i] = s.Party[i];
-    }
-    s.Party.erase(std::remove(s.Party.begin(), s.Party.end(), data[0]), s.Party.end());
+    s.roster->leave(data[0]);
     return false;
   }
   base::Result<bool> member() {
@@ -154,8 +150,8 @@ struct Scenario::commandStep {
     return false;
   }
   base::Result<bool> recover() {
-    s.restoreMembers(data[0]);
-    s.refreshPoison();
+    s.roster->restore(data[0]);
+    s.roster->refreshPoison();
     return false;
   }
   base::Result<bool> addTeleport() {
@@ -249,7 +245,7 @@ struct Scenario::commandStep {
     return s.eventActorCommand(data);
   }
   base::Result<bool> memberLook() {
-    auto r = s.memberRecord(data[0]);
+    auto r = s.roster->record(data[0]);
     if (!r.empty()) {
       base::PutU16(r, recordSheet, base::U16(data, 1));
       r[recordFrame] = data[3];

@@ -4,6 +4,7 @@
 
 #include "internal/kelmo/event_machine.h"
 #include "internal/kelmo/field.h"
+#include "internal/kelmo/party.h"
 #include "internal/kelmo/scenario.h"
 
 namespace kelmo {
@@ -48,14 +49,14 @@ bool Scenario::memberCondition(int kind, int selector, int value) const {
   if (!hasSave()) return false;
   if (selector == anyMember || selector == allParty) {
     for (std::uint8_t m : Party) {
-      auto r = memberRecord(m);
+      auto r = roster->record(m);
       bool holds = !r.empty() && memberHolds(r, kind, value);
       if (selector == anyMember && holds) return true;
       if (selector == allParty && !holds) return false;
     }
     return selector == allParty;
   }
-  auto r = memberRecord(selector);
+  auto r = roster->record(selector);
   return !r.empty() && memberHolds(r, kind, value);
 }
 

@@ -3,6 +3,7 @@
 
 #include "internal/kelmo/inventory.h"
 #include "internal/kelmo/members.h"
+#include "internal/kelmo/party.h"
 #include "internal/kelmo/party_file.h"
 #include "internal/kelmo/scenario.h"
 #include "internal/kelmo/spells.h"
@@ -15,11 +16,6 @@ constexpr int maxRestore = 999;
 
 }  // namespace
 
-std::span<std::uint8_t> Scenario::partyRecord(int index) {
-  if (index < 0 || static_cast<size_t>(index) >= Party.size()) return {};
-  return memberRecord(Party[index]);
-}
-
 bool Scenario::CanEquipItem(const Item& item, int target) const {
   if (!item.IsEquipment() || target < 0 || static_cast<size_t>(target) >= Party.size()) return false;
   const int member = Party[target];
@@ -29,7 +25,7 @@ bool Scenario::CanEquipItem(const Item& item, int target) const {
 bool Scenario::EquipItem(int id, std::span<const Item> items, int target) {
   if (!hasSave() || id < 0 || id > noItem) return false;
   const Item& item = itemDefinition(items, id);
-  auto r = partyRecord(target);
+  auto r = roster->at(target);
   if (r.empty() || !CanEquipItem(item, target)) return false;
   const int slot = item.EquipmentSlot();
   const std::uint8_t previous = r[recordEquip + slot];
@@ -48,7 +44,7 @@ bool Scenario::EquipItem(int id, std::span<const Item> items, int target) {
 }
 
 bool Scenario::RemoveEquipment(int target, int slot, std::span<const Item> items) {
-  auto r = partyRecord(target);
+  auto r = roster->at(target);
   if (r.empty() || slot < 0 || slot >= equipSlots) return false;
   const std::uint8_t piece = r[recordEquip + slot];
   if (piece == noItem || !carried->change(piece, true)) return false;
@@ -87,7 +83,7 @@ std::pair<std::vector<FieldSpellRecovery>, bool> Scenario::UseFieldRecovery(int 
       done.Revived = f.HP > 0;
     }
     list.push_back(std::move(done));
-    storeFighter(f);
+    roster->store(f);
   }
   if (list.empty()) return {{}, false};
   SpendItem(id, item);
@@ -106,7 +102,7 @@ std::pair<std::vector<FieldSpellRecovery>, bool> Scenario::UseSpellItem(int id, 
 
 std::pair<LearnResult, base::Status> Scenario::LearnFromItem(const base::FileView& files, int id,
                                                              const Item& item, int index) {
-  auto r = partyRecord(index);
+  auto r = roster->at(index);
   if (!item.TeachesSpell().second || r.empty() || carried->quantity(id) == 0) return {SpellUnfit, base::Ok()};
   auto player = loadPlayerData(files);
   if (!player.has_value()) return {SpellUnfit, player.error()};

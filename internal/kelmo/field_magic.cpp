@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "internal/kelmo/party.h"
 #include "internal/kelmo/scenario.h"
 #include "internal/kelmo/spells.h"
 
@@ -15,8 +16,7 @@ bool inside(std::span<const Fighter> party, int position) {
 
 std::vector<FieldSpell> Scenario::learnedSpells(int position, std::span<const FieldSpell> spells) const {
   std::vector<FieldSpell> known;
-  if (position < 0 || static_cast<size_t>(position) >= Party.size()) return known;
-  auto r = memberRecord(Party[position]);
+  auto r = roster->at(position);
   if (r.empty()) return known;
   for (int i = 0; i < spellSlots; i++) {
     const std::uint8_t id = r[recordSpells + i];
@@ -36,7 +36,7 @@ std::vector<FieldSpellRecovery> Scenario::CastFieldSpell(const FieldSpell& spell
                                                          int caster, int target) {
   if (!inside(party, caster) || party[caster].MP < spell.MPCost) return {};
   party[caster].MP -= spell.MPCost;
-  storeFighter(party[caster]);
+  roster->store(party[caster]);
   return applyFieldSpell(spell, party, caster, target).first;
 }
 
@@ -61,7 +61,7 @@ std::pair<std::vector<FieldSpellRecovery>, bool> Scenario::applyFieldSpell(const
     const bool revived = before.HP == 0 && party[t].HP > 0;
     std::vector<int> cured = party[t].CuredSince(before);
     if (healed <= 0 && !revived && cured.empty()) continue;
-    storeFighter(party[t]);
+    roster->store(party[t]);
     list.push_back(FieldSpellRecovery{t, healed, 0, revived, std::move(cured)});
   }
   const bool took = flagSet || !list.empty();

@@ -4,6 +4,7 @@
 #include "internal/kelmo/event_machine.h"
 #include "internal/kelmo/field.h"
 #include "internal/kelmo/field_clock.h"
+#include "internal/kelmo/party.h"
 #include "internal/kelmo/scenario.h"
 #include "internal/kelmo/vehicles.h"
 #include "internal/kelmo/walk.h"
@@ -86,7 +87,7 @@ std::optional<Encounter> Scenario::arrive() {
 void Scenario::walkInPoison() {
   if (!hasSave() || saved[savedPoisonWalk] == 0) return;
   for (std::uint8_t m : Party) {
-    auto r = memberRecord(m);
+    auto r = roster->record(m);
     if (r.empty() || r[recordPoison] == 0) continue;
     const int hp = base::U16(r, recordHP);
     if (hp > 1) base::PutU16(r, recordHP, static_cast<std::uint32_t>(hp - 1));

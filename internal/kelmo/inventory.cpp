@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "internal/kelmo/party.h"
 #include "internal/kelmo/save_image.h"
 #include "internal/kelmo/scenario.h"
 
@@ -116,7 +117,7 @@ bool Scenario::hasItem(int id) const {
   if (carried->quantity(id) > 0) return true;
   if (quirks.ignoresEquipment) return equipmentOfMember(id);
   for (std::uint8_t m : Party) {
-    auto r = memberRecord(m);
+    auto r = roster->record(m);
     if (r.empty()) continue;
     if (std::find(r.begin() + recordEquip, r.begin() + recordEquip + equipSlots, id) !=
         r.begin() + recordEquip + equipSlots) {

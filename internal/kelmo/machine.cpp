@@ -4,6 +4,7 @@
 #include "internal/kelmo/event_machine.h"
 #include "internal/kelmo/field.h"
 #include "internal/kelmo/field_clock.h"
+#include "internal/kelmo/party.h"
 #include "internal/kelmo/scenario.h"
 #include "internal/kelmo/screen_effects.h"
 #include "internal/kelmo/script.h"
@@ -176,8 +177,8 @@ void Scenario::Answer(int selected) {
 void Scenario::rest(std::uint32_t cost) {
   if (hasSave()) saved[savedTransaction] = 1;
   Money = Money >= cost ? Money - cost : 0;
-  restoreMembers(13);
-  refreshPoison();
+  roster->restore(13);
+  roster->refreshPoison();
   machine->beginRest(Music, Brightness);
   Music = "INN";
   Brightness = 0;

@@ -4,6 +4,7 @@
 
 #include "internal/kelmo/inventory.h"
 #include "internal/kelmo/members.h"
+#include "internal/kelmo/party.h"
 #include "internal/kelmo/party_file.h"
 #include "internal/kelmo/scenario.h"
 #include "internal/kelmo/script.h"
@@ -36,7 +37,7 @@ base::Status Scenario::memberCommand(std::uint8_t op, base::ByteView data) {
   BASE_ASSIGN_OR_RETURN(std::span<const Item> items, itemRecords());
 
   auto apply = [&](int member) {
-    auto r = memberRecord(member);
+    auto r = roster->record(member);
     base::ByteView def = memberDefinition(player, member);
     if (r.empty() || def.empty()) return;
     const std::int64_t xp = base::U32(r, recordXP);
@@ -117,13 +118,13 @@ base::Status Scenario::memberCommand(std::uint8_t op, base::ByteView data) {
     apply(data[0]);
   }
   if (op == code(opcode::poison) || op == code(opcode::curePoison) || op == code(opcode::knockOut))
-    refreshPoison();
+    roster->refreshPoison();
   return base::Ok();
 }
 
 base::Status Scenario::equipmentCommand(std::uint8_t op, int member, int value) {
   if (!assets || !hasSave()) return base::Error::New("item definitions unavailable");
-  auto r = memberRecord(member);
+  auto r = roster->record(member);
   if (r.empty()) return base::Ok();
   BASE_ASSIGN_OR_RETURN(std::span<const Item> items, itemRecords());
   if (op == code(opcode::equip)) {
@@ -146,7 +147,7 @@ base::Status Scenario::equipmentCommand(std::uint8_t op, int member, int value) 
 
 base::Status Scenario::spellCommand(std::uint8_t op, int member, int spell) {
   if (!assets || !hasSave()) return base::Error::New("party definitions unavailable");
-  auto r = memberRecord(member);
+  auto r = roster->record(member);
   if (r.empty()) return base::Ok();
   if (op == code(opcode::forgetSpell)) {
     for (int i = 0; i < spellSlots; i++) {
@@ -169,7 +170,7 @@ base::Status Scenario::takeEventItem(int item) {
   if (item < 0 || item >= noItem || !hasSave()) return base::Ok();
   if (carried->change(item, false)) return base::Ok();
   for (std::uint8_t m : Party) {
-    auto r = memberRecord(m);
+    auto r = roster->record(m);
     if (r.empty()) continue;
     auto worn = std::find(r.begin() + recordEquip, r.begin() + recordEquip + equipSlots, item);
     if (worn == r.begin() + recordEquip + equipSlots) continue;

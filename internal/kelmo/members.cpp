@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "internal/kelmo/party.h"
 #include "internal/kelmo/party_file.h"
 #include "internal/kelmo/scenario.h"
 #include "internal/kelmo/text.h"
@@ -127,21 +128,16 @@ void updateEquipmentStats(std::span<std::uint8_t> record, std::span<const Item> 
   }
 }
 
-void Scenario::recomputeMembers() {
-  if (!hasSave() || !assets) return;
-  auto player = loadPlayerData(*assets);
-  if (!player.has_value()) return;
-  auto items = itemRecords();
-  if (!items.has_value()) return;
+void partyRoster::recompute(base::ByteView players, std::span<const Item> items) {
   for (int n = 0; n < memberCount; n++) {
-    auto record = memberRecord(n);
-    base::ByteView definition = memberDefinition(*player, n);
+    auto record = this->record(n);
+    base::ByteView definition = memberDefinition(players, n);
     if (!sized(record, definition)) continue;
     const std::uint8_t maxLevel = definition[defMaxLevel];
     record[recordLevel] = std::min(record[recordLevel], maxLevel);
     const int level = record[recordLevel];
     base::PutU32(record, recordNextXP, level == maxLevel ? 0 : nextThreshold(definition, level));
-    updatePartyStats(record, definition, *items);
+    updatePartyStats(record, definition, items);
     for (int i = 0; i < spellSlots; i++) {
       if (record[recordSpells + i] != definition[defLearnSpells + i]) record[recordSpells + i] = noItem;
     }
@@ -160,9 +156,9 @@ void Scenario::raiseExperience(std::span<std::uint8_t> record, base::ByteView de
   }
 }
 
-void Scenario::restoreMembers(int member) {
-  if (!hasSave()) return;
-  auto restore = [](std::span<std::uint8_t> r) {
+void partyRoster::restore(int member) {
+  if (!present()) return;
+  auto heal = [](std::span<std::uint8_t> r) {
     if (r.empty()) return;
     r[recordAlive] = 1;
     r[recordPoison] = 0;
@@ -174,9 +170,9 @@ void Scenario::restoreMembers(int member) {
                  std::min<std::uint32_t>(base::U16(r, recordMaxMP), base::U16(r, recordMP) + 999u));
   };
   if (member == allPartySelector) {
-    for (std::uint8_t m : Party) restore(memberRecord(m));
+    for (std::uint8_t m : order) heal(record(m));
   } else {
-    restore(memberRecord(member));
+    heal(record(member));
   }
 }
 
@@ -221,14 +217,14 @@ std::vector<int> Fighter::CuredSince(const Fighter& earlier) const {
   return cured;
 }
 
-base::Result<std::vector<Fighter>> Scenario::loadParty(base::ByteView player) const {
-  if (!hasSave()) return base::Error::New("invalid save data for the party");
+base::Result<std::vector<Fighter>> partyRoster::fighters(base::ByteView players) const {
+  if (!present()) return base::Error::New("invalid save data for the party");
   std::vector<Fighter> party;
-  for (std::uint8_t m : Party) {
-    auto r = memberRecord(m);
+  for (std::uint8_t m : order) {
+    auto r = record(m);
     if (r.empty()) return base::Error::New(fmt::format("invalid party member {}", m));
     Fighter f;
-    f.Name = memberName(player, m);
+    f.Name = memberName(players, m);
     f.member = m;
     f.Level = r[recordLevel];
     f.HP = r[recordAlive] == 0 ? 0 : base::U16(r, recordHP);
@@ -249,11 +245,11 @@ base::Result<std::vector<Fighter>> Scenario::loadParty(base::ByteView player) co
 
 base::Result<std::vector<Fighter>> Scenario::LoadParty(const base::FileView& files) const {
   BASE_ASSIGN_OR_RETURN(base::Bytes player, loadPlayerData(files));
-  return loadParty(player);
+  return roster->fighters(player);
 }
 
-void Scenario::storeFighter(const Fighter& fighter) {
-  auto r = memberRecord(fighter.member);
+void partyRoster::store(const Fighter& fighter) {
+  auto r = record(fighter.member);
   if (r.empty()) return;
   r[recordAlive] = fighter.HP > 0 ? 1 : 0;
   for (int c = 0; c < conditionCount; c++) r[recordPoison + c] = fighter.conditions[c];
@@ -262,19 +258,20 @@ void Scenario::storeFighter(const Fighter& fighter) {
   base::PutU16(r, recordMP, static_cast<std::uint32_t>(std::clamp<std::int64_t>(fighter.MP, 0, 0xFFFF)));
 }
 
-void Scenario::storeAfterBattle(const Fighter& fighter) {
-  auto r = memberRecord(fighter.member);
+void partyRoster::storeAfterBattle(const Fighter& fighter) {
+  auto r = record(fighter.member);
   if (r.empty()) return;
   // Darkness, silence, confusion and sleep end with the battle; poison and paralysis stay.
   Fighter kept = fighter;
   for (int c = darkness; c <= sleep; c++) kept.conditions[c] = r[recordPoison + c];
-  storeFighter(kept);
+  store(kept);
 }
 
-kelmo::PartyMemberDetails Scenario::PartyMemberDetails(int index) const {
+kelmo::PartyMemberDetails Scenario::PartyMemberDetails(int index) const { return roster->details(index); }
+
+kelmo::PartyMemberDetails partyRoster::details(int position) const {
   kelmo::PartyMemberDetails d;
-  if (index < 0 || static_cast<size_t>(index) >= Party.size()) return d;
-  auto r = memberRecord(Party[index]);
+  auto r = at(position);
   if (r.empty()) return d;
   for (int k = 0; k < statCount; k++) {
     d.Stats[k] = base::U16(r, recordStats + 2 * k);
@@ -289,12 +286,14 @@ kelmo::PartyMemberDetails Scenario::PartyMemberDetails(int index) const {
 
 std::array<int, statCount> Scenario::EquipmentChange(int index, int slot, int id,
                                                      std::span<const Item> items) const {
+  return roster->equipmentChange(index, slot, id, items);
+}
+
+std::array<int, statCount> partyRoster::equipmentChange(int position, int slot, int id,
+                                                        std::span<const Item> items) const {
   std::array<int, statCount> change{};
-  if (index < 0 || static_cast<size_t>(index) >= Party.size() || slot < 0 || slot >= equipSlots || id < 0 ||
-      id > noItem) {
-    return change;
-  }
-  auto r = memberRecord(Party[index]);
+  if (slot < 0 || slot >= equipSlots || id < 0 || id > noItem) return change;
+  auto r = at(position);
   if (r.empty()) return change;
   std::array<std::uint8_t, memberRecordSize> copy{};
   std::copy(r.begin(), r.end(), copy.begin());

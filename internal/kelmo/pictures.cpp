@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "internal/kelmo/party.h"
 #include "internal/kelmo/scenario.h"
 #include "internal/kelmo/screen_effects.h"
 
@@ -259,7 +260,7 @@ kelmo::Tint Scenario::Tint() const { return effects->Tint(Palette); }
 CharacterSprite Scenario::PlayerSprite() const {
   if (!hasSave()) return {};
   int leader = Party.empty() || Party[0] > 11 ? 0 : Party[0];
-  auto r = memberRecord(leader);
+  auto r = roster->record(leader);
   return CharacterSprite{base::U16(r, recordSheet), r[recordFrame]};
 }
 

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <random>
 #include <vector>
 
 #include "internal/base/files.h"
 #include "internal/base/quote.h"
 #include "internal/kelmo/field.h"
+#include "internal/kelmo/party_file.h"
 #include "internal/kelmo/play_fixture.h"
 #include "internal/kelmo/scenario_probe.h"
 #include "internal/kelmo/walk.h"
@@ -290,6 +292,21 @@ TEST(MarshalSave, LoadedAndWrittenAgainKeepsTheImage) {
            (i >= savedFlags && i < savedFlags + flagCount) || (i >= savedOffsets && i < savedEvents) ||
            liveRecord(i) || (entered && i == savedLevel);  // entering takes the level from the ground
   };
+  // Worn pieces, conditions and spells the work's item and spell lists need not know: without assets
+  // nothing recomputes them, and reading them must not either.
+  testkit::KelmoRecord worn;
+  worn.level = 40;
+  worn.conditions = {1, 0, 1, 0, 0, 1};
+  worn.hp = 0;
+  worn.maxHP = 812;
+  worn.equip = {12, 200, 255, 7, 31};
+  worn.spells[0] = 3;
+  worn.spells[29] = 250;
+  testkit::KelmoRecord fallen = worn;
+  fallen.alive = false;
+  fallen.equip = {255, 255, 4, 4, 255};
+  fallen.stats = {1000, 0, 65535, 3};  // over the limit a recompute would cut them to
+
   // The party's records, the carried items and the vehicles' places lie in the image as they came; each
   // case leaves them to a different room.
   struct variant {
@@ -297,17 +314,35 @@ TEST(MarshalSave, LoadedAndWrittenAgainKeepsTheImage) {
     std::vector<std::uint8_t> party;  // count, then ids
     bool placed;                      // the vehicle bytes below replace the random ones
     std::uint8_t vehicle;
-    int ship, airship;  // the map each is parked on
+    int ship, airship;                                 // the map each is parked on
+    std::map<int, testkit::KelmoRecord> records = {};  // replace the random member records
+    std::vector<std::uint8_t> order = {};              // the party rearranged before writing
   };
   const variant variants[] = {
       {"random vehicle bytes with three members", {3, 0, 7, 11}, false, 0, 0, 0},
       {"sailing on this map without a party", {0}, true, sailing, 4, 9},
       {"aboard the airship here with a full party", {5, 11, 4, 0, 9, 2}, true, aboard, 4, 4},
+      {"equipped members, one fallen, both vehicles parked here on foot",
+       {4, 6, 1, 8, 3},
+       true,
+       onFoot,
+       4,
+       4,
+       {{1, worn}, {8, fallen}, {3, worn}}},
+      {"a full party rearranged", {5, 2, 10, 5, 0, 7}, true, onFoot, 9, 4, {{10, worn}}, {7, 0, 2, 10, 5}},
+      {"the last of three to the front", {3, 5, 0, 11}, false, 0, 0, 0, {{11, fallen}}, {11, 5, 0}},
+      {"a party of two swapped, riding the ship elsewhere", {2, 4, 11}, true, sailing, 9, 9, {}, {11, 4}},
   };
+  base::MemoryView players;
+  players.Add(playerFile, testkit::KelmoPlayerFile{}.Bytes());
   for (const variant& v : variants) {
     SCOPED_TRACE(v.name);
     base::Bytes im = image;
     std::copy(v.party.begin(), v.party.end(), im.begin() + savedParty);
+    for (const auto& [member, r] : v.records) {
+      base::Bytes bytes = r.Bytes();
+      std::copy(bytes.begin(), bytes.end(), im.begin() + memberRecordSize * member);
+    }
     if (v.placed) {
       im[savedVehicle] = v.vehicle;
       base::PutU16(im, savedShip, static_cast<std::uint32_t>(v.ship));
@@ -329,13 +364,35 @@ TEST(MarshalSave, LoadedAndWrittenAgainKeepsTheImage) {
         // Kept as a transfer keeps the map it leaves, never entered.
         scenarioProbe::holdMap(**s, *terrain);
       }
-      auto made = (*s)->MarshalSave();
+      Scenario& play = **s;
+      // What the menus and the field read of the party and the vehicles changes nothing.
+      auto party = play.LoadParty(players);
+      ASSERT_TRUE(party.has_value()) << party.error().Message();
+      ASSERT_EQ(party->size(), v.party.size() - 1);
+      for (int i = 0; i < static_cast<int>(party->size()); i++) {
+        EXPECT_EQ(play.PartyMemberDetails(i).Equipment[3],
+                  im[memberRecordSize * v.party[i + 1] + recordEquip + 3]);
+        play.EquipmentChange(i, 0, noItem, {});
+      }
+      play.hasItem(12);
+      play.PlayerActor();
+      // The figures and parked vehicles are drawn only on an entered field: drawing builds one.
+      if (enter) play.Actors({});
+      base::Bytes want = im;
+      if (!v.order.empty()) {
+        // As the member menu rearranges it: the member records stay where they are.
+        play.Party = v.order;
+        want[savedParty] = static_cast<std::uint8_t>(v.order.size());
+        std::copy(v.order.begin(), v.order.end(), want.begin() + savedParty + 1);
+        ASSERT_TRUE(play.LoadParty(players).has_value());
+      }
+      auto made = play.MarshalSave();
       ASSERT_TRUE(made.has_value()) << made.error().Message();
       const base::Bytes& b = *made;
-      ASSERT_EQ(b.size(), im.size());
+      ASSERT_EQ(b.size(), want.size());
       for (int i = 0; i < saveBytes; i++) {
         if (!rewritten(i, enter)) {
-          ASSERT_EQ(b[i], im[i]) << "byte " << i;
+          ASSERT_EQ(b[i], want[i]) << "byte " << i;
         }
       }
       EXPECT_TRUE(std::equal(b.begin() + 1606, b.begin() + 1640, im.begin() + 1606));

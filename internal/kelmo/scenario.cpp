@@ -11,6 +11,7 @@
 #include "internal/kelmo/field.h"
 #include "internal/kelmo/field_clock.h"
 #include "internal/kelmo/inventory.h"
+#include "internal/kelmo/party.h"
 #include "internal/kelmo/party_file.h"
 #include "internal/kelmo/screen_effects.h"
 #include "internal/kelmo/text.h"
@@ -41,7 +42,8 @@ Scenario::Scenario(Location at)
       flight(std::make_unique<airshipFlight>()),
       clock(std::make_unique<fieldClock>()),
       carried(std::make_unique<carriedItems>(saved)),
-      yard(std::make_unique<vehicleYard>(saved)) {}
+      yard(std::make_unique<vehicleYard>(saved)),
+      roster(std::make_unique<partyRoster>(saved, Party)) {}
 
 Scenario::~Scenario() = default;
 
@@ -122,8 +124,13 @@ void Scenario::restoreFieldState() {
 void Scenario::SetAssets(base::ViewPtr files) {
   assets = std::move(files);
   quirks = detectBuild(assets.get());
-  recomputeMembers();
-  if (!quirks.keepsPoisonNote) refreshPoison();
+  if (hasSave() && assets) {
+    // Without readable definitions the records stay as saved.
+    if (auto player = loadPlayerData(*assets); player.has_value()) {
+      if (auto items = itemRecords(); items.has_value()) roster->recompute(*player, *items);
+    }
+  }
+  if (!quirks.keepsPoisonNote) roster->refreshPoison();
 }
 
 void Scenario::forgetOtherRecords() {
@@ -159,24 +166,5 @@ bool Scenario::Busy() const { return machine->running(); }
 bool Scenario::InnBalanceVisible() const { return machine->InnBalanceVisible(); }
 
 std::pair<EventTrace, bool> Scenario::TracedEvent() const { return machine->Traced(); }
-
-std::span<std::uint8_t> Scenario::memberRecord(int n) {
-  if (!hasSave() || n < 0 || n >= memberCount) return {};
-  return std::span<std::uint8_t>(saved).subspan(static_cast<size_t>(memberRecordSize) * n, memberRecordSize);
-}
-
-std::span<const std::uint8_t> Scenario::memberRecord(int n) const {
-  return const_cast<Scenario*>(this)->memberRecord(n);
-}
-
-void Scenario::refreshPoison() {
-  if (!hasSave()) return;
-  bool poisoned = false;
-  for (std::uint8_t m : Party) {
-    auto record = memberRecord(m);
-    if (!record.empty() && record[recordPoison] != 0) poisoned = true;
-  }
-  saved[savedPoisonWalk] = poisoned ? 1 : 0;
-}
 
 }  // namespace kelmo

@@ -39,6 +39,7 @@ struct dialogueScreen;
 class eventMachine;
 class fieldClock;
 class fieldActors;
+class partyRoster;
 class screenEffects;
 class vehicleYard;
 class Walk;
@@ -201,17 +202,10 @@ struct Scenario : Location {
   void recordFieldDestination(int entry, base::ByteView place);
 
   bool hasSave() const { return saved.size() == saveBytes; }
-  // The 80-byte record of member n; empty without an image or for n outside 0 to 11.
-  std::span<std::uint8_t> memberRecord(int n);
-  std::span<const std::uint8_t> memberRecord(int n) const;
   // Copies the switches kept in fields out of the image.
   void restoreFieldState();
   // A number from 0 to limit - 1 from the play's random source.
   int random(int limit) const { return roll(limit); }
-  // Byte 980 from the party's poison bytes.
-  void refreshPoison();
-  // Brings the twelve member records up to date with the party definitions.
-  void recomputeMembers();
   // The item and spell records of assets, decoded at their first use with that view: a work's files do
   // not change under a play, and battle set-ups and member commands would decode them again each time.
   base::Result<std::span<const Item>> itemRecords();
@@ -287,12 +281,6 @@ struct Scenario : Location {
   // Experience rises through here so that the level-up heal applies.
   void raiseExperience(std::span<std::uint8_t> record, base::ByteView definition, std::span<const Item> items,
                        std::uint32_t xp);
-  // Full recovery of one member record, or of every party member for 13.
-  void restoreMembers(int member);
-  base::Result<std::vector<Fighter>> loadParty(base::ByteView player) const;
-  // Writes a fighter's HP, MP, life and conditions into its member record.
-  void storeFighter(const Fighter& fighter);
-  void storeAfterBattle(const Fighter& fighter);
 
   // Event commands on members: 0x1E to 0x2B, 0x18 and 0x19, 0x1A and 0x1B, 0x15.
   base::Status memberCommand(std::uint8_t op, base::ByteView data);
@@ -304,9 +292,6 @@ struct Scenario : Location {
   std::pair<std::vector<FieldSpellRecovery>, bool> applyFieldSpell(const FieldSpell& spell,
                                                                    std::span<Fighter> party, int caster,
                                                                    int target);
-
-  // The record of the member at a party position; empty when there is none.
-  std::span<std::uint8_t> partyRecord(int index);
 
   explicit Scenario(Location at);
   friend std::unique_ptr<Scenario> NewScenario(Location at);
@@ -378,6 +363,8 @@ struct Scenario : Location {
   std::unique_ptr<carriedItems> carried;
   // The vehicle bytes of saved.
   std::unique_ptr<vehicleYard> yard;
+  // The member records of saved, in the order of Party.
+  std::unique_ptr<partyRoster> roster;
   bool savedMapLive = false;
   std::uint8_t level = levelGround;
   int steps = 0;

@@ -3,6 +3,7 @@
 #include "internal/kelmo/event_machine.h"
 #include "internal/kelmo/field.h"
 #include "internal/kelmo/field_clock.h"
+#include "internal/kelmo/party.h"
 
 // Out of line so that the program's tests reach these without compiling the rooms.
 namespace kelmo {
@@ -22,5 +23,23 @@ void scenarioProbe::clearBothLevels(Scenario& s, bool on) { s.field->clearsBothL
 void scenarioProbe::replaceTerrain(Scenario& s, Map terrain) {
   s.field->map = std::make_shared<const Map>(std::move(terrain));
 }
+
+std::span<std::uint8_t> scenarioProbe::memberRecord(Scenario& s, int n) { return s.roster->record(n); }
+
+std::span<const std::uint8_t> scenarioProbe::memberRecord(const Scenario& s, int n) {
+  return std::as_const(*s.roster).record(n);
+}
+
+base::Result<std::vector<Fighter>> scenarioProbe::loadParty(const Scenario& s, base::ByteView players) {
+  return s.roster->fighters(players);
+}
+
+void scenarioProbe::refreshPoison(Scenario& s) { s.roster->refreshPoison(); }
+
+void scenarioProbe::restoreMembers(Scenario& s, int member) { s.roster->restore(member); }
+
+void scenarioProbe::storeFighter(Scenario& s, const Fighter& f) { s.roster->store(f); }
+
+void scenarioProbe::storeAfterBattle(Scenario& s, const Fighter& f) { s.roster->storeAfterBattle(f); }
 
 }  // namespace kelmo

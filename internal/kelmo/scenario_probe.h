@@ -40,6 +40,14 @@ struct scenarioProbe {
   // transfer leaves the map it came from.
   static Map& terrain(Scenario& s) { return const_cast<Map&>(*s.terrain); }
   static void holdMap(Scenario& s, Map terrain) { s.terrain = std::make_shared<Map>(std::move(terrain)); }
+  // The party's room: member records and the party as fighters.
+  static std::span<std::uint8_t> memberRecord(Scenario& s, int n);
+  static std::span<const std::uint8_t> memberRecord(const Scenario& s, int n);
+  static base::Result<std::vector<Fighter>> loadParty(const Scenario& s, base::ByteView players);
+  static void refreshPoison(Scenario& s);
+  static void restoreMembers(Scenario& s, int member);
+  static void storeFighter(Scenario& s, const Fighter& f);
+  static void storeAfterBattle(Scenario& s, const Fighter& f);
 
   // The scenario's own state, by reference, for tests that set up or check it directly.
   template <bool constant>
@@ -75,6 +83,15 @@ struct scenarioProbe {
     int itemQuantity(int id) const { return self.carried->quantity(id); }
     // The vehicles' room.
     std::uint8_t vehicle() const { return self.yard->riding(); }
+    // The party's room.
+    decltype(auto) memberRecord(int n) const { return scenarioProbe::memberRecord(self, n); }
+    base::Result<std::vector<Fighter>> loadParty(base::ByteView players) const {
+      return scenarioProbe::loadParty(self, players);
+    }
+    void refreshPoison() const { scenarioProbe::refreshPoison(self); }
+    void restoreMembers(int member) const { scenarioProbe::restoreMembers(self, member); }
+    void storeFighter(const Fighter& f) const { scenarioProbe::storeFighter(self, f); }
+    void storeAfterBattle(const Fighter& f) const { scenarioProbe::storeAfterBattle(self, f); }
     KELMO_PROBE_CALL(actorFrame)
     KELMO_PROBE_CALL(actorPixels)
     KELMO_PROBE_CALL(actorsAt)
@@ -89,25 +106,19 @@ struct scenarioProbe {
     KELMO_PROBE_CALL(eraseActor)
     KELMO_PROBE_CALL(hasSave)
     KELMO_PROBE_CALL(learnedSpells)
-    KELMO_PROBE_CALL(loadParty)
     KELMO_PROBE_CALL(memberCommand)
-    KELMO_PROBE_CALL(memberRecord)
     KELMO_PROBE_CALL(parkedVehicles)
     KELMO_PROBE_CALL(placeActor)
     KELMO_PROBE_CALL(raiseExperience)
     KELMO_PROBE_CALL(random)
     KELMO_PROBE_CALL(record)
     KELMO_PROBE_CALL(refreshActors)
-    KELMO_PROBE_CALL(refreshPoison)
     KELMO_PROBE_CALL(removeTeleportDestination)
     KELMO_PROBE_CALL(restoreAfterScript)
     KELMO_PROBE_CALL(restoreFieldState)
-    KELMO_PROBE_CALL(restoreMembers)
     KELMO_PROBE_CALL(setTeleportDestination)
     KELMO_PROBE_CALL(spellCommand)
     KELMO_PROBE_CALL(startEvent)
-    KELMO_PROBE_CALL(storeAfterBattle)
-    KELMO_PROBE_CALL(storeFighter)
     KELMO_PROBE_CALL(swapActors)
     KELMO_PROBE_CALL(takeEventItem)
     KELMO_PROBE_CALL(tickActor)
