@@ -48,6 +48,14 @@ struct scenarioProbe {
   static void restoreMembers(Scenario& s, int member);
   static void storeFighter(Scenario& s, const Fighter& f);
   static void storeAfterBattle(Scenario& s, const Fighter& f);
+  // Records the caller decoded from files, kept as the scenario's own decoding of them, for callers that
+  // make many scenarios over the same files.
+  static void holdRecords(Scenario& s, base::ViewPtr files, std::vector<Item> items,
+                          std::vector<FieldSpell> spells) {
+    s.recordsOf = std::move(files);
+    s.decodedItems = std::move(items);
+    s.decodedSpells = std::move(spells);
+  }
 
   // The scenario's own state, by reference, for tests that set up or check it directly.
   template <bool constant>
