@@ -15,6 +15,7 @@
 #include "internal/kelmo/items.h"
 #include "internal/kelmo/party_file.h"
 #include "internal/kelmo/scenario.h"
+#include "internal/kelmo/scenario_probe.h"
 #include "internal/kelmo/spells.h"
 #include "internal/testkit/kelmo_fuzz_work.h"
 #include "internal/testkit/overlay_view.h"
@@ -91,6 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   auto loaded = kelmo::LoadScenario(saves, "SAVE1.DAT");
   if (!loaded.has_value()) return 0;
   kelmo::Scenario& s = **loaded;
+  // Decoding the records again would take a quarter of the input's time.
+  kelmo::scenarioProbe::holdRecords(s, work, *items, *spells);
   s.SetAssets(work);
   s.SetRand([&in](int n) { return in.below(n); });
 

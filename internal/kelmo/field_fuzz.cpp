@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -45,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     for (auto& [name, bytes] : testkit::KelmoFuzzRecords()) v.Add(name, bytes);
     return v;
   }();
+  static const std::vector<kelmo::Item> plainItems = kelmo::LoadItems(plainRecords).value();
+  static const std::vector<kelmo::FieldSpell> plainSpells = kelmo::LoadSpells(plainRecords).value();
   Reader in{data, size};
   auto [recordName, recordBytes] = testkit::TakeKelmoFuzzRecord(in.p, in.n);
   const size_t mapLen = static_cast<size_t>(in.byte()) | static_cast<size_t>(in.byte()) << 8;
@@ -92,6 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   auto loaded = kelmo::LoadScenario(saves, "SAVE1.DAT");
   if (!loaded.has_value()) return 0;
   kelmo::Scenario& s = **loaded;
+  // The scenario decodes the records itself only when the input replaced them.
+  if (recordName != kelmo::itemFile && recordName != kelmo::spellFile)
+    kelmo::scenarioProbe::holdRecords(s, work, plainItems, plainSpells);
   std::uint32_t seed = 1;
   auto next = [&seed](int n) {
     seed = seed * 1103515245u + 12345u;
