@@ -377,6 +377,10 @@ void playerReaders(const std::string& root) {
   out.Add("folded", text(3, "DAT_RPG/PLAYER.DAT\nDAT_MAP/MAP000.DAT\n\xEF\xBC\xA1.DAT\ndat_rpg/player.dat"));
   out.Add("save", text(4, "savedata.1"));
   out.Add("save-cases", text(4, "SAVEDATA.2"));
+  // Slot 2, its letters in alternating case.
+  std::string write = {1, 1, 0, 1, 0, 1, 0, 1, 0, 1, '\n'};
+  write.append(classic::SaveSize, '\x07');
+  out.Add("save-write", text(7, write));
   out.Add("flags", text(5, "--source=/works/game\n-map\n0x1F\n--hash\n-v=false\nrest"));
   out.Add("flags-numbers", text(5, "-map=-1_000\n0o17\n0b101\n017\n-dump-script"));
   base::Bytes usb(1 + 10, 0);

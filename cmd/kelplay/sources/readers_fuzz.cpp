@@ -1,9 +1,11 @@
 // The player's own small readers on any bytes. The first byte picks one, the rest is its input, split
 // into lines where it takes several texts: the recent-works list, path cleaning and joining in both
 // platforms' rules, dropped items, names found regardless of letter case, the first-generation save
-// store's names, the command line and DualSense reports.
+// store's names and writes, the command line and DualSense reports.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,7 +25,9 @@
 #include "cmd/kelplay/sources/paths.h"
 #include "cmd/kelplay/sources/work_sources.h"
 #include "internal/base/file_view.h"
+#include "internal/base/files.h"
 #include "internal/base/fold.h"
+#include "internal/classic/save_record.h"
 #include "internal/controls/dualsense.h"
 
 namespace {
@@ -54,6 +58,8 @@ struct scratch {
     write("saves/SAVEDATA.1", "one");
     write("saves/savedata.2", "two");
     write("saves/SaveData.2", "TWO");
+    std::filesystem::create_directories(root + "/written");
+    write("written/SaveData.1", "one");
   }
   void write(const std::string& name, std::string_view text) const {
     FILE* f = std::fopen((root + "/" + name).c_str(), "wb");
@@ -142,6 +148,35 @@ void saves(const scratch& dir, std::string_view text) {
   (void)store.SaveTime(name);
 }
 
+// Durability is not what this checks, and a sync per input would cost more than the rest of it.
+struct unsyncedFileOps final : base::FileOps {
+  base::Status Sync(int) override { return base::Ok(); }
+  base::Status SyncDir(const std::string&) override { return base::Ok(); }
+};
+
+// A save written under a slot's name, in any letter case, reads back as written: writes and reads pick
+// the same file. The first line picks the slot and its letters' case, the rest is the save.
+void written(const scratch& dir, std::string_view text) {
+  static kelplay::classicSaves store(dir.root + "/written");
+  const size_t end = text.find('\n');
+  const std::string_view cases = text.substr(0, end);
+  const std::string_view bytes = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  // The game's slot names, in the case the input picks.
+  std::string name =
+      fmt::format("SAVEDATA.{}", cases.empty() ? 1 : 1 + static_cast<std::uint8_t>(cases[0]) % 4);
+  for (size_t i = 0; i < name.size(); i++) {
+    if (i + 1 < cases.size() && (cases[i + 1] & 1) != 0) name[i] = static_cast<char>(std::tolower(name[i]));
+  }
+  unsyncedFileOps ops;
+  const base::ScopedFileOps scoped(&ops);
+  const base::ByteView save(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  if (!store.WriteSave(name, save).ok()) __builtin_trap();
+  auto back = store.ReadSave(name);
+  if (save.size() <= classic::SaveSize &&
+      (!back || !std::equal(back->begin(), back->end(), save.begin(), save.end())))
+    __builtin_trap();
+}
+
 void flags(std::string_view text) {
   std::vector<std::string> args = lines(text);
   std::string source, folder, dump;
@@ -186,7 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   static const scratch dir;
   if (size == 0) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-  switch (data[0] % 7) {
+  switch (data[0] % 8) {
     case 0:
       recent(dir, text);
       break;
@@ -204,6 +239,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       break;
     case 5:
       flags(text);
+      break;
+    case 7:
+      written(dir, text);
       break;
     default:
       pads(base::ByteView(data + 1, size - 1));
