@@ -421,23 +421,26 @@ void lzhArchives(const std::string& root) {
       auto h = lzh::parseHeader(*data, pos);
       if (!h || h->dataOffset + h->packed > data->size()) break;
       pos = h->dataOffset + h->packed;
-      if (h->packed == 0) continue;
-      // The size is a u16: a longer member gives its first 65535 bytes, which is still long enough to
-      // reach the dynamic tree's frequency limit.
-      const std::uint64_t size = std::min<std::uint64_t>(h->size, 0xFFFF);
+      if (h->size > 0xFFFF || h->packed == 0) continue;
+      // The dynamic target takes the top bit of the size for a late start.
+      if (h->method == "-lh1-" && h->size > 0x7FFF) continue;
       const auto packed = base::ByteView(*data).subspan(h->dataOffset, h->packed);
       base::Bytes in;
       auto method = staticMethods.find(h->method);
       if (method != staticMethods.end()) in.push_back(static_cast<std::uint8_t>(method->second));
-      in.push_back(static_cast<std::uint8_t>(size));
-      in.push_back(static_cast<std::uint8_t>(size >> 8));
+      in.push_back(static_cast<std::uint8_t>(h->size));
+      in.push_back(static_cast<std::uint8_t>(h->size >> 8));
       in.insert(in.end(), packed.begin(), packed.end());
       if (!written.insert(in).second) continue;
       const std::string name = stem + "-" + std::to_string(written.size());
       if (method != staticMethods.end())
         statics.Add(name, in);
-      else if (h->method == "-lh1-")
+      else if (h->method == "-lh1-") {
         dynamics.Add(name, in);
+        // The same from the late tree, which this member's first symbols rebuild.
+        in[1] |= 0x80;
+        dynamics.Add(name + "-late", in);
+      }
     }
   }
 }
