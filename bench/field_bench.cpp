@@ -260,7 +260,7 @@ void BM_BattleFrameDrawn(benchmark::State& st) {
     st.SkipWithError(started.error().Message().c_str());
     return;
   }
-  battleView& v = *r.g.play->battle;
+  battleView& v = *runningBattle(*r.g.play);
   if (v.model->Party.size() != 4 || v.enemies.size() != 5) {
     st.SkipWithError("not five enemies and four members");
     return;

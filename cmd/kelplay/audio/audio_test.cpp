@@ -294,6 +294,7 @@ TEST(KeySound, ByScreenAndButton) {
   };
   for (const auto& c : cases) {
     playSession s;
+    pushPlayScreens(s);
     s.start = c.page;
     if (c.on != noScenario) {
       s.scenario = newScenario();
@@ -302,7 +303,7 @@ TEST(KeySound, ByScreenAndButton) {
       s.scenario->Choice = c.on == cancellableChoice || c.on == fixedChoice || c.on == battleOverChoice;
       s.scenario->CancelOption = c.on == fixedChoice ? -1 : 1;
     }
-    if (c.on == battleOverChoice) s.battle = std::make_unique<battleView>();
+    if (c.on == battleOverChoice) s.screens.find<battleScreen>()->show(std::make_unique<battleView>());
     EXPECT_EQ(s.keySound(c.pressed), c.effect) << c.name;
   }
 }
@@ -365,18 +366,20 @@ TEST(UpdateAudio, ABattlesSongAndEffectTakeTheScenariosPlace) {
   ASSERT_TRUE(s.scenario);
   s.scenario->Music = "SONG";
   s.scenario->Effect = 20;
-  s.battle = std::make_unique<battleView>();
-  s.battle->encounter.Music = "(OFF)";
-  s.battle->effect = 11;
+  pushPlayScreens(s);
+  battleScreen& battle = *s.screens.find<battleScreen>();
+  battle.show(std::make_unique<battleView>());
+  battle.view()->encounter.Music = "(OFF)";
+  battle.view()->effect = 11;
   std::ostringstream errors;
   s.updateAudio(12, errors);
   EXPECT_EQ(s.audio->track, "(OFF)");
-  EXPECT_EQ(s.battle->effect, -1);
+  EXPECT_EQ(battle.view()->effect, -1);
   EXPECT_EQ(s.scenario->Effect, -1);
   EXPECT_EQ(render(*s.audio->synth, 4000), reference(11));
   s.updateAudio(-1, errors);
   EXPECT_EQ(testkit::Swing(render(*s.audio->synth, 4000)), 0.0) << "the battle's effect plays once";
-  s.battle.reset();
+  battle.end();
   s.updateAudio(-1, errors);
   EXPECT_EQ(s.audio->track, "SONG");
   EXPECT_EQ(errors.str(), "");
@@ -394,12 +397,12 @@ TEST(UpdateAudio, TheEncountersSongPlaysFromTheBattlesFirstFrameToItsEnd) {
   ASSERT_TRUE(r.step().ok());
   ASSERT_EQ(r.g.play->audio->track, "SONG");
   r.walkIntoBattle();
-  ASSERT_TRUE(r.g.play->battle);
+  ASSERT_TRUE(runningBattle(*r.g.play));
   EXPECT_EQ(r.g.play->audio->track, "BTL");
   r.view().model->Result = kelmo::BattleWon;
   r.view().phase = battleLeaving;
   for (int frame = 0; frame < battleExitEnd; frame++) ASSERT_TRUE(r.step().ok());
-  ASSERT_FALSE(r.g.play->battle);
+  ASSERT_FALSE(runningBattle(*r.g.play));
   EXPECT_EQ(r.g.play->audio->track, "SONG");
   EXPECT_EQ(r.errors.str(), "");
 }

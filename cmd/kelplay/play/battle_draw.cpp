@@ -99,11 +99,11 @@ const image* battleView::enemyImage(int index, const battleSprite& enemy) const 
 
 void battleScreen::draw(frameSurface& screen) {
   drawScene(screen);
-  if (s_.battle->shaking()) shiftLeft(screen);
+  if (view_->shaking()) shiftLeft(screen);
 }
 
 void battleScreen::drawEntryField(frameSurface& screen) {
-  const battleView& v = *s_.battle;
+  const battleView& v = *view_;
   if (v.still)
     screen.DrawImage(*v.still, 0, 0);
   else if (s_.walk())
@@ -112,7 +112,7 @@ void battleScreen::drawEntryField(frameSurface& screen) {
 
 void battleScreen::drawScene(frameSurface& screen) {
   playSession& s = s_;
-  battleView& v = *s.battle;
+  battleView& v = *view_;
   if (v.phase == battleEntering && v.ticks < battleArena) {
     const base::Color cover = s.fieldMenuColors().background;
     if (v.ticks >= entryDark) {
@@ -151,36 +151,38 @@ void battleScreen::drawScene(frameSurface& screen) {
       screen.DrawImage(*p, sprite.x, enemyGround - p->Height());
   }
   for (screenRect r : {messageFrame, commandFrame, nameFrame, partyFrame}) v.colors.frame(screen, r);
-  const std::vector<std::string> lines = s.battleLines(v);
-  for (size_t i = 0; i < lines.size(); i++)
-    drawText(s.font, screen, lines[i], 104, 16 + menuLineHeight * static_cast<int>(i), v.colors.text);
-  s.drawBattleCommands(screen, v);
+  const std::vector<std::string> shown = lines();
+  for (size_t i = 0; i < shown.size(); i++)
+    drawText(s.font, screen, shown[i], 104, 16 + menuLineHeight * static_cast<int>(i), v.colors.text);
+  drawCommands(screen);
   const int target = v.phase == battleTargets ? menuCursor(s.menuTicks, v.cursor) : -1;
   for (size_t r = 0; r < v.listed.size(); r++) {
     const int y = listTop + menuLineHeight * static_cast<int>(r);
     drawText(s.font, screen, v.listed[r].name, 144, y, v.colors.text);
     if (target >= 0 && v.listed[r].index == target) drawMenuCursor(screen, 129, y + 1, v.colors.text);
   }
-  s.drawBattleParty(screen, v);
+  drawParty(screen);
   if (v.phase == battleSpells || v.phase == battleItems || v.phase == battleAllyTarget) {
-    s.drawBattleStock(screen, v);
+    drawStock(screen);
     if (v.phase == battleAllyTarget) {
       v.colors.frame(screen, partyFrame);
-      s.drawBattleParty(screen, v);
+      drawParty(screen);
     }
   }
 }
 
-void playSession::drawBattleCommands(frameSurface& screen, const battleView& v) {
+void battleScreen::drawCommands(frameSurface& screen) {
+  playSession& s = s_;
+  const battleView& v = *view_;
   std::vector<std::string> labels;
   int x = 32, at = -1;
   if (v.phase == battleEntering) return;
   if (v.phase == battleMain) {
     labels = v.rootLabels();
-    at = menuCursor(menuTicks, v.cursor);
+    at = menuCursor(s.menuTicks, v.cursor);
   } else if (v.phase >= battleCommands && v.phase <= battleAllyTarget) {
     labels = {v.menu.Attack, v.menu.Magic, v.menu.Items, v.menu.Defend};
-    at = v.phase == battleCommands ? menuCursor(menuTicks, v.cursor) : v.command;
+    at = v.phase == battleCommands ? menuCursor(s.menuTicks, v.cursor) : v.command;
   } else {
     const std::vector<std::string> root = v.rootLabels();
     if (v.root >= 0 && static_cast<size_t>(v.root) < root.size())
@@ -189,7 +191,7 @@ void playSession::drawBattleCommands(frameSurface& screen, const battleView& v) 
   }
   for (size_t i = 0; i < labels.size(); i++) {
     const int y = listTop + menuLineHeight * static_cast<int>(i);
-    drawText(font, screen, labels[i], x, y, v.colors.text);
+    drawText(s.font, screen, labels[i], x, y, v.colors.text);
     if (static_cast<int>(i) == at) drawMenuCursor(screen, x - 15, y + 1, v.colors.text);
   }
 }
@@ -217,8 +219,10 @@ battleRow battleView::partyRow(int index) const {
   return row;
 }
 
-void playSession::drawBattleParty(frameSurface& screen, const battleView& v) {
-  const int at = v.phase == battleAllyTarget ? menuCursor(menuTicks, v.cursor) : -1;
+void battleScreen::drawParty(frameSurface& screen) {
+  playSession& s = s_;
+  const battleView& v = *view_;
+  const int at = v.phase == battleAllyTarget ? menuCursor(s.menuTicks, v.cursor) : -1;
   for (int i = 0; i < static_cast<int>(v.model->Party.size()); i++) {
     const int y = listTop + menuLineHeight * i;
     const battleRow row = v.partyRow(i);
@@ -228,20 +232,22 @@ void playSession::drawBattleParty(frameSurface& screen, const battleView& v) {
       ink = v.colors.interior;
     }
     if (at == i) drawMenuCursor(screen, 296, y + 1, ink);
-    drawText(font, screen, row.name, 312, y, ink);
-    drawText(font, screen, row.state, 448, y, ink);
-    drawText(font, screen, row.health, 512, y, ink);
-    drawText(font, screen, row.mind, 592, y, ink);
+    drawText(s.font, screen, row.name, 312, y, ink);
+    drawText(s.font, screen, row.state, 448, y, ink);
+    drawText(s.font, screen, row.health, 512, y, ink);
+    drawText(s.font, screen, row.mind, 592, y, ink);
   }
 }
 
-void playSession::drawBattleStock(frameSurface& screen, const battleView& v) {
+void battleScreen::drawStock(frameSurface& screen) {
+  playSession& s = s_;
+  const battleView& v = *view_;
   v.colors.frame(screen, stockFrame);
   const bool items = v.command == 2;
   const int count = static_cast<int>(items ? v.items.size() : v.spells.size());
   const int first = v.stock.firstColumn * stockRows;
   const int selected =
-      v.phase == battleAllyTarget ? v.stock.selected : menuCursor(menuTicks, v.stock.selected);
+      v.phase == battleAllyTarget ? v.stock.selected : menuCursor(s.menuTicks, v.stock.selected);
   for (int n = std::max(first, 0); n < std::min(count, first + 2 * stockRows); n++) {
     const int cell = n - first;
     const int x0 = 184 + 192 * (cell / stockRows), y = listTop + menuLineHeight * (cell % stockRows);
@@ -254,20 +260,22 @@ void playSession::drawBattleStock(frameSurface& screen, const battleView& v) {
       name = v.spells[k].Name;
       amount = fmt::format("[{:2d}]", v.spells[k].MPCost);
     }
-    drawText(font, screen, name, x0, y, v.colors.text);
-    drawText(font, screen, amount, x0 + 128, y, v.colors.text);
+    drawText(s.font, screen, name, x0, y, v.colors.text);
+    drawText(s.font, screen, amount, x0 + 128, y, v.colors.text);
     if (n == selected) drawMenuCursor(screen, x0 - 15, y + 1, v.colors.text);
   }
   drawGridArrows(screen, stockFrame, first, count, v.colors);
 }
 
-std::vector<std::string> playSession::battleLines(const battleView& v) const {
+std::vector<std::string> battleScreen::lines() const {
+  const playSession& s = s_;
+  const battleView& v = *view_;
   std::vector<std::string> help;
-  if (extensions.ItemHelp && v.phase == battleItems && v.stock.onEntry(static_cast<int>(v.items.size())))
-    help = effectLines(v.model->Item(v.items[static_cast<size_t>(v.stock.selected)].ID), {battleHelpWidth});
-  else if (extensions.MagicHelp && v.phase == battleSpells &&
+  if (s.extensions.ItemHelp && v.phase == battleItems && v.stock.onEntry(static_cast<int>(v.items.size())))
+    help = s.effectLines(v.model->Item(v.items[static_cast<size_t>(v.stock.selected)].ID), {battleHelpWidth});
+  else if (s.extensions.MagicHelp && v.phase == battleSpells &&
            v.stock.onEntry(static_cast<int>(v.spells.size())))
-    help = spellLines(v.spells[static_cast<size_t>(v.stock.selected)], {battleHelpWidth});
+    help = s.spellLines(v.spells[static_cast<size_t>(v.stock.selected)], {battleHelpWidth});
   else
     return v.messages();
   if (help.size() > battleHelpRows) help.resize(battleHelpRows);

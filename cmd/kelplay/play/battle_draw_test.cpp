@@ -370,7 +370,7 @@ TEST(BattleLines, HelpReplacesTheMessagesOnlyInTheLists) {
     r.g.play->extensions.ItemHelp = c.itemSwitch;
     r.g.play->extensions.MagicHelp = c.magicSwitch;
     ASSERT_EQ(v.messages(), none) << c.name;
-    EXPECT_EQ(r.g.play->battleLines(v), c.want) << c.name;
+    EXPECT_EQ(r.screen().lines(), c.want) << c.name;
   }
 }
 

@@ -7,7 +7,6 @@
 #include "cmd/kelplay/play/battle_screen.h"
 #include "cmd/kelplay/play/battle_view.h"
 #include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/ground/frame.h"
 #include "internal/kelmo/enemies.h"
 #include "internal/kelmo/scenario.h"
 
@@ -220,13 +219,8 @@ std::vector<std::vector<std::string>> battleView::rewards() const {
   return pages;
 }
 
-base::Status meetEnemy(playSession& s, const kelmo::Encounter& encounter) {
-  BASE_RETURN_IF_ERROR(startBattle(s, encounter));
-  if (s.extensions.SmoothScroll) s.battle->still = s.takeLastField();
-  return {};
-}
-
-base::Status startBattle(playSession& s, const kelmo::Encounter& encounter) {
+base::Status battleScreen::start(const kelmo::Encounter& encounter) {
+  playSession& s = s_;
   kelmo::Scenario& scenario = *s.scenario;
   BASE_ASSIGN_OR_RETURN(kelmo::Battle * model, kelmo::StartBattle(*s.data, scenario, encounter));
   BASE_ASSIGN_OR_RETURN(base::PalettedImage backdrop,
@@ -265,14 +259,14 @@ base::Status startBattle(playSession& s, const kelmo::Encounter& encounter) {
   v->listEnemies();
   // Only once everything loaded: a battle that cannot start leaves the cursors alone.
   s.cursors.restartLists();
-  s.battle = std::move(v);
+  view_ = std::move(v);
   return {};
 }
 
 base::Status battleScreen::update(const frameInput& input) {
   playSession& s = s_;
   const Buttons held = input.held, pressed = input.pressed;
-  battleView& v = *s.battle;
+  battleView& v = *view_;
   const bool fast = (held & Shift) != 0;
   switch (v.phase) {
     case battleEntering:
@@ -301,7 +295,7 @@ base::Status battleScreen::update(const frameInput& input) {
         s.showMenu();
       } else {
         s.scenario->FinishBattle(*v.model);
-        s.battle.reset();
+        view_.reset();
       }
       break;
     case battleAuto:

@@ -84,7 +84,7 @@ TEST(BattleStart, ABattleThatCannotStartLeavesNothingBehind) {
     r.g.play->cursors.items = {7, 1};
     base::Status st = startBattle(*r.g.play, kelmo::Encounter{c.group, 0, ""});
     EXPECT_FALSE(st.ok());
-    EXPECT_FALSE(r.g.play->battle);
+    EXPECT_FALSE(r.screen().view());
     EXPECT_EQ(r.g.play->cursors.items, (menuGrid{7, 1}));
   }
 }
@@ -120,14 +120,14 @@ TEST(BattleEncounters, FromTheFieldAndFromEvents) {
     } else {
       r.walkIntoBattle();
     }
-    EXPECT_EQ(r.g.play->battle != nullptr, c.battle);
+    EXPECT_EQ(r.screen().view() != nullptr, c.battle);
     EXPECT_EQ(r.g.play->notice, c.notice);
     const std::string lines = r.errors.str();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), c.notice.empty() ? 0 : 1) << lines;
     if (c.event) {
       EXPECT_EQ(r.scenario().Busy(), c.battle) << "a failed event battle aborts the script";
     } else if (c.battle) {
-      EXPECT_EQ(r.g.play->battle->encounter.Music, "BTL");
+      EXPECT_EQ(r.view().encounter.Music, "BTL");
     }
   }
 }
@@ -151,11 +151,11 @@ TEST(BattleEncounters, ARandomBattleWithSmoothScrollingEntersOverTheLastFieldFra
     }
     battleRig r(w);
     r.g.play->extensions.SmoothScroll = c.smooth;
-    for (int frame = 0; frame < 40 && !r.g.play->battle; frame++) {
+    for (int frame = 0; frame < 40 && !r.screen().view(); frame++) {
       ASSERT_TRUE(r.step(c.event ? (frame % 2 ? Confirm : Buttons{}) : Right).ok());
-      if (!r.g.play->battle) r.g.Draw(*r.frame);
+      if (!r.screen().view()) r.g.Draw(*r.frame);
     }
-    ASSERT_TRUE(r.g.play->battle);
+    ASSERT_TRUE(r.screen().view());
     EXPECT_EQ(r.view().still.has_value(), c.still);
     EXPECT_EQ(r.g.play->lastField.has_value(), c.smooth && !c.still) << "handed over";
   }
@@ -414,7 +414,7 @@ TEST(BattleLeaving, ALostBattleGoesOnOnlyWhereTheWorkAllowsIt) {
     battleRig r(w);
     if (event) {
       ASSERT_TRUE(r.step(Confirm).ok());
-      ASSERT_TRUE(r.g.play->battle);
+      ASSERT_TRUE(r.screen().view());
       ASSERT_TRUE(r.step().ok());
     } else {
       r.start(0);
@@ -425,7 +425,7 @@ TEST(BattleLeaving, ALostBattleGoesOnOnlyWhereTheWorkAllowsIt) {
     v.finish();
     ASSERT_TRUE(r.step(Confirm).ok());
     for (int frame = 0; frame < battleExitEnd; frame++) ASSERT_TRUE(r.step().ok());
-    EXPECT_FALSE(r.g.play->battle);
+    EXPECT_FALSE(r.screen().view());
     if (event) {
       ASSERT_TRUE(r.g.play->walk());
       for (int frame = 0; frame < 10 && r.scenario().Busy(); frame++) ASSERT_TRUE(r.step().ok());

@@ -116,22 +116,22 @@ struct battleRig : sessionRig {
   battleView& start(std::uint8_t group, std::string music = "") {
     base::Status st = startBattle(*g.play, kelmo::Encounter{group, 0, std::move(music)});
     EXPECT_TRUE(st.ok()) << st.error().Message();
-    if (g.play->battle) g.play->battle->model->SetRand([](int) { return 0; });
+    if (battleView* v = screen().view()) v->model->SetRand([](int) { return 0; });
     return view();
   }
-  battleView& view() { return *g.play->battle; }
+  battleView& view() { return *screen().view(); }
 
   // Walks right until a battle starts or a step ends without one.
   void walkIntoBattle() {
     const int x = g.play->walk()->Tile().X;
-    for (int i = 0; i < 20 && !g.play->battle && g.play->walk()->Tile().X == x; i++)
+    for (int i = 0; i < 20 && !screen().view() && g.play->walk()->Tile().X == x; i++)
       ASSERT_TRUE(step(controls::Right).ok());
-    for (int i = 0; i < 20 && !g.play->battle && g.play->walk()->Stepping(); i++) ASSERT_TRUE(step().ok());
+    for (int i = 0; i < 20 && !screen().view() && g.play->walk()->Stepping(); i++) ASSERT_TRUE(step().ok());
   }
 
   // Steps until the root menu shows.
   void enter() {
-    for (int i = 0; i < 200 && g.play->battle && view().phase == battleEntering; i++)
+    for (int i = 0; i < 200 && screen().view() && view().phase == battleEntering; i++)
       ASSERT_TRUE(step().ok());
   }
 
@@ -139,7 +139,7 @@ struct battleRig : sessionRig {
   int press(controls::Buttons b) {
     view().effect = -1;
     EXPECT_TRUE(step(b).ok());
-    const int effect = g.play->battle ? view().effect : -1;
+    const int effect = screen().view() ? view().effect : -1;
     EXPECT_TRUE(step().ok());
     return effect;
   }

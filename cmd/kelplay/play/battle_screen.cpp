@@ -4,6 +4,20 @@
 
 namespace kelplay {
 
-bool battleScreen::up() const { return s_.battle != nullptr; }
+battleView* runningBattle(const playSession& s) {
+  const battleScreen* b = s.screens.find<battleScreen>();
+  return b ? b->view() : nullptr;
+}
+
+base::Status startBattle(playSession& s, const kelmo::Encounter& encounter) {
+  return s.screens.find<battleScreen>()->start(encounter);
+}
+
+base::Status meetEnemy(playSession& s, const kelmo::Encounter& encounter) {
+  battleScreen& b = *s.screens.find<battleScreen>();
+  BASE_RETURN_IF_ERROR(b.start(encounter));
+  if (s.extensions.SmoothScroll) b.view()->still = s.takeLastField();
+  return {};
+}
 
 }  // namespace kelplay

@@ -244,7 +244,7 @@ void playSession::leaveField() {
   s.scenario.reset();
   s.sheets.clear();
   s.picture.reset();
-  s.battle.reset();
+  if (battleScreen* battle = s.screens.find<battleScreen>()) battle->end();
   s.shop.reset();
   s.bag.reset();
   s.field = {};

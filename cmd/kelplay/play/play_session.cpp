@@ -1,5 +1,6 @@
 #include "cmd/kelplay/play/play_session.h"
 
+#include "cmd/kelplay/play/battle_screen.h"
 #include "cmd/kelplay/play/menu_sounds.h"
 #include "internal/kelmo/pictures.h"
 
@@ -21,7 +22,7 @@ bool playSession::blocked() const {
 
 int playSession::keySound(Buttons pressed) const {
   // A battle and the walking field are silent; keys sound on the start pages and in the scenario's windows.
-  if (battle) return -1;
+  if (runningBattle(*this)) return -1;
   if (const fieldResult* r = fieldResultShown(); r && r->busy()) return -1;
   if (scenario && field.page == fieldClosed && scenario->Message.empty() && !scenario->Choice && !shop)
     return -1;
@@ -64,7 +65,7 @@ void playSession::updateAudio(int effect, std::ostream& errors) {
       scenario->Effect = -1;
     }
   }
-  if (battle) {
+  if (battleView* battle = runningBattle(*this)) {
     song = battle->encounter.Music;
     if (battle->effect >= 0) {
       effect = battle->effect;

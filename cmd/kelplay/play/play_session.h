@@ -16,7 +16,6 @@
 #include "cmd/kelplay/audio/audio.h"
 #include "cmd/kelplay/ground/draw.h"
 #include "cmd/kelplay/ground/window.h"
-#include "cmd/kelplay/play/battle_view.h"
 #include "cmd/kelplay/play/field_draw_tiles.h"
 #include "cmd/kelplay/play/field_menu.h"
 #include "cmd/kelplay/play/field_result.h"
@@ -94,18 +93,17 @@ struct playSession {
   std::vector<base::Color> palette;                    // the tile atlas's tinted palette
   // None means the built-in bold font, made on first use.
   std::optional<messageFont> font;
-  std::optional<image> title;          // the title picture
-  std::vector<image> tiles;            // the field map's tile images
-  point camera;                        // the map pixel drawn at the screen's top left corner
-  controls::Buttons lastInput{};       // the buttons held in this frame
-  std::optional<image> picture;        // the event picture shown instead of the field
-  bool seeThrough = false;             // windows are drawn over the field
-  std::vector<kelmo::Actor> actors;    // the field's figures, refilled each frame
-  std::unique_ptr<gameAudio> audio;    // none: silent
-  int choice = 0;                      // cursor row of a pending choice
-  std::unique_ptr<battleView> battle;  // while a battle runs
-  bool menuQueued = false;             // a field menu request waits for the walk's step to end
-  listCursors cursors;                 // remembered list cursors
+  std::optional<image> title;        // the title picture
+  std::vector<image> tiles;          // the field map's tile images
+  point camera;                      // the map pixel drawn at the screen's top left corner
+  controls::Buttons lastInput{};     // the buttons held in this frame
+  std::optional<image> picture;      // the event picture shown instead of the field
+  bool seeThrough = false;           // windows are drawn over the field
+  std::vector<kelmo::Actor> actors;  // the field's figures, refilled each frame
+  std::unique_ptr<gameAudio> audio;  // none: silent
+  int choice = 0;                    // cursor row of a pending choice
+  bool menuQueued = false;           // a field menu request waits for the walk's step to end
+  listCursors cursors;               // remembered list cursors
   cameraScroll scroll;
   point fullTileScroll;  // the whole-tile camera step of this frame
   kelplay::scrollCadence scrollCadence;
@@ -268,13 +266,6 @@ struct playSession {
   // After a frame that went well: keeps the stream going, follows the scenario's music and starts one
   // effect, the engine's in place of the key's.
   void updateAudio(int effect, std::ostream& errors);
-
-  // The battle's windows.
-  void drawBattleCommands(frameSurface& screen, const battleView& v);
-  void drawBattleParty(frameSurface& screen, const battleView& v);
-  void drawBattleStock(frameSurface& screen, const battleView& v);
-  // The message window's lines, or the help of the item or spell under the cursor.
-  std::vector<std::string> battleLines(const battleView& v) const;
 
  private:
   // A message without a choice, or a shop message, waits for its key.

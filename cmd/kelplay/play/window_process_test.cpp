@@ -145,9 +145,10 @@ TEST(BattleWindow, ARandomBattleShowsItsRootMenuAndEscapesBackToTheField) {
   press(r, controls::Confirm);
   press(r, controls::Confirm);
   ASSERT_TRUE(r.g.play->walk()) << r.errors.str();
-  for (int frame = 0; frame < 60 && !r.g.play->battle; frame++) ASSERT_TRUE(r.step(controls::Right).ok());
-  ASSERT_TRUE(r.g.play->battle) << "the first step meets the group";
-  battleView& v = *r.g.play->battle;
+  for (int frame = 0; frame < 60 && !runningBattle(*r.g.play); frame++)
+    ASSERT_TRUE(r.step(controls::Right).ok());
+  ASSERT_TRUE(runningBattle(*r.g.play)) << "the first step meets the group";
+  battleView& v = *runningBattle(*r.g.play);
   for (int frame = 0; frame < 200 && v.phase == battleEntering; frame++) ASSERT_TRUE(r.step().ok());
   ASSERT_EQ(v.phase, battleMain);
   r.g.Draw(*r.frame);
@@ -165,7 +166,7 @@ TEST(BattleWindow, ARandomBattleShowsItsRootMenuAndEscapesBackToTheField) {
 
   press(r, controls::Confirm);
   for (int frame = 0; frame < 60; frame++) ASSERT_TRUE(r.step().ok());
-  ASSERT_FALSE(r.g.play->battle);
+  ASSERT_FALSE(runningBattle(*r.g.play));
   ASSERT_TRUE(r.g.play->walk());
   r.g.Draw(*r.frame);
   shots.push_back(twiceTheFrame(*r.frame));

@@ -16,6 +16,7 @@
 #include "cmd/kelplay/input/pads.h"
 #include "cmd/kelplay/launcher/launcher.h"
 #include "cmd/kelplay/launcher/recent.h"
+#include "cmd/kelplay/play/battle_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/settings/settings_folders.h"
 #include "cmd/kelplay/shell/entry.h"
@@ -82,7 +83,7 @@ void game::Draw(frameSurface& screen) {
   if (play && play->extensions.SmoothScroll) play->scrollCadence.observe(clock());
   if (play) {
     play->screens.draw(screen);
-    if (play->battle || play->walk()) drawDebug(screen);
+    if (runningBattle(*play) || play->walk()) drawDebug(screen);
     return;
   }
   if (inspection.terrain) drawInspection(inspection, screen);
