@@ -295,7 +295,12 @@ TEST(KeySound, ByScreenAndButton) {
   for (const auto& c : cases) {
     playSession s;
     pushPlayScreens(s);
-    s.start = c.page;
+    startScreen& start = *s.screens.find<startScreen>();
+    if (c.page == startActions) start.showMenu();
+    if (c.page == startContinue) {
+      s.saves = std::make_shared<base::MemoryView>();
+      start.showSlots();
+    }
     if (c.on != noScenario) {
       s.scenario = newScenario();
       ASSERT_TRUE(s.scenario);

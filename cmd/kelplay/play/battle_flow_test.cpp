@@ -434,8 +434,8 @@ TEST(BattleLeaving, ALostBattleGoesOnOnlyWhereTheWorkAllowsIt) {
       EXPECT_FALSE(r.g.play->scenario);
       EXPECT_FALSE(r.g.play->walk());
       EXPECT_FALSE(r.g.play->shownMap());
-      EXPECT_EQ(r.g.play->start, startActions);
-      EXPECT_EQ(r.g.play->selection, 0);
+      EXPECT_EQ(r.startPages().page(), startActions);
+      EXPECT_EQ(r.startPages().selection(), 0);
     }
   }
 }

@@ -225,7 +225,7 @@ TEST(FieldEvents, TheEndOfTheScenarioAndTheExitCommand) {
   EXPECT_FALSE(end.g.play->scenario);
   EXPECT_FALSE(end.g.play->walk());
   EXPECT_FALSE(end.g.play->shownMap());
-  EXPECT_EQ(end.g.play->start, startActions);
+  EXPECT_EQ(end.startPages().page(), startActions);
 
   sessionRig exit;
   exit.open(fieldWork({automatic(KelmoCommand(0x62))}));

@@ -2,17 +2,14 @@
 
 #include "cmd/kelplay/play/battle_screen.h"
 #include "cmd/kelplay/play/menu_sounds.h"
+#include "cmd/kelplay/play/start_screen.h"
 #include "internal/kelmo/pictures.h"
 
 namespace kelplay {
 
 using namespace controls;
 
-void playSession::showMenu() {
-  start = startActions;
-  selection = 0;
-  notice = settingsNotice;
-}
+void playSession::showMenu() { screens.find<startScreen>()->showMenu(); }
 
 bool playSession::blocked() const {
   if (field.member && field.member->page == memberMagicResult) return true;
@@ -42,7 +39,7 @@ int playSession::keySound(Buttons pressed) const {
 
 bool playSession::cancels(Buttons pressed) const {
   if (!(pressed & (Cancel | Menu))) return false;
-  if (!scenario) return start == startContinue;
+  if (!scenario) return screens.find<startScreen>()->page() == startContinue;
   if (blocked()) return false;
   if (shop) return true;
   if (field.page != fieldClosed) return field.page != fieldSaving;

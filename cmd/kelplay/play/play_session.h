@@ -42,12 +42,6 @@
 
 namespace kelplay {
 
-enum startPage : std::uint8_t { startSplash = 0, startActions = 1, startContinue = 2 };
-
-// The start pages' colours of a work without a title picture.
-inline const menuColors noTitleColors{base::Color{0, 0, 0, 255}, base::Color{0, 85, 85, 255},
-                                      base::Color{255, 255, 255, 255}};
-
 inline constexpr int maxSaveSlots = 8;
 
 // Presses that move a waiting message on.
@@ -55,8 +49,7 @@ inline constexpr controls::Buttons textAdvance = controls::Up | controls::Right 
                                                  controls::Left | controls::Confirm | controls::Cancel |
                                                  controls::Menu;
 
-// The start menu's rows and the slot page's labels.
-inline const std::array<std::string, 3> startLabels{"ニューゲーム", "コンティニュー", "ゲーム終了"};
+// The slot pages' labels.
 inline const std::array<std::string, maxSaveSlots> saveSlotLabels{
     "データ１", "データ２", "データ３", "データ４", "データ５", "データ６", "データ７", "データ８"};
 
@@ -76,10 +69,7 @@ struct playSession {
   base::ViewPtr data;              // the work's files
   base::ViewPtr saves;             // the save folder
   std::string saveDir;             // its path, for writing
-  startPage start = startSplash;
-  menuColors titleColors = noTitleColors;
-  int menuTicks = 0;  // frames since the last press, modulo the cursor's blink period
-  int selection = 0;
+  int menuTicks = 0;               // frames since the last press, modulo the cursor's blink period
   std::string currency;
   std::string notice;
   std::array<std::string, maxSaveSlots> slots;  // file names found for slots 1 to 8; empty: no save
@@ -110,8 +100,7 @@ struct playSession {
   bool walkAt75Hz = false;
   kelplay::shiftPages shiftPages;
   std::map<int, eventActorWalk> actorWalks;  // by event id
-  std::string settingsNotice;
-  int leaveTicks = 0;  // leave fade counter; 0 = not leaving
+  int leaveTicks = 0;                        // leave fade counter; 0 = not leaving
   // The last field frame drawn with smooth scrolling on; a random battle's entry shows it (takeLastField).
   std::optional<image> lastField;
   fieldTileCache fieldTiles;
@@ -166,8 +155,6 @@ struct playSession {
   int offeredSlots() const;
   // Finds the saves of the offered slots in the save folder.
   void readSaveSlots();
-  // The start menu and the slot page; the title picture is the shell's.
-  void drawStart(frameSurface& screen);
   // Asks the scenario for the walking cadence that the display wants; the engine takes it only between
   // steps.
   void applyScrollCadence();

@@ -55,7 +55,7 @@ void openContinue(sessionRig& r, base::ViewPtr saves, bool preview = true) {
   r.g.play->extensions.SavePreview = preview;
   press(r, Down);
   press(r, Confirm);
-  ASSERT_EQ(r.g.play->start, startContinue);
+  ASSERT_EQ(r.startPages().page(), startContinue);
 }
 
 bool panelShown(sessionRig& r) {
@@ -123,7 +123,7 @@ TEST(SavePreview, AFailedReadShowsNoPanelAndIsNotTriedAgain) {
   press(r, Cancel);
   press(r, Down);
   press(r, Confirm);
-  ASSERT_EQ(r.g.play->start, startContinue);
+  ASSERT_EQ(r.startPages().page(), startContinue);
   ASSERT_TRUE(r.step(Down).ok());
   ASSERT_TRUE(r.step().ok());
   EXPECT_FALSE(panelShown(r));

@@ -15,6 +15,7 @@
 #include "cmd/kelplay/play/history_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/play/play_works.h"
+#include "cmd/kelplay/play/start_screen.h"
 #include "cmd/kelplay/shell/shell_game.h"
 
 namespace kelplay {
@@ -54,6 +55,7 @@ struct sessionRig {
   kelmo::Scenario& scenario() { return *g.play->scenario; }
   fieldScreen& field() { return *g.play->screens.find<fieldScreen>(); }
   historyScreen& history() { return *g.play->screens.find<historyScreen>(); }
+  startScreen& startPages() { return *g.play->screens.find<startScreen>(); }
   // The field frame's screens, without its brightness.
   void drawFieldScreens() { g.play->screens.draw(*frame, g.play->screens.find<fieldFrameScreen>()); }
 

@@ -3,15 +3,10 @@
 
 #include <fmt/format.h>
 
-#include "cmd/kelplay/ground/endings.h"
 #include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/ground/endings.h"
-#include "cmd/kelplay/text/text_draw.h"
 #include "internal/base/fold.h"
 
 namespace kelplay {
-
-using namespace controls;
 
 int playSession::offeredSlots() const { return std::clamp(extensions.SaveSlots, 4, maxSaveSlots); }
 
@@ -30,23 +25,6 @@ void playSession::readSaveSlots() {
       }
     }
   }
-}
-
-void playSession::drawStart(frameSurface& screen) {
-  if (start == startSplash) return;
-  screen.Fill(titleColors.background);
-  const int startCursor = start == startContinue ? 1 : menuCursor(menuTicks, selection);
-  drawMenuList(screen, font, screenRect{236, 148, 396, 236}, startLabels, startCursor, titleColors);
-  if (start == startContinue) {
-    const int n = offeredSlots();
-    const int top = std::min(376 - menuLineHeight * n, 212);
-    const int left = extensions.SavePreview ? 52 : 268;
-    drawMenuList(screen, font, screenRect{left, top, left + 112, top + menuLineHeight * n + 16},
-                 std::span(saveSlotLabels).first(static_cast<size_t>(n)), menuCursor(menuTicks, selection),
-                 titleColors);
-    drawSavePreview(screen, titleColors, selection);
-  }
-  if (!notice.empty()) drawText(font, screen, notice, 240, 346, titleColors.text);
 }
 
 base::Status playSession::newGame() {

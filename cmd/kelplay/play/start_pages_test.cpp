@@ -23,7 +23,7 @@ const base::Color white{255, 255, 255, 255}, black{0, 0, 0, 255}, teal{0, 85, 85
 TEST(StartPages, TheStartMenuCursorBlinksAfterTheLastPress) {
   sessionRig r;
   r.open(fieldWork());
-  ASSERT_EQ(r.g.play->start, startActions);
+  ASSERT_EQ(r.startPages().page(), startActions);
   auto cursorAt = [&](int row) {
     r.frame->Fill(black);
     r.g.Draw(*r.frame);
@@ -45,13 +45,13 @@ TEST(StartPages, RowsWrapAndCancelGoesBackToTheFirst) {
   sessionRig r;
   r.open(fieldWork());
   ASSERT_TRUE(r.step(Up).ok());
-  EXPECT_EQ(r.g.play->selection, 2) << "Up on the first row selects ゲーム終了";
+  EXPECT_EQ(r.startPages().selection(), 2) << "Up on the first row selects ゲーム終了";
   ASSERT_TRUE(r.step().ok());
   ASSERT_TRUE(r.step(Cancel).ok());
-  EXPECT_EQ(r.g.play->selection, 0);
-  EXPECT_EQ(r.g.play->start, startActions);
+  EXPECT_EQ(r.startPages().selection(), 0);
+  EXPECT_EQ(r.startPages().page(), startActions);
   ASSERT_TRUE(r.step(Up | Down).ok());
-  EXPECT_EQ(r.g.play->selection, 0) << "up, then down";
+  EXPECT_EQ(r.startPages().selection(), 0) << "up, then down";
   ASSERT_TRUE(r.step().ok());
   ASSERT_TRUE(r.step(Up).ok());
   ASSERT_TRUE(r.step().ok());
@@ -63,10 +63,10 @@ TEST(StartPages, ConfirmAndCancelOnTheTitlePictureShowTheMenuThenLeave) {
   w.Add("DAT_RPG/TITLE.DAT", testkit::KelmoPicture{}.Bytes());
   sessionRig r;
   r.open(w);
-  ASSERT_EQ(r.g.play->start, startSplash);
+  ASSERT_EQ(r.startPages().page(), startSplash);
   base::Status st = r.step(Confirm | Cancel);
   EXPECT_TRUE(base::Is(st.error(), errLeaveWork));
-  EXPECT_EQ(r.g.play->start, startActions);
+  EXPECT_EQ(r.startPages().page(), startActions);
 }
 
 TEST(StartPages, TheSlotWindowFollowsTheSlotCountAndThePreview) {
@@ -88,9 +88,9 @@ TEST(StartPages, TheSlotWindowFollowsTheSlotCountAndThePreview) {
     r.g.play->extensions.SavePreview = c.preview;
     ASSERT_TRUE(r.step(Down).ok());
     ASSERT_TRUE(r.step(Confirm).ok());
-    ASSERT_EQ(r.g.play->start, startContinue);
+    ASSERT_EQ(r.startPages().page(), startContinue);
     ASSERT_TRUE(r.step(Up).ok());
-    EXPECT_EQ(r.g.play->selection, c.rows - 1);
+    EXPECT_EQ(r.startPages().selection(), c.rows - 1);
 
     for (int i = 0; i < 25; i++) ASSERT_TRUE(r.step().ok());
     r.frame->Fill(white);
@@ -134,12 +134,12 @@ TEST(StartPages, ContinueWithoutSavesShowsEmptySlots) {
   r.open(fieldWork());
   ASSERT_TRUE(r.step(Down).ok());
   ASSERT_TRUE(r.step(Confirm).ok());
-  EXPECT_EQ(r.g.play->start, startContinue);
+  EXPECT_EQ(r.startPages().page(), startContinue);
   EXPECT_EQ(r.g.play->slots, (std::array<std::string, 8>{}));
   ASSERT_TRUE(r.step().ok());
   ASSERT_TRUE(r.step(Confirm).ok());
-  EXPECT_EQ(r.g.play->start, startActions);
-  EXPECT_EQ(r.g.play->selection, 0);
+  EXPECT_EQ(r.startPages().page(), startActions);
+  EXPECT_EQ(r.startPages().selection(), 0);
   EXPECT_FALSE(r.g.play->scenario);
 }
 
@@ -152,7 +152,7 @@ TEST(StartPages, FailuresToStartOrContinueAreNotices) {
   r.open(w.View(), saves);
   ASSERT_TRUE(r.step(Confirm).ok());
   EXPECT_EQ(r.g.play->notice, "ニューゲームを開始できません");
-  EXPECT_EQ(r.g.play->start, startActions);
+  EXPECT_EQ(r.startPages().page(), startActions);
   EXPECT_FALSE(r.g.play->scenario);
   EXPECT_FALSE(r.g.play->shownMap());
   const std::string line = r.errors.str();
@@ -166,7 +166,7 @@ TEST(StartPages, FailuresToStartOrContinueAreNotices) {
   ASSERT_TRUE(r.step().ok());
   ASSERT_TRUE(r.step(Confirm).ok());
   EXPECT_EQ(r.g.play->notice, "データを開けません");
-  EXPECT_EQ(r.g.play->start, startContinue);
+  EXPECT_EQ(r.startPages().page(), startContinue);
   EXPECT_FALSE(r.g.play->scenario);
   EXPECT_NE(r.errors.str().find("SAVE1.DAT"), std::string::npos) << r.errors.str();
 }

@@ -4,6 +4,7 @@
 #include "cmd/kelplay/classic/classic_host.h"
 #include "cmd/kelplay/launcher/launcher.h"
 #include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/play/start_screen.h"
 #include "cmd/kelplay/settings/settings_folders.h"
 #include "cmd/kelplay/shell/shell_game.h"
 
@@ -38,7 +39,8 @@ void game::applySettingsFor(const std::string& work, const std::vector<std::stri
 
   if (loaded.error.ok()) return;
   if (play) {
-    play->settingsNotice = play->notice = settingsNoticeText;
+    play->screens.find<startScreen>()->keepNotice(settingsNoticeText);
+    play->notice = settingsNoticeText;
   } else if (launcher) {
     launcher->notice = settingsNoticeText;
   }

@@ -8,6 +8,7 @@
 #include "cmd/kelplay/launcher/launcher.h"
 #include "cmd/kelplay/launcher/recent.h"
 #include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/play/start_screen.h"
 #include "cmd/kelplay/settings/settings_folders.h"
 #include "cmd/kelplay/shell/first_run.h"
 #include "cmd/kelplay/shell/loop.h"
@@ -98,7 +99,7 @@ base::Result<std::string> game::openView(base::ViewPtr data, base::ViewPtr saves
     session->errors = errors;
     session->extensions = extensions;
     session->currency = words.Currency;
-    session->titleColors = noTitleColors;
+    pushPlayScreens(*session);
 
     std::optional<image> picked;
     if (!picture) {
@@ -110,13 +111,11 @@ base::Result<std::string> game::openView(base::ViewPtr data, base::ViewPtr saves
     } else {
       BASE_ASSIGN_OR_RETURN(picked, image::FromPaletted(*frame, *picture));
       const auto& p = picture->palette;
-      session->titleColors = {paletteEntry(p, 14, noTitleColors.background),
-                              paletteEntry(p, 0, noTitleColors.interior),
-                              paletteEntry(p, 15, noTitleColors.text)};
-      session->start = startSplash;
+      session->screens.find<startScreen>()->showTitle({paletteEntry(p, 14, noTitleColors.background),
+                                                       paletteEntry(p, 0, noTitleColors.interior),
+                                                       paletteEntry(p, 15, noTitleColors.text)});
     }
     session->title = std::move(picked);
-    pushPlayScreens(*session);
     play = std::move(session);
     return std::string(kelmoLabel);
   }

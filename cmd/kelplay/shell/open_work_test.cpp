@@ -17,6 +17,7 @@
 #include "cmd/kelplay/input/pads.h"
 #include "cmd/kelplay/launcher/launcher.h"
 #include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/play/start_screen.h"
 #include "cmd/kelplay/shell/entry.h"
 #include "cmd/kelplay/shell/shell_game.h"
 #include "internal/base/files.h"
@@ -212,15 +213,16 @@ TEST_F(Opening, AFailedOpeningLeavesNothingOfTheWork) {
 
 TEST_F(Opening, ASecondGenerationWorkStartsOnItsTitlePictureOrElseOnTheStartMenu) {
   const base::Color red{255, 0, 0, 255}, black{0, 0, 0, 255};
+  auto startPages = [&]() -> startScreen& { return *g.play->screens.find<startScreen>(); };
 
   ASSERT_TRUE(g.openSource(work(tw::kelmo(), "Titled"), "", -1).ok());
   ASSERT_TRUE(g.play);
-  EXPECT_EQ(g.play->start, startSplash);
+  EXPECT_EQ(startPages().page(), startSplash);
   ASSERT_TRUE(g.play->title);
   EXPECT_EQ(g.play->title->Width(), 640);
-  EXPECT_EQ(g.play->titleColors.background, (base::Color{17, 34, 51, 255}));
-  EXPECT_EQ(g.play->titleColors.interior, (base::Color{68, 85, 102, 255}));
-  EXPECT_EQ(g.play->titleColors.text, (base::Color{119, 136, 153, 255}));
+  EXPECT_EQ(startPages().colors().background, (base::Color{17, 34, 51, 255}));
+  EXPECT_EQ(startPages().colors().interior, (base::Color{68, 85, 102, 255}));
+  EXPECT_EQ(startPages().colors().text, (base::Color{119, 136, 153, 255}));
   EXPECT_FALSE(g.play->extensions.Bugs.ReproduceItemBug);
   frame->Fill(black);
   g.Draw(*frame);
@@ -228,7 +230,7 @@ TEST_F(Opening, ASecondGenerationWorkStartsOnItsTitlePictureOrElseOnTheStartMenu
   g.play->showMenu();
   frame->Fill(black);
   g.Draw(*frame);
-  EXPECT_EQ(frame->At(639, 399), g.play->titleColors.background) << "and only there";
+  EXPECT_EQ(frame->At(639, 399), startPages().colors().background) << "and only there";
   g.releaseWork();
 
   tw::files untitled = tw::kelmo();
@@ -236,11 +238,11 @@ TEST_F(Opening, ASecondGenerationWorkStartsOnItsTitlePictureOrElseOnTheStartMenu
   ASSERT_TRUE(g.openSource(work(untitled, "Untitled"), "", -1).ok());
   ASSERT_TRUE(g.play);
   EXPECT_EQ(held(g), "play");
-  EXPECT_EQ(g.play->start, startActions);
-  EXPECT_EQ(g.play->selection, 0);
-  EXPECT_EQ(g.play->titleColors.background, noTitleColors.background);
-  EXPECT_EQ(g.play->titleColors.interior, (base::Color{0, 85, 85, 255}));
-  EXPECT_EQ(g.play->titleColors.text, noTitleColors.text);
+  EXPECT_EQ(startPages().page(), startActions);
+  EXPECT_EQ(startPages().selection(), 0);
+  EXPECT_EQ(startPages().colors().background, noTitleColors.background);
+  EXPECT_EQ(startPages().colors().interior, (base::Color{0, 85, 85, 255}));
+  EXPECT_EQ(startPages().colors().text, noTitleColors.text);
 }
 
 // The font and the audio of a second-generation work only give notices; the work opens.
