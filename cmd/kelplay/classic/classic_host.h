@@ -12,6 +12,7 @@
 #include "cmd/kelplay/classic/classic_saves.h"
 #include "cmd/kelplay/ground/badge.h"
 #include "cmd/kelplay/ground/draw.h"
+#include "cmd/kelplay/ground/gear_colours.h"
 #include "cmd/kelplay/text/font.h"
 #include "internal/base/error.h"
 #include "internal/base/file_view.h"
@@ -25,11 +26,6 @@
 #include "internal/settings/settings.h"
 
 namespace kelplay {
-
-inline constexpr base::Color betterColour{96, 255, 96, 255};
-inline constexpr base::Color worseColour{255, 112, 112, 255};
-inline constexpr base::Color wornColour{112, 208, 255, 255};
-inline constexpr base::Color barredColour{160, 160, 160, 255};
 
 // The engine's comfort switches that the settings' extensions turn on.
 classic::Comforts classicComforts(const settings::Extensions& x);

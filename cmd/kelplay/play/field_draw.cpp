@@ -9,6 +9,7 @@
 #include "cmd/kelplay/play/field_draw_tiles.h"
 #include "cmd/kelplay/play/field_screen.h"
 #include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/play/shop_screen.h"
 #include "cmd/kelplay/text/debug_text.h"
 #include "cmd/kelplay/text/menu_window.h"
 #include "cmd/kelplay/text/text_draw.h"
@@ -78,9 +79,9 @@ void playSession::drawMessage(frameSurface& screen) {
   if (!scenario->Message.empty()) {
     drawDialogue(screen, font, scenario->Message, scenario->Choice, scenario->WaitingForDialogueInput(),
                  colors);
-    if (!scenario->MoneyWindow.empty()) drawBalance(screen, scenario->MoneyWindow, balanceTop);
+    if (!scenario->MoneyWindow.empty()) drawBalance(*this, screen, scenario->MoneyWindow, balanceTop);
   }
-  if (scenario->InnBalanceVisible()) drawTransactionBalance(screen, balanceTop);
+  if (scenario->InnBalanceVisible()) drawTransactionBalance(*this, screen, balanceTop);
   if (scenario->Choice) drawChoice(screen, font, scenario->Options, choice, menuTicks, colors);
 }
 

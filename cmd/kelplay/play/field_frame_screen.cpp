@@ -1,6 +1,7 @@
 #include "cmd/kelplay/play/field_frame_screen.h"
 
 #include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/play/shop_screen.h"
 
 namespace kelplay {
 
@@ -12,7 +13,7 @@ void fieldFrameScreen::draw(frameSurface& screen) {
   playSession& s = s_;
   drawField(screen);
   // Drawn onto the screen and copied after, which gives the copy the same pixels as drawing into it.
-  if (!s.extensions.SmoothScroll || s.field.page != fieldClosed || s.shop) return;
+  if (!s.extensions.SmoothScroll || s.field.page != fieldClosed || shownShop(s)) return;
   if (!s.lastField) s.lastField.emplace();
   if (base::Status st = s.lastField->CopyScreen(screen); !st.ok()) {
     s.lastField.reset();

@@ -232,7 +232,7 @@ void playSession::advanceEvent(bool confirm) {
     }
   }
   if (scenario.Shop) {
-    if (base::Status st = openShop(*this); !st.ok()) {
+    if (base::Status st = s.screens.find<shopScreen>()->open(); !st.ok()) {
       scenario.Abort();
       report(s, *errors, "Could not open shop", st.error());
     }
@@ -245,7 +245,7 @@ void playSession::leaveField() {
   s.sheets.clear();
   s.picture.reset();
   if (battleScreen* battle = s.screens.find<battleScreen>()) battle->end();
-  s.shop.reset();
+  if (shopScreen* shop = s.screens.find<shopScreen>()) shop->close();
   s.bag.reset();
   s.field = {};
   tiles.clear();

@@ -243,12 +243,12 @@ TEST(FieldEvents, LeavingTheFieldDropsItsMenusAndTheShop) {
   ASSERT_NE(r.g.play->field.page, fieldClosed);
   ASSERT_FALSE(r.g.play->field.party.empty());
   r.g.play->bag = std::make_unique<fieldInventory>();
-  r.g.play->shop = std::make_unique<shopView>();
+  r.shop().show(shopView{});
   r.g.play->leaveField();
   EXPECT_EQ(r.g.play->field.page, fieldClosed);
   EXPECT_TRUE(r.g.play->field.party.empty());
   EXPECT_FALSE(r.g.play->bag);
-  EXPECT_FALSE(r.g.play->shop);
+  EXPECT_FALSE(r.shop().isOpen());
 
   r.g.play->showMenu();
   ASSERT_TRUE(r.step().ok());

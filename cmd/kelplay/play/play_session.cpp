@@ -3,6 +3,7 @@
 #include "cmd/kelplay/play/battle_screen.h"
 #include "cmd/kelplay/play/menu_sounds.h"
 #include "cmd/kelplay/play/start_screen.h"
+#include "cmd/kelplay/play/shop_screen.h"
 #include "internal/kelmo/pictures.h"
 
 namespace kelplay {
@@ -13,6 +14,7 @@ void playSession::showMenu() { screens.find<startScreen>()->showMenu(); }
 
 bool playSession::blocked() const {
   if (field.member && field.member->page == memberMagicResult) return true;
+  const shopView* shop = shownShop(*this);
   return (scenario && !scenario->Message.empty() && !scenario->Choice) || (shop && !shop->message.empty()) ||
          fieldResultShown() != nullptr;
 }
@@ -21,6 +23,7 @@ int playSession::keySound(Buttons pressed) const {
   // A battle and the walking field are silent; keys sound on the start pages and in the scenario's windows.
   if (runningBattle(*this)) return -1;
   if (const fieldResult* r = fieldResultShown(); r && r->busy()) return -1;
+  const shopView* shop = shownShop(*this);
   if (scenario && field.page == fieldClosed && scenario->Message.empty() && !scenario->Choice && !shop)
     return -1;
   if ((pressed & Confirm) && !blocked()) return confirmEffect;
@@ -41,7 +44,7 @@ bool playSession::cancels(Buttons pressed) const {
   if (!(pressed & (Cancel | Menu))) return false;
   if (!scenario) return screens.find<startScreen>()->page() == startContinue;
   if (blocked()) return false;
-  if (shop) return true;
+  if (shownShop(*this)) return true;
   if (field.page != fieldClosed) return field.page != fieldSaving;
   return scenario->Choice && scenario->CancelOption >= 0 && (pressed & Cancel);
 }

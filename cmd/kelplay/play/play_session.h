@@ -26,7 +26,6 @@
 #include "cmd/kelplay/play/play_screen.h"
 #include "cmd/kelplay/play/save_preview.h"
 #include "cmd/kelplay/play/save_writer.h"
-#include "cmd/kelplay/play/shop.h"
 #include "cmd/kelplay/play/smooth_scroll.h"
 #include "cmd/kelplay/text/font.h"
 #include "cmd/kelplay/text/menu_grid.h"
@@ -110,7 +109,6 @@ struct playSession {
   windowLayer menuLayer;
   std::map<int, std::optional<kelplay::savePreview>> previews;  // by slot; none: no save, or it did not read
   std::set<std::string> previewFailures;  // printed already: every listing of the slots meets them again
-  std::unique_ptr<shopView> shop;         // while a shop is open
   // The words and spells of help lines, read on first need; const readers fill it.
   mutable std::optional<itemEffects> effects;
   // A travel step a result window handed up in this frame; updateField runs it after the menus' frame.
@@ -195,28 +193,11 @@ struct playSession {
   // The saved place at half size, drawn by a blank play session of this work's files and engine settings.
   base::Result<base::RGBAImage> placePicture(std::unique_ptr<kelmo::Scenario> scenario) const;
 
-  // The screens that open over the field: the item menu and the shop.
+  // The screens that open over the field: the item menu.
   bool inventoryOpen() const;
-  bool shopOpen() const;
   void drawInventory(frameSurface& screen);
-  void drawShop(frameSurface& screen);
   // The party the item menu lists: the copy a result window took while one is open.
   std::span<const kelmo::Fighter> listedParty() const;
-
-  // The shop's windows of this frame and their places; the money windows of the shop and the event
-  // messages, right-aligned at x 540 and growing to the left with their text.
-  kelplay::shopLayout shopLayout() const;
-  kelplay::shopLayout withShopHelp(kelplay::shopLayout l) const;
-  // The help of the item under the cursor below a list ending at listBottom, between left and right.
-  shopHelp shopHelpWindow(int listBottom, int left, int right, const kelmo::Item& item) const;
-  void drawBalance(frameSurface& screen, std::string_view text, int top);
-  void drawTransactionBalance(frameSurface& screen, int top);
-  std::string ownedText(int id) const;
-  void drawOwned(frameSurface& screen, int id, point corner, const menuColors& colors);
-  void drawWearerChoice(frameSurface& screen, point corner, const menuColors& colors);
-  // chosen is the wearer row with the cursor (noWearer for none); the owned row shows only above floor.
-  void drawGearTable(frameSurface& screen, point corner, int id, int chosen, int floor,
-                     const menuColors& colors);
 
   // Help of items and spells: the engine's lines, wrapped to the widths, in a window at at of width.
   const itemEffects& effectsRead() const;

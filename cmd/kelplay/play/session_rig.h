@@ -16,6 +16,7 @@
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/play/play_works.h"
 #include "cmd/kelplay/play/start_screen.h"
+#include "cmd/kelplay/play/shop_screen.h"
 #include "cmd/kelplay/shell/shell_game.h"
 
 namespace kelplay {
@@ -56,6 +57,7 @@ struct sessionRig {
   fieldScreen& field() { return *g.play->screens.find<fieldScreen>(); }
   historyScreen& history() { return *g.play->screens.find<historyScreen>(); }
   startScreen& startPages() { return *g.play->screens.find<startScreen>(); }
+  shopScreen& shop() { return *g.play->screens.find<shopScreen>(); }
   // The field frame's screens, without its brightness.
   void drawFieldScreens() { g.play->screens.draw(*frame, g.play->screens.find<fieldFrameScreen>()); }
 

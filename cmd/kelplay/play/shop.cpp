@@ -14,13 +14,6 @@ using namespace controls;
 
 namespace {
 
-// Hands the frame back to the script, which goes on in this same frame.
-void closeShop(playSession& s) {
-  s.shop.reset();
-  s.scenario->Shop.reset();
-  s.advanceEvent(false);
-}
-
 base::Result<shopCompare> openCompare(const playSession& s) {
   BASE_ASSIGN_OR_RETURN(std::vector<kelmo::Fighter> party, s.scenario->LoadParty(*s.data));
   shopCompare c;
@@ -43,18 +36,23 @@ int owned(const kelmo::Scenario& scenario, int id) {
   return n;
 }
 
-bool playSession::shopOpen() const { return shop != nullptr; }
+void shopScreen::leave() {
+  view_.reset();
+  s_.scenario->Shop.reset();
+  s_.advanceEvent(false);
+}
 
-base::Status openShop(playSession& s) {
+base::Status shopScreen::open() {
+  playSession& s = s_;
   BASE_ASSIGN_OR_RETURN(std::vector<kelmo::Item> catalog, kelmo::LoadItems(*s.data));
-  auto v = std::make_unique<shopView>();
-  v->catalog = std::move(catalog);
-  v->words = kelmo::LoadShopWords(s.data.get());
-  v->sellGrid = s.cursors.items;
+  shopView v;
+  v.catalog = std::move(catalog);
+  v.words = kelmo::LoadShopWords(s.data.get());
+  v.sellGrid = s.cursors.items;
   if (s.extensions.ShopComfort) {
     auto compare = openCompare(s);
     if (compare) {
-      v->compare = std::move(*compare);
+      v.compare = std::move(*compare);
     } else {
       s.notice = shopPartyUnread;
       *s.errors << compare.error().Message() << '\n';
@@ -63,18 +61,18 @@ base::Status openShop(playSession& s) {
   if (!s.scenario->Shop) return base::Error::New("no shop was asked for");
   const kelmo::ShopRequest& request = *s.scenario->Shop;
   if (request.SellOnly) {
-    v->openList(*s.scenario, shopSell);
+    v.openList(*s.scenario, shopSell);
   } else if (!request.AcceptsSales) {
-    v->openList(*s.scenario, shopBuy);
+    v.openList(*s.scenario, shopBuy);
   }
-  s.shop = std::move(v);
+  view_ = std::move(v);
   return {};
 }
 
 base::Status shopScreen::update(const frameInput& input) {
   playSession& s = s_;
   const Buttons pressed = input.pressed;
-  shopView& v = *s.shop;
+  shopView& v = *view_;
   kelmo::Scenario& scenario = *s.scenario;
   if (!v.message.empty()) {
     if (pressed & textAdvance) v.message.clear();
@@ -94,7 +92,7 @@ base::Status shopScreen::update(const frameInput& input) {
       v.page = shopActions;
       v.selected = 0;
     } else {
-      closeShop(s_);
+      leave();
     }
     return {};
   }
@@ -122,7 +120,7 @@ base::Status shopScreen::update(const frameInput& input) {
     } else if (v.selected == 1) {
       v.openList(scenario, shopSell);
     } else {
-      closeShop(s_);
+      leave();
     }
     return {};
   }
@@ -252,12 +250,12 @@ std::pair<screenRect, int> shopHelpArea(int left, int right, int listBottom, int
   return {screenRect{left, listBottom + gap, right, listBottom + gap + h + 16}, top};
 }
 
-kelplay::shopLayout playSession::shopLayout() const {
-  kelplay::shopLayout l;
-  const shopView& v = *shop;
+shopLayout shopScreen::layout() const {
+  shopLayout l;
+  const shopView& v = *view_;
   const kelmo::StockItem* e = v.underCursor();
   const bool onGrid = v.page == shopSell || v.page == shopConfirm;
-  if (v.compare && onGrid && e && !v.compareGear(*scenario, e->ID).empty()) {
+  if (v.compare && onGrid && e && !v.compareGear(*s_.scenario, e->ID).empty()) {
     l.dialog = loweredDialog;
     l.balance = 346;
     l.floor = 304;
@@ -275,7 +273,7 @@ kelplay::shopLayout playSession::shopLayout() const {
     l.tableTop = 152 - cut + gap;
     return l;
   }
-  return withShopHelp(std::move(l));
+  return withHelp(std::move(l));
 }
 
 }  // namespace kelplay

@@ -99,7 +99,7 @@ TEST(ShopComparison, TheSellGridRisesForLargerParties) {
     w.op = shopSellOnly;
     shopRig r(w, true);
     r.enterShop();
-    const shopLayout l = r.g.play->shopLayout();
+    const shopLayout l = r.shop().layout();
     EXPECT_EQ(l.stock, c.stock);
     EXPECT_EQ(l.tableTop, c.tableTop);
     EXPECT_EQ(l.dialog, loweredDialog);
@@ -114,7 +114,7 @@ TEST(ShopComparison, TheSellGridRisesForLargerParties) {
 
     // The herb next in the grid has no table: the sell grid stays where it always is.
     press(r, Down);
-    EXPECT_EQ(r.g.play->shopLayout().stock, (screenRect{148, 52, 556, 188}));
+    EXPECT_EQ(r.shop().layout().stock, (screenRect{148, 52, 556, 188}));
   }
 }
 

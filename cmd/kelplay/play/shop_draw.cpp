@@ -1,12 +1,13 @@
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
 
-#include "cmd/kelplay/classic/classic_host.h"
 #include "cmd/kelplay/ground/badge.h"
+#include "cmd/kelplay/ground/gear_colours.h"
 #include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/play/shop.h"
+#include "cmd/kelplay/play/shop_screen.h"
 #include "cmd/kelplay/text/text_draw.h"
 #include "internal/base/utf8.h"
 #include "internal/classic/badges.h"
@@ -29,41 +30,43 @@ std::string firstCharacters(std::string_view text, int n) {
 
 }  // namespace
 
-void playSession::drawBalance(frameSurface& screen, std::string_view text, int top) {
-  const menuColors colors = fieldMenuColors();
+void drawBalance(playSession& s, frameSurface& screen, std::string_view text, int top) {
+  const menuColors colors = s.fieldMenuColors();
   const int w = textWidth(text);
   colors.frame(screen, screenRect{508 - w, top, 540, top + 40});
-  drawText(font, screen, text, 528 - w, top + 12, colors.text);
+  drawText(s.font, screen, text, 528 - w, top + 12, colors.text);
 }
 
-void playSession::drawTransactionBalance(frameSurface& screen, int top) {
-  const std::uint32_t money = scenario ? std::min<std::uint32_t>(scenario->Money, 999999) : 0;
-  drawBalance(screen, fmt::format("{:6d}{}", money, currency), top);
+void drawTransactionBalance(playSession& s, frameSurface& screen, int top) {
+  const std::uint32_t money = s.scenario ? std::min<std::uint32_t>(s.scenario->Money, 999999) : 0;
+  drawBalance(s, screen, fmt::format("{:6d}{}", money, s.currency), top);
 }
 
-std::string playSession::ownedText(int id) const {
-  return fmt::format("持っている数 {:2d}", scenario ? owned(*scenario, id) : 0);
+std::string shopScreen::ownedText(int id) const {
+  return fmt::format("持っている数 {:2d}", s_.scenario ? owned(*s_.scenario, id) : 0);
 }
 
-void playSession::drawOwned(frameSurface& screen, int id, point corner, const menuColors& colors) {
+void shopScreen::drawOwned(frameSurface& screen, int id, point corner, const menuColors& colors) {
   const std::string text = ownedText(id);
   colors.frame(screen,
                screenRect{corner.x, corner.y, corner.x + textWidth(text) + 24, corner.y + ownedHeight});
-  drawText(font, screen, text, corner.x + 12, corner.y + 12, colors.text);
+  drawText(s_.font, screen, text, corner.x + 12, corner.y + 12, colors.text);
 }
 
-void playSession::drawWearerChoice(frameSurface& screen, point corner, const menuColors& colors) {
-  const wearerChoice& w = shop->wearer;
+void shopScreen::drawWearerChoice(frameSurface& screen, point corner, const menuColors& colors) {
+  const wearerChoice& w = view_->wearer;
   const int chosen = w.at >= 0 && w.at < static_cast<int>(w.choices.size())
                          ? w.choices[static_cast<size_t>(w.at)]
                          : static_cast<int>(w.choices.size());
   drawGearTable(screen, corner, w.item, chosen, shopTableFloor, colors);
 }
 
-void playSession::drawGearTable(frameSurface& screen, point corner, int id, int chosen, int floor,
-                                const menuColors& colors) {
-  const shopView& v = *shop;
-  const std::vector<gearRow> rows = v.compareGear(*scenario, id);
+void shopScreen::drawGearTable(frameSurface& screen, point corner, int id, int chosen, int floor,
+                               const menuColors& colors) {
+  const shopView& v = *view_;
+  std::optional<messageFont>& font = s_.font;
+  const int menuTicks = s_.menuTicks;
+  const std::vector<gearRow> rows = v.compareGear(*s_.scenario, id);
   const bool choosing = chosen != noWearer;
   int lines = rows.empty() ? 0 : static_cast<int>(rows.size()) + 1;
   if (choosing) lines++;
@@ -116,12 +119,14 @@ void playSession::drawGearTable(frameSurface& screen, point corner, int id, int 
   if (choosing) drawText(font, screen, shopLaterLabel, x, y + menuLineHeight, colors.text);
 }
 
-void playSession::drawShop(frameSurface& screen) {
-  const shopView& v = *shop;
-  const menuColors colors = fieldMenuColors();
-  const kelplay::shopLayout l = shopLayout();
+void shopScreen::draw(frameSurface& screen) {
+  const shopView& v = *view_;
+  std::optional<messageFont>& font = s_.font;
+  const int menuTicks = s_.menuTicks;
+  const menuColors colors = s_.fieldMenuColors();
+  const shopLayout l = layout();
   colors.frame(screen, l.dialog);
-  drawTransactionBalance(screen, l.balance);
+  drawTransactionBalance(s_, screen, l.balance);
   const int top = l.dialog.y0 + 12;
   auto line = [&](std::string_view text, int y) { drawText(font, screen, text, 96, y, colors.text); };
   if (!v.message.empty()) {
@@ -155,7 +160,7 @@ void playSession::drawShop(frameSurface& screen) {
   line(v.page == shopSell ? v.words.Sell : v.page == shopEquip ? shopWearerQuestion : v.words.Buy, top);
   if (l.help) {
     const screenRect a = l.help->area;
-    drawHelpLines(screen, l.help->lines, point{a.x0, a.y0}, a.x1 - a.x0, colors);
+    s_.drawHelpLines(screen, l.help->lines, point{a.x0, a.y0}, a.x1 - a.x0, colors);
   }
   if (v.items.empty() || v.page == shopSell) return;
 

@@ -42,7 +42,7 @@ shopWork herbWork() {
 TEST(ShopHelp, SixGoodsWithTwoHelpLinesPushTheDialogueAndMoneyDown) {
   shopRig r(herbWork(), true);
   r.enterShop();
-  const shopLayout l = r.g.play->shopLayout();
+  const shopLayout l = r.shop().layout();
   ASSERT_TRUE(l.help);
   EXPECT_EQ(l.help->area, (screenRect{84, 220, 556, 284}));
   EXPECT_EQ(l.dialog, (screenRect{84, 292, 556, 392}));
@@ -57,7 +57,7 @@ TEST(ShopHelp, SixGoodsWithTwoHelpLinesPushTheDialogueAndMoneyDown) {
   // Of more lines only the first two show.
   press(r, Down);
   ASSERT_GE(r.g.play->effectLines(r.view().catalog[2], {416}).size(), 3u);
-  const shopLayout more = r.g.play->shopLayout();
+  const shopLayout more = r.shop().layout();
   ASSERT_TRUE(more.help);
   EXPECT_EQ(more.help->lines.size(), 2u);
   EXPECT_EQ(more.help->area, (screenRect{84, 220, 556, 284}));
@@ -72,9 +72,9 @@ TEST(ShopHelp, EquipmentGetsTheTableInsteadAndTheSellGridGetsHelpBelowIt) {
   shopRig r(w, true);
   r.enterShop();
   press(r, Confirm);
-  EXPECT_FALSE(r.g.play->shopLayout().help) << "the sword has its table";
+  EXPECT_FALSE(r.shop().layout().help) << "the sword has its table";
   press(r, Down);
-  const shopLayout goods = r.g.play->shopLayout();
+  const shopLayout goods = r.shop().layout();
   ASSERT_TRUE(goods.help);
   EXPECT_EQ(goods.help->area.x0, 26) << "beside equipment the help spans the screen";
   EXPECT_EQ(goods.help->area.x1, 614);
@@ -85,14 +85,14 @@ TEST(ShopHelp, EquipmentGetsTheTableInsteadAndTheSellGridGetsHelpBelowIt) {
   press(r, Confirm);
   ASSERT_EQ(r.view().page, shopSell);
   press(r, Down);
-  const shopLayout grid = r.g.play->shopLayout();
+  const shopLayout grid = r.shop().layout();
   ASSERT_TRUE(grid.help);
   EXPECT_EQ(grid.help->area, (screenRect{84, 196, 556, 260}));
   EXPECT_EQ(grid.dialog.y0, 268);
 
   // Without the switch there is no help at all.
   r.g.play->extensions.ShopComfort = false;
-  EXPECT_FALSE(r.g.play->shopLayout().help);
+  EXPECT_FALSE(r.shop().layout().help);
 }
 
 }  // namespace

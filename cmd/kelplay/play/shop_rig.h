@@ -91,10 +91,10 @@ struct shopRig : sessionRig {
   // Confirm on the event: the shop opens in that frame.
   void enterShop() {
     ASSERT_TRUE(step(controls::Confirm).ok());
-    ASSERT_TRUE(g.play->shop) << errors.str() << g.play->notice;
+    ASSERT_TRUE(shop().isOpen()) << errors.str() << g.play->notice;
     ASSERT_TRUE(step().ok());
   }
-  shopView& view() { return *g.play->shop; }
+  shopView& view() { return *shop().view(); }
 };
 
 // A window of the field menu colours with exactly this inside.

@@ -4,8 +4,11 @@
 
 namespace kelplay {
 
-bool shopScreen::up() const { return s_.walk() && s_.shop; }
+bool shopScreen::up() const { return s_.walk() && view_; }
 
-void shopScreen::draw(frameSurface& screen) { s_.drawShop(screen); }
+const shopView* shownShop(const playSession& s) {
+  const shopScreen* shop = s.screens.find<shopScreen>();
+  return shop ? shop->view() : nullptr;
+}
 
 }  // namespace kelplay

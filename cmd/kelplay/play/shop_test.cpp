@@ -34,12 +34,12 @@ TEST(ShopPages, WhereTheShopOpensAndWhereCancelLeadsDependOnTheRequest) {
     }
     ASSERT_TRUE(r.step(Cancel).ok());
     if (c.backToActions) {
-      ASSERT_TRUE(r.g.play->shop);
+      ASSERT_TRUE(r.shop().isOpen());
       EXPECT_EQ(r.view().page, shopActions);
       ASSERT_TRUE(r.step().ok());
       ASSERT_TRUE(r.step(Cancel).ok());
     }
-    EXPECT_FALSE(r.g.play->shop);
+    EXPECT_FALSE(r.shop().isOpen());
     EXPECT_FALSE(r.scenario().Shop);
     EXPECT_EQ(r.scenario().Message, std::vector<std::string>{"N"}) << "the script goes on in the same frame";
   }
@@ -60,7 +60,7 @@ TEST(ShopPages, TheActionListLeadsToBothListsAndCloses) {
   EXPECT_EQ(r.view().selected, 0);
   press(r, Up);
   ASSERT_TRUE(r.step(Confirm).ok());
-  EXPECT_FALSE(r.g.play->shop) << "やめる";
+  EXPECT_FALSE(r.shop().isOpen()) << "やめる";
   EXPECT_EQ(r.scenario().Message, std::vector<std::string>{"N"});
 }
 

@@ -38,12 +38,12 @@ TEST(ShopWindow, TheGreetingOnScreenIsTheFrameAtTwiceItsSizeAndEscapeGoesOnWithT
   press(r, controls::Confirm);
   ASSERT_TRUE(r.g.play->walk()) << r.errors.str();
   press(r, controls::Confirm);
-  ASSERT_TRUE(r.g.play->shop) << r.errors.str() << r.g.play->notice;
+  ASSERT_TRUE(r.shop().isOpen()) << r.errors.str() << r.g.play->notice;
   r.g.Draw(*r.frame);
   // The action list's cursor blinks.
   shots.push_back(windowtest::twiceTheFrame(*r.frame, screenRect{481, 97, 495, 110}));
   press(r, controls::Cancel);
-  ASSERT_FALSE(r.g.play->shop);
+  ASSERT_FALSE(r.shop().isOpen());
   for (int i = 0; i < 120 && !r.scenario().WaitingForDialogueInput(); i++) ASSERT_TRUE(r.step().ok());
   ASSERT_EQ(r.scenario().Message, std::vector<std::string>{"N"});
   r.g.Draw(*r.frame);
