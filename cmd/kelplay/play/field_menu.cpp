@@ -75,7 +75,7 @@ base::Status fieldMenuScreen::choose(Buttons pressed) {
       if (!confirm) break;
       s.notice.clear();
       if (m.action == 0) {
-        if (base::Status st = openInventory(s_); !st.ok())
+        if (base::Status st = s_.screens.find<inventoryScreen>()->open(); !st.ok())
           report(s, *s_.errors, "道具を読み込めません", st.error());
       } else if (m.action == rows - 1) {
         m.page = fieldSystem;

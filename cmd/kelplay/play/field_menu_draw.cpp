@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <fmt/format.h>
 
+#include "cmd/kelplay/play/inventory_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/text/text_draw.h"
 
@@ -43,10 +44,10 @@ void playSession::drawMenuWindows(frameSurface& screen, const menuColors& colors
   const fieldMenu& m = field;
   const std::vector<std::string> labels = fieldActions();
   const int rows = static_cast<int>(labels.size());
-  const bool actionsActive = m.page == fieldMenuPage::fieldActions && !inventoryOpen();
+  const bool actionsActive = m.page == fieldMenuPage::fieldActions && !shownInventory(*this);
   drawMenuList(screen, font, screenRect{52, 52, 164, 68 + menuLineHeight * rows}, labels,
                actionsActive ? menuCursor(menuTicks, m.action) : m.action, colors);
-  if (!inventoryOpen())
+  if (!shownInventory(*this))
     drawPartyMenu(screen, m.party, 52, m.page == fieldParty && !memberMenuOpen() ? m.selection : -1, colors);
 
   const std::string money = fmt::format("{}{}", scenario ? scenario->Money : 0, m.words.Currency);

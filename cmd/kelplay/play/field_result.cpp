@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cmd/kelplay/play/inventory_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/text/text_draw.h"
 
@@ -91,7 +92,8 @@ std::array<std::string, 2> fieldResult::lines() const {
 bool fieldResult::flashShown() const { return flashing > 0 && (spellFlashUpdates - flashing) % 3 == 2; }
 
 const fieldResult* playSession::fieldResultShown() const {
-  if (const fieldResult* r = inventoryResultShown()) return r;
+  if (const inventoryScreen* inventory = screens.find<inventoryScreen>())
+    if (const fieldResult* r = inventory->resultShown()) return r;
   return memberResultShown();
 }
 

@@ -6,6 +6,7 @@
 #include "cmd/kelplay/play/field_menu_screen.h"
 #include "cmd/kelplay/play/field_screen.h"
 #include "cmd/kelplay/play/history_screen.h"
+#include "cmd/kelplay/play/inventory_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/play/shop_screen.h"
 #include "internal/kelmo/enemies.h"
@@ -246,7 +247,7 @@ void playSession::leaveField() {
   s.picture.reset();
   if (battleScreen* battle = s.screens.find<battleScreen>()) battle->end();
   if (shopScreen* shop = s.screens.find<shopScreen>()) shop->close();
-  s.bag.reset();
+  if (inventoryScreen* inventory = s.screens.find<inventoryScreen>()) inventory->close();
   s.field = {};
   tiles.clear();
 }

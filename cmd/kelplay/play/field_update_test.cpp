@@ -242,12 +242,12 @@ TEST(FieldEvents, LeavingTheFieldDropsItsMenusAndTheShop) {
   ASSERT_TRUE(r.step(Cancel).ok());
   ASSERT_NE(r.g.play->field.page, fieldClosed);
   ASSERT_FALSE(r.g.play->field.party.empty());
-  r.g.play->bag = std::make_unique<fieldInventory>();
+  r.inventory().show(fieldInventory{});
   r.shop().show(shopView{});
   r.g.play->leaveField();
   EXPECT_EQ(r.g.play->field.page, fieldClosed);
   EXPECT_TRUE(r.g.play->field.party.empty());
-  EXPECT_FALSE(r.g.play->bag);
+  EXPECT_FALSE(r.inventory().isOpen());
   EXPECT_FALSE(r.shop().isOpen());
 
   r.g.play->showMenu();

@@ -20,33 +20,32 @@ int fieldInventory::selectedID() const {
   return grid.onEntry(n) ? items[static_cast<size_t>(grid.selected)].ID : -1;
 }
 
-base::Status openInventory(playSession& s) {
+base::Status inventoryScreen::open() {
+  playSession& s = s_;
   BASE_ASSIGN_OR_RETURN(std::vector<kelmo::Item> catalog, kelmo::LoadItems(*s.data));
   BASE_ASSIGN_OR_RETURN(std::vector<kelmo::FieldSpell> spells, kelmo::LoadSpells(*s.data));
-  auto bag = std::make_unique<fieldInventory>();
-  bag->items = s.scenario->Inventory();
-  bag->catalog = std::move(catalog);
-  bag->spells = std::move(spells);
-  bag->grid = s.cursors.items;
-  s.bag = std::move(bag);
+  fieldInventory bag;
+  bag.items = s.scenario->Inventory();
+  bag.catalog = std::move(catalog);
+  bag.spells = std::move(spells);
+  bag.grid = s.cursors.items;
+  bag_ = std::move(bag);
   return {};
 }
 
-bool playSession::inventoryOpen() const { return bag != nullptr; }
-
-const fieldResult* playSession::inventoryResultShown() const {
-  return bag && bag->page == inventoryResult ? &bag->result : nullptr;
+const fieldResult* inventoryScreen::resultShown() const {
+  return bag_ && bag_->page == inventoryResult ? &bag_->result : nullptr;
 }
 
 void inventoryScreen::choose(Buttons pressed) {
   playSession& s = s_;
-  fieldInventory& b = *s.bag;
+  fieldInventory& b = *bag_;
   if (b.page == inventoryResult) {
     showResult(pressed);
     return;
   }
   if (pressed & (Cancel | Menu)) {
-    s.bag.reset();
+    bag_.reset();
     return;
   }
   if (b.items.empty()) return;
@@ -77,7 +76,7 @@ void inventoryScreen::choose(Buttons pressed) {
         use(id);
       } else if (b.action == 1) {
         s.scenario->MoveItemToEnd(id);
-        s.bag.reset();
+        bag_.reset();
       } else {
         b.page = inventoryDiscard;
         b.target = 1;
@@ -92,7 +91,7 @@ void inventoryScreen::choose(Buttons pressed) {
       clamp(b.target, 1);
       if (!confirm) break;
       if (b.target == 0) s.scenario->DiscardItem(id);
-      s.bag.reset();
+      bag_.reset();
       break;
     case inventoryDestination: {
       const int n = static_cast<int>(b.destinations.size());
@@ -109,7 +108,7 @@ void inventoryScreen::choose(Buttons pressed) {
 
 void inventoryScreen::use(int id) {
   playSession& s = s_;
-  fieldInventory& b = *s.bag;
+  fieldInventory& b = *bag_;
   const kelmo::Item& item = b.item(id);
   const kelmo::FieldSpell& spell = b.spellOf(item);
   const bool onMember = item.TeachesSpell().second || (item.CastsSpell().second && spell.TargetsMember()) ||

@@ -1,31 +1,38 @@
+#include <optional>
+
+#include "cmd/kelplay/play/inventory_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 
 namespace kelplay {
 
-std::span<const kelmo::Fighter> playSession::listedParty() const {
-  if (const fieldResult* r = fieldResultShown()) return r->party;
-  return field.party;
+std::span<const kelmo::Fighter> inventoryScreen::listedParty() const {
+  if (const fieldResult* r = s_.fieldResultShown()) return r->party;
+  return s_.field.party;
 }
 
-void playSession::drawInventory(frameSurface& screen) {
-  if (!bag) return;
-  const fieldInventory& b = *bag;
-  const menuColors colors = fieldMenuColors();
+void inventoryScreen::draw(frameSurface& screen) {
+  // Its windows belong to the field menu, which they are drawn with.
+  if (s_.field.page == fieldClosed || !bag_) return;
+  playSession& s = s_;
+  std::optional<messageFont>& font = s.font;
+  const int menuTicks = s.menuTicks;
+  const fieldInventory& b = *bag_;
+  const menuColors colors = s.fieldMenuColors();
   drawStock(screen, font, fieldInventoryBounds, b.items, b.catalog, b.grid, b.page == inventoryItems,
             menuTicks, colors);
   if (b.page != inventoryItems) {
     drawMenuList(screen, font, screenRect{252, 84, 348, 172}, itemActions,
                  b.page == inventoryActions ? menuCursor(menuTicks, b.action) : b.action, colors);
-    if (b.usesTarget) drawPartyMenu(screen, listedParty(), 84, b.target, colors);
+    if (b.usesTarget) s.drawPartyMenu(screen, listedParty(), 84, b.target, colors);
     if (b.page == inventoryDiscard)
       drawMenuList(screen, font, screenRect{260, 116, 356, 180}, discardActions,
                    menuCursor(menuTicks, b.target), colors);
-    if (b.page == inventoryDestination) drawDestinations(screen, b.destinations, b.destGrid, colors);
-    if (b.page == inventoryResult) drawFieldResult(screen, b.result, colors);
+    if (b.page == inventoryDestination) s.drawDestinations(screen, b.destinations, b.destGrid, colors);
+    if (b.page == inventoryResult) s.drawFieldResult(screen, b.result, colors);
   }
-  if (b.page == inventoryItems && extensions.ItemHelp) {
+  if (b.page == inventoryItems && s.extensions.ItemHelp) {
     if (const int id = b.selectedID(); id >= 0 && id != kelmo::noItem)
-      drawEffectWindow(screen, b.item(id), itemHelpCorner, itemHelpWidth, colors);
+      s.drawEffectWindow(screen, b.item(id), itemHelpCorner, itemHelpWidth, colors);
   }
 }
 

@@ -4,7 +4,7 @@
 
 namespace kelplay {
 
-bool inventoryScreen::up() const { return s_.walk() && s_.bag; }
+bool inventoryScreen::up() const { return s_.walk() && bag_; }
 
 base::Status inventoryScreen::update(const frameInput& input) {
   choose(input.pressed);
@@ -12,9 +12,9 @@ base::Status inventoryScreen::update(const frameInput& input) {
   return {};
 }
 
-void inventoryScreen::draw(frameSurface& screen) {
-  // Its windows belong to the field menu, which they are drawn with.
-  if (s_.field.page != fieldClosed) s_.drawInventory(screen);
+const fieldInventory* shownInventory(const playSession& s) {
+  const inventoryScreen* inventory = s.screens.find<inventoryScreen>();
+  return inventory ? inventory->bag() : nullptr;
 }
 
 }  // namespace kelplay

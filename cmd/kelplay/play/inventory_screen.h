@@ -1,11 +1,11 @@
 #pragma once
 
-#include "cmd/kelplay/play/play_screen.h"
+#include <optional>
+#include <span>
+#include <utility>
 
-namespace kelmo {
-struct FieldSpell;
-struct Item;
-}  // namespace kelmo
+#include "cmd/kelplay/play/inventory.h"
+#include "cmd/kelplay/play/play_screen.h"
 
 namespace kelplay {
 
@@ -20,6 +20,17 @@ class inventoryScreen final : public playScreen {
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
 
+  // Opens on the inventory as it is now.
+  base::Status open();
+  bool isOpen() const { return bag_.has_value(); }
+  void show(fieldInventory b) { bag_ = std::move(b); }
+  void close() { bag_.reset(); }
+  // The item menu while it is open, else none.
+  fieldInventory* bag() { return bag_ ? &*bag_ : nullptr; }
+  const fieldInventory* bag() const { return bag_ ? &*bag_ : nullptr; }
+  // Its result window while it is on its result page, else none.
+  const fieldResult* resultShown() const;
+
  private:
   void choose(controls::Buttons pressed);
   void showResult(controls::Buttons pressed);
@@ -28,10 +39,14 @@ class inventoryScreen final : public playScreen {
   void apply(int id);
   void learn(int id);
   void cast(int id, bool choosing, const kelmo::Item& item, const kelmo::FieldSpell& spell);
+  // The party the item menu lists: the copy a result window took while one is open.
+  std::span<const kelmo::Fighter> listedParty() const;
 
   playSession& s_;
+  std::optional<fieldInventory> bag_;
 };
 
-base::Status openInventory(playSession& s);
+// The open item menu of a play, if any; a play without screens has none.
+const fieldInventory* shownInventory(const playSession& s);
 
 }  // namespace kelplay

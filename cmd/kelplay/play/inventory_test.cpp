@@ -62,7 +62,7 @@ void openBag(sessionRig& r) {
   press(r, Cancel);
   ASSERT_EQ(r.g.play->field.page, fieldActions);
   press(r, Confirm);
-  ASSERT_TRUE(r.g.play->bag) << r.g.play->notice << r.errors.str();
+  ASSERT_TRUE(r.inventory().isOpen()) << r.g.play->notice << r.errors.str();
 }
 
 // A field with herbs, antidotes and brooms held, the item menu open on the stack at index at.
@@ -92,9 +92,9 @@ TEST(ItemMenu, ArrangeAndDiscardActOnTheWholeStack) {
     sessionRig r;
     bagOn(r, 0);
     press(r, Confirm);
-    ASSERT_EQ(r.g.play->bag->page, inventoryActions);
+    ASSERT_EQ(r.inventory().bag()->page, inventoryActions);
     for (Buttons b : c.keys) press(r, b);
-    EXPECT_FALSE(r.g.play->bag) << "the item menu closes";
+    EXPECT_FALSE(r.inventory().isOpen()) << "the item menu closes";
     EXPECT_EQ(r.g.play->field.page, fieldActions) << "over the field menu's action list";
     EXPECT_EQ(r.scenario().Inventory(), c.after);
   }
@@ -121,7 +121,7 @@ TEST(ItemMenu, ActionTargetAndDiscardRowsStopAtTheirEnds) {
     sessionRig r;
     bagOn(r, 0);
     for (Buttons b : c.toPage) press(r, b);
-    const fieldInventory& bag = *r.g.play->bag;
+    const fieldInventory& bag = *r.inventory().bag();
     ASSERT_EQ(bag.page, c.page);
     for (int i = 0; i < c.times; i++) press(r, c.pressed);
     EXPECT_EQ(c.page == inventoryActions ? bag.action : bag.target, c.want);
@@ -133,17 +133,17 @@ TEST(ItemMenu, ConfirmOnAnEmptyCellDoesNothingAndTheCursorIsKept) {
   bagOn(r, 0);
   // Herb, antidote, broom: the second column is empty.
   press(r, Right);
-  ASSERT_EQ(r.g.play->bag->grid.selected, 5);
+  ASSERT_EQ(r.inventory().bag()->grid.selected, 5);
   press(r, Confirm);
-  EXPECT_EQ(r.g.play->bag->page, inventoryItems);
+  EXPECT_EQ(r.inventory().bag()->page, inventoryItems);
   press(r, Left);
   press(r, Down);
   press(r, Menu);
-  EXPECT_FALSE(r.g.play->bag);
+  EXPECT_FALSE(r.inventory().isOpen());
   EXPECT_EQ(r.g.play->field.page, fieldActions) << "Menu closes the item menu alone";
   press(r, Confirm);
-  ASSERT_TRUE(r.g.play->bag);
-  EXPECT_EQ(r.g.play->bag->grid.selected, 1) << "the item menu opens where it was left";
+  ASSERT_TRUE(r.inventory().isOpen());
+  EXPECT_EQ(r.inventory().bag()->grid.selected, 1) << "the item menu opens where it was left";
 }
 
 TEST(ItemMenu, AnItemFileThatDoesNotReadKeepsTheMenuClosed) {
@@ -153,7 +153,7 @@ TEST(ItemMenu, AnItemFileThatDoesNotReadKeepsTheMenuClosed) {
   r.startField(w);
   press(r, Cancel);
   press(r, Confirm);
-  EXPECT_FALSE(r.g.play->bag);
+  EXPECT_FALSE(r.inventory().isOpen());
   EXPECT_EQ(r.g.play->notice, "道具を読み込めません");
   EXPECT_NE(r.errors.str().find("ITEM.DAT"), std::string::npos) << r.errors.str();
 }
@@ -184,7 +184,7 @@ void bagWith(sessionRig& r, int id, bool aliceKnowsHeal = false) {
   give(r, id, 2);
   openBag(r);
   press(r, Confirm);
-  ASSERT_EQ(r.g.play->bag->page, inventoryActions);
+  ASSERT_EQ(r.inventory().bag()->page, inventoryActions);
 }
 
 int held(sessionRig& r, int id) {
@@ -199,10 +199,10 @@ TEST(ItemUse, ARecoveryShowsItsFirstOutcomeAfterTheOpeningPause) {
     sessionRig r;
     bagWith(r, herb);
     press(r, Confirm);
-    ASSERT_EQ(r.g.play->bag->page, inventoryTarget);
+    ASSERT_EQ(r.inventory().bag()->page, inventoryTarget);
     const Buttons shift = fast ? Shift : Buttons{};
     ASSERT_TRUE(r.step(Confirm | shift).ok());
-    const fieldResult& result = r.g.play->bag->result;
+    const fieldResult& result = r.inventory().bag()->result;
     EXPECT_EQ(result.title, "やくそうを使った！");
     int frames = 0;
     while (result.shown == 0 && frames < 40) {
@@ -215,7 +215,7 @@ TEST(ItemUse, ARecoveryShowsItsFirstOutcomeAfterTheOpeningPause) {
     EXPECT_EQ(r.g.play->field.party[0].HP, 65);
     EXPECT_EQ(result.party[0].HP, 35) << "the result keeps the party of before";
     press(r, Left);
-    EXPECT_FALSE(r.g.play->bag) << "a settled result closes on a key";
+    EXPECT_FALSE(r.inventory().isOpen()) << "a settled result closes on a key";
     EXPECT_EQ(r.g.play->field.page, fieldActions);
   }
 }
@@ -241,7 +241,7 @@ TEST(ItemUse, TeachingTitlesShowAtOnce) {
     if (c.member == 1) press(r, Down);
     r.scenario().Effect = -1;
     ASSERT_TRUE(r.step(Confirm).ok());
-    const fieldInventory& bag = *r.g.play->bag;
+    const fieldInventory& bag = *r.inventory().bag();
     ASSERT_EQ(bag.page, inventoryResult);
     EXPECT_EQ(bag.result.title, c.title);
     EXPECT_FALSE(bag.result.busy()) << "no pause, flash or outcomes";
@@ -261,7 +261,7 @@ TEST(ItemUse, TeachingWithoutThePlayerFileTellsOfItOnce) {
     if (name != "DAT_RPG/PLAYER.DAT") view->Add(name, data);
   r.g.play->data = view;
   ASSERT_TRUE(r.step(Confirm).ok());
-  EXPECT_EQ(r.g.play->bag->result.title, "ALICEはまきものを使えない。");
+  EXPECT_EQ(r.inventory().bag()->result.title, "ALICEはまきものを使えない。");
   EXPECT_EQ(r.g.play->notice, "魔法を覚えられません");
   const std::string err = r.errors.str();
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -286,15 +286,15 @@ TEST(ItemUse, SwitchesAndTeleportsWithoutADestination) {
     sessionRig r;
     bagWith(r, c.id);
     ASSERT_TRUE(r.step(Confirm).ok());
-    const fieldInventory& bag = *r.g.play->bag;
+    const fieldInventory& bag = *r.inventory().bag();
     ASSERT_EQ(bag.page, inventoryResult) << "used at once";
-    EXPECT_EQ(bag.result.title, r.g.play->bag->item(c.id).Name + "を使った！");
+    EXPECT_EQ(bag.result.title, r.inventory().bag()->item(c.id).Name + "を使った！");
     for (int i = 0; i < 40 && bag.result.busy(); i++) ASSERT_TRUE(r.step().ok());
     EXPECT_EQ(bag.result.lines()[1], c.outcome);
     EXPECT_EQ(held(r, c.id), c.left);
     EXPECT_EQ(r.scenario().flag(7), c.id == bell);
     press(r, Confirm);
-    EXPECT_FALSE(r.g.play->bag);
+    EXPECT_FALSE(r.inventory().isOpen());
     EXPECT_EQ(r.g.play->field.page, c.closesField ? fieldClosed : fieldActions);
   }
 }
@@ -320,11 +320,11 @@ TEST(ItemUse, ItemsThatCastSpells) {
     r.scenario().SetRand([](int) { return 0; });
     if (c.choosesMember) {
       press(r, Confirm);
-      ASSERT_EQ(r.g.play->bag->page, inventoryTarget);
+      ASSERT_EQ(r.inventory().bag()->page, inventoryTarget);
     }
     r.scenario().Effect = -1;
     ASSERT_TRUE(r.step(Confirm).ok());
-    const fieldInventory& bag = *r.g.play->bag;
+    const fieldInventory& bag = *r.inventory().bag();
     ASSERT_EQ(bag.page, inventoryResult);
     const int sound = bag.spellOf(bag.item(c.id)).Sound();
     ASSERT_GT(sound, 0);
@@ -333,7 +333,7 @@ TEST(ItemUse, ItemsThatCastSpells) {
     EXPECT_EQ(bag.result.lines()[1], c.outcome);
     EXPECT_EQ(held(r, c.id), c.left);
     press(r, Down);
-    EXPECT_FALSE(r.g.play->bag);
+    EXPECT_FALSE(r.inventory().isOpen());
     EXPECT_EQ(r.g.play->field.page, c.closesField ? fieldClosed : fieldActions);
   }
 }
@@ -349,7 +349,7 @@ TEST(ItemUse, ATeleportItemFadesMovesAndSpendsOnePiece) {
   openBag(r);
   press(r, Confirm);
   press(r, Confirm);
-  const fieldInventory* bag = r.g.play->bag.get();
+  const fieldInventory* bag = r.inventory().bag();
   ASSERT_EQ(bag->page, inventoryDestination);
   ASSERT_EQ(bag->destinations.size(), 1u);
   EXPECT_EQ(r.g.play->keySound(Left), 11);
@@ -359,12 +359,12 @@ TEST(ItemUse, ATeleportItemFadesMovesAndSpendsOnePiece) {
   ASSERT_TRUE(r.step(Confirm).ok());
   EXPECT_EQ(bag->result.title, "つばさを使った！");
   int frames = 0;
-  while (r.g.play->bag && frames < 100) {
+  while (r.inventory().isOpen() && frames < 100) {
     ASSERT_TRUE(r.step().ok()) << r.errors.str();
     frames++;
   }
   EXPECT_EQ(frames, 21 + 34) << "the opening pause, then the departure fade";
-  EXPECT_FALSE(r.g.play->bag);
+  EXPECT_FALSE(r.inventory().isOpen());
   EXPECT_EQ(r.g.play->field.page, fieldClosed);
   EXPECT_EQ(r.scenario().Tile, (kelmo::Point{9, 9}));
   EXPECT_EQ(held(r, wing), 1);
@@ -379,8 +379,8 @@ TEST(ItemUse, NoKeySoundWhileTheResultIsBusyAndTheResultPageBlocks) {
   EXPECT_EQ(r.g.play->keySound(Cancel), -1);
   EXPECT_EQ(r.g.play->keySound(Left), -1);
   ASSERT_TRUE(r.step(Cancel).ok());
-  EXPECT_TRUE(r.g.play->bag) << "Cancel does nothing while it is busy";
-  for (int i = 0; i < 40 && r.g.play->bag->result.busy(); i++) ASSERT_TRUE(r.step().ok());
+  EXPECT_TRUE(r.inventory().isOpen()) << "Cancel does nothing while it is busy";
+  for (int i = 0; i < 40 && r.inventory().bag()->result.busy(); i++) ASSERT_TRUE(r.step().ok());
   EXPECT_EQ(r.g.play->keySound(Confirm), -1) << "the result page blocks";
   EXPECT_EQ(r.g.play->keySound(Down), -1);
 }
@@ -409,7 +409,7 @@ TEST(ItemMenuDrawing, TheMembersOfBeforeWhileTheResultIsOpen) {
   bagWith(r, herb);
   press(r, Confirm);
   press(r, Confirm);
-  for (int i = 0; i < 40 && r.g.play->bag->result.busy(); i++) ASSERT_TRUE(r.step().ok());
+  for (int i = 0; i < 40 && r.inventory().bag()->result.busy(); i++) ASSERT_TRUE(r.step().ok());
   ASSERT_EQ(r.g.play->field.party[0].HP, 65);
   r.g.Draw(*r.frame);
   expectText(*r.frame, "  35/ 120", 424, 96, menuText);
@@ -435,7 +435,7 @@ TEST(ItemMenuDrawing, ActionListDiscardQuestionAndTheMembers) {
   bagOn(t, 0);
   press(t, Confirm);
   press(t, Confirm);
-  ASSERT_EQ(t.g.play->bag->page, inventoryTarget);
+  ASSERT_EQ(t.inventory().bag()->page, inventoryTarget);
   t.g.Draw(*t.frame);
   expectText(*t.frame, "BOB", 224, 84 + 24 + 12, menuText);
 }

@@ -11,19 +11,19 @@ using namespace controls;
 
 void inventoryScreen::showResult(Buttons pressed) {
   playSession& s = s_;
-  fieldInventory& b = *s.bag;
+  fieldInventory& b = *bag_;
   if (b.result.busy()) {
     s.updateResult(b.result, (s_.lastInput & Shift) != 0);
     return;
   }
   if (!(pressed & textAdvance)) return;
   if (b.closeField) s.field = {};
-  s.bag.reset();
+  bag_.reset();
 }
 
 void inventoryScreen::apply(int id) {
   playSession& s = s_;
-  fieldInventory& b = *s.bag;
+  fieldInventory& b = *bag_;
   const bool fromDestinations = b.page == inventoryDestination;
   const bool fast = (s_.lastInput & Shift) != 0;
   const kelmo::Item item = b.item(id);
@@ -59,7 +59,7 @@ void inventoryScreen::apply(int id) {
 
 void inventoryScreen::learn(int id) {
   playSession& s = s_;
-  fieldInventory& b = *s.bag;
+  fieldInventory& b = *bag_;
   if (!b.usesTarget || b.target < 0 || static_cast<size_t>(b.target) >= s.field.party.size()) {
     b.result.title = nothingHappened;
     return;
@@ -83,7 +83,7 @@ void inventoryScreen::learn(int id) {
 
 void inventoryScreen::cast(int id, bool choosing, const kelmo::Item& item, const kelmo::FieldSpell& spell) {
   playSession& s = s_;
-  fieldInventory& b = *s.bag;
+  fieldInventory& b = *bag_;
   std::optional<kelmo::FieldDestination> destination;
   if (spell.Teleports() && choosing && s.scenario->CanTeleport()) {
     if (b.destGrid.onEntry(static_cast<int>(b.destinations.size())))

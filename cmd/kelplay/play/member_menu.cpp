@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "cmd/kelplay/play/inventory_screen.h"
 #include "cmd/kelplay/play/member_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "internal/kelmo/wording.h"
@@ -148,7 +149,7 @@ bool playSession::travel(const kelmo::FieldDestination& destination) {
     return false;
   }
   s.field = {};
-  s.bag.reset();
+  if (inventoryScreen* inventory = s.screens.find<inventoryScreen>()) inventory->close();
   return true;
 }
 

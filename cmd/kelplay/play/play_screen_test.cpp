@@ -125,10 +125,10 @@ TEST(PlayScreens, TheItemMenuOverTheFieldMenuTakesTheFrame) {
   ASSERT_NE(r.g.play->field.page, fieldClosed);
   ASSERT_TRUE(r.step(Confirm).ok()) << "the first row: the items";
   ASSERT_TRUE(r.step().ok());
-  ASSERT_TRUE(r.g.play->bag) << r.errors.str();
+  ASSERT_TRUE(r.inventory().isOpen()) << r.errors.str();
 
   ASSERT_TRUE(r.step(Cancel).ok());
-  EXPECT_FALSE(r.g.play->bag) << "the item menu closed";
+  EXPECT_FALSE(r.inventory().isOpen()) << "the item menu closed";
   EXPECT_EQ(r.g.play->field.page, fieldMenuPage::fieldActions) << "the field menu stays on its page";
 
   ASSERT_TRUE(r.step().ok());

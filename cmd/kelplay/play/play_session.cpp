@@ -1,6 +1,7 @@
 #include "cmd/kelplay/play/play_session.h"
 
 #include "cmd/kelplay/play/battle_screen.h"
+#include "cmd/kelplay/play/inventory_screen.h"
 #include "cmd/kelplay/play/menu_sounds.h"
 #include "cmd/kelplay/play/start_screen.h"
 #include "cmd/kelplay/play/shop_screen.h"
@@ -29,6 +30,7 @@ int playSession::keySound(Buttons pressed) const {
   if ((pressed & Confirm) && !blocked()) return confirmEffect;
   if (cancels(pressed)) return cancelEffect;
   if ((pressed & (Up | Down)) && !blocked()) return cursorEffect;
+  const fieldInventory* bag = shownInventory(*this);
   const bool sideways = (shop && shop->page == shopSell && shop->message.empty()) ||
                         (bag && (bag->page == inventoryItems || bag->page == inventoryDestination));
   if ((pressed & (Left | Right)) && sideways) return cursorEffect;

@@ -19,7 +19,6 @@
 #include "cmd/kelplay/play/field_draw_tiles.h"
 #include "cmd/kelplay/play/field_menu.h"
 #include "cmd/kelplay/play/field_result.h"
-#include "cmd/kelplay/play/inventory.h"
 #include "cmd/kelplay/play/item_help.h"
 #include "cmd/kelplay/play/message_history.h"
 #include "cmd/kelplay/play/play_host.h"
@@ -113,8 +112,7 @@ struct playSession {
   mutable std::optional<itemEffects> effects;
   // A travel step a result window handed up in this frame; updateField runs it after the menus' frame.
   std::optional<travelStep> departure;
-  std::unique_ptr<fieldInventory> bag;  // the item menu while it is open
-  screenStack screens;                  // pushed once by pushPlayScreens
+  screenStack screens;  // pushed once by pushPlayScreens
 
   // One frame of the play: the frame's buttons go to one screen.
   base::Status update(controls::Buttons held, controls::Buttons pressed);
@@ -193,12 +191,6 @@ struct playSession {
   // The saved place at half size, drawn by a blank play session of this work's files and engine settings.
   base::Result<base::RGBAImage> placePicture(std::unique_ptr<kelmo::Scenario> scenario) const;
 
-  // The screens that open over the field: the item menu.
-  bool inventoryOpen() const;
-  void drawInventory(frameSurface& screen);
-  // The party the item menu lists: the copy a result window took while one is open.
-  std::span<const kelmo::Fighter> listedParty() const;
-
   // Help of items and spells: the engine's lines, wrapped to the widths, in a window at at of width.
   const itemEffects& effectsRead() const;
   std::vector<std::string> effectsOf(const kelmo::Item& item) const;
@@ -213,7 +205,6 @@ struct playSession {
 
   // The open result window: the item menu's on its result page, else the member menu's on its result page.
   const fieldResult* fieldResultShown() const;
-  const fieldResult* inventoryResultShown() const;
   const fieldResult* memberResultShown() const;
   // One frame of an owner's busy result window, keeping the travel step it hands up.
   void updateResult(fieldResult& result, bool fast);

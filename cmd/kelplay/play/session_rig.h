@@ -13,6 +13,7 @@
 #include "cmd/kelplay/play/field_frame_screen.h"
 #include "cmd/kelplay/play/field_screen.h"
 #include "cmd/kelplay/play/history_screen.h"
+#include "cmd/kelplay/play/inventory_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/play/play_works.h"
 #include "cmd/kelplay/play/start_screen.h"
@@ -58,6 +59,7 @@ struct sessionRig {
   historyScreen& history() { return *g.play->screens.find<historyScreen>(); }
   startScreen& startPages() { return *g.play->screens.find<startScreen>(); }
   shopScreen& shop() { return *g.play->screens.find<shopScreen>(); }
+  inventoryScreen& inventory() { return *g.play->screens.find<inventoryScreen>(); }
   // The field frame's screens, without its brightness.
   void drawFieldScreens() { g.play->screens.draw(*frame, g.play->screens.find<fieldFrameScreen>()); }
 
