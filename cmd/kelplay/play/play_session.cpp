@@ -3,8 +3,8 @@
 #include "cmd/kelplay/play/battle_screen.h"
 #include "cmd/kelplay/play/inventory_screen.h"
 #include "cmd/kelplay/play/menu_sounds.h"
-#include "cmd/kelplay/play/start_screen.h"
 #include "cmd/kelplay/play/shop_screen.h"
+#include "cmd/kelplay/play/start_screen.h"
 #include "internal/kelmo/pictures.h"
 
 namespace kelplay {

@@ -16,8 +16,8 @@
 #include "cmd/kelplay/play/inventory_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/play/play_works.h"
-#include "cmd/kelplay/play/start_screen.h"
 #include "cmd/kelplay/play/shop_screen.h"
+#include "cmd/kelplay/play/start_screen.h"
 #include "cmd/kelplay/shell/shell_game.h"
 
 namespace kelplay {

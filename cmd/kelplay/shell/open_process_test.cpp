@@ -110,8 +110,8 @@ struct finished {
 };
 enum class ending { byItself, bySigterm };
 
-finished runWithout(const testkit::TempDir& root, const std::vector<std::string>& env, const std::string& args,
-                    ending how) {
+finished runWithout(const testkit::TempDir& root, const std::vector<std::string>& env,
+                    const std::string& args, ending how) {
   const std::string err = root.Path("stderr");
   std::vector<std::string> set = env;
   set.push_back("ASAN_OPTIONS=detect_leaks=0");
