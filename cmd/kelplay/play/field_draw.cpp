@@ -7,6 +7,7 @@
 
 #include "cmd/kelplay/debug/debug_lines.h"
 #include "cmd/kelplay/play/field_draw_tiles.h"
+#include "cmd/kelplay/play/field_menu_screen.h"
 #include "cmd/kelplay/play/field_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/play/shop_screen.h"
@@ -61,10 +62,11 @@ int playSession::fieldBrightness() const {
     return (leaveFadeSteps - s) * fullBrightness / leaveFadeSteps;
   }
   if (!scenario) return fullBrightness;
-  if (const fieldResult* r = fieldResultShown(); r && r->brightness() < 1)
+  if (const fieldResult* r = fieldResultShown(*this); r && r->brightness() < 1)
     return brightnessLevel(r->brightness());
   if (int level = brightnessLevel(scenario->Brightness); level != fullBrightness) return level;
-  if (field.page != fieldClosed || scenario->Busy()) return fullBrightness;
+  const fieldMenuScreen* menu = screens.find<fieldMenuScreen>();
+  if ((menu && menu->isOpen()) || scenario->Busy()) return fullBrightness;
   if (scenario->PoisonFlash()) return poisonBrightness;
   return fullBrightness;
 }

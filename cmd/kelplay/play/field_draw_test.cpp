@@ -415,7 +415,7 @@ TEST(FieldDrawing, EventOutlinesAreNotDrawnWhileTheFieldMenuIsOpen) {
     if (c.menu) {
       ASSERT_TRUE(r.step(controls::Cancel).ok());
       ASSERT_TRUE(r.step().ok());
-      ASSERT_NE(r.g.play->field.page, fieldClosed);
+      ASSERT_NE(fieldMenuOf(*r.g.play).page, fieldClosed);
     }
     auto draw = [&](bool outlines) {
       r.g.showEvents = outlines;

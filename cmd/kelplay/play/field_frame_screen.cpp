@@ -1,5 +1,6 @@
 #include "cmd/kelplay/play/field_frame_screen.h"
 
+#include "cmd/kelplay/play/field_menu_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/play/shop_screen.h"
 
@@ -13,7 +14,7 @@ void fieldFrameScreen::draw(frameSurface& screen) {
   playSession& s = s_;
   drawField(screen);
   // Drawn onto the screen and copied after, which gives the copy the same pixels as drawing into it.
-  if (!s.extensions.SmoothScroll || s.field.page != fieldClosed || shownShop(s)) return;
+  if (!s.extensions.SmoothScroll || s.screens.find<fieldMenuScreen>()->isOpen() || shownShop(s)) return;
   if (!s.lastField) s.lastField.emplace();
   if (base::Status st = s.lastField->CopyScreen(screen); !st.ok()) {
     s.lastField.reset();
@@ -23,7 +24,7 @@ void fieldFrameScreen::draw(frameSurface& screen) {
 
 void fieldFrameScreen::drawField(frameSurface& screen) {
   playSession& s = s_;
-  if (const fieldResult* r = s.fieldResultShown(); r && r->flashShown()) {
+  if (const fieldResult* r = fieldResultShown(s); r && r->flashShown()) {
     screen.Fill(r->flash);
     return;
   }

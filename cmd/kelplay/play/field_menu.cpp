@@ -20,9 +20,9 @@ void cycleMenuRow(int& row, int n, Buttons pressed) {
   if (pressed & Down) row = (row + 1) % n;
 }
 
-std::vector<std::string> playSession::fieldActions() const {
-  std::vector<std::string> labels{field.words.Items, field.words.Magic, "装備"};
-  if (!scenario || !scenario->ReducedMenu()) labels.push_back("並び替え");
+std::vector<std::string> fieldMenuScreen::actions() const {
+  std::vector<std::string> labels{menu_.words.Items, menu_.words.Magic, "装備"};
+  if (!s_.scenario || !s_.scenario->ReducedMenu()) labels.push_back("並び替え");
   labels.push_back("システム");
   return labels;
 }
@@ -33,10 +33,12 @@ void openFieldMenu(playSession& s) {
     report(s, *s.errors, "パーティーを読み込めません", party.error());
     return;
   }
-  s.field = {};
-  s.field.page = fieldMenuPage::fieldActions;
-  s.field.party = std::move(*party);
-  s.field.words = kelmo::LoadMenuWords(s.data.get());
+  fieldMenuScreen& screen = *s.screens.find<fieldMenuScreen>();
+  screen.close();
+  fieldMenu& m = screen.menu();
+  m.page = fieldMenuPage::fieldActions;
+  m.party = std::move(*party);
+  m.words = kelmo::LoadMenuWords(s.data.get());
   s.cursors.openMenu();
   s.notice.clear();
   s.scenario->Effect = menuOpenEffect;
@@ -44,12 +46,12 @@ void openFieldMenu(playSession& s) {
 
 base::Status fieldMenuScreen::choose(Buttons pressed) {
   playSession& s = s_;
-  fieldMenu& m = s.field;
+  fieldMenu& m = menu_;
   if (m.page == fieldSaving) {
-    if (!s.saveDone) {
+    if (!saveDone_) {
       m.page = fieldMenuPage::fieldActions;
-    } else if (std::optional<base::Status> st = s.saveDone->poll()) {
-      s.saveDone.reset();
+    } else if (std::optional<base::Status> st = saveDone_->poll()) {
+      saveDone_.reset();
       m.page = fieldMenuPage::fieldActions;
       if (!st->ok()) report(s, *s_.errors, "セーブできません", st->error());
     }
@@ -57,7 +59,7 @@ base::Status fieldMenuScreen::choose(Buttons pressed) {
   }
   if (pressed & (Cancel | Menu)) {
     if (m.page == fieldMenuPage::fieldActions) {
-      m = {};
+      close();
       s.notice.clear();
     } else {
       m.page = fieldMenuPage::fieldActions;
@@ -70,7 +72,7 @@ base::Status fieldMenuScreen::choose(Buttons pressed) {
   const int partySize = static_cast<int>(m.party.size());
   switch (m.page) {
     case fieldMenuPage::fieldActions: {
-      const int rows = static_cast<int>(s.fieldActions().size());
+      const int rows = static_cast<int>(actions().size());
       cycleMenuRow(m.action, rows, pressed);
       if (!confirm) break;
       s.notice.clear();
@@ -94,7 +96,7 @@ base::Status fieldMenuScreen::choose(Buttons pressed) {
       if (m.action == 1 && !m.party[static_cast<size_t>(m.selection)].CanUseSpells()) {
         m.page = fieldMenuPage::fieldActions;
       } else if (m.action == 1 || m.action == 2) {
-        if (base::Status st = openMemberMenu(s_, m.selection); !st.ok())
+        if (base::Status st = s.screens.find<memberScreen>()->open(m.selection); !st.ok())
           report(s, *s_.errors, "データを読み込めません", st.error());
       } else if (m.action == 3 && !s.scenario->ReducedMenu()) {
         choosePartyOrder(s_, m.selection);
@@ -128,7 +130,7 @@ base::Status fieldMenuScreen::choose(Buttons pressed) {
         break;
       }
       // The saved game starts on its own field, without the old game's windows.
-      s.field = {};
+      close();
       s.picture.reset();
       break;
     }
@@ -140,7 +142,7 @@ base::Status fieldMenuScreen::choose(Buttons pressed) {
 
 void fieldMenuScreen::startSave() {
   playSession& s = s_;
-  fieldMenu& m = s.field;
+  fieldMenu& m = menu_;
   auto bytes = s.scenario->MarshalSave();
   if (!bytes) {
     m.page = fieldMenuPage::fieldActions;
@@ -150,14 +152,11 @@ void fieldMenuScreen::startSave() {
   const std::string& found = s.slots[static_cast<size_t>(m.slot)];
   std::string name = found.empty() ? fmt::format("SAVE{}.DAT", m.slot + 1) : found;
   m.page = fieldSaving;
-  s.saveDone = std::make_unique<saveWriter>(s.saveDir, std::move(name), std::move(*bytes));
+  write(std::make_unique<saveWriter>(s.saveDir, std::move(name), std::move(*bytes)));
 }
 
 void playSession::waitForSave(std::ostream& errors) {
-  if (!saveDone) return;
-  base::Status st = saveDone->wait();
-  saveDone.reset();
-  if (!st.ok()) errors << st.error().Message() << '\n';
+  if (fieldMenuScreen* m = screens.find<fieldMenuScreen>()) m->waitForSave(errors);
 }
 
 }  // namespace kelplay

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "cmd/kelplay/play/member_menu.h"
 #include "internal/base/file_view.h"
 #include "internal/controls/buttons.h"
 #include "internal/kelmo/fighter.h"
+#include "internal/kelmo/spells.h"
 #include "internal/kelmo/wording.h"
 
 struct SDL_Renderer;
@@ -46,10 +46,7 @@ struct fieldMenu {
   kelmo::MenuWords words;
   // The party order being chosen, as member numbers.
   std::optional<std::vector<int>> order;
-  std::unique_ptr<memberMenu> member;  // while a member's menu is open
 
-  // Back to the action list, or the whole menu closed when the member menu asks for it.
-  void closeMember();
   // The outcome lines of recoveries on the party, in the work's words.
   std::vector<std::string> recoveryLines(std::span<const kelmo::Fighter> party,
                                          std::span<const kelmo::FieldSpellRecovery> recoveries,

@@ -87,25 +87,25 @@ inline void press(sessionRig& r, controls::Buttons b) {
 // From the walking field to the system page, then to the save (row 0) or load (row 1) list.
 inline void openSystem(sessionRig& r) {
   press(r, controls::Cancel);
-  ASSERT_EQ(r.g.play->field.page, fieldActions);
+  ASSERT_EQ(fieldMenuOf(*r.g.play).page, fieldActions);
   press(r, controls::Up);
   press(r, controls::Confirm);
-  ASSERT_EQ(r.g.play->field.page, fieldSystem);
+  ASSERT_EQ(fieldMenuOf(*r.g.play).page, fieldSystem);
 }
 inline void openSlots(sessionRig& r, int row) {
   openSystem(r);
   if (row == 1) press(r, controls::Down);
   press(r, controls::Confirm);
-  ASSERT_EQ(r.g.play->field.page, row == 0 ? fieldSaveSlots : fieldLoadSlots);
+  ASSERT_EQ(fieldMenuOf(*r.g.play).page, row == 0 ? fieldSaveSlots : fieldLoadSlots);
 }
 
 // Frames until the writer's result has come back (a bounded wait, not a measure of time).
 inline void untilSaved(sessionRig& r) {
-  for (int i = 0; i < 2000 && r.g.play->field.page == fieldSaving; i++) {
+  for (int i = 0; i < 2000 && fieldMenuOf(*r.g.play).page == fieldSaving; i++) {
     ASSERT_TRUE(r.step().ok());
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  ASSERT_NE(r.g.play->field.page, fieldSaving) << "the writer never reported";
+  ASSERT_NE(fieldMenuOf(*r.g.play).page, fieldSaving) << "the writer never reported";
 }
 
 // Whether the text shows at (x, y) in ink: its glyphs' ink pixels are ink and no other pixel of its box is.

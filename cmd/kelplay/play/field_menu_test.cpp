@@ -21,7 +21,7 @@ TEST(FieldMenu, OpeningReadsThePartyClearsTheNoticeAndSounds) {
   EXPECT_EQ(r.g.play->keySound(Down), -1) << "the walking field is silent";
   r.g.play->notice = "Could not update the field";
   ASSERT_TRUE(r.step(Cancel).ok());
-  const fieldMenu& m = r.g.play->field;
+  const fieldMenu& m = fieldMenuOf(*r.g.play);
   EXPECT_EQ(m.page, fieldActions);
   EXPECT_EQ(r.g.play->notice, "");
   EXPECT_EQ(r.scenario().Effect, menuOpenEffect);
@@ -40,14 +40,15 @@ TEST(FieldMenu, ActionRowsWrapOverTheListAsTheScriptLeftIt) {
     sessionRig r;
     r.startField(menuWork(c.reduced));
     press(r, Cancel);
-    fieldMenu& m = r.g.play->field;
+    fieldMenu& m = fieldMenuOf(*r.g.play);
     press(r, Up);
     EXPECT_EQ(m.action, c.upFromFirst);
-    EXPECT_EQ(r.g.play->fieldActions()[static_cast<size_t>(m.action)], "システム");
+    EXPECT_EQ(r.g.play->screens.find<fieldMenuScreen>()->actions()[static_cast<size_t>(m.action)],
+              "システム");
     m.action = 2;
     press(r, Down);
     EXPECT_EQ(m.action, c.downFromEquipment);
-    EXPECT_EQ(r.g.play->fieldActions()[3], c.reduced ? "システム" : "並び替え");
+    EXPECT_EQ(r.g.play->screens.find<fieldMenuScreen>()->actions()[3], c.reduced ? "システム" : "並び替え");
   }
 }
 
@@ -62,7 +63,7 @@ TEST(FieldMenu, MagicForAMemberWhoCannotCastGoesBackWithoutAWord) {
     sessionRig r;
     r.startField(menuWork());
     press(r, Cancel);
-    fieldMenu& m = r.g.play->field;
+    fieldMenu& m = fieldMenuOf(*r.g.play);
     press(r, Down);
     press(r, Confirm);
     ASSERT_EQ(m.page, fieldParty);
@@ -87,13 +88,13 @@ TEST(FieldMenu, CancelGoesBackOneLevelAndSounds) {
     sessionRig r;
     r.startField(menuWork());
     press(r, Cancel);
-    r.g.play->field.page = c.from;
-    r.g.play->field.order = std::vector<int>{1};
+    fieldMenuOf(*r.g.play).page = c.from;
+    fieldMenuOf(*r.g.play).order = std::vector<int>{1};
     r.g.play->notice = "セーブできません";
     EXPECT_EQ(r.g.play->keySound(Menu), 13);
     ASSERT_TRUE(r.step(Menu).ok());
-    EXPECT_EQ(r.g.play->field.page, c.to);
-    EXPECT_FALSE(r.g.play->field.order);
+    EXPECT_EQ(fieldMenuOf(*r.g.play).page, c.to);
+    EXPECT_FALSE(fieldMenuOf(*r.g.play).order);
     EXPECT_EQ(r.g.play->notice, c.to == fieldClosed ? "" : "セーブできません");
   }
 }
@@ -110,13 +111,13 @@ TEST(FieldMenu, SlotListsOfferFourToEightSlots) {
     r.g.play->extensions.SaveSlots = c.setting;
     openSlots(r, 0);
     press(r, Up);
-    EXPECT_EQ(r.g.play->field.selection, c.offered - 1);
+    EXPECT_EQ(fieldMenuOf(*r.g.play).selection, c.offered - 1);
     press(r, Cancel);
-    ASSERT_EQ(r.g.play->field.action, 4) << "the action list keeps its row";
+    ASSERT_EQ(fieldMenuOf(*r.g.play).action, 4) << "the action list keeps its row";
     press(r, Confirm);
     press(r, Down);
     press(r, Confirm);
-    ASSERT_EQ(r.g.play->field.page, fieldLoadSlots);
+    ASSERT_EQ(fieldMenuOf(*r.g.play).page, fieldLoadSlots);
     r.g.Draw(*r.frame);
     EXPECT_EQ(r.frame->At(100, c.loadTop - 1), menuText);
     EXPECT_EQ(r.frame->At(100, c.loadTop), menuInterior);
@@ -134,9 +135,9 @@ TEST(FieldMenu, SavingWritesTheSlotsFileUnderTheNameFoundForIt) {
   openSlots(r, 0);
   press(r, Down);
   ASSERT_TRUE(r.step(Confirm).ok());
-  EXPECT_EQ(r.g.play->field.page, fieldSaving);
+  EXPECT_EQ(fieldMenuOf(*r.g.play).page, fieldSaving);
   untilSaved(r);
-  EXPECT_EQ(r.g.play->field.page, fieldActions);
+  EXPECT_EQ(fieldMenuOf(*r.g.play).page, fieldActions);
   EXPECT_EQ(r.g.play->notice, "");
   const base::Bytes after = testkit::ReadFile(dir.Path("save2.dat"));
   EXPECT_EQ(after.size(), 8112u);
@@ -170,12 +171,12 @@ TEST(FieldMenu, AHeldSaveKeepsItsPageUntilTheWriterEnds) {
   for (int i = 0; i < 5; i++) {
     EXPECT_EQ(r.g.play->keySound(Cancel), -1) << "Cancel on the saving page is silent";
     press(r, Cancel);
-    EXPECT_EQ(r.g.play->field.page, fieldSaving);
+    EXPECT_EQ(fieldMenuOf(*r.g.play).page, fieldSaving);
   }
   EXPECT_FALSE(fs::exists(dir.Path("SAVE1.DAT")));
   held.release();
   untilSaved(r);
-  EXPECT_EQ(r.g.play->field.page, fieldActions);
+  EXPECT_EQ(fieldMenuOf(*r.g.play).page, fieldActions);
   EXPECT_EQ(fs::file_size(dir.Path("SAVE1.DAT")), 8112u);
   EXPECT_EQ(r.errors.str(), "");
 }
@@ -191,7 +192,7 @@ TEST(FieldMenu, ARefusedRenameIsANoticeAndLeavesTheOldFile) {
   openSlots(r, 0);
   ASSERT_TRUE(r.step(Confirm).ok());
   untilSaved(r);
-  EXPECT_EQ(r.g.play->field.page, fieldActions);
+  EXPECT_EQ(fieldMenuOf(*r.g.play).page, fieldActions);
   EXPECT_EQ(r.g.play->notice, "セーブできません");
   EXPECT_EQ(lines(r.errors.str()), 1) << r.errors.str();
   EXPECT_NE(r.errors.str().find("rename refused"), std::string::npos) << r.errors.str();
@@ -223,7 +224,7 @@ TEST(FieldMenu, LoadingASlot) {
     openSlots(r, 1);
     for (int i = 0; i < c.slot; i++) press(r, Down);
     ASSERT_TRUE(r.step(Confirm).ok());
-    EXPECT_EQ(r.g.play->field.page, c.page);
+    EXPECT_EQ(fieldMenuOf(*r.g.play).page, c.page);
     EXPECT_EQ(r.g.play->notice, c.notice);
     EXPECT_EQ(lines(r.errors.str()), *c.notice ? 1 : 0) << r.errors.str();
     EXPECT_EQ(r.scenario().Tile, c.tile);
@@ -239,14 +240,14 @@ TEST(FieldMenu, QuitFadesOutOnTheSystemPageThenLeaves) {
   ASSERT_TRUE(r.step(Confirm).ok());
   for (int i = 0; i < 32; i++) {
     ASSERT_TRUE(r.step().ok()) << "frame " << i;
-    EXPECT_EQ(r.g.play->field.page, fieldSystem);
+    EXPECT_EQ(fieldMenuOf(*r.g.play).page, fieldSystem);
   }
   EXPECT_TRUE(base::Is(r.step().error(), errLeaveWork));
 }
 
 // The menu's party: the given members, plus one knocked out and one with two conditions.
 void fillParty(sessionRig& r) {
-  std::vector<kelmo::Fighter>& party = r.g.play->field.party;
+  std::vector<kelmo::Fighter>& party = fieldMenuOf(*r.g.play).party;
   party.resize(2);
   party.push_back(party[1]);
   party[1].HP = 0;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cmd/kelplay/play/inventory_screen.h"
+#include "cmd/kelplay/play/member_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/text/text_draw.h"
 
@@ -91,34 +92,19 @@ std::array<std::string, 2> fieldResult::lines() const {
 
 bool fieldResult::flashShown() const { return flashing > 0 && (spellFlashUpdates - flashing) % 3 == 2; }
 
-const fieldResult* playSession::fieldResultShown() const {
-  if (const inventoryScreen* inventory = screens.find<inventoryScreen>())
+const fieldResult* fieldResultShown(const playSession& s) {
+  if (const inventoryScreen* inventory = s.screens.find<inventoryScreen>())
     if (const fieldResult* r = inventory->resultShown()) return r;
-  return memberResultShown();
+  const memberScreen* m = s.screens.find<memberScreen>();
+  return m ? m->resultShown() : nullptr;
 }
 
-void playSession::drawFieldResult(frameSurface& screen, const fieldResult& result, const menuColors& colors) {
+void drawFieldResult(playSession& s, frameSurface& screen, const fieldResult& result,
+                     const menuColors& colors) {
   colors.frame(screen, screenRect{84, 260, 556, 348});
   const auto [title, outcome] = result.lines();
-  drawText(font, screen, title, 104, 272, colors.text);
-  drawText(font, screen, outcome, 104, 296, colors.text);
-}
-
-void playSession::runTravel() {
-  playSession& s = *this;
-  if (!s.departure) return;
-  travelStep step = *std::exchange(s.departure, std::nullopt);
-  // The spell is charged only once the party has arrived.
-  if (!travel(step.destination)) return;
-  if (step.item) {
-    if (step.item->item.consumable) s.scenario->SpendItem(step.item->id, step.item->item);
-    return;
-  }
-  s.scenario->CastFieldSpell(step.spell, step.party, step.caster, step.target);
-}
-
-void playSession::updateResult(fieldResult& result, bool fast) {
-  if (std::optional<travelStep> step = result.update(fast)) departure = std::move(step);
+  drawText(s.font, screen, title, 104, 272, colors.text);
+  drawText(s.font, screen, outcome, 104, 296, colors.text);
 }
 
 }  // namespace kelplay

@@ -13,9 +13,13 @@
 
 namespace kelplay {
 
+class frameSurface;
+struct menuColors;
+struct playSession;
+
 // A move still to be made when a result's departure fade ends, with what it needs once the party has
 // arrived. A successful move clears the menus that own the result, so the result hands the step up and the
-// session runs it after the menu's frame (playSession::runTravel), never from inside its owner.
+// field menu runs it after the menus' frame (fieldMenuScreen::runTravel), never from inside its owner.
 struct spentItem {
   int id = 0;
   kelmo::Item item;
@@ -75,5 +79,10 @@ struct fieldResult {
   // The flash covers the whole screen in this frame.
   bool flashShown() const;
 };
+
+// The open result window: the item menu's on its result page, else the member menu's on its result page.
+const fieldResult* fieldResultShown(const playSession& s);
+void drawFieldResult(playSession& s, frameSurface& screen, const fieldResult& result,
+                     const menuColors& colors);
 
 }  // namespace kelplay

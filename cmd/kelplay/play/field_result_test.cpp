@@ -161,7 +161,7 @@ TEST(FieldResult, TheWindowShowsTheTitleAndTheOutcomeOnItsTwoRows) {
   playSession s;
   fieldResult r = fieldResult::settled("ALICEは薬草を使った！", {});
   r.tell({"ALICEのＨＰが30回復した！", "later"});
-  s.drawFieldResult(screen, r, colors);
+  drawFieldResult(s, screen, r, colors);
   expectText(screen, "ALICEは薬草を使った！", 104, 272, menuText);
   expectText(screen, "ALICEのＨＰが30回復した！", 104, 296, menuText);
   EXPECT_EQ(screen.At(84, 260), menuInterior);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cmd/kelplay/play/field_menu_screen.h"
 #include "cmd/kelplay/play/history_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/text/debug_text.h"
@@ -20,7 +21,7 @@ bool fieldScreen::up() const { return s_.walk() != nullptr; }
 
 void fieldScreen::draw(frameSurface& screen) {
   playSession& s = s_;
-  const bool menuOpen = s.field.page != fieldClosed;
+  const bool menuOpen = s.screens.find<fieldMenuScreen>()->isOpen();
   kelmo::Scenario& scenario = *s.scenario;
   const moment now = s.extensions.SmoothScroll || s.extensions.SmoothCharacterWalk ? s.now() : moment{};
   const point raw = s.camera;
@@ -54,7 +55,7 @@ void fieldScreen::draw(frameSurface& screen) {
   }
   s.camera = raw;
   // Without a layer the windows go straight onto the field, opaque.
-  layered_ = s.extensions.OverlayMenu && s.menuLayer.begin(screen);
+  layered_ = s.extensions.OverlayMenu && layer_.begin(screen);
   if (s.extensions.OverlayMenu) s.seeThrough = layered_;
   if (!scenario.Message.empty() || scenario.Choice) s.drawMessage(screen);
 }
@@ -62,7 +63,7 @@ void fieldScreen::draw(frameSurface& screen) {
 void fieldScreen::drawAbove(frameSurface& screen) {
   playSession& s = s_;
   if (s_.extensions.OverlayMenu) s.seeThrough = false;
-  if (layered_) s.menuLayer.end(screen);
+  if (layered_) layer_.end(screen);
   layered_ = false;
   if (s.notice.empty()) return;
   screen.FillRect(noticeBox.x0, noticeBox.y0, noticeBox.x1, noticeBox.y1, base::Color{0, 0, 0, 255});

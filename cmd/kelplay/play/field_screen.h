@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cmd/kelplay/play/field_menu.h"
 #include "cmd/kelplay/play/play_screen.h"
 #include "cmd/kelplay/screen_lock/keep_awake.h"
 #include "internal/kelmo/actors.h"
@@ -22,7 +23,8 @@ class fieldScreen final : public playScreen {
 
  private:
   playSession& s_;
-  bool layered_ = false;  // the windows above go into the menu layer
+  windowLayer layer_;
+  bool layered_ = false;  // the windows above go into the layer
 };
 
 }  // namespace kelplay

@@ -111,14 +111,10 @@ base::Status fieldScreen::update(const frameInput& keys) {
     return {};
   }
 
-  if (pressed & (Cancel | Menu)) s.menuQueued = true;
-  if (s.menuQueued && (s.extensions.OverlayMenu || !s.walk()->Stepping())) {
-    s.menuQueued = false;
-    openFieldMenu(s_);
-    return {};
-  }
+  fieldMenuScreen& menu = *s.screens.find<fieldMenuScreen>();
+  if (menu.openOnKey(pressed)) return {};
   kelmo::FieldInput input;
-  if (!s.menuQueued) {
+  if (!menu.queued()) {
     input = {directionFromInput(held), (pressed & Confirm) != 0, (held & Shift) && s.extensions.ShiftDash};
   }
   const std::vector<std::uint16_t> sheets = scenario.Sheets();
@@ -136,7 +132,7 @@ base::Status fieldScreen::update(const frameInput& keys) {
       report(s, *s_.errors, "Could not load this scene", st.error());
   }
   if (scenario.Busy()) {
-    s.menuQueued = false;
+    menu.dropQueued();
     s_.advanceEvent(false);
   } else if (*encounter) {
     if (base::Status st = meetEnemy(s_, **encounter); !st.ok() && !base::Is(st.error(), kelmo::ErrNoEnemies))
@@ -248,7 +244,7 @@ void playSession::leaveField() {
   if (battleScreen* battle = s.screens.find<battleScreen>()) battle->end();
   if (shopScreen* shop = s.screens.find<shopScreen>()) shop->close();
   if (inventoryScreen* inventory = s.screens.find<inventoryScreen>()) inventory->close();
-  s.field = {};
+  if (fieldMenuScreen* menu = s.screens.find<fieldMenuScreen>()) menu->close();
   tiles.clear();
 }
 

@@ -59,7 +59,7 @@ TEST(FieldMenuRequest, WaitsForTheStepToEndUnlessMenusOverlay) {
       Buttons held = frame >= 3 ? Right : Buttons{};
       if (frame == 5) held |= Cancel;
       ASSERT_TRUE(r.step(held).ok());
-      if (frame >= 5 && !r.g.play->menuQueued) {
+      if (frame >= 5 && !r.g.play->screens.find<fieldMenuScreen>()->queued()) {
         opened = frame;
         EXPECT_EQ(r.g.play->walk()->Stepping(), overlay);
       }
@@ -240,13 +240,13 @@ TEST(FieldEvents, LeavingTheFieldDropsItsMenusAndTheShop) {
   sessionRig r;
   r.startField(fieldWork());
   ASSERT_TRUE(r.step(Cancel).ok());
-  ASSERT_NE(r.g.play->field.page, fieldClosed);
-  ASSERT_FALSE(r.g.play->field.party.empty());
+  ASSERT_NE(fieldMenuOf(*r.g.play).page, fieldClosed);
+  ASSERT_FALSE(fieldMenuOf(*r.g.play).party.empty());
   r.inventory().show(fieldInventory{});
   r.shop().show(shopView{});
   r.g.play->leaveField();
-  EXPECT_EQ(r.g.play->field.page, fieldClosed);
-  EXPECT_TRUE(r.g.play->field.party.empty());
+  EXPECT_EQ(fieldMenuOf(*r.g.play).page, fieldClosed);
+  EXPECT_TRUE(fieldMenuOf(*r.g.play).party.empty());
   EXPECT_FALSE(r.inventory().isOpen());
   EXPECT_FALSE(r.shop().isOpen());
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "cmd/kelplay/play/field_menu_screen.h"
 #include "cmd/kelplay/play/inventory_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 
@@ -83,8 +84,8 @@ void inventoryScreen::choose(Buttons pressed) {
       }
       break;
     case inventoryTarget:
-      if (s.field.party.empty()) break;
-      clamp(b.target, static_cast<int>(s.field.party.size()) - 1);
+      if (fieldMenuOf(s).party.empty()) break;
+      clamp(b.target, static_cast<int>(fieldMenuOf(s).party.size()) - 1);
       if (confirm) apply(id);
       break;
     case inventoryDiscard:
@@ -113,7 +114,7 @@ void inventoryScreen::use(int id) {
   const kelmo::FieldSpell& spell = b.spellOf(item);
   const bool onMember = item.TeachesSpell().second || (item.CastsSpell().second && spell.TargetsMember()) ||
                         (item.IsRecovery() && !item.AffectsParty());
-  if (!s.field.party.empty() && onMember) {
+  if (!fieldMenuOf(s).party.empty() && onMember) {
     b.page = inventoryTarget;
     b.target = 0;
     b.usesTarget = true;

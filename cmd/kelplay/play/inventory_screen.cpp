@@ -1,5 +1,6 @@
 #include "cmd/kelplay/play/inventory_screen.h"
 
+#include "cmd/kelplay/play/field_menu_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 
 namespace kelplay {
@@ -8,7 +9,7 @@ bool inventoryScreen::up() const { return s_.walk() && bag_; }
 
 base::Status inventoryScreen::update(const frameInput& input) {
   choose(input.pressed);
-  s_.runTravel();
+  s_.screens.find<fieldMenuScreen>()->runTravel();
   return {};
 }
 

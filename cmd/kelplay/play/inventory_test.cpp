@@ -60,7 +60,7 @@ void give(sessionRig& r, int id, int quantity) {
 // The field menu's first action opens the item menu.
 void openBag(sessionRig& r) {
   press(r, Cancel);
-  ASSERT_EQ(r.g.play->field.page, fieldActions);
+  ASSERT_EQ(fieldMenuOf(*r.g.play).page, fieldActions);
   press(r, Confirm);
   ASSERT_TRUE(r.inventory().isOpen()) << r.g.play->notice << r.errors.str();
 }
@@ -95,7 +95,7 @@ TEST(ItemMenu, ArrangeAndDiscardActOnTheWholeStack) {
     ASSERT_EQ(r.inventory().bag()->page, inventoryActions);
     for (Buttons b : c.keys) press(r, b);
     EXPECT_FALSE(r.inventory().isOpen()) << "the item menu closes";
-    EXPECT_EQ(r.g.play->field.page, fieldActions) << "over the field menu's action list";
+    EXPECT_EQ(fieldMenuOf(*r.g.play).page, fieldActions) << "over the field menu's action list";
     EXPECT_EQ(r.scenario().Inventory(), c.after);
   }
 }
@@ -140,7 +140,7 @@ TEST(ItemMenu, ConfirmOnAnEmptyCellDoesNothingAndTheCursorIsKept) {
   press(r, Down);
   press(r, Menu);
   EXPECT_FALSE(r.inventory().isOpen());
-  EXPECT_EQ(r.g.play->field.page, fieldActions) << "Menu closes the item menu alone";
+  EXPECT_EQ(fieldMenuOf(*r.g.play).page, fieldActions) << "Menu closes the item menu alone";
   press(r, Confirm);
   ASSERT_TRUE(r.inventory().isOpen());
   EXPECT_EQ(r.inventory().bag()->grid.selected, 1) << "the item menu opens where it was left";
@@ -212,11 +212,11 @@ TEST(ItemUse, ARecoveryShowsItsFirstOutcomeAfterTheOpeningPause) {
     EXPECT_EQ(frames, fast ? 6 : 14);
     EXPECT_EQ(result.lines()[1], "ALICEのＨＰが30回復した！");
     EXPECT_EQ(held(r, herb), 1);
-    EXPECT_EQ(r.g.play->field.party[0].HP, 65);
+    EXPECT_EQ(fieldMenuOf(*r.g.play).party[0].HP, 65);
     EXPECT_EQ(result.party[0].HP, 35) << "the result keeps the party of before";
     press(r, Left);
     EXPECT_FALSE(r.inventory().isOpen()) << "a settled result closes on a key";
-    EXPECT_EQ(r.g.play->field.page, fieldActions);
+    EXPECT_EQ(fieldMenuOf(*r.g.play).page, fieldActions);
   }
 }
 
@@ -295,7 +295,7 @@ TEST(ItemUse, SwitchesAndTeleportsWithoutADestination) {
     EXPECT_EQ(r.scenario().flag(7), c.id == bell);
     press(r, Confirm);
     EXPECT_FALSE(r.inventory().isOpen());
-    EXPECT_EQ(r.g.play->field.page, c.closesField ? fieldClosed : fieldActions);
+    EXPECT_EQ(fieldMenuOf(*r.g.play).page, c.closesField ? fieldClosed : fieldActions);
   }
 }
 
@@ -334,7 +334,7 @@ TEST(ItemUse, ItemsThatCastSpells) {
     EXPECT_EQ(held(r, c.id), c.left);
     press(r, Down);
     EXPECT_FALSE(r.inventory().isOpen());
-    EXPECT_EQ(r.g.play->field.page, c.closesField ? fieldClosed : fieldActions);
+    EXPECT_EQ(fieldMenuOf(*r.g.play).page, c.closesField ? fieldClosed : fieldActions);
   }
 }
 
@@ -365,7 +365,7 @@ TEST(ItemUse, ATeleportItemFadesMovesAndSpendsOnePiece) {
   }
   EXPECT_EQ(frames, 21 + 34) << "the opening pause, then the departure fade";
   EXPECT_FALSE(r.inventory().isOpen());
-  EXPECT_EQ(r.g.play->field.page, fieldClosed);
+  EXPECT_EQ(fieldMenuOf(*r.g.play).page, fieldClosed);
   EXPECT_EQ(r.scenario().Tile, (kelmo::Point{9, 9}));
   EXPECT_EQ(held(r, wing), 1);
   EXPECT_EQ(r.errors.str(), "");
@@ -410,7 +410,7 @@ TEST(ItemMenuDrawing, TheMembersOfBeforeWhileTheResultIsOpen) {
   press(r, Confirm);
   press(r, Confirm);
   for (int i = 0; i < 40 && r.inventory().bag()->result.busy(); i++) ASSERT_TRUE(r.step().ok());
-  ASSERT_EQ(r.g.play->field.party[0].HP, 65);
+  ASSERT_EQ(fieldMenuOf(*r.g.play).party[0].HP, 65);
   r.g.Draw(*r.frame);
   expectText(*r.frame, "  35/ 120", 424, 96, menuText);
   expectText(*r.frame, "ALICEのＨＰが30回復した！", 104, 296, menuText);

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "cmd/kelplay/play/field_menu_screen.h"
 #include "cmd/kelplay/play/inventory_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 
@@ -13,11 +14,11 @@ void inventoryScreen::showResult(Buttons pressed) {
   playSession& s = s_;
   fieldInventory& b = *bag_;
   if (b.result.busy()) {
-    s.updateResult(b.result, (s_.lastInput & Shift) != 0);
+    s.screens.find<fieldMenuScreen>()->updateResult(b.result, (s_.lastInput & Shift) != 0);
     return;
   }
   if (!(pressed & textAdvance)) return;
-  if (b.closeField) s.field = {};
+  if (b.closeField) s.screens.find<fieldMenuScreen>()->close();
   bag_.reset();
 }
 
@@ -31,15 +32,16 @@ void inventoryScreen::apply(int id) {
   b.page = inventoryResult;
   b.closeField = false;
   if (item.TeachesSpell().second) {
-    b.result = fieldResult::settled("", s.field.party);
+    b.result = fieldResult::settled("", fieldMenuOf(s).party);
     learn(id);
     return;
   }
   std::string title = item.Name + "を使った！";
   if (item.CastsSpell().second && !spell.TargetsEnemy() && !spell.TargetsEnemies()) {
-    b.result = fieldResult::spellOpening(std::move(title), s.field.party, spell, fast, s.scenario->Effect);
+    b.result =
+        fieldResult::spellOpening(std::move(title), fieldMenuOf(s).party, spell, fast, s.scenario->Effect);
   } else {
-    b.result = fieldResult::itemOpening(std::move(title), s.field.party, fast);
+    b.result = fieldResult::itemOpening(std::move(title), fieldMenuOf(s).party, fast);
   }
   if (item.SetsSwitch()) {
     b.closeField = s.scenario->SetSwitchFromItem(id, item);
@@ -49,9 +51,9 @@ void inventoryScreen::apply(int id) {
     cast(id, fromDestinations, item, spell);
     return;
   }
-  auto [recoveries, used] = s.scenario->UseFieldRecovery(id, item, s.field.party, b.target);
+  auto [recoveries, used] = s.scenario->UseFieldRecovery(id, item, fieldMenuOf(s).party, b.target);
   if (used) {
-    b.result.tell(s.field.recoveryLines(s.field.party, recoveries, *s.data));
+    b.result.tell(fieldMenuOf(s).recoveryLines(fieldMenuOf(s).party, recoveries, *s.data));
   } else {
     b.result.tell({nothingHappened});
   }
@@ -60,7 +62,7 @@ void inventoryScreen::apply(int id) {
 void inventoryScreen::learn(int id) {
   playSession& s = s_;
   fieldInventory& b = *bag_;
-  if (!b.usesTarget || b.target < 0 || static_cast<size_t>(b.target) >= s.field.party.size()) {
+  if (!b.usesTarget || b.target < 0 || static_cast<size_t>(b.target) >= fieldMenuOf(s).party.size()) {
     b.result.title = nothingHappened;
     return;
   }
@@ -70,7 +72,7 @@ void inventoryScreen::learn(int id) {
     s.notice = "魔法を覚えられません";
     *s_.errors << st.error().Message() << '\n';
   }
-  const std::string& member = s.field.party[static_cast<size_t>(b.target)].Name;
+  const std::string& member = fieldMenuOf(s).party[static_cast<size_t>(b.target)].Name;
   if (st.ok() && learned == kelmo::SpellLearned) {
     s.scenario->Effect = learnEffect;
     b.result.title = fmt::format("{}は{}を覚えた！", member, b.spellOf(item).Name);
@@ -98,13 +100,13 @@ void inventoryScreen::cast(int id, bool choosing, const kelmo::Item& item, const
     b.result.travel = std::move(step);
     return;
   }
-  auto [recoveries, used] = s.scenario->UseSpellItem(id, item, spell, s.field.party, b.target);
+  auto [recoveries, used] = s.scenario->UseSpellItem(id, item, spell, fieldMenuOf(s).party, b.target);
   if (!used) {
     b.result.tell({nothingHappened});
     return;
   }
   b.closeField = spell.SetsFlag();
-  b.result.tell(s.field.recoveryLines(s.field.party, recoveries, *s.data));
+  b.result.tell(fieldMenuOf(s).recoveryLines(fieldMenuOf(s).party, recoveries, *s.data));
 }
 
 }  // namespace kelplay

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "cmd/kelplay/play/field_menu_screen.h"
 #include "cmd/kelplay/play/inventory_screen.h"
 #include "cmd/kelplay/play/member_screen.h"
 #include "cmd/kelplay/play/play_session.h"
@@ -34,15 +35,13 @@ void recoveryLine(std::vector<std::string>& lines, const std::string& name, cons
 
 }  // namespace
 
-bool playSession::memberMenuOpen() const { return field.member != nullptr; }
-
-void fieldMenu::closeMember() {
-  if (member && member->closeField) {
-    *this = {};
+void memberScreen::closeToActions() {
+  if (menu_->closeField) {
+    s_.screens.find<fieldMenuScreen>()->close();
     return;
   }
-  member.reset();
-  page = fieldMenuPage::fieldActions;
+  menu_.reset();
+  fieldMenuOf(s_).page = fieldMenuPage::fieldActions;
 }
 
 std::vector<std::string> fieldMenu::recoveryLines(std::span<const kelmo::Fighter> party,
@@ -67,30 +66,26 @@ std::vector<std::string> fieldMenu::recoveryLines(std::span<const kelmo::Fighter
   return lines;
 }
 
-base::Status openMemberMenu(playSession& s, int member) {
-  fieldMenu& m = s.field;
-  auto menu = std::make_unique<memberMenu>();
-  menu->member = member;
-  if (m.action == 1) {
-    BASE_ASSIGN_OR_RETURN(menu->spells, s.scenario->LoadFieldSpells(*s.data, member));
-    menu->page = memberMagic;
-    menu->grid = s.cursors.spellsOf(characterAt(*s.scenario, member));
+base::Status memberScreen::open(int member) {
+  playSession& s = s_;
+  memberMenu menu;
+  menu.member = member;
+  if (fieldMenuOf(s).action == 1) {
+    BASE_ASSIGN_OR_RETURN(menu.spells, s.scenario->LoadFieldSpells(*s.data, member));
+    menu.page = memberMagic;
+    menu.grid = s.cursors.spellsOf(characterAt(*s.scenario, member));
   } else {
-    BASE_ASSIGN_OR_RETURN(menu->catalog, kelmo::LoadItems(*s.data));
-    menu->page = memberEquipment;
+    BASE_ASSIGN_OR_RETURN(menu.catalog, kelmo::LoadItems(*s.data));
+    menu.page = memberEquipment;
   }
-  m.member = std::move(menu);
+  menu_ = std::move(menu);
   return base::Ok();
-}
-
-const fieldResult* playSession::memberResultShown() const {
-  return field.member && field.member->page == memberMagicResult ? &field.member->result : nullptr;
 }
 
 void memberScreen::cast(const kelmo::FieldSpell& spell) {
   playSession& s = s_;
-  fieldMenu& m = s.field;
-  memberMenu& menu = *m.member;
+  fieldMenu& m = fieldMenuOf(s);
+  memberMenu& menu = *menu_;
   kelmo::Scenario& scenario = *s.scenario;
   const memberMenuPage from = menu.page;
   menu.page = memberMagicResult;
@@ -148,7 +143,7 @@ bool playSession::travel(const kelmo::FieldDestination& destination) {
     }
     return false;
   }
-  s.field = {};
+  s.screens.find<fieldMenuScreen>()->close();
   if (inventoryScreen* inventory = s.screens.find<inventoryScreen>()) inventory->close();
   return true;
 }
@@ -173,15 +168,15 @@ std::vector<kelmo::StockItem> candidates(const kelmo::Scenario& scenario, const 
 
 void memberScreen::choose(Buttons pressed) {
   playSession& s = s_;
-  fieldMenu& m = s.field;
-  memberMenu& menu = *m.member;
+  fieldMenu& m = fieldMenuOf(s);
+  memberMenu& menu = *menu_;
   kelmo::Scenario& scenario = *s.scenario;
 
   if (menu.page == memberMagicResult) {
     if (menu.result.busy()) {
-      s.updateResult(menu.result, (s_.lastInput & Shift) != 0);
+      s.screens.find<fieldMenuScreen>()->updateResult(menu.result, (s_.lastInput & Shift) != 0);
     } else if (pressed & textAdvance) {
-      m.closeMember();
+      closeToActions();
     }
     return;
   }
@@ -189,7 +184,7 @@ void memberScreen::choose(Buttons pressed) {
     if (menu.page == memberEquipmentItems) {
       menu.page = memberEquipment;
     } else {
-      m.closeMember();
+      closeToActions();
     }
     return;
   }
@@ -262,7 +257,7 @@ void memberScreen::choose(Buttons pressed) {
 }
 
 void choosePartyOrder(playSession& s, int member) {
-  fieldMenu& m = s.field;
+  fieldMenu& m = fieldMenuOf(s);
   kelmo::Scenario& scenario = *s.scenario;
   const int character = characterAt(scenario, member);
   if (character < 0) return;

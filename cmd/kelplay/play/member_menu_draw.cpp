@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include "cmd/kelplay/play/field_menu_screen.h"
+#include "cmd/kelplay/play/member_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "cmd/kelplay/text/text_draw.h"
 
@@ -16,17 +18,19 @@ inline constexpr screenRect destinationPanel{196, 60, 540, 196};
 
 }  // namespace
 
-void playSession::drawMemberMenu(frameSurface& screen) {
-  if (!field.member) return;
-  const memberMenu& menu = *field.member;
-  const menuColors colors = fieldMenuColors();
+void memberScreen::draw(frameSurface& screen) {
+  playSession& s = s_;
+  const memberMenu& menu = *menu_;
+  const menuColors colors = s.fieldMenuColors();
   if (menu.page == memberEquipment || menu.page == memberEquipmentItems) {
     const bool choosing = menu.page == memberEquipmentItems;
     if (!choosing && menu.listed)
-      drawStock(screen, font, candidatePanel, menu.items, menu.catalog, menu.grid, false, menuTicks, colors);
+      drawStock(screen, s.font, candidatePanel, menu.items, menu.catalog, menu.grid, false, s.menuTicks,
+                colors);
     drawEquipment(screen, colors);
     if (choosing)
-      drawStock(screen, font, candidatePanel, menu.items, menu.catalog, menu.grid, true, menuTicks, colors);
+      drawStock(screen, s.font, candidatePanel, menu.items, menu.catalog, menu.grid, true, s.menuTicks,
+                colors);
     return;
   }
 
@@ -37,31 +41,37 @@ void playSession::drawMemberMenu(frameSurface& screen) {
     const kelmo::FieldSpell& spell = menu.spells[static_cast<size_t>(i)];
     const int j = i - first, x = spellPanel.x0 + 192 * (j / stockRows),
               y = spellPanel.y0 + menuLineHeight * (j % stockRows) + 12;
-    drawText(font, screen, spell.Name, x + 36, y, colors.text);
-    drawText(font, screen, fmt::format("[{:2d}]", spell.MPCost), x + 164, y, colors.text);
+    drawText(s.font, screen, spell.Name, x + 36, y, colors.text);
+    drawText(s.font, screen, fmt::format("[{:2d}]", spell.MPCost), x + 164, y, colors.text);
   }
-  drawStockCursor(screen, spellPanel, menu.grid, menu.page == memberMagic, menuTicks, colors);
+  drawStockCursor(screen, spellPanel, menu.grid, menu.page == memberMagic, s.menuTicks, colors);
   drawGridArrows(screen, spellPanel, first, length, colors);
-  if (menu.page == memberMagic && extensions.MagicHelp && menu.grid.onEntry(length))
-    drawSpellWindow(screen, menu.spells[static_cast<size_t>(menu.grid.selected)], itemHelpCorner,
-                    itemHelpWidth, colors);
+  if (menu.page == memberMagic && s.extensions.MagicHelp && menu.grid.onEntry(length))
+    s.drawSpellWindow(screen, menu.spells[static_cast<size_t>(menu.grid.selected)], itemHelpCorner,
+                      itemHelpWidth, colors);
   if (menu.showTarget) {
     // While the result is open the party shows as it was before the cast.
-    const fieldResult* result = memberResultShown();
-    drawPartyMenu(screen, result ? result->party : field.party, 84, menu.target, colors);
+    const fieldResult* result = resultShown();
+    s.screens.find<fieldMenuScreen>()->drawPartyMenu(screen, result ? result->party : fieldMenuOf(s).party,
+                                                     84, menu.target, colors);
   }
-  if (menu.page == memberMagicDestination) drawDestinations(screen, menu.destinations, menu.destGrid, colors);
-  if (menu.page == memberMagicResult) drawFieldResult(screen, menu.result, colors);
+  if (menu.page == memberMagicDestination)
+    drawDestinations(s, screen, menu.destinations, menu.destGrid, colors);
+  if (menu.page == memberMagicResult) drawFieldResult(s, screen, menu.result, colors);
 }
 
-void playSession::drawEquipment(frameSurface& screen, const menuColors& colors) {
-  const memberMenu& menu = *field.member;
-  if (!scenario || menu.member < 0 || static_cast<size_t>(menu.member) >= field.party.size()) return;
+void memberScreen::drawEquipment(frameSurface& screen, const menuColors& colors) {
+  playSession& s = s_;
+  const memberMenu& menu = *menu_;
+  const fieldMenu& field = fieldMenuOf(s);
+  if (!s.scenario || menu.member < 0 || static_cast<size_t>(menu.member) >= field.party.size()) return;
   const kelmo::Fighter& f = field.party[static_cast<size_t>(menu.member)];
-  const kelmo::PartyMemberDetails details = scenario->PartyMemberDetails(menu.member);
+  const kelmo::PartyMemberDetails details = s.scenario->PartyMemberDetails(menu.member);
   const kelmo::MenuWords& words = field.words;
   const bool choosing = menu.page == memberEquipmentItems;
-  auto text = [&](const std::string& line, int x, int y) { drawText(font, screen, line, x, y, colors.text); };
+  auto text = [&](const std::string& line, int x, int y) {
+    drawText(s.font, screen, line, x, y, colors.text);
+  };
 
   colors.frame(screen, screenRect{140, 28, 596, 252});
   text(f.Name, 160, 40);
@@ -71,7 +81,7 @@ void playSession::drawEquipment(frameSurface& screen, const menuColors& colors) 
     const int id = menu.grid.onEntry(static_cast<int>(menu.items.size()))
                        ? menu.items[static_cast<size_t>(menu.grid.selected)].ID
                        : kelmo::noItem;
-    change = scenario->EquipmentChange(menu.member, menu.slot, id, menu.catalog);
+    change = s.scenario->EquipmentChange(menu.member, menu.slot, id, menu.catalog);
   }
   for (int i = 0; i < kelmo::statCount; i++) {
     const auto k = static_cast<size_t>(i);
@@ -89,7 +99,7 @@ void playSession::drawEquipment(frameSurface& screen, const menuColors& colors) 
   text(words.MagicPoints, 160, 224);
   text(fmt::format("：{:4d}/{:4d}", f.MP, f.MaxMP), 240, 224);
 
-  const int cursor = choosing ? menu.slot : menuCursor(menuTicks, menu.slot);
+  const int cursor = choosing ? menu.slot : menuCursor(s.menuTicks, menu.slot);
   for (int j = 0; j < 5; j++) {
     const auto k = static_cast<size_t>(j);
     const int y = 72 + menuLineHeight * j;
@@ -111,18 +121,18 @@ void playSession::drawEquipment(frameSurface& screen, const menuColors& colors) 
   text(needed, 576 - textWidth(needed), 224);
 }
 
-void playSession::drawDestinations(frameSurface& screen,
-                                   std::span<const kelmo::FieldDestination> destinations,
-                                   const menuGrid& grid, const menuColors& colors) {
+void drawDestinations(playSession& s, frameSurface& screen,
+                      std::span<const kelmo::FieldDestination> destinations, const menuGrid& grid,
+                      const menuColors& colors) {
   colors.frame(screen, destinationPanel);
   const int length = static_cast<int>(destinations.size());
   const int first = grid.first();
   for (int i = std::max(first, 0); i < std::min(length, first + stockPageSize); i++) {
     const int j = i - first;
-    drawText(font, screen, destinations[static_cast<size_t>(i)].Name, 232 + 160 * (j / stockRows),
+    drawText(s.font, screen, destinations[static_cast<size_t>(i)].Name, 232 + 160 * (j / stockRows),
              72 + menuLineHeight * (j % stockRows), colors.text);
   }
-  const int place = menuCursor(menuTicks, grid.selected - first);
+  const int place = menuCursor(s.menuTicks, grid.selected - first);
   if (place >= 0 && place < stockPageSize)
     drawMenuCursor(screen, 217 + 160 * (place / stockRows), 73 + menuLineHeight * (place % stockRows),
                    colors.text);

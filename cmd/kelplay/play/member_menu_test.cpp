@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "cmd/kelplay/play/field_menu_rig.h"
+#include "cmd/kelplay/play/member_screen.h"
 #include "internal/kelmo/save_image.h"
 #include "internal/testkit/kelmo_battle.h"
 
@@ -122,26 +123,27 @@ struct memberRig : sessionRig {
   // The field menu's action (1 magic, 2 equipment, 3 order) and its member choice.
   void choose(int action) {
     press(*this, Cancel);
-    ASSERT_EQ(g.play->field.page, fieldActions);
+    ASSERT_EQ(fieldMenuOf(*g.play).page, fieldActions);
     for (int i = 0; i < action; i++) press(*this, Down);
     press(*this, Confirm);
-    ASSERT_EQ(g.play->field.page, fieldParty);
+    ASSERT_EQ(fieldMenuOf(*g.play).page, fieldParty);
   }
   void openMember(int action, int member) {
     choose(action);
     for (int i = 0; i < member; i++) press(*this, Down);
     press(*this, Confirm);
-    ASSERT_TRUE(g.play->field.member) << errors.str();
+    ASSERT_TRUE(members().isOpen()) << errors.str();
   }
   // From the action list, the same action again for a member.
   void reopen(int member) {
-    ASSERT_EQ(g.play->field.page, fieldActions);
+    ASSERT_EQ(fieldMenuOf(*g.play).page, fieldActions);
     press(*this, Confirm);
-    while (g.play->field.selection != member) press(*this, Down);
+    while (fieldMenuOf(*g.play).selection != member) press(*this, Down);
     press(*this, Confirm);
-    ASSERT_TRUE(g.play->field.member);
+    ASSERT_TRUE(members().isOpen());
   }
-  memberMenu& menu() { return *g.play->field.member; }
+  memberScreen& members() { return *g.play->screens.find<memberScreen>(); }
+  memberMenu& menu() { return *members().menu(); }
   // The spell in the slot cast, or its target or destination page opened.
   void castSlot(int member, int slot) {
     openMember(1, member);
@@ -153,7 +155,7 @@ struct memberRig : sessionRig {
   // Frames until the result window settles; the frames it took.
   int settle() {
     int frames = 0;
-    while (g.play->field.member && menu().page == memberMagicResult && menu().result.busy() && frames < 500) {
+    while (members().isOpen() && menu().page == memberMagicResult && menu().result.busy() && frames < 500) {
       EXPECT_TRUE(step().ok());
       frames++;
     }
@@ -224,7 +226,7 @@ TEST(MemberEquipment, ChoosingWearsThePieceAndTheEmptyCellTakesTheWornOneOff) {
     EXPECT_EQ(r.menu().page, memberEquipment);
     EXPECT_EQ(r.scenario().PartyMemberDetails(0).Equipment[0], c.worn) << "the save image";
     EXPECT_EQ(r.scenario().Inventory(), c.inventory);
-    EXPECT_EQ(r.g.play->field.party[0].Attack, c.attack) << "the party is read again";
+    EXPECT_EQ(fieldMenuOf(*r.g.play).party[0].Attack, c.attack) << "the party is read again";
   }
 }
 
@@ -268,9 +270,9 @@ TEST(MemberEquipment, AnEmptyListTakesNoConfirmAndCancelGoesBackOnePageAtATime) 
   EXPECT_EQ(r.menu().page, memberEquipment);
   EXPECT_EQ(r.menu().slot, 2);
   press(r, Menu);
-  EXPECT_FALSE(r.g.play->field.member);
-  EXPECT_EQ(r.g.play->field.page, fieldActions);
-  EXPECT_EQ(r.g.play->field.selection, 0);
+  EXPECT_FALSE(r.members().isOpen());
+  EXPECT_EQ(fieldMenuOf(*r.g.play).page, fieldActions);
+  EXPECT_EQ(fieldMenuOf(*r.g.play).selection, 0);
 }
 
 TEST(MemberEquipment, TheWindowShowsFiguresWornPiecesAndTheChangesUnderTheCursor) {
@@ -353,7 +355,7 @@ std::vector<std::string> names(const std::vector<kelmo::Fighter>& party) {
 TEST(PartyOrder, TheLastMemberFallsIntoPlaceOnThePickBeforeIt) {
   memberRig r(fourMembers());
   r.choose(3);
-  fieldMenu& m = r.g.play->field;
+  fieldMenu& m = fieldMenuOf(*r.g.play);
   auto pick = [&](int row) {
     while (m.selection != row) press(r, Down);
     press(r, Confirm);
@@ -375,7 +377,7 @@ TEST(PartyOrder, TheLastMemberFallsIntoPlaceOnThePickBeforeIt) {
 TEST(PartyOrder, ALeaderWhoseSheetFailsPutsTheOldOrderBack) {
   memberRig r(fourMembers());
   r.choose(3);
-  fieldMenu& m = r.g.play->field;
+  fieldMenu& m = fieldMenuOf(*r.g.play);
   for (int row : {3, 2}) {
     while (m.selection != row) press(r, Down);
     press(r, Confirm);
@@ -438,16 +440,16 @@ TEST(MemberMagic, ASpellForOneMemberAimsFromTheFirstMemberAndTellsTheRecovery) {
   EXPECT_EQ(menu.result.lines()[0], "BOBはヒールを唱えた！");
   EXPECT_EQ(r.savedMP(1), 17) << "charged at the cast";
   EXPECT_EQ(menu.result.party[0].HP, 35) << "the window keeps the party of before";
-  EXPECT_EQ(r.g.play->field.party[0].HP, 85);
+  EXPECT_EQ(fieldMenuOf(*r.g.play).party[0].HP, 85);
   EXPECT_EQ(r.g.play->keySound(Confirm), -1);
   ASSERT_TRUE(r.step(Cancel).ok());
   EXPECT_EQ(r.settle(), 20) << "21 frames of pause from the cast";
   EXPECT_EQ(r.outcome(), "ALICEのＨＰが50回復した！");
-  ASSERT_TRUE(r.g.play->field.member);
+  ASSERT_TRUE(r.members().isOpen());
   EXPECT_EQ(r.g.play->keySound(Confirm), -1) << "the result page makes no key sound";
   press(r, Left);
-  EXPECT_FALSE(r.g.play->field.member);
-  EXPECT_EQ(r.g.play->field.page, fieldActions);
+  EXPECT_FALSE(r.members().isOpen());
+  EXPECT_EQ(fieldMenuOf(*r.g.play).page, fieldActions);
 }
 
 TEST(MemberMagic, WithoutEnoughPointsTheFlashStillRunsBeforeTheOneLine) {
@@ -458,7 +460,7 @@ TEST(MemberMagic, WithoutEnoughPointsTheFlashStillRunsBeforeTheOneLine) {
   EXPECT_EQ(r.outcome(), "ＭＰが足りない！");
   EXPECT_EQ(r.menu().result.outcomes, (std::vector<std::string>{"ＭＰが足りない！"}));
   EXPECT_EQ(r.savedMP(0), 7);
-  EXPECT_EQ(r.g.play->field.party[1].HP, r.menu().result.party[1].HP) << "nothing healed";
+  EXPECT_EQ(fieldMenuOf(*r.g.play).party[1].HP, r.menu().result.party[1].HP) << "nothing healed";
 }
 
 TEST(MemberMagic, SpellsCastAtOnceSpendTheirPointsAndTellTheirFailureOrNothing) {
@@ -494,8 +496,8 @@ TEST(MemberMagic, SpellsCastAtOnceSpendTheirPointsAndTellTheirFailureOrNothing) 
     EXPECT_LT(r.savedMP(0), 7) << "charged";
     EXPECT_EQ(r.scenario().Map, 1);
     press(r, Confirm);
-    EXPECT_FALSE(r.g.play->field.member);
-    EXPECT_EQ(r.g.play->field.page, c.closedTo);
+    EXPECT_FALSE(r.members().isOpen());
+    EXPECT_EQ(fieldMenuOf(*r.g.play).page, c.closedTo);
   }
 }
 
@@ -513,8 +515,8 @@ TEST(MemberMagic, CancelOnTheTargetOrDestinationPageLeavesTheMemberMenu) {
     ASSERT_EQ(r.menu().page, c.page);
     EXPECT_EQ(r.g.play->keySound(Right), c.page == memberMagicDestination ? 11 : -1);
     press(r, Cancel);
-    EXPECT_FALSE(r.g.play->field.member);
-    EXPECT_EQ(r.g.play->field.page, fieldActions);
+    EXPECT_FALSE(r.members().isOpen());
+    EXPECT_EQ(fieldMenuOf(*r.g.play).page, fieldActions);
     EXPECT_EQ(r.savedMP(0), 7);
   }
 }
@@ -575,10 +577,10 @@ TEST(MemberMagic, ATeleportFadesTheFieldThenMovesAndChargesOnArrival) {
   ASSERT_EQ(r.menu().page, memberMagicResult);
   std::map<int, int> levels;  // by frames of fade still to run
   int frames = 0;
-  while (r.g.play->field.member && frames < 200) {
+  while (r.members().isOpen() && frames < 200) {
     ASSERT_TRUE(r.step().ok()) << r.errors.str();
     frames++;
-    if (r.g.play->field.member) {
+    if (r.members().isOpen()) {
       levels[r.menu().result.fading] = r.g.play->fieldBrightness();
       EXPECT_EQ(r.savedMP(0), 7) << "not charged before arrival";
       EXPECT_EQ(r.outcome(), "");
@@ -592,7 +594,7 @@ TEST(MemberMagic, ATeleportFadesTheFieldThenMovesAndChargesOnArrival) {
   EXPECT_EQ(levels[1], 4);
   EXPECT_EQ(r.scenario().Map, 2);
   EXPECT_EQ(r.scenario().Tile, (kelmo::Point{3, 4}));
-  EXPECT_EQ(r.g.play->field.page, fieldClosed);
+  EXPECT_EQ(fieldMenuOf(*r.g.play).page, fieldClosed);
   EXPECT_EQ(r.savedMP(0), 5);
   EXPECT_EQ(r.g.play->fieldBrightness(), 100);
   ASSERT_TRUE(r.g.play->walk());
@@ -607,8 +609,8 @@ TEST(MemberMagic, ATeleportToAMissingMapKeepsThePartyWhereItStood) {
   r.castSlot(0, 3);
   press(r, Confirm);
   r.settle();
-  while (r.g.play->field.member && r.menu().result.busy()) ASSERT_TRUE(r.step().ok());
-  ASSERT_TRUE(r.g.play->field.member) << "the result window stays";
+  while (r.members().isOpen() && r.menu().result.busy()) ASSERT_TRUE(r.step().ok());
+  ASSERT_TRUE(r.members().isOpen()) << "the result window stays";
   EXPECT_EQ(r.menu().page, memberMagicResult);
   EXPECT_EQ(r.menu().result.lines()[0], "ALICEはテレポを唱えた！");
   EXPECT_EQ(r.outcome(), "");
@@ -621,7 +623,7 @@ TEST(MemberMagic, ATeleportToAMissingMapKeepsThePartyWhereItStood) {
 
   press(r, Confirm);
   press(r, Cancel);
-  ASSERT_EQ(r.g.play->field.page, fieldClosed);
+  ASSERT_EQ(fieldMenuOf(*r.g.play).page, fieldClosed);
   for (int i = 0; i < 40 && r.g.play->walk()->Tile().X == 5; i++) ASSERT_TRUE(r.step(Right).ok());
   EXPECT_EQ(r.g.play->walk()->Tile().X, 6) << "the field walks on";
 }

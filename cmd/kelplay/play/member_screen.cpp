@@ -1,20 +1,20 @@
 #include "cmd/kelplay/play/member_screen.h"
 
+#include "cmd/kelplay/play/field_menu_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 
 namespace kelplay {
 
-bool memberScreen::up() const {
-  const playSession& s = s_;
-  return s.walk() && s.field.page != fieldClosed && s.field.member;
-}
+bool memberScreen::up() const { return s_.walk() && menu_; }
 
 base::Status memberScreen::update(const frameInput& input) {
   choose(input.pressed);
-  s_.runTravel();
+  s_.screens.find<fieldMenuScreen>()->runTravel();
   return {};
 }
 
-void memberScreen::draw(frameSurface& screen) { s_.drawMemberMenu(screen); }
+const fieldResult* memberScreen::resultShown() const {
+  return menu_ && menu_->page == memberMagicResult ? &menu_->result : nullptr;
+}
 
 }  // namespace kelplay

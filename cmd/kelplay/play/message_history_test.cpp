@@ -96,7 +96,7 @@ TEST(MessageHistory, ConfirmCancelAndHistoryCloseItMenuDoesNot) {
     ASSERT_TRUE(r.history().isOpen());
     press(r, c.pressed);
     EXPECT_EQ(r.history().isOpen(), !c.closes) << c.pressed;
-    EXPECT_EQ(r.g.play->field.page, fieldClosed) << "the viewer takes the frame";
+    EXPECT_EQ(fieldMenuOf(*r.g.play).page, fieldClosed) << "the viewer takes the frame";
     r.history().close();
   }
 }

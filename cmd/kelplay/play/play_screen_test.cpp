@@ -122,18 +122,18 @@ TEST(PlayScreens, TheItemMenuOverTheFieldMenuTakesTheFrame) {
   r.startField(w);
   ASSERT_TRUE(r.step(Cancel).ok());
   ASSERT_TRUE(r.step().ok());
-  ASSERT_NE(r.g.play->field.page, fieldClosed);
+  ASSERT_NE(fieldMenuOf(*r.g.play).page, fieldClosed);
   ASSERT_TRUE(r.step(Confirm).ok()) << "the first row: the items";
   ASSERT_TRUE(r.step().ok());
   ASSERT_TRUE(r.inventory().isOpen()) << r.errors.str();
 
   ASSERT_TRUE(r.step(Cancel).ok());
   EXPECT_FALSE(r.inventory().isOpen()) << "the item menu closed";
-  EXPECT_EQ(r.g.play->field.page, fieldMenuPage::fieldActions) << "the field menu stays on its page";
+  EXPECT_EQ(fieldMenuOf(*r.g.play).page, fieldMenuPage::fieldActions) << "the field menu stays on its page";
 
   ASSERT_TRUE(r.step().ok());
   ASSERT_TRUE(r.step(Cancel).ok());
-  EXPECT_EQ(r.g.play->field.page, fieldClosed) << "then the field menu takes the frame";
+  EXPECT_EQ(fieldMenuOf(*r.g.play).page, fieldClosed) << "then the field menu takes the frame";
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "cmd/kelplay/play/play_session.h"
 
 #include "cmd/kelplay/play/battle_screen.h"
+#include "cmd/kelplay/play/field_menu_screen.h"
 #include "cmd/kelplay/play/inventory_screen.h"
+#include "cmd/kelplay/play/member_screen.h"
 #include "cmd/kelplay/play/menu_sounds.h"
 #include "cmd/kelplay/play/shop_screen.h"
 #include "cmd/kelplay/play/start_screen.h"
@@ -13,19 +15,33 @@ using namespace controls;
 
 void playSession::showMenu() { screens.find<startScreen>()->showMenu(); }
 
+namespace {
+
+// A play that draws only a picture has no screens.
+fieldMenuPage menuPage(const playSession& s) {
+  const fieldMenuScreen* m = s.screens.find<fieldMenuScreen>();
+  return m ? m->menu().page : fieldClosed;
+}
+const memberMenu* memberShown(const playSession& s) {
+  const memberScreen* m = s.screens.find<memberScreen>();
+  return m ? m->menu() : nullptr;
+}
+
+}  // namespace
+
 bool playSession::blocked() const {
-  if (field.member && field.member->page == memberMagicResult) return true;
+  if (const memberMenu* m = memberShown(*this); m && m->page == memberMagicResult) return true;
   const shopView* shop = shownShop(*this);
   return (scenario && !scenario->Message.empty() && !scenario->Choice) || (shop && !shop->message.empty()) ||
-         fieldResultShown() != nullptr;
+         fieldResultShown(*this) != nullptr;
 }
 
 int playSession::keySound(Buttons pressed) const {
   // A battle and the walking field are silent; keys sound on the start pages and in the scenario's windows.
   if (runningBattle(*this)) return -1;
-  if (const fieldResult* r = fieldResultShown(); r && r->busy()) return -1;
+  if (const fieldResult* r = fieldResultShown(*this); r && r->busy()) return -1;
   const shopView* shop = shownShop(*this);
-  if (scenario && field.page == fieldClosed && scenario->Message.empty() && !scenario->Choice && !shop)
+  if (scenario && menuPage(*this) == fieldClosed && scenario->Message.empty() && !scenario->Choice && !shop)
     return -1;
   if ((pressed & Confirm) && !blocked()) return confirmEffect;
   if (cancels(pressed)) return cancelEffect;
@@ -34,8 +50,8 @@ int playSession::keySound(Buttons pressed) const {
   const bool sideways = (shop && shop->page == shopSell && shop->message.empty()) ||
                         (bag && (bag->page == inventoryItems || bag->page == inventoryDestination));
   if ((pressed & (Left | Right)) && sideways) return cursorEffect;
-  if ((pressed & (Left | Right)) && field.member) {
-    const memberMenuPage page = field.member->page;
+  if (const memberMenu* m = memberShown(*this); (pressed & (Left | Right)) && m) {
+    const memberMenuPage page = m->page;
     if (page == memberEquipmentItems || page == memberMagic || page == memberMagicDestination)
       return cursorEffect;
   }
@@ -47,7 +63,7 @@ bool playSession::cancels(Buttons pressed) const {
   if (!scenario) return screens.find<startScreen>()->page() == startContinue;
   if (blocked()) return false;
   if (shownShop(*this)) return true;
-  if (field.page != fieldClosed) return field.page != fieldSaving;
+  if (const fieldMenuPage page = menuPage(*this); page != fieldClosed) return page != fieldSaving;
   return scenario->Choice && scenario->CancelOption >= 0 && (pressed & Cancel);
 }
 

@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,7 +23,6 @@
 #include "cmd/kelplay/play/play_host.h"
 #include "cmd/kelplay/play/play_screen.h"
 #include "cmd/kelplay/play/save_preview.h"
-#include "cmd/kelplay/play/save_writer.h"
 #include "cmd/kelplay/play/smooth_scroll.h"
 #include "cmd/kelplay/text/font.h"
 #include "cmd/kelplay/text/menu_grid.h"
@@ -90,7 +88,6 @@ struct playSession {
   std::vector<kelmo::Actor> actors;  // the field's figures, refilled each frame
   std::unique_ptr<gameAudio> audio;  // none: silent
   int choice = 0;                    // cursor row of a pending choice
-  bool menuQueued = false;           // a field menu request waits for the walk's step to end
   listCursors cursors;               // remembered list cursors
   cameraScroll scroll;
   point fullTileScroll;  // the whole-tile camera step of this frame
@@ -103,15 +100,9 @@ struct playSession {
   std::optional<image> lastField;
   fieldTileCache fieldTiles;
   std::ostream* errors = &std::cerr;  // where failures met while drawing are reported
-  fieldMenu field;
-  std::unique_ptr<saveWriter> saveDone;  // the save being written
-  windowLayer menuLayer;
-  std::map<int, std::optional<kelplay::savePreview>> previews;  // by slot; none: no save, or it did not read
-  std::set<std::string> previewFailures;  // printed already: every listing of the slots meets them again
+  kelplay::savePreviews previews;
   // The words and spells of help lines, read on first need; const readers fill it.
   mutable std::optional<itemEffects> effects;
-  // A travel step a result window handed up in this frame; updateField runs it after the menus' frame.
-  std::optional<travelStep> departure;
   screenStack screens;  // pushed once by pushPlayScreens
 
   // One frame of the play: the frame's buttons go to one screen.
@@ -130,8 +121,6 @@ struct playSession {
   base::Status loadSceneImages(kelmo::Scenario& scenario);
   // Moves the party to the destination and closes the menus; false, with the party kept, when it fails.
   bool travel(const kelmo::FieldDestination& destination);
-  // The move a result window handed up in this frame, if any, once the menus are done with the frame.
-  void runTravel();
   // Calls visit for every tile that covers the area (screen coordinates), with the screen place of the
   // tile's corner.
   void eachTile(screenRect area,
@@ -171,25 +160,8 @@ struct playSession {
   void drawMessage(frameSurface& screen);
   // The player's figure and whether it is shown.
   std::pair<kelmo::Actor, bool> playerActor() const;
-  // Waits for a save still being written; its failure is printed.
+  // Waits for a save still being written, as the work is left; its failure is printed.
   void waitForSave(std::ostream& errors);
-
-  // The field menu's windows: on a screen of their own, or over the field with the event windows.
-  std::vector<std::string> fieldActions() const;
-  void drawMenuWindows(frameSurface& screen, const menuColors& colors);
-  // selected is the party row with the cursor, -1 for none.
-  void drawPartyMenu(frameSurface& screen, std::span<const kelmo::Fighter> party, int top, int selected,
-                     const menuColors& colors);
-
-  // The panel of a slot's save beside the slot lists, while the preview switch is on.
-  void drawSavePreview(frameSurface& screen, const menuColors& colors, int slot);
-  // The slot's preview, read on first use; its picture is made for the screen.
-  const std::optional<kelplay::savePreview>& previewOf(frameSurface& screen, int slot);
-  // The preview (without its picture) and the loaded scenario of a save in the save folder.
-  base::Result<std::pair<kelplay::savePreview, std::unique_ptr<kelmo::Scenario>>> readSavePreview(
-      const std::string& name) const;
-  // The saved place at half size, drawn by a blank play session of this work's files and engine settings.
-  base::Result<base::RGBAImage> placePicture(std::unique_ptr<kelmo::Scenario> scenario) const;
 
   // Help of items and spells: the engine's lines, wrapped to the widths, in a window at at of width.
   const itemEffects& effectsRead() const;
@@ -202,22 +174,6 @@ struct playSession {
                        const menuColors& colors);
   void drawHelpLines(frameSurface& screen, std::span<const std::string> lines, point at, int width,
                      const menuColors& colors);
-
-  // The open result window: the item menu's on its result page, else the member menu's on its result page.
-  const fieldResult* fieldResultShown() const;
-  const fieldResult* memberResultShown() const;
-  // One frame of an owner's busy result window, keeping the travel step it hands up.
-  void updateResult(fieldResult& result, bool fast);
-  void drawFieldResult(frameSurface& screen, const fieldResult& result, const menuColors& colors);
-
-  // A member's equipment or magic pages over the field menu.
-  bool memberMenuOpen() const;
-  void drawMemberMenu(frameSurface& screen);
-  // The open member's figures and equipment.
-  void drawEquipment(frameSurface& screen, const menuColors& colors);
-  // The travel destinations as a grid, shared with the item menu.
-  void drawDestinations(frameSurface& screen, std::span<const kelmo::FieldDestination> destinations,
-                        const menuGrid& grid, const menuColors& colors);
 
   // The effect that this frame's presses make (-1 for none), judged on the screen as it was before them.
   int keySound(controls::Buttons pressed) const;

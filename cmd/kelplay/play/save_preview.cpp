@@ -51,21 +51,25 @@ base::RGBAImage halfSize(const base::RGBAImage& src) {
   return out;
 }
 
-base::Result<std::pair<kelplay::savePreview, std::unique_ptr<kelmo::Scenario>>> playSession::readSavePreview(
-    const std::string& name) const {
-  BASE_ASSIGN_OR_RETURN(std::unique_ptr<kelmo::Scenario> scenario, kelmo::LoadScenario(*saves, name));
-  scenario->SetAssets(data);
-  kelplay::savePreview preview;
-  auto party = scenario->LoadParty(*data);
+namespace {
+
+// The preview (without its picture) and the loaded scenario of a save in the save folder.
+base::Result<std::pair<savePreview, std::unique_ptr<kelmo::Scenario>>> readSavePreview(
+    const playSession& s, const std::string& name) {
+  BASE_ASSIGN_OR_RETURN(std::unique_ptr<kelmo::Scenario> scenario, kelmo::LoadScenario(*s.saves, name));
+  scenario->SetAssets(s.data);
+  savePreview preview;
+  auto party = scenario->LoadParty(*s.data);
   if (!party) return base::Wrap(party.error(), name);
   preview.party = std::move(*party);
-  const kelmo::MenuWords words = kelmo::LoadMenuWords(data.get());
+  const kelmo::MenuWords words = kelmo::LoadMenuWords(s.data.get());
   preview.money = fmt::format("{}{}", scenario->Money, words.Currency);
-  if (auto info = saves->Stat(name)) preview.written = info->modTime;
+  if (auto info = s.saves->Stat(name)) preview.written = info->modTime;
   return std::pair{std::move(preview), std::move(scenario)};
 }
 
-base::Result<base::RGBAImage> playSession::placePicture(std::unique_ptr<kelmo::Scenario> scenario) const {
+// The saved place at half size, drawn by a blank play session of this work's files and engine settings.
+base::Result<base::RGBAImage> placePicture(const playSession& s, std::unique_ptr<kelmo::Scenario> scenario) {
   BASE_ASSIGN_OR_RETURN(std::unique_ptr<frameSurface> scratch, frameSurface::New());
   base::RGBAImage field(fieldPart.x1 - fieldPart.x0, fieldPart.y1 - fieldPart.y0);
   {
@@ -75,8 +79,8 @@ base::Result<base::RGBAImage> playSession::placePicture(std::unique_ptr<kelmo::S
     blank.frame = scratch.get();
     blank.errors = &errors;
     pushPlayScreens(blank);
-    blank.data = data;
-    blank.extensions.Bugs = extensions.Bugs;
+    blank.data = s.data;
+    blank.extensions.Bugs = s.extensions.Bugs;
     BASE_RETURN_IF_ERROR(blank.enter(std::move(scenario)));
     blank.screens.find<fieldFrameScreen>()->drawField(*scratch);
   }
@@ -93,52 +97,54 @@ base::Result<base::RGBAImage> playSession::placePicture(std::unique_ptr<kelmo::S
   return halfSize(field);
 }
 
-const std::optional<kelplay::savePreview>& playSession::previewOf(frameSurface& screen, int slot) {
-  if (auto cached = previews.find(slot); cached != previews.end()) return cached->second;
-  std::optional<kelplay::savePreview>& entry = previews[slot];
-  const std::string name = slot >= 0 && slot < maxSaveSlots ? slots[static_cast<size_t>(slot)] : "";
+}  // namespace
+
+const std::optional<savePreview>& savePreviews::of(playSession& s, frameSurface& screen, int slot) {
+  if (auto cached = previews_.find(slot); cached != previews_.end()) return cached->second;
+  std::optional<savePreview>& entry = previews_[slot];
+  const std::string name = slot >= 0 && slot < maxSaveSlots ? s.slots[static_cast<size_t>(slot)] : "";
   if (name.empty()) return entry;
-  auto read = readSavePreview(name);
+  auto read = readSavePreview(s, name);
   if (!read) {
     // Its text names the save already.
-    if (previewFailures.insert(read.error().Message()).second) *errors << read.error().Message() << '\n';
+    if (failures_.insert(read.error().Message()).second) *s.errors << read.error().Message() << '\n';
     return entry;
   }
   auto& [preview, scenario] = *read;
   base::Result<image> place = [&]() -> base::Result<image> {
-    BASE_ASSIGN_OR_RETURN(base::RGBAImage picture, placePicture(std::move(scenario)));
+    BASE_ASSIGN_OR_RETURN(base::RGBAImage picture, placePicture(s, std::move(scenario)));
     return image::FromRGBA(screen, picture);
   }();
   if (place) {
     preview.place = std::move(*place);
   } else {
     const std::string failure = name + ": " + place.error().Message();
-    if (previewFailures.insert(failure).second) *errors << failure << '\n';
+    if (failures_.insert(failure).second) *s.errors << failure << '\n';
   }
   entry = std::move(preview);
   return entry;
 }
 
-void playSession::drawSavePreview(frameSurface& screen, const menuColors& colors, int slot) {
-  if (!extensions.SavePreview || slot < 0 || slot >= maxSaveSlots) return;
-  const std::optional<kelplay::savePreview>& p = previewOf(screen, slot);
+void savePreviews::draw(playSession& s, frameSurface& screen, const menuColors& colors, int slot) {
+  if (!s.extensions.SavePreview || slot < 0 || slot >= maxSaveSlots) return;
+  const std::optional<savePreview>& p = of(s, screen, slot);
   if (!p) return;
   const int left = previewPanel.x0, right = previewPanel.x1;
   colors.frame(screen, previewPanel);
-  drawText(font, screen, saveSlotLabels[static_cast<size_t>(slot)], left + 16, 28, colors.text);
+  drawText(s.font, screen, saveSlotLabels[static_cast<size_t>(slot)], left + 16, 28, colors.text);
   if (p->written != base::Time{}) {
     const std::string stamp = localStamp(p->written);
-    drawText(font, screen, stamp, right - 16 - textWidth(stamp), 28, colors.text);
+    drawText(s.font, screen, stamp, right - 16 - textWidth(stamp), 28, colors.text);
   }
   if (p->place) screen.DrawImage(*p->place, previewPlace.x, previewPlace.y);
-  drawText(font, screen, p->money, left + 16, 250, colors.text);
+  drawText(s.font, screen, p->money, left + 16, 250, colors.text);
   for (size_t i = 0; i < p->party.size(); i++) {
     const kelmo::Fighter& f = p->party[i];
     const int y = 272 + 20 * static_cast<int>(i);
-    drawText(font, screen, f.Name, left + 16, y, colors.text);
-    drawText(font, screen, fmt::format("Ｌ{:2d}", f.Level), 396, y, colors.text);
-    drawText(font, screen, fmt::format("{:4d}/{:4d}", f.HP, f.MaxHP), 440, y, colors.text);
-    drawText(font, screen, fmt::format("{:3d}/{:3d}", f.MP, f.MaxMP), 520, y, colors.text);
+    drawText(s.font, screen, f.Name, left + 16, y, colors.text);
+    drawText(s.font, screen, fmt::format("Ｌ{:2d}", f.Level), 396, y, colors.text);
+    drawText(s.font, screen, fmt::format("{:4d}/{:4d}", f.HP, f.MaxHP), 440, y, colors.text);
+    drawText(s.font, screen, fmt::format("{:3d}/{:3d}", f.MP, f.MaxMP), 520, y, colors.text);
   }
 }
 

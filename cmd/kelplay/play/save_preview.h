@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,9 @@
 
 namespace kelplay {
 
+struct menuColors;
+struct playSession;
+
 // One slot's save as the slot lists show it beside them.
 struct savePreview {
   base::Time written{};  // zero when the file's status did not read
@@ -20,6 +25,21 @@ struct savePreview {
 };
 
 inline constexpr int previewPlaceWidth = 304, previewPlaceHeight = 192;
+
+// The previews of the slots as last read, for the save page and the start pages' slot page alike.
+class savePreviews {
+ public:
+  // The slots were read again.
+  void clear() { previews_.clear(); }
+  // The panel of a slot's save beside the slot lists, while the preview switch is on.
+  void draw(playSession& s, frameSurface& screen, const menuColors& colors, int slot);
+  // The slot's preview, read on first use; its picture is made for the screen.
+  const std::optional<savePreview>& of(playSession& s, frameSurface& screen, int slot);
+
+ private:
+  std::map<int, std::optional<savePreview>> previews_;  // by slot; none: no save, or it did not read
+  std::set<std::string> failures_;  // printed already: every listing of the slots meets them again
+};
 
 // The picture at exactly half size: each pixel the rounded mean of a 2×2 block.
 base::RGBAImage halfSize(const base::RGBAImage& src);

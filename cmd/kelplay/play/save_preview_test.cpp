@@ -214,7 +214,7 @@ TEST(SavePreview, TheFieldMenusListsShowTheSavesAndLeaveTheGameAlone) {
   EXPECT_EQ(r.g.play->notice, "");
 
   ASSERT_TRUE(r.step(Confirm).ok());
-  ASSERT_EQ(r.g.play->field.page, fieldSaving);
+  ASSERT_EQ(fieldMenuOf(*r.g.play).page, fieldSaving);
   ASSERT_TRUE(panelShown(r)) << "while saving, the list shows what it read";
   expectText(*r.frame, "5Ｇ", 260, 250, menuText);
   untilSaved(r);

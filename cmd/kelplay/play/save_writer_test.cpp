@@ -32,7 +32,7 @@ TEST(SaveWriter, LeavingTheWorkWaitsForAHeldSave) {
   startField(r, menuWork(), dir.path());
   openSlots(r, 0);
   ASSERT_TRUE(r.step(controls::Confirm).ok());
-  ASSERT_EQ(r.g.play->field.page, fieldSaving);
+  ASSERT_EQ(fieldMenuOf(*r.g.play).page, fieldSaving);
 
   std::atomic<bool> released = false, returned = false;
   const pid_t leaver = static_cast<pid_t>(::syscall(SYS_gettid));
@@ -62,11 +62,13 @@ TEST(SaveWriter, AResultIsTakenOnceAndAFailureWaitedForIsPrinted) {
   EXPECT_FALSE(bad.poll()) << "the one result was taken";
 
   playSession s;
-  s.saveDone = std::make_unique<saveWriter>(dir.path(), "SAVE1.DAT", base::Bytes(10));
+  pushPlayScreens(s);
+  fieldMenuScreen& menu = *s.screens.find<fieldMenuScreen>();
+  menu.write(std::make_unique<saveWriter>(dir.path(), "SAVE1.DAT", base::Bytes(10)));
   std::ostringstream errors;
   s.waitForSave(errors);
   EXPECT_EQ(errors.str(), st.error().Message() + "\n");
-  EXPECT_FALSE(s.saveDone);
+  EXPECT_FALSE(menu.writing());
   EXPECT_FALSE(std::filesystem::exists(dir.Path("SAVE1.DAT")));
 }
 

@@ -11,6 +11,7 @@
 #include "cmd/kelplay/ground/frame.h"
 #include "cmd/kelplay/input/pads.h"
 #include "cmd/kelplay/play/field_frame_screen.h"
+#include "cmd/kelplay/play/field_menu_screen.h"
 #include "cmd/kelplay/play/field_screen.h"
 #include "cmd/kelplay/play/history_screen.h"
 #include "cmd/kelplay/play/inventory_screen.h"

@@ -234,7 +234,7 @@ TEST(SmoothScrolling, AFullScreenMenuStartsTheGlidesAfresh) {
       now += scrollTick;
       ASSERT_TRUE(r.step(b).ok());
     }
-    ASSERT_NE(r.g.play->field.page, fieldClosed);
+    ASSERT_NE(fieldMenuOf(*r.g.play).page, fieldClosed);
     EXPECT_EQ(r.g.play->scroll.at == moment{}, !overlay);
     EXPECT_EQ(r.g.play->actorWalks.empty(), !overlay);
   }

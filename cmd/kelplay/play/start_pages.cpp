@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "cmd/kelplay/play/field_menu_screen.h"
 #include "cmd/kelplay/play/play_session.h"
 #include "internal/base/fold.h"
 
@@ -46,7 +47,7 @@ base::Status playSession::enter(std::unique_ptr<kelmo::Scenario> scenario) {
   s.scenario = std::move(scenario);
   s.walkAt75Hz = false;
   s.applyScrollCadence();
-  s.menuQueued = false;
+  if (fieldMenuScreen* menu = s.screens.find<fieldMenuScreen>()) menu->dropQueued();
   s.notice.clear();
   return {};
 }

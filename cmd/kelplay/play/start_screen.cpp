@@ -98,7 +98,7 @@ void startScreen::draw(frameSurface& screen) {
     drawMenuList(screen, s.font, screenRect{left, top, left + 112, top + menuLineHeight * n + 16},
                  std::span(saveSlotLabels).first(static_cast<size_t>(n)), menuCursor(s.menuTicks, selection_),
                  colors_);
-    s.drawSavePreview(screen, colors_, selection_);
+    s.previews.draw(s, screen, colors_, selection_);
   }
   if (!s.notice.empty()) drawText(s.font, screen, s.notice, 240, 346, colors_.text);
 }
