@@ -5,7 +5,7 @@
 
 #include "cmd/kelplay/ground/endings.h"
 #include "cmd/kelplay/ground/frame.h"
-#include "cmd/kelplay/play/field_draw_tiles.h"
+#include "cmd/kelplay/play/session/field_draw_tiles.h"
 #include "internal/kelmo/pictures.h"
 
 namespace kelplay {

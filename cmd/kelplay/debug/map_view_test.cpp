@@ -9,7 +9,7 @@
 #include "cmd/kelplay/ground/endings.h"
 #include "cmd/kelplay/ground/frame.h"
 #include "cmd/kelplay/launcher/launcher.h"
-#include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/play/session/play_session.h"
 #include "cmd/kelplay/play/session_rig.h"
 #include "internal/testkit/kelmo_map.h"
 

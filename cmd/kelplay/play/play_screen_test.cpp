@@ -1,11 +1,11 @@
-#include "cmd/kelplay/play/play_screen.h"
+#include "cmd/kelplay/play/session/play_screen.h"
 
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "cmd/kelplay/play/inventory.h"
+#include "cmd/kelplay/play/menus/inventory.h"
 #include "cmd/kelplay/play/play_works.h"
 #include "cmd/kelplay/play/session_rig.h"
 #include "internal/testkit/kelmo_battle.h"

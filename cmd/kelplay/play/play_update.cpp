@@ -3,18 +3,18 @@
 #include <utility>
 
 #include "cmd/kelplay/ground/endings.h"
-#include "cmd/kelplay/play/battle_screen.h"
-#include "cmd/kelplay/play/field_frame_screen.h"
-#include "cmd/kelplay/play/field_menu_screen.h"
-#include "cmd/kelplay/play/field_screen.h"
-#include "cmd/kelplay/play/history_screen.h"
-#include "cmd/kelplay/play/inventory_screen.h"
-#include "cmd/kelplay/play/leave_screen.h"
-#include "cmd/kelplay/play/member_screen.h"
-#include "cmd/kelplay/play/picture_screen.h"
-#include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/play/shop_screen.h"
-#include "cmd/kelplay/play/start_screen.h"
+#include "cmd/kelplay/play/battle/battle_screen.h"
+#include "cmd/kelplay/play/field/field_frame_screen.h"
+#include "cmd/kelplay/play/field/field_screen.h"
+#include "cmd/kelplay/play/field/history_screen.h"
+#include "cmd/kelplay/play/field/leave_screen.h"
+#include "cmd/kelplay/play/field/picture_screen.h"
+#include "cmd/kelplay/play/menus/field_menu_screen.h"
+#include "cmd/kelplay/play/menus/inventory_screen.h"
+#include "cmd/kelplay/play/menus/member_screen.h"
+#include "cmd/kelplay/play/session/play_session.h"
+#include "cmd/kelplay/play/session/start_screen.h"
+#include "cmd/kelplay/play/shop/shop_screen.h"
 
 namespace kelplay {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "cmd/kelplay/play/still_window.h"
+#include "cmd/kelplay/play/session/still_window.h"
 #include "internal/kelmo/map.h"
 #include "internal/testkit/kelmo_map.h"
 #include "internal/testkit/kelmo_party.h"

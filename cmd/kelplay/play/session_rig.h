@@ -10,15 +10,15 @@
 
 #include "cmd/kelplay/ground/frame.h"
 #include "cmd/kelplay/input/pads.h"
-#include "cmd/kelplay/play/field_frame_screen.h"
-#include "cmd/kelplay/play/field_menu_screen.h"
-#include "cmd/kelplay/play/field_screen.h"
-#include "cmd/kelplay/play/history_screen.h"
-#include "cmd/kelplay/play/inventory_screen.h"
-#include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/play/field/field_frame_screen.h"
+#include "cmd/kelplay/play/field/field_screen.h"
+#include "cmd/kelplay/play/field/history_screen.h"
+#include "cmd/kelplay/play/menus/field_menu_screen.h"
+#include "cmd/kelplay/play/menus/inventory_screen.h"
 #include "cmd/kelplay/play/play_works.h"
-#include "cmd/kelplay/play/shop_screen.h"
-#include "cmd/kelplay/play/start_screen.h"
+#include "cmd/kelplay/play/session/play_session.h"
+#include "cmd/kelplay/play/session/start_screen.h"
+#include "cmd/kelplay/play/shop/shop_screen.h"
 #include "cmd/kelplay/shell/shell_game.h"
 
 namespace kelplay {

@@ -6,8 +6,8 @@
 
 #include "cmd/kelplay/ground/test_works.h"
 #include "cmd/kelplay/ground/window_run.h"
-#include "cmd/kelplay/play/battle_rig.h"
-#include "cmd/kelplay/play/field_menu_rig.h"
+#include "cmd/kelplay/play/battle/battle_rig.h"
+#include "cmd/kelplay/play/menus/field_menu_rig.h"
 #include "internal/testkit/testkit.h"
 
 namespace kelplay {

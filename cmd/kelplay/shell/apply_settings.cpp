@@ -3,8 +3,8 @@
 
 #include "cmd/kelplay/classic/classic_host.h"
 #include "cmd/kelplay/launcher/launcher.h"
-#include "cmd/kelplay/play/play_session.h"
-#include "cmd/kelplay/play/start_screen.h"
+#include "cmd/kelplay/play/session/play_session.h"
+#include "cmd/kelplay/play/session/start_screen.h"
 #include "cmd/kelplay/settings/settings_folders.h"
 #include "cmd/kelplay/shell/shell_game.h"
 

@@ -15,7 +15,7 @@
 #include "cmd/kelplay/ground/test_works.h"
 #include "cmd/kelplay/launcher/launcher.h"
 #include "cmd/kelplay/launcher/recent.h"
-#include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/play/session/play_session.h"
 #include "cmd/kelplay/play/session_rig.h"
 #include "cmd/kelplay/settings/settings_folders.h"
 #include "cmd/kelplay/shell/shell_game.h"

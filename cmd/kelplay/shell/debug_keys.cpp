@@ -2,7 +2,7 @@
 
 #include "cmd/kelplay/classic/classic_host.h"
 #include "cmd/kelplay/debug/debug_lines.h"
-#include "cmd/kelplay/play/play_session.h"
+#include "cmd/kelplay/play/session/play_session.h"
 #include "cmd/kelplay/shell/shell_game.h"
 
 namespace kelplay {

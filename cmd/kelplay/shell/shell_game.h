@@ -14,7 +14,7 @@
 #include "cmd/kelplay/ground/window.h"
 #include "cmd/kelplay/input/input.h"
 #include "cmd/kelplay/input/pad_glyphs.h"
-#include "cmd/kelplay/play/play_host.h"
+#include "cmd/kelplay/play/session/play_host.h"
 #include "cmd/kelplay/screen_lock/keep_awake.h"
 #include "cmd/kelplay/text/menu_window.h"
 #include "internal/base/error.h"

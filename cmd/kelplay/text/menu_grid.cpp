@@ -39,4 +39,10 @@ void listCursors::openMenu() {
   restartLists();
 }
 
+void cycleMenuRow(int& row, int n, controls::Buttons pressed) {
+  if (n <= 0) return;
+  if (pressed & controls::Up) row = (row + n - 1) % n;
+  if (pressed & controls::Down) row = (row + 1) % n;
+}
+
 }  // namespace kelplay

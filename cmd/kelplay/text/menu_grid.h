@@ -40,4 +40,7 @@ struct listCursors {
   menuGrid throwaway;
 };
 
+// Up and Down on a list of n rows, both applied when both are pressed.
+void cycleMenuRow(int& row, int n, controls::Buttons pressed);
+
 }  // namespace kelplay

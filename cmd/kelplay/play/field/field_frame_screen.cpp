@@ -1,0 +1,42 @@
+#include "cmd/kelplay/play/field/field_frame_screen.h"
+
+#include "cmd/kelplay/play/menus/field_menu_screen.h"
+#include "cmd/kelplay/play/session/play_session.h"
+#include "cmd/kelplay/play/shop/shop_screen.h"
+
+namespace kelplay {
+
+bool fieldFrameScreen::up() const { return s_.walk() != nullptr; }
+
+base::Status fieldFrameScreen::update(const frameInput&) { return {}; }
+
+void fieldFrameScreen::draw(frameSurface& screen) {
+  playSession& s = s_;
+  drawField(screen);
+  // Drawn onto the screen and copied after, which gives the copy the same pixels as drawing into it.
+  if (!s.extensions.SmoothScroll || s.screens.find<fieldMenuScreen>()->isOpen() || shownShop(s)) return;
+  if (!s.lastField) s.lastField.emplace();
+  if (base::Status st = s.lastField->CopyScreen(screen); !st.ok()) {
+    s.lastField.reset();
+    *s_.errors << st.error().Message() << '\n';
+  }
+}
+
+void fieldFrameScreen::drawField(frameSurface& screen) {
+  playSession& s = s_;
+  if (const fieldResult* r = fieldResultShown(s); r && r->flashShown()) {
+    screen.Fill(r->flash);
+    return;
+  }
+  const int level = s.fieldBrightness();
+  if (level == fullBrightness) {
+    s.screens.draw(screen, this);
+    return;
+  }
+  // The unlit frame is the screen itself, passed in place; cleared, it reads as the filter reads nothing.
+  screen.Fill(base::Color{0, 0, 0, 255});
+  s.screens.draw(screen, this);
+  light(screen, level);
+}
+
+}  // namespace kelplay

@@ -1,0 +1,79 @@
+#include "cmd/kelplay/play/field/field_screen.h"
+
+#include <utility>
+
+#include "cmd/kelplay/play/field/history_screen.h"
+#include "cmd/kelplay/play/menus/field_menu_screen.h"
+#include "cmd/kelplay/play/session/play_session.h"
+#include "cmd/kelplay/text/debug_text.h"
+#include "cmd/kelplay/text/text_draw.h"
+
+namespace kelplay {
+
+namespace {
+
+constexpr screenRect fieldViewport{16, 0, 624, 384};
+constexpr screenRect noticeBox{8, 8, 320, 32};
+
+}  // namespace
+
+bool fieldScreen::up() const { return s_.walk() != nullptr; }
+
+void fieldScreen::draw(frameSurface& screen) {
+  playSession& s = s_;
+  const bool menuOpen = s.screens.find<fieldMenuScreen>()->isOpen();
+  kelmo::Scenario& scenario = *s.scenario;
+  const moment now = s.extensions.SmoothScroll || s.extensions.SmoothCharacterWalk ? s.now() : moment{};
+  const point raw = s.camera;
+  const point drawn = s.extensions.SmoothScroll ? s.scroll.position(now, raw) : raw;
+  s.camera = drawn;
+  s.camera.x += scenario.ShakeOffset();
+  const base::Color background = s.palette.size() > 14 ? s.palette[14] : base::Color{0, 0, 0, 255};
+  screen.Fill(background);
+  {
+    clipTo clip(screen, fieldViewport);
+    if (!s.fieldTiles.enabled) {
+      s.eachTile(fieldViewport,
+                 [&](int, const image& tile, point at) { screen.DrawImage(tile, at.x, at.y); });
+    } else if (base::Status st = s.fieldTiles.draw(screen, fieldViewport, s.camera, *scenario.Terrain(),
+                                                   s.tiles, background);
+               !st.ok()) {
+      *s.errors << st.error().Message() << '\n';
+    }
+    if (!s.extensions.SmoothCharacterWalk) s.actors = scenario.Actors(std::move(s.actors));
+    auto [player, shown] = s.playerActor();
+    // The player keeps its place on the screen while the map glides around it.
+    player.Pixels = player.Pixels + kelmo::Point{drawn.x - raw.x, drawn.y - raw.y};
+    for (const kelmo::Actor& a : s.actors)
+      if (!a.Above) drawActor(screen, now, a);
+    if (shown && !player.Above) drawActor(screen, now, player);
+    for (const kelmo::Actor& a : s.actors)
+      if (a.Above) drawActor(screen, now, a);
+    if (shown && player.Above) drawActor(screen, now, player);
+    if (s.eventOutlines() && !menuOpen && !s.screens.find<historyScreen>()->isOpen())
+      s.drawEventBoxes(screen, fieldViewport, now);
+  }
+  s.camera = raw;
+  // Without a layer the windows go straight onto the field, opaque.
+  layered_ = s.extensions.OverlayMenu && layer_.begin(screen);
+  if (s.extensions.OverlayMenu) s.seeThrough = layered_;
+  if (!scenario.Message.empty() || scenario.Choice) s.drawMessage(screen);
+}
+
+void fieldScreen::drawAbove(frameSurface& screen) {
+  playSession& s = s_;
+  if (s_.extensions.OverlayMenu) s.seeThrough = false;
+  if (layered_) layer_.end(screen);
+  layered_ = false;
+  if (s.notice.empty()) return;
+  screen.FillRect(noticeBox.x0, noticeBox.y0, noticeBox.x1, noticeBox.y1, base::Color{0, 0, 0, 255});
+  if (debugTextDraws(s.notice)) {
+    debugText(screen, s.notice, 12, 10);
+  } else {
+    // The menus' own notices are Japanese, which the debug text cannot show.
+    clipTo clip(screen, noticeBox);
+    drawText(s.font, screen, s.notice, 12, 12, base::Color{255, 255, 255, 255});
+  }
+}
+
+}  // namespace kelplay

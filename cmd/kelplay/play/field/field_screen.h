@@ -1,0 +1,30 @@
+#pragma once
+
+#include "cmd/kelplay/play/menus/field_menu.h"
+#include "cmd/kelplay/play/session/play_screen.h"
+#include "cmd/kelplay/screen_lock/keep_awake.h"
+#include "internal/kelmo/actors.h"
+
+namespace kelplay {
+
+struct playSession;
+
+// The walking field and the running event's windows; over it, in the see-through menu mode, every window
+// above is drawn into one layer.
+class fieldScreen final : public playScreen {
+ public:
+  explicit fieldScreen(playSession& s) : s_(s) {}
+  bool up() const override;
+  bool hidesBelow() const override { return true; }
+  base::Status update(const frameInput& input) override;
+  void draw(frameSurface& screen) override;
+  void drawAbove(frameSurface& screen) override;
+  void drawActor(frameSurface& screen, moment now, const kelmo::Actor& actor);
+
+ private:
+  playSession& s_;
+  windowLayer layer_;
+  bool layered_ = false;  // the windows above go into the layer
+};
+
+}  // namespace kelplay

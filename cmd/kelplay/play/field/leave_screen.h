@@ -1,0 +1,22 @@
+#pragma once
+
+#include "cmd/kelplay/play/session/play_screen.h"
+
+namespace kelplay {
+
+struct playSession;
+
+// The fade out of a work that is being left: it takes every frame until the work closes.
+class leaveScreen final : public playScreen {
+ public:
+  explicit leaveScreen(playSession& s) : s_(s) {}
+  bool up() const override;
+  bool hidesBelow() const override { return false; }
+  base::Status update(const frameInput& input) override;
+  void draw(frameSurface& screen) override;
+
+ private:
+  playSession& s_;
+};
+
+}  // namespace kelplay

@@ -1,0 +1,13 @@
+#include "cmd/kelplay/play/field/picture_screen.h"
+
+#include "cmd/kelplay/play/session/play_session.h"
+
+namespace kelplay {
+
+bool pictureScreen::up() const { return s_.walk() && s_.picture; }
+
+base::Status pictureScreen::update(const frameInput&) { return {}; }
+
+void pictureScreen::draw(frameSurface& screen) { screen.DrawImage(*s_.picture, 0, 0); }
+
+}  // namespace kelplay

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "cmd/kelplay/play/session/play_screen.h"
+
+namespace kelplay {
+
+struct playSession;
+
+// An event picture, shown instead of the field and its windows while the event goes on below it.
+class pictureScreen final : public playScreen {
+ public:
+  explicit pictureScreen(playSession& s) : s_(s) {}
+  bool up() const override;
+  bool takesInput() const override { return false; }
+  bool coversField() const override { return true; }
+  base::Status update(const frameInput& input) override;
+  void draw(frameSurface& screen) override;
+
+ private:
+  playSession& s_;
+};
+
+}  // namespace kelplay

@@ -1,0 +1,42 @@
+#include <optional>
+
+#include "cmd/kelplay/play/menus/field_menu_screen.h"
+#include "cmd/kelplay/play/menus/inventory_screen.h"
+#include "cmd/kelplay/play/menus/member_screen.h"
+#include "cmd/kelplay/play/session/play_session.h"
+
+namespace kelplay {
+
+std::span<const kelmo::Fighter> inventoryScreen::listedParty() const {
+  if (const fieldResult* r = fieldResultShown(s_)) return r->party;
+  return fieldMenuOf(s_).party;
+}
+
+void inventoryScreen::draw(frameSurface& screen) {
+  // Its windows belong to the field menu, which they are drawn with.
+  if (!s_.screens.find<fieldMenuScreen>()->isOpen() || !bag_) return;
+  playSession& s = s_;
+  std::optional<messageFont>& font = s.font;
+  const int menuTicks = s.menuTicks;
+  const fieldInventory& b = *bag_;
+  const menuColors colors = s.fieldMenuColors();
+  drawStock(screen, font, fieldInventoryBounds, b.items, b.catalog, b.grid, b.page == inventoryItems,
+            menuTicks, colors);
+  if (b.page != inventoryItems) {
+    drawMenuList(screen, font, screenRect{252, 84, 348, 172}, itemActions,
+                 b.page == inventoryActions ? menuCursor(menuTicks, b.action) : b.action, colors);
+    if (b.usesTarget)
+      s.screens.find<fieldMenuScreen>()->drawPartyMenu(screen, listedParty(), 84, b.target, colors);
+    if (b.page == inventoryDiscard)
+      drawMenuList(screen, font, screenRect{260, 116, 356, 180}, discardActions,
+                   menuCursor(menuTicks, b.target), colors);
+    if (b.page == inventoryDestination) drawDestinations(s, screen, b.destinations, b.destGrid, colors);
+    if (b.page == inventoryResult) drawFieldResult(s, screen, b.result, colors);
+  }
+  if (b.page == inventoryItems && s.extensions.ItemHelp) {
+    if (const int id = b.selectedID(); id >= 0 && id != kelmo::noItem)
+      s.drawEffectWindow(screen, b.item(id), itemHelpCorner, itemHelpWidth, colors);
+  }
+}
+
+}  // namespace kelplay

@@ -1,0 +1,40 @@
+#include "cmd/kelplay/play/session/play_screen.h"
+
+#include <algorithm>
+
+namespace kelplay {
+
+bool screenStack::update(const frameInput& input, base::Status& result) {
+  for (auto it = screens_.rbegin(); it != screens_.rend(); ++it) {
+    playScreen& s = **it;
+    if (!s.up() || !s.takesInput()) continue;
+    result = s.update(input);
+    return true;
+  }
+  return false;
+}
+
+void screenStack::draw(frameSurface& screen, const playScreen* end) {
+  auto last = std::find_if(screens_.begin(), screens_.end(), [&](const auto& s) { return s.get() == end; });
+  auto first = screens_.begin();
+  for (auto it = last; it != screens_.begin();) {
+    --it;
+    if ((*it)->up() && (*it)->hidesBelow()) {
+      first = it;
+      break;
+    }
+  }
+  // Both passes draw the same screens.
+  std::vector<playScreen*> shown;
+  for (auto it = first; it != last; ++it)
+    if ((*it)->up()) shown.push_back(it->get());
+  for (playScreen* s : shown) s->draw(screen);
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it) (*it)->drawAbove(screen);
+}
+
+bool screenStack::fieldCovered() const {
+  return std::any_of(screens_.begin(), screens_.end(),
+                     [](const auto& s) { return s->up() && s->coversField(); });
+}
+
+}  // namespace kelplay

@@ -1,0 +1,214 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cmd/kelplay/audio/audio.h"
+#include "cmd/kelplay/ground/draw.h"
+#include "cmd/kelplay/ground/window.h"
+#include "cmd/kelplay/play/session/field_draw_tiles.h"
+#include "cmd/kelplay/play/session/item_help.h"
+#include "cmd/kelplay/play/session/play_host.h"
+#include "cmd/kelplay/play/session/play_screen.h"
+#include "cmd/kelplay/play/session/save_preview.h"
+#include "cmd/kelplay/play/session/smooth_scroll.h"
+#include "cmd/kelplay/text/font.h"
+#include "cmd/kelplay/text/menu_grid.h"
+#include "cmd/kelplay/text/menu_window.h"
+#include "internal/base/file_view.h"
+#include "internal/base/image.h"
+#include "internal/controls/buttons.h"
+#include "internal/kelmo/map.h"
+#include "internal/kelmo/scenario.h"
+#include "internal/kelmo/travel.h"
+#include "internal/kelmo/walk.h"
+#include "internal/settings/settings.h"
+
+namespace kelplay {
+
+inline constexpr int maxSaveSlots = 8;
+
+// Presses that move a waiting message on.
+inline constexpr controls::Buttons textAdvance = controls::Up | controls::Right | controls::Down |
+                                                 controls::Left | controls::Confirm | controls::Cancel |
+                                                 controls::Menu;
+
+// The slot pages' labels.
+inline const std::array<std::string, maxSaveSlots> saveSlotLabels{
+    "データ１", "データ２", "データ３", "データ４", "データ５", "データ６", "データ７", "データ８"};
+
+// Holding Shift turns message pages: only waits that began with Shift held count.
+struct shiftPages {
+  bool waiting = false;
+  bool armed = false;
+  int updates = 0;
+};
+
+// One open second-generation work: the screens around the engine's rules model.
+struct playSession {
+  // The switches the work plays with; SaveSlots is clamped wherever it is used.
+  settings::Extensions extensions;
+  const playHost* host = nullptr;  // none: a play that only draws a picture
+  frameSurface* frame = nullptr;   // the surface the work's images are made for
+  base::ViewPtr data;              // the work's files
+  base::ViewPtr saves;             // the save folder
+  std::string saveDir;             // its path, for writing
+  int menuTicks = 0;               // frames since the last press, modulo the cursor's blink period
+  std::string currency;
+  std::string notice;
+  std::array<std::string, maxSaveSlots> slots;  // file names found for slots 1 to 8; empty: no save
+  std::unique_ptr<kelmo::Scenario> scenario;    // none on the start pages
+  // The scenario's own walk, exactly while the field is active; asked for each time, since a move to
+  // another map drops it.
+  const kelmo::Walk* walk() const { return scenario ? scenario->CurrentWalk() : nullptr; }
+  // The field's map, which its scenario keeps; none before the field is entered.
+  const kelmo::Map* shownMap() const { return scenario ? scenario->Terrain().get() : nullptr; }
+  std::map<std::uint16_t, std::vector<image>> sheets;  // the scene's character sheets, 64 frames each
+  std::vector<base::Color> palette;                    // the tile atlas's tinted palette
+  // None means the built-in bold font, made on first use.
+  std::optional<messageFont> font;
+  std::optional<image> title;        // the title picture
+  std::vector<image> tiles;          // the field map's tile images
+  point camera;                      // the map pixel drawn at the screen's top left corner
+  controls::Buttons lastInput{};     // the buttons held in this frame
+  std::optional<image> picture;      // the event picture shown instead of the field
+  bool seeThrough = false;           // windows are drawn over the field
+  std::vector<kelmo::Actor> actors;  // the field's figures, refilled each frame
+  std::unique_ptr<gameAudio> audio;  // none: silent
+  int choice = 0;                    // cursor row of a pending choice
+  listCursors cursors;               // remembered list cursors
+  cameraScroll scroll;
+  point fullTileScroll;  // the whole-tile camera step of this frame
+  kelplay::scrollCadence scrollCadence;
+  bool walkAt75Hz = false;
+  kelplay::shiftPages shiftPages;
+  std::map<int, eventActorWalk> actorWalks;  // by event id
+  int leaveTicks = 0;                        // leave fade counter; 0 = not leaving
+  // The last field frame drawn with smooth scrolling on; a random battle's entry shows it (takeLastField).
+  std::optional<image> lastField;
+  fieldTileCache fieldTiles;
+  std::ostream* errors = &std::cerr;  // where failures met while drawing are reported
+  kelplay::savePreviews previews;
+  // The words and spells of help lines, read on first need; const readers fill it.
+  mutable std::optional<itemEffects> effects;
+  screenStack screens;  // pushed once by pushPlayScreens
+
+  // One frame of the play: the frame's buttons go to one screen.
+  base::Status update(controls::Buttons held, controls::Buttons pressed);
+  moment now() const { return host ? host->now() : moment{}; }
+  bool eventOutlines() const { return host && host->eventOutlines(); }
+
+  base::Status newGame();
+  base::Status resume(const std::string& name);
+  base::Status enter(std::unique_ptr<kelmo::Scenario> scenario);
+  void advanceEvent(bool confirm);
+  void leaveField();
+  // back, when given, is the map the field showed before a move that failed: it is entered again as it is.
+  base::Status loadField(kelmo::Scenario& scenario, bool reloadMap,
+                         std::shared_ptr<const kelmo::Map> back = {});
+  base::Status loadSceneImages(kelmo::Scenario& scenario);
+  // Moves the party to the destination and closes the menus; false, with the party kept, when it fails.
+  bool travel(const kelmo::FieldDestination& destination);
+  // Calls visit for every tile that covers the area (screen coordinates), with the screen place of the
+  // tile's corner.
+  void eachTile(screenRect area,
+                const std::function<void(int code, const image& tile, point at)>& visit) const;
+  // Where a map pixel is drawn; on a wrapping map, at its one image from 32 pixels before the camera on.
+  point screenPosition(kelmo::Point p) const;
+  // The glides: the camera's and the figures' samples of this update.
+  void sampleScroll(moment now);
+  void sampleActorWalks(moment now);
+  // The width of a wrapping map in pixels, else 0.
+  int scrollWorldWidth() const;
+  // The debug mode's outlines of the events on the field.
+  void drawEventBoxes(frameSurface& screen, screenRect viewport, moment now);
+
+  // Back to the start menu's first row.
+  void showMenu();
+  int offeredSlots() const;
+  // Finds the saves of the offered slots in the save folder.
+  void readSaveSlots();
+  // Asks the scenario for the walking cadence that the display wants; the engine takes it only between
+  // steps.
+  void applyScrollCadence();
+  // The display shows 75 frames a second.
+  bool refreshAt75Hz() const;
+  // The camera and the figures jump to their places instead of gliding.
+  void forgetGlides();
+  // One sample of every event figure's place; figures no longer listed lose their motion.
+  void recordActorWalks(int worldWidth, moment now);
+  // Hands over the last field frame for a battle's still picture (none when none is kept); the next field
+  // frame drawn with smooth scrolling makes it again.
+  std::optional<image> takeLastField();
+  // The field's brightness level of this frame, 0 (black) to 200 (white), 100 unchanged.
+  int fieldBrightness() const;
+  // The window colours of the field, from its palette.
+  menuColors fieldMenuColors() const;
+  // The running event's message and choice windows.
+  void drawMessage(frameSurface& screen);
+  // The player's figure and whether it is shown.
+  std::pair<kelmo::Actor, bool> playerActor() const;
+  // Waits for a save still being written, as the work is left; its failure is printed.
+  void waitForSave(std::ostream& errors);
+
+  // Help of items and spells: the engine's lines, wrapped to the widths, in a window at at of width.
+  const itemEffects& effectsRead() const;
+  std::vector<std::string> effectsOf(const kelmo::Item& item) const;
+  std::vector<std::string> effectLines(const kelmo::Item& item, const std::vector<int>& widths) const;
+  std::vector<std::string> spellLines(const kelmo::FieldSpell& spell, const std::vector<int>& widths) const;
+  void drawEffectWindow(frameSurface& screen, const kelmo::Item& item, point at, int width,
+                        const menuColors& colors);
+  void drawSpellWindow(frameSurface& screen, const kelmo::FieldSpell& spell, point at, int width,
+                       const menuColors& colors);
+  void drawHelpLines(frameSurface& screen, std::span<const std::string> lines, point at, int width,
+                     const menuColors& colors);
+
+  // The effect that this frame's presses make (-1 for none), judged on the screen as it was before them.
+  int keySound(controls::Buttons pressed) const;
+  bool cancels(controls::Buttons pressed) const;
+  // After a frame that went well: keeps the stream going, follows the scenario's music and starts one
+  // effect, the engine's in place of the key's.
+  void updateAudio(int effect, std::ostream& errors);
+
+ private:
+  // A message without a choice, or a shop message, waits for its key.
+  bool blocked() const;
+};
+
+// The play's screens, in their order from the bottom up.
+void pushPlayScreens(playSession& s);
+
+// count 32×32 images cut from an atlas 16 tiles wide, tile i at TileRect(i).
+base::Result<std::vector<image>> imagesFromAtlas(frameSurface& target, const base::PalettedImage& atlas,
+                                                 int count);
+base::Result<std::vector<image>> imagesFromAtlas(frameSurface& target, const base::RGBAImage& atlas,
+                                                 int count);
+
+inline constexpr int fullBrightness = 100;
+inline constexpr int poisonBrightness = 160;
+
+// A scenario brightness (1.0 normal) as a level: rounded, within 0 to 200.
+int brightnessLevel(double f);
+// A colour byte through the brightness step: one of sixteen levels, darkened toward black below 100 and
+// brightened toward white above.
+std::uint8_t lightByte(std::uint8_t x, int level);
+// The brightness step over every pixel of the screen, in place.
+void light(frameSurface& screen, int level);
+
+// The walking direction of the held buttons: of two opposite ones held together neither counts, and
+// north-south goes before east-west.
+kelmo::Direction directionFromInput(controls::Buttons held);
+
+// A failure the player sees as a notice on the field; its error goes to the error stream.
+void report(playSession& s, std::ostream& errors, const char* notice, const base::Error& err);
+
+}  // namespace kelplay
