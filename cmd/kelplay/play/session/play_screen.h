@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "internal/base/result.h"
@@ -42,7 +44,9 @@ class screenStack {
   // Returns the screen, which the stack owns.
   template <typename T>
   T& push(std::unique_ptr<T> screen) {
+    static_assert(std::is_final_v<T>, "screens are found by their exact type");
     T& s = *screen;
+    kinds_.push_back(kindOf<T>());
     screens_.push_back(std::move(screen));
     return s;
   }
@@ -54,15 +58,25 @@ class screenStack {
   void draw(frameSurface& screen, const playScreen* end = nullptr);
   bool fieldCovered() const;
 
+  // Screens look each other up several times a frame: by a tag of their type, which costs a compare where
+  // a dynamic_cast would compare type names.
   template <typename T>
   T* find() const {
-    for (const auto& s : screens_)
-      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    const void* kind = kindOf<T>();
+    for (std::size_t i = 0; i < kinds_.size(); ++i)
+      if (kinds_[i] == kind) return static_cast<T*>(screens_[i].get());
     return nullptr;
   }
 
  private:
+  template <typename T>
+  static const void* kindOf() {
+    static const char tag = 0;
+    return &tag;
+  }
+
   std::vector<std::unique_ptr<playScreen>> screens_;
+  std::vector<const void*> kinds_;  // the type of each screen, in the same order
 };
 
 }  // namespace kelplay
