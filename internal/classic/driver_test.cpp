@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "internal/classic/game.h"
 #include "internal/classic/logic_task.h"
 #include "internal/classic/task_probe.h"
+#include "internal/testkit/classic_play.h"
 #include "internal/testkit/classic_work.h"
 #include "internal/testkit/testkit.h"
 
@@ -74,7 +78,22 @@ std::vector<Input> sequence(std::initializer_list<std::string_view> steps, bool 
   return out;
 }
 
-TEST(LockStep, CloseBeforeTheFirstUpdateRunsNothing) {
+// Every turn-taking case runs on a thread of the task's own, and again with the task's stack switched in
+// the host's thread: the turns, faults and unwinding must not differ.
+class LockStep : public testing::TestWithParam<bool> {
+ protected:
+  LockStep() {
+    if (GetParam()) switched.emplace();
+  }
+  std::optional<switchStacks> switched;
+};
+
+INSTANTIATE_TEST_SUITE_P(Hosts, LockStep, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "SwitchedStacks" : "Thread";
+                         });
+
+TEST_P(LockStep, CloseBeforeTheFirstUpdateRunsNothing) {
   bool ran = false;
   auto g = playing([&](logicTask&) { ran = true; });
   g->Close();
@@ -85,14 +104,14 @@ TEST(LockStep, CloseBeforeTheFirstUpdateRunsNothing) {
   g->Close();
 }
 
-TEST(LockStep, APlayWithoutATaskHasEnded) {
+TEST_P(LockStep, APlayWithoutATaskHasEnded) {
   Game g;
   EXPECT_FALSE(g.Update(held("C")));
   EXPECT_TRUE(engineSide::finished(g));
   g.Close();
 }
 
-TEST(LockStep, HostAndLogicTakeTurns) {
+TEST_P(LockStep, HostAndLogicTakeTurns) {
   std::vector<int> seen;
   auto g = playing([&](logicTask& task) {
     for (int i = 0; i < 3; ++i) {
@@ -118,7 +137,7 @@ TEST(LockStep, HostAndLogicTakeTurns) {
   EXPECT_EQ(inside(task).clock, clock);
 }
 
-TEST(LockStep, AFatalErrorDeepInsideEndsThePlay) {
+TEST_P(LockStep, AFatalErrorDeepInsideEndsThePlay) {
   std::vector<std::string> cleaned;
   auto g = playing([&](logicTask& task) {
     task.frame();
@@ -144,7 +163,7 @@ TEST(LockStep, AFatalErrorDeepInsideEndsThePlay) {
   EXPECT_EQ(g->Err().Message(), "map 1 event 2 command 0a: bad");
 }
 
-TEST(LockStep, OtherFaultsBecomeTheGamesError) {
+TEST_P(LockStep, OtherFaultsBecomeTheGamesError) {
   auto g = playing([](logicTask& task) {
     task.frame();
     throw std::runtime_error("boom");
@@ -154,7 +173,7 @@ TEST(LockStep, OtherFaultsBecomeTheGamesError) {
   EXPECT_EQ(g->Err().Message(), "internal error: boom");
 }
 
-TEST(LockStep, ATaskBodyThatThrowsEndsAsTheGamesError) {
+TEST_P(LockStep, ATaskBodyThatThrowsEndsAsTheGamesError) {
   // Straight on the baton, with nothing between the body and the thread.
   baton bare;
   ASSERT_TRUE(bare.start([&] {
@@ -213,7 +232,7 @@ TEST(LockStep, ATaskBodyThatThrowsEndsAsTheGamesError) {
   EXPECT_TRUE(next->Err().ok());
 }
 
-TEST(LockStep, AThreadThatCannotBeMadeIsAnError) {
+TEST_P(LockStep, AThreadThatCannotBeMadeIsAnError) {
   refuseThreads refused;
   baton bare;
   auto status = bare.start([] {});
@@ -229,7 +248,7 @@ TEST(LockStep, AThreadThatCannotBeMadeIsAnError) {
   EXPECT_TRUE(made.error().Message().starts_with("cannot start the logic task: ")) << made.error().Message();
 }
 
-TEST(LockStep, CloseUnwindsNestedWaitsAndRunsTheirCleanUps) {
+TEST_P(LockStep, CloseUnwindsNestedWaitsAndRunsTheirCleanUps) {
   std::vector<std::string> cleaned;
   bool cleanupFrameQuit = false;
   auto g = playing([&](logicTask& task) {
@@ -259,7 +278,7 @@ TEST(LockStep, CloseUnwindsNestedWaitsAndRunsTheirCleanUps) {
   EXPECT_FALSE(g->Update(held("C")));
 }
 
-TEST(LockStep, DestroyingAPlayClosesIt) {
+TEST_P(LockStep, DestroyingAPlayClosesIt) {
   bool unwound = false;
   {
     auto g = playing([&](logicTask& task) {
@@ -275,7 +294,7 @@ TEST(LockStep, DestroyingAPlayClosesIt) {
   EXPECT_TRUE(unwound);
 }
 
-TEST(LockStep, HistoryButtonIsAskedOncePerPress) {
+TEST_P(LockStep, HistoryButtonIsAskedOncePerPress) {
   struct Case {
     bool keep;
     std::vector<Input> inputs;
@@ -298,6 +317,63 @@ TEST(LockStep, HistoryButtonIsAskedOncePerPress) {
     for (const auto& in : c.inputs) ASSERT_TRUE(g->Update(in));
     g->Close();
     EXPECT_EQ(asked, c.asked);
+  }
+}
+
+// A whole play, title to battles, frame by frame: what a host sees must not depend on how the turns are
+// taken.
+TEST(LockStepPlay, SwitchedStacksPlayAsAThreadDoes) {
+  struct frame {
+    bool running;
+    size_t picture;  // a hash of the composed pixels and palette
+    std::vector<std::string> texts;
+    std::vector<Sound> sounds;
+  };
+  auto play = [](bool switched) {
+    std::optional<switchStacks> stacks;
+    if (switched) stacks.emplace();
+    std::uint32_t seed = 7;
+    auto draw = [&seed](int n) {
+      seed = seed * 1103515245u + 12345u;
+      return n <= 0 ? 0 : static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
+    };
+    auto made = New(testkit::ClassicPlayWork().View(), nullptr, draw);
+    EXPECT_TRUE(made.has_value()) << made.error().Message();
+    std::vector<frame> frames;
+    if (!made) return frames;
+    Game& g = **made;
+    base::PalettedImage shown(640, 400);
+    // Presses drawn from a fixed source, each followed by a frame with nothing held, as a player's are.
+    const char* keys[] = {"C", "C", "C", "X", "U", "D", "L", "R"};
+    std::uint32_t pressed = 3;
+    for (size_t n = 0; n < 600; ++n) {
+      pressed = pressed * 1103515245u + 12345u;
+      const bool running = g.Update(held(n % 2 == 1 ? "" : keys[pressed >> 16 & 7]));
+      size_t picture = 0;
+      // Composing every frame would cost most of the test; every fourth still sees each screen.
+      if (n % 4 == 0) {
+        g.Compose(shown);
+        std::string bytes(shown.pixels.begin(), shown.pixels.end());
+        for (const base::Color& c : shown.palette) bytes += {char(c.r), char(c.g), char(c.b)};
+        picture = std::hash<std::string>{}(bytes);
+      }
+      std::vector<std::string> texts;
+      for (const Text& t : g.VisibleText()) texts.push_back(t.Value);
+      frames.push_back({running, picture, texts, g.TakeSounds()});
+      if (!running) break;
+    }
+    EXPECT_TRUE(g.Err().ok()) << g.Err().Message();
+    return frames;
+  };
+  const std::vector<frame> threaded = play(false);
+  const std::vector<frame> switched = play(true);
+  ASSERT_EQ(switched.size(), threaded.size());
+  for (size_t n = 0; n < threaded.size(); ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(switched[n].running, threaded[n].running);
+    EXPECT_EQ(switched[n].picture, threaded[n].picture);
+    EXPECT_EQ(switched[n].texts, threaded[n].texts);
+    EXPECT_EQ(switched[n].sounds, threaded[n].sounds);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -19,7 +20,7 @@ struct quit {};
 // as one baton.
 class baton {
  public:
-  baton() = default;
+  baton();
   baton(const baton&) = delete;
   baton& operator=(const baton&) = delete;
   // The task must have been closed (close, or step returning false) before.
@@ -28,7 +29,7 @@ class baton {
   // Starts the logic task; body runs from the first step on. Whatever way body ends, the host's
   // waiting step returns. Fails when the system has no thread to give.
   base::Status start(std::function<void()> body);
-  bool started() const { return thread_.joinable(); }
+  bool started() const { return thread_.joinable() || fiber_ != nullptr; }
   // What left body by an exception, once step has returned false or close has returned; null when body
   // returned.
   std::exception_ptr escaped() const { return escaped_; }
@@ -43,7 +44,12 @@ class baton {
 
  private:
   enum class turn { host, logic };
+  struct fiber;
   void finish(std::exception_ptr fault);
+  static void enterFiber();
+  bool stepFiber();
+  void closeFiber();
+  void pauseFiber();
 
   std::mutex mu_;
   std::condition_variable cv_;
@@ -52,6 +58,7 @@ class baton {
   bool pausedClosed_ = false;
   std::exception_ptr escaped_;
   std::thread thread_;
+  std::unique_ptr<fiber> fiber_;
 };
 
 // While one lives, every baton's start fails as on a system out of threads (tests only; not
@@ -62,6 +69,17 @@ class refuseThreads {
   ~refuseThreads();
   refuseThreads(const refuseThreads&) = delete;
   refuseThreads& operator=(const refuseThreads&) = delete;
+};
+
+// While one lives, every baton started runs its task on a stack of its own in the thread that steps it,
+// and a hand-over switches stacks instead of waking another thread. The turns are the same; only their cost
+// changes, which under a sanitizer is most of a short play's (fuzzing only; not thread-safe).
+class switchStacks {
+ public:
+  switchStacks();
+  ~switchStacks();
+  switchStacks(const switchStacks&) = delete;
+  switchStacks& operator=(const switchStacks&) = delete;
 };
 
 }  // namespace classic

@@ -18,6 +18,7 @@
 #include "internal/classic/enemies.h"
 #include "internal/classic/fake_saves.h"
 #include "internal/classic/game.h"
+#include "internal/classic/lock_step.h"
 #include "internal/classic/logic_task.h"
 #include "internal/classic/save_record.h"
 #include "internal/classic/state.h"
@@ -121,6 +122,8 @@ std::unique_ptr<classic::Game> start(base::ViewPtr work, std::shared_ptr<classic
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  // A thread started, joined and woken some hundred times for each input would cost most of its time.
+  static const classic::switchStacks switched;
   static const plainWork plain;
   Reader in{data, size};
   const int chosen = in.byte() % static_cast<int>(std::size(files) + 1);
