@@ -79,7 +79,7 @@ TEST(Colours, ShakeFlashAndFadeTakeTheirUpdates) {
 
   for (auto [from, to] : {std::pair{1, 15}, std::pair{15, 1}}) {
     int last = 0;
-    auto fading = playing([&](logicTask& t) {
+    auto fading = playing([&, from = from, to = to](logicTask& t) {
       t.fadeTo(from, to);
       last = inside(t).fade;
     });

@@ -229,7 +229,6 @@ TEST(Shop, BuyingAddsTheUnitBeforeItsMessageAndPaysAfterTheKey) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    State waiting;
     auto g = shopping({potion}, [&](logicTask& t) {
       priced(t, potion, "POTION", c.price);
       inside(t).State.Gold = c.gold;

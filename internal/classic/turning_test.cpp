@@ -128,7 +128,7 @@ TEST(NoTurnTable, HoldsTheKnownWorks) {
     EXPECT_EQ(hash.find_first_not_of("0123456789abcdef"), std::string::npos) << hash;
     EXPECT_EQ(hash.size(), 16u) << hash;
     bool known = std::any_of(std::begin(entries), std::begin(entries) + 6,
-                             [&](const auto& e) { return hash == e.first; });
+                             [&hash = hash](const auto& e) { return hash == e.first; });
     EXPECT_TRUE(known || masks.empty()) << hash;
   }
 }

@@ -111,7 +111,7 @@ const std::optional<savePreview>& savePreviews::of(playSession& s, frameSurface&
     return entry;
   }
   auto& [preview, scenario] = *read;
-  base::Result<image> place = [&]() -> base::Result<image> {
+  base::Result<image> place = [&, &scenario = scenario]() -> base::Result<image> {
     BASE_ASSIGN_OR_RETURN(base::RGBAImage picture, placePicture(s, std::move(scenario)));
     return image::FromRGBA(screen, picture);
   }();
