@@ -182,8 +182,9 @@ struct Battle {
 
   Scenario* scenario = nullptr;
   base::Bytes player;
-  std::vector<kelmo::Item> items;
-  std::vector<FieldSpell> spells;
+  // The records of the play's work are shared with the play, never changed.
+  std::shared_ptr<const std::vector<kelmo::Item>> items;
+  std::shared_ptr<const std::vector<FieldSpell>> spells;
   std::vector<bool> fled;
   std::vector<int> downTurns;
   bool inRound = false;

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "internal/base/file_view.h"
 #include "internal/kelmo/battle.h"
@@ -32,19 +33,19 @@ struct Reader {
 struct plainWork {
   std::shared_ptr<base::MemoryView> view = std::make_shared<base::MemoryView>();
   base::Bytes save;
-  std::vector<kelmo::Item> items;
-  std::vector<kelmo::FieldSpell> spells;
+  std::shared_ptr<const std::vector<kelmo::Item>> items;
+  std::shared_ptr<const std::vector<kelmo::FieldSpell>> spells;
   kelmo::MenuWords words;
 
   plainWork() {
     for (auto& [name, bytes] : testkit::KelmoFuzzRecords()) view->Add(name, bytes);
     save = testkit::KelmoFuzzSave();
-    items = kelmo::LoadItems(*view).value();
-    spells = kelmo::LoadSpells(*view).value();
+    items = std::make_shared<const std::vector<kelmo::Item>>(kelmo::LoadItems(*view).value());
+    spells = std::make_shared<const std::vector<kelmo::FieldSpell>>(kelmo::LoadSpells(*view).value());
     words = kelmo::LoadMenuWords(view.get());
     // The help texts depend on the files alone.
-    for (const kelmo::Item& item : items) (void)item.Effect(spells, words);
-    for (const kelmo::FieldSpell& spell : spells) (void)spell.Effect(words);
+    for (const kelmo::Item& item : *items) (void)item.Effect(*spells, words);
+    for (const kelmo::FieldSpell& spell : *spells) (void)spell.Effect(words);
   }
 };
 
@@ -55,22 +56,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   Reader in{data, size};
   auto [name, bytes] = testkit::TakeKelmoFuzzRecord(in.p, in.n);
   // Item and spell lists are read again only when the input replaced their file.
-  std::vector<kelmo::Item> changedItems;
-  std::vector<kelmo::FieldSpell> changedSpells;
-  const std::vector<kelmo::Item>* items = &plain.items;
-  const std::vector<kelmo::FieldSpell>* spells = &plain.spells;
+  std::shared_ptr<const std::vector<kelmo::Item>> items = plain.items;
+  std::shared_ptr<const std::vector<kelmo::FieldSpell>> spells = plain.spells;
   const auto work = std::make_shared<const testkit::OverlayView>(*plain.view, name, std::move(bytes));
   if (name == kelmo::itemFile) {
     auto read = kelmo::LoadItems(*work);
     if (!read) return 0;
-    changedItems = std::move(*read);
-    items = &changedItems;
+    items = std::make_shared<const std::vector<kelmo::Item>>(std::move(*read));
   }
   if (name == kelmo::spellFile) {
     auto read = kelmo::LoadSpells(*work);
     if (!read) return 0;
-    changedSpells = std::move(*read);
-    spells = &changedSpells;
+    spells = std::make_shared<const std::vector<kelmo::FieldSpell>>(std::move(*read));
   }
   // Empty records all read alike.
   if (name == kelmo::itemFile || name == kelmo::spellFile) {
@@ -93,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (!loaded.has_value()) return 0;
   kelmo::Scenario& s = **loaded;
   // Decoding the records again would take a quarter of the input's time.
-  kelmo::scenarioProbe::holdRecords(s, work, *items, *spells);
+  kelmo::scenarioProbe::holdRecords(s, work, items, spells);
   s.SetAssets(work);
   s.SetRand([&in](int n) { return in.below(n); });
 

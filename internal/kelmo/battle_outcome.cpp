@@ -29,7 +29,7 @@ std::vector<StockItem> Battle::Items() const {
   return scenario ? scenario->Inventory() : std::vector<StockItem>{};
 }
 
-const kelmo::Item& Battle::Item(int id) const { return itemDefinition(items, id); }
+const kelmo::Item& Battle::Item(int id) const { return itemDefinition(*items, id); }
 
 std::pair<bool, bool> Battle::ItemAim(int id) const {
   const kelmo::Item& item = Item(id);
@@ -42,7 +42,7 @@ std::pair<bool, bool> Battle::ItemAim(int id) const {
 }
 
 std::vector<FieldSpell> Battle::Spells(int position) const {
-  return scenario ? scenario->learnedSpells(position, spells) : std::vector<FieldSpell>{};
+  return scenario ? scenario->learnedSpells(position, *spells) : std::vector<FieldSpell>{};
 }
 
 bool Battle::useItem(BattleTurn& turn, Fighter& user, std::vector<Fighter>& own, std::vector<Fighter>& other,
@@ -128,7 +128,7 @@ std::vector<BattlePromotion> Battle::Promotions() const {
     std::array<std::uint8_t, memberRecordSize> copy{};
     std::copy(record.begin(), record.end(), copy.begin());
     const int before = copy[recordLevel];
-    updateExperience(copy, definition, items, raisedExperience(copy, Experience), scenario->quirks);
+    updateExperience(copy, definition, *items, raisedExperience(copy, Experience), scenario->quirks);
     if (copy[recordLevel] > before) list.push_back(BattlePromotion{f.Name, copy[recordLevel]});
   }
   return list;
@@ -154,7 +154,7 @@ void Scenario::FinishBattle(const Battle& battle) {
       auto record = roster->record(f.member);
       base::ByteView definition = memberDefinition(battle.player, f.member);
       if (battle.Experience > 0 && !record.empty() && !definition.empty()) {
-        raiseExperience(record, definition, battle.items, raisedExperience(record, battle.Experience));
+        raiseExperience(record, definition, *battle.items, raisedExperience(record, battle.Experience));
       }
     }
     roster->refreshPoison();

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "internal/kelmo/battle.h"
 #include "internal/kelmo/draws.h"
@@ -105,7 +106,7 @@ std::pair<BattleTurn, bool> Battle::NextTurn() {
       actor.conditions = {};
       std::erase_if(actions, [&](const battleAction& q) { return !q.player && q.index == a.index; });
       turn.Revived = true;
-      return {turn, true};
+      return {std::move(turn), true};
     }
     if (!a.player && a.choose && a.repeat >= std::max(Enemies[a.index].turns, 1)) continue;
 
@@ -113,12 +114,12 @@ std::pair<BattleTurn, bool> Battle::NextTurn() {
     if (skipped >= 0) {
       turn.Skipped = skipped;
       turn.Woke = woke;
-      return {turn, true};
+      return {std::move(turn), true};
     }
     if (!a.answer && actor.conditions[confusion] != 0 && draw(rand, 9) == 3) {
       actor.conditions[confusion] = 0;
       turn.Sobered = true;
-      return {turn, true};
+      return {std::move(turn), true};
     }
     if (!a.answer && a.repeat == 0) turn.Freed = actor.shakeOff(rand);
     if (!a.answer && actor.charge > 0) actor.charge--;
@@ -128,7 +129,7 @@ std::pair<BattleTurn, bool> Battle::NextTurn() {
       settle(turn);
       checkResult();
       if (a.player && turn.Blocked == CastFree) react(a.index, turn.Magic, turn.Impacts);
-      return {turn, true};
+      return {std::move(turn), true};
     }
 
     BattleMove move = a.move;
@@ -156,11 +157,11 @@ std::pair<BattleTurn, bool> Battle::NextTurn() {
           actor.HP = 0;
           checkResult();
           turn.Fled = true;
-          return {turn, true};
+          return {std::move(turn), true};
         case actCharge:
           actor.charge = 2;
           turn.Charge = true;
-          return {turn, true};
+          return {std::move(turn), true};
         default:
           behaviour = chosen.kind;
           move.Target = partyTarget;
@@ -178,11 +179,11 @@ std::pair<BattleTurn, bool> Battle::NextTurn() {
       settle(turn);
       checkResult();
       if (a.player && turn.Blocked == CastFree) react(a.index, turn.Magic, turn.Impacts);
-      return {turn, true};
+      return {std::move(turn), true};
     }
     if (a.player && move.UseItem) {
       if (!useItem(turn, actor, own, other, a)) continue;
-      return {turn, true};
+      return {std::move(turn), true};
     }
     if (move.Guard) {
       actor.guarding = true;
@@ -200,7 +201,7 @@ std::pair<BattleTurn, bool> Battle::NextTurn() {
     }
     checkResult();
     if (a.player && !move.Guard) react(a.index, std::nullopt, turn.Impacts);
-    return {turn, true};
+    return {std::move(turn), true};
   }
 }
 

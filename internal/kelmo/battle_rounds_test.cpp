@@ -406,7 +406,7 @@ TEST(Reactions, AnswersGoToTheFront) {
     b.Opponents[0].HP = 50;
     {
       ScriptedDraws rolls(b, {{1, 0}, {1, 0}, {1, 0}});
-      b.BeginRound({BattleMove{.Target = 0, .Magic = inside(b).spells[5]}, guard()});
+      b.BeginRound({BattleMove{.Target = 0, .Magic = (*inside(b).spells)[5]}, guard()});
     }
     {
       ScriptedDraws rolls(b, {{100, 0}});
@@ -668,9 +668,10 @@ TEST(Items, InBattle) {
     std::uint8_t item;
     std::pair<bool, bool> want;
   };
-  inside(b).spells[10].target = targetMember;
-  inside(b).items[8].kind = 8;
-  inside(b).items[8].spell = 10;
+  inside(b).ownSpells()[10].target = targetMember;
+  std::vector<Item>& items = inside(b).ownItems();
+  items[8].kind = 8;
+  items[8].spell = 10;
   const Aim aims[] = {{4, {true, false}}, {6, {false, true}},  {7, {false, false}},
                       {8, {true, false}}, {1, {false, false}}, {255, {false, false}}};
   for (const Aim& aim : aims) EXPECT_EQ(b.ItemAim(aim.item), aim.want) << int(aim.item);

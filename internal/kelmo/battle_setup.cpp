@@ -14,20 +14,20 @@ base::Result<Battle*> StartBattle(const base::FileView& files, Scenario& scenari
   BASE_ASSIGN_OR_RETURN(base::Bytes player, loadPlayerData(files));
   // The scenario's own work has its records decoded already.
   const bool own = &files == scenario.assets.get();
-  std::vector<Item> items;
+  std::shared_ptr<const std::vector<Item>> items;
   if (own) {
-    BASE_ASSIGN_OR_RETURN(std::span<const Item> decoded, scenario.itemRecords());
-    items.assign(decoded.begin(), decoded.end());
+    BASE_ASSIGN_OR_RETURN(items, scenario.sharedItemRecords());
   } else {
-    BASE_ASSIGN_OR_RETURN(items, LoadItems(files));
+    BASE_ASSIGN_OR_RETURN(std::vector<Item> read, LoadItems(files));
+    items = std::make_shared<const std::vector<Item>>(std::move(read));
   }
   BASE_ASSIGN_OR_RETURN(std::vector<Fighter> party, scenario.roster->fighters(player));
-  std::vector<FieldSpell> spells;
+  std::shared_ptr<const std::vector<FieldSpell>> spells;
   if (own) {
-    BASE_ASSIGN_OR_RETURN(std::span<const FieldSpell> decoded, scenario.spellRecords());
-    spells.assign(decoded.begin(), decoded.end());
+    BASE_ASSIGN_OR_RETURN(spells, scenario.sharedSpellRecords());
   } else {
-    BASE_ASSIGN_OR_RETURN(spells, loadSpells(files));
+    BASE_ASSIGN_OR_RETURN(std::vector<FieldSpell> read, loadSpells(files));
+    spells = std::make_shared<const std::vector<FieldSpell>>(std::move(read));
   }
 
   std::unique_ptr<Battle> b(new Battle());
@@ -56,7 +56,7 @@ void Battle::equip(Fighter& fighter) {
   auto record = scenario->roster->record(fighter.member);
   if (record.empty()) return;
   // The weapon slot is read without a test for 255: an unarmed member takes these from item 255.
-  const kelmo::Item& weapon = itemDefinition(items, record[recordEquip]);
+  const kelmo::Item& weapon = itemDefinition(*items, record[recordEquip]);
   fighter.HitChance = weapon.hitChance;
   fighter.element = weapon.element;
   fighter.weaponStatus = weapon.status;
@@ -64,7 +64,7 @@ void Battle::equip(Fighter& fighter) {
   for (int slot = 1; slot < equipSlots; slot++) {
     const std::uint8_t id = record[recordEquip + slot];
     if (id == noItem) continue;
-    const std::uint8_t elements = itemDefinition(items, id).element;
+    const std::uint8_t elements = itemDefinition(*items, id).element;
     for (int e = 0; e < elementCount; e++) {
       if (elements & (1 << e)) fighter.affinities[elementAffinity + e] = 1;
     }
@@ -73,8 +73,8 @@ void Battle::equip(Fighter& fighter) {
 
 const FieldSpell& Battle::spell(int id) const {
   static const FieldSpell none;
-  if (id < 0 || static_cast<size_t>(id) >= spells.size()) return none;
-  return spells[static_cast<size_t>(id)];
+  if (id < 0 || static_cast<size_t>(id) >= spells->size()) return none;
+  return (*spells)[static_cast<size_t>(id)];
 }
 
 void Fighter::defeat() {

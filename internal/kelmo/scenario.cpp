@@ -141,20 +141,38 @@ void Scenario::forgetOtherRecords() {
   decodedSpells.reset();
 }
 
-base::Result<std::span<const Item>> Scenario::itemRecords() {
+namespace {
+
+template <class T>
+base::Result<std::shared_ptr<const std::vector<T>>> shareDecoded(base::Result<std::vector<T>> decoded) {
+  if (!decoded) return decoded.error();
+  return std::make_shared<const std::vector<T>>(std::move(*decoded));
+}
+
+}  // namespace
+
+base::Result<std::shared_ptr<const std::vector<Item>>> Scenario::sharedItemRecords() {
   if (!assets) return base::Error::New("item definitions unavailable");
   forgetOtherRecords();
-  if (!decodedItems) decodedItems = LoadItems(*assets);
-  if (!decodedItems->has_value()) return decodedItems->error();
-  return std::span<const Item>(decodedItems->value());
+  if (!decodedItems) decodedItems = shareDecoded(LoadItems(*assets));
+  return *decodedItems;
+}
+
+base::Result<std::shared_ptr<const std::vector<FieldSpell>>> Scenario::sharedSpellRecords() {
+  if (!assets) return base::Error::New("spell definitions unavailable");
+  forgetOtherRecords();
+  if (!decodedSpells) decodedSpells = shareDecoded(loadSpells(*assets));
+  return *decodedSpells;
+}
+
+base::Result<std::span<const Item>> Scenario::itemRecords() {
+  BASE_ASSIGN_OR_RETURN(std::shared_ptr<const std::vector<Item>> items, sharedItemRecords());
+  return std::span<const Item>(*items);
 }
 
 base::Result<std::span<const FieldSpell>> Scenario::spellRecords() {
-  if (!assets) return base::Error::New("spell definitions unavailable");
-  forgetOtherRecords();
-  if (!decodedSpells) decodedSpells = loadSpells(*assets);
-  if (!decodedSpells->has_value()) return decodedSpells->error();
-  return std::span<const FieldSpell>(decodedSpells->value());
+  BASE_ASSIGN_OR_RETURN(std::shared_ptr<const std::vector<FieldSpell>> spells, sharedSpellRecords());
+  return std::span<const FieldSpell>(*spells);
 }
 
 void Scenario::Apply(const Settings& settings) {

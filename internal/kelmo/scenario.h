@@ -208,8 +208,11 @@ struct Scenario : Location {
   int random(int limit) const { return roll(limit); }
   // The item and spell records of assets, decoded at their first use with that view: a work's files do
   // not change under a play, and battle set-ups and member commands would decode them again each time.
+  // Battles share them rather than copy them.
   base::Result<std::span<const Item>> itemRecords();
   base::Result<std::span<const FieldSpell>> spellRecords();
+  base::Result<std::shared_ptr<const std::vector<Item>>> sharedItemRecords();
+  base::Result<std::shared_ptr<const std::vector<FieldSpell>>> sharedSpellRecords();
   void forgetOtherRecords();
 
   // Field state: the field of the kept map, made when there is none; on it the player stands at Tile.
@@ -356,8 +359,8 @@ struct Scenario : Location {
   bool reducedMenu = false;
   base::ViewPtr assets;
   base::ViewPtr recordsOf;
-  std::optional<base::Result<std::vector<Item>>> decodedItems;
-  std::optional<base::Result<std::vector<FieldSpell>>> decodedSpells;
+  std::optional<base::Result<std::shared_ptr<const std::vector<Item>>>> decodedItems;
+  std::optional<base::Result<std::shared_ptr<const std::vector<FieldSpell>>>> decodedSpells;
   base::Bytes saved;
   // The inventory entries of saved.
   std::unique_ptr<carriedItems> carried;

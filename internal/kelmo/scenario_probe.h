@@ -3,8 +3,10 @@
 // Test helper: the rooms of a scenario that the player never reaches. Tests include the headers of the
 // rooms they reach through it.
 
+#include <memory>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "internal/kelmo/probe_call.h"
 #include "internal/kelmo/scenario.h"
@@ -50,11 +52,16 @@ struct scenarioProbe {
   static void storeAfterBattle(Scenario& s, const Fighter& f);
   // Records the caller decoded from files, kept as the scenario's own decoding of them, for callers that
   // make many scenarios over the same files.
-  static void holdRecords(Scenario& s, base::ViewPtr files, std::vector<Item> items,
-                          std::vector<FieldSpell> spells) {
+  static void holdRecords(Scenario& s, base::ViewPtr files, std::shared_ptr<const std::vector<Item>> items,
+                          std::shared_ptr<const std::vector<FieldSpell>> spells) {
     s.recordsOf = std::move(files);
     s.decodedItems = std::move(items);
     s.decodedSpells = std::move(spells);
+  }
+  static void holdRecords(Scenario& s, base::ViewPtr files, std::vector<Item> items,
+                          std::vector<FieldSpell> spells) {
+    holdRecords(s, std::move(files), std::make_shared<const std::vector<Item>>(std::move(items)),
+                std::make_shared<const std::vector<FieldSpell>>(std::move(spells)));
   }
 
   // The scenario's own state, by reference, for tests that set up or check it directly.
