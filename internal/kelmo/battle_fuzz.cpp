@@ -32,6 +32,8 @@ struct Reader {
 
 struct plainWork {
   std::shared_ptr<base::MemoryView> view = std::make_shared<base::MemoryView>();
+  // Under the one save of each input.
+  base::MemoryView noSaves;
   base::Bytes save;
   std::shared_ptr<const std::vector<kelmo::Item>> items;
   std::shared_ptr<const std::vector<kelmo::FieldSpell>> spells;
@@ -84,8 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const size_t at = (static_cast<size_t>(in.byte()) | static_cast<size_t>(in.byte()) << 8) % save.size();
     save[at] = static_cast<std::uint8_t>(in.byte());
   }
-  base::MemoryView saves;
-  saves.Add("SAVE1.DAT", std::move(save));
+  const testkit::OverlayView saves(plain.noSaves, "SAVE1.DAT", std::move(save));
   auto loaded = kelmo::LoadScenario(saves, "SAVE1.DAT");
   if (!loaded.has_value()) return 0;
   kelmo::Scenario& s = **loaded;

@@ -35,6 +35,7 @@ int strengthAgainst(std::uint8_t elements, const Fighter& target, int strength) 
 
 int battleTarget(std::span<const Fighter> fighters, bool weighted, const base::Rand& rand) {
   std::vector<int> living;
+  living.reserve(fighters.size());
   for (size_t i = 0; i < fighters.size(); i++) {
     if (fighters[i].HP > 0) living.push_back(static_cast<int>(i));
   }
@@ -53,6 +54,7 @@ enemyAction Battle::chooseEnemyAction(int enemy) {
   const Fighter& f = Opponents[enemy];
   if (e.actions.empty()) return enemyAction{};
   std::vector<int> weights;
+  weights.reserve(e.actions.size());
   for (const enemyAction& a : e.actions) {
     int w = plainActionWeight;
     switch (a.kind) {

@@ -45,6 +45,7 @@ base::Result<Battle*> StartBattle(const base::FileView& files, Scenario& scenari
   if (std::none_of(b->Party.begin(), b->Party.end(), [](const Fighter& f) { return f.HP > 0; })) {
     return base::Error::New("party has no conscious member");
   }
+  b->Opponents.reserve(b->Enemies.size());
   for (const Enemy& e : b->Enemies) b->Opponents.push_back(e.fighter());
   scenario.battle = std::move(b);
   return scenario.battle.get();

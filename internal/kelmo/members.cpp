@@ -220,6 +220,7 @@ std::vector<int> Fighter::CuredSince(const Fighter& earlier) const {
 base::Result<std::vector<Fighter>> partyRoster::fighters(base::ByteView players) const {
   if (!present()) return base::Error::New("invalid save data for the party");
   std::vector<Fighter> party;
+  party.reserve(order.size());
   for (std::uint8_t m : order) {
     auto r = record(m);
     if (r.empty()) return base::Error::New(fmt::format("invalid party member {}", m));
