@@ -181,8 +181,8 @@ struct Battle {
   const FieldSpell& spell(int id) const;
 
   Scenario* scenario = nullptr;
-  base::Bytes player;
-  // The records of the play's work are shared with the play, never changed.
+  // The member definitions and records of the play's work are shared with the play, never changed.
+  std::shared_ptr<const base::Bytes> player;
   std::shared_ptr<const std::vector<kelmo::Item>> items;
   std::shared_ptr<const std::vector<FieldSpell>> spells;
   std::vector<bool> fled;

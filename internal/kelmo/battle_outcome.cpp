@@ -123,7 +123,7 @@ std::vector<BattlePromotion> Battle::Promotions() const {
   if (Result != BattleWon || Experience == 0 || scenario == nullptr || !scenario->hasSave()) return list;
   for (const Fighter& f : Party) {
     auto record = scenario->roster->record(f.member);
-    base::ByteView definition = memberDefinition(player, f.member);
+    base::ByteView definition = memberDefinition(*player, f.member);
     if (record.empty() || definition.empty()) continue;
     std::array<std::uint8_t, memberRecordSize> copy{};
     std::copy(record.begin(), record.end(), copy.begin());
@@ -152,7 +152,7 @@ void Scenario::FinishBattle(const Battle& battle) {
     for (const Fighter& f : battle.Party) {
       roster->storeAfterBattle(f);
       auto record = roster->record(f.member);
-      base::ByteView definition = memberDefinition(battle.player, f.member);
+      base::ByteView definition = memberDefinition(*battle.player, f.member);
       if (battle.Experience > 0 && !record.empty() && !definition.empty()) {
         raiseExperience(record, definition, *battle.items, raisedExperience(record, battle.Experience));
       }

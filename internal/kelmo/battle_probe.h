@@ -19,7 +19,7 @@ struct battleProbe {
     using ref = std::conditional_t<constant, const T&, T&>;
     ref<Battle> self;
     ref<Scenario*> scenario;
-    ref<base::Bytes> player;
+    ref<std::shared_ptr<const base::Bytes>> player;
     ref<std::shared_ptr<const std::vector<kelmo::Item>>> items;
     ref<std::shared_ptr<const std::vector<FieldSpell>>> spells;
     ref<std::vector<bool>> fled;

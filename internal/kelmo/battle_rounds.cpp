@@ -66,8 +66,12 @@ void Battle::beginRound(const std::vector<BattleMove>& moves, bool pursuit) {
       actions.push_back(std::move(a));
     }
   }
-  std::stable_sort(actions.begin(), actions.end(),
-                   [](const battleAction& a, const battleAction& b) { return a.speed > b.speed; });
+  // Fastest first, ties in queue order. A round queues a handful of actions: sorting them in place spares
+  // the merge buffer a stable sort takes.
+  for (size_t i = 1; i < actions.size(); i++) {
+    for (size_t j = i; j > 0 && actions[j - 1].speed < actions[j].speed; j--)
+      std::swap(actions[j - 1], actions[j]);
+  }
 }
 
 std::pair<BattleTurn, bool> Battle::NextTurn() {
@@ -171,9 +175,9 @@ std::pair<BattleTurn, bool> Battle::NextTurn() {
     turn.Guard = move.Guard;
 
     if (move.Magic) {
-      turn.Magic = move.Magic;
-      turn.Blocked = actor.castBlock(*move.Magic);
-      auto [impacts, took] = castSpell(*move.Magic, actor, a.index, own, other, move.Target, a.player);
+      turn.Magic = std::move(move.Magic);
+      turn.Blocked = actor.castBlock(*turn.Magic);
+      auto [impacts, took] = castSpell(*turn.Magic, actor, a.index, own, other, move.Target, a.player);
       turn.Impacts = std::move(impacts);
       turn.Applied = took;
       settle(turn);

@@ -11,9 +11,15 @@ base::Result<Battle*> StartBattle(const base::FileView& files, Scenario& scenari
                                   const Encounter& encounter) {
   enemyTable forms;
   BASE_ASSIGN_OR_RETURN(std::vector<Enemy> enemies, loadEnemyGroup(files, encounter.Group, forms));
-  BASE_ASSIGN_OR_RETURN(base::Bytes player, loadPlayerData(files));
   // The scenario's own work has its records decoded already.
   const bool own = &files == scenario.assets.get();
+  std::shared_ptr<const base::Bytes> player;
+  if (own) {
+    BASE_ASSIGN_OR_RETURN(player, scenario.playerRecords());
+  } else {
+    BASE_ASSIGN_OR_RETURN(base::Bytes read, loadPlayerData(files));
+    player = std::make_shared<const base::Bytes>(std::move(read));
+  }
   std::shared_ptr<const std::vector<Item>> items;
   if (own) {
     BASE_ASSIGN_OR_RETURN(items, scenario.sharedItemRecords());
@@ -21,7 +27,7 @@ base::Result<Battle*> StartBattle(const base::FileView& files, Scenario& scenari
     BASE_ASSIGN_OR_RETURN(std::vector<Item> read, LoadItems(files));
     items = std::make_shared<const std::vector<Item>>(std::move(read));
   }
-  BASE_ASSIGN_OR_RETURN(std::vector<Fighter> party, scenario.roster->fighters(player));
+  BASE_ASSIGN_OR_RETURN(std::vector<Fighter> party, scenario.roster->fighters(*player));
   std::shared_ptr<const std::vector<FieldSpell>> spells;
   if (own) {
     BASE_ASSIGN_OR_RETURN(spells, scenario.sharedSpellRecords());

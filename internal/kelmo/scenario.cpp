@@ -126,8 +126,8 @@ void Scenario::SetAssets(base::ViewPtr files) {
   quirks = detectBuild(assets.get());
   if (hasSave() && assets) {
     // Without readable definitions the records stay as saved.
-    if (auto player = loadPlayerData(*assets); player.has_value()) {
-      if (auto items = itemRecords(); items.has_value()) roster->recompute(*player, *items);
+    if (auto player = playerRecords(); player.has_value()) {
+      if (auto items = itemRecords(); items.has_value()) roster->recompute(**player, *items);
     }
   }
   if (!quirks.keepsPoisonNote) roster->refreshPoison();
@@ -139,6 +139,7 @@ void Scenario::forgetOtherRecords() {
   recordsOf = assets;
   decodedItems.reset();
   decodedSpells.reset();
+  decodedPlayer.reset();
 }
 
 namespace {
@@ -163,6 +164,20 @@ base::Result<std::shared_ptr<const std::vector<FieldSpell>>> Scenario::sharedSpe
   forgetOtherRecords();
   if (!decodedSpells) decodedSpells = shareDecoded(loadSpells(*assets));
   return *decodedSpells;
+}
+
+base::Result<std::shared_ptr<const base::Bytes>> Scenario::playerRecords() {
+  if (!assets) return base::Error::New("party definitions unavailable");
+  forgetOtherRecords();
+  if (!decodedPlayer) {
+    auto read = loadPlayerData(*assets);
+    if (read) {
+      decodedPlayer = std::make_shared<const base::Bytes>(std::move(*read));
+    } else {
+      decodedPlayer = read.error();
+    }
+  }
+  return *decodedPlayer;
 }
 
 base::Result<std::span<const Item>> Scenario::itemRecords() {

@@ -213,6 +213,8 @@ struct Scenario : Location {
   base::Result<std::span<const FieldSpell>> spellRecords();
   base::Result<std::shared_ptr<const std::vector<Item>>> sharedItemRecords();
   base::Result<std::shared_ptr<const std::vector<FieldSpell>>> sharedSpellRecords();
+  // The member definitions of assets, read once with the records.
+  base::Result<std::shared_ptr<const base::Bytes>> playerRecords();
   void forgetOtherRecords();
 
   // Field state: the field of the kept map, made when there is none; on it the player stands at Tile.
@@ -361,6 +363,7 @@ struct Scenario : Location {
   base::ViewPtr recordsOf;
   std::optional<base::Result<std::shared_ptr<const std::vector<Item>>>> decodedItems;
   std::optional<base::Result<std::shared_ptr<const std::vector<FieldSpell>>>> decodedSpells;
+  std::optional<base::Result<std::shared_ptr<const base::Bytes>>> decodedPlayer;
   base::Bytes saved;
   // The inventory entries of saved.
   std::unique_ptr<carriedItems> carried;
