@@ -106,6 +106,7 @@ base::Result<std::vector<Enemy>> loadEnemyGroup(const base::FileView& files, std
   }
   forms.clear();
   std::vector<Enemy> enemies;
+  enemies.reserve(groupPlaces);
   const size_t record = static_cast<size_t>(battleEnemyEnd) + static_cast<size_t>(battleGroupSize) * group;
   for (int place = 0; place < groupPlaces; place++) {
     const std::uint8_t id = data[record + 17 + place];
