@@ -13,28 +13,13 @@ base::Result<Battle*> StartBattle(const base::FileView& files, Scenario& scenari
   BASE_ASSIGN_OR_RETURN(std::vector<Enemy> enemies, loadEnemyGroup(files, encounter.Group, forms));
   // The scenario's own work has its records decoded already.
   const bool own = &files == scenario.assets.get();
-  std::shared_ptr<const base::Bytes> player;
-  if (own) {
-    BASE_ASSIGN_OR_RETURN(player, scenario.playerRecords());
-  } else {
-    BASE_ASSIGN_OR_RETURN(base::Bytes read, loadPlayerData(files));
-    player = std::make_shared<const base::Bytes>(std::move(read));
-  }
-  std::shared_ptr<const std::vector<Item>> items;
-  if (own) {
-    BASE_ASSIGN_OR_RETURN(items, scenario.sharedItemRecords());
-  } else {
-    BASE_ASSIGN_OR_RETURN(std::vector<Item> read, LoadItems(files));
-    items = std::make_shared<const std::vector<Item>>(std::move(read));
-  }
+  BASE_ASSIGN_OR_RETURN(std::shared_ptr<const base::Bytes> player,
+                        own ? scenario.playerRecords() : shareDecoded(loadPlayerData(files)));
+  BASE_ASSIGN_OR_RETURN(std::shared_ptr<const std::vector<Item>> items,
+                        own ? scenario.sharedItemRecords() : shareDecoded(LoadItems(files)));
   BASE_ASSIGN_OR_RETURN(std::vector<Fighter> party, scenario.roster->fighters(*player));
-  std::shared_ptr<const std::vector<FieldSpell>> spells;
-  if (own) {
-    BASE_ASSIGN_OR_RETURN(spells, scenario.sharedSpellRecords());
-  } else {
-    BASE_ASSIGN_OR_RETURN(std::vector<FieldSpell> read, loadSpells(files));
-    spells = std::make_shared<const std::vector<FieldSpell>>(std::move(read));
-  }
+  BASE_ASSIGN_OR_RETURN(std::shared_ptr<const std::vector<FieldSpell>> spells,
+                        own ? scenario.sharedSpellRecords() : shareDecoded(loadSpells(files)));
 
   std::unique_ptr<Battle> b(new Battle());
   b->Enemies = std::move(enemies);

@@ -142,16 +142,6 @@ void Scenario::forgetOtherRecords() {
   decodedPlayer.reset();
 }
 
-namespace {
-
-template <class T>
-base::Result<std::shared_ptr<const std::vector<T>>> shareDecoded(base::Result<std::vector<T>> decoded) {
-  if (!decoded) return decoded.error();
-  return std::make_shared<const std::vector<T>>(std::move(*decoded));
-}
-
-}  // namespace
-
 base::Result<std::shared_ptr<const std::vector<Item>>> Scenario::sharedItemRecords() {
   if (!assets) return base::Error::New("item definitions unavailable");
   forgetOtherRecords();
@@ -169,14 +159,7 @@ base::Result<std::shared_ptr<const std::vector<FieldSpell>>> Scenario::sharedSpe
 base::Result<std::shared_ptr<const base::Bytes>> Scenario::playerRecords() {
   if (!assets) return base::Error::New("party definitions unavailable");
   forgetOtherRecords();
-  if (!decodedPlayer) {
-    auto read = loadPlayerData(*assets);
-    if (read) {
-      decodedPlayer = std::make_shared<const base::Bytes>(std::move(*read));
-    } else {
-      decodedPlayer = read.error();
-    }
-  }
+  if (!decodedPlayer) decodedPlayer = shareDecoded(loadPlayerData(*assets));
   return *decodedPlayer;
 }
 

@@ -386,6 +386,13 @@ struct Scenario : Location {
   int turnCount = 0;
 };
 
+// A decoding of records, shared from then on.
+template <class T>
+base::Result<std::shared_ptr<const T>> shareDecoded(base::Result<T> decoded) {
+  if (!decoded) return decoded.error();
+  return std::make_shared<const T>(std::move(*decoded));
+}
+
 // The common start of both constructors.
 std::unique_ptr<Scenario> NewScenario(Location at);
 // The save image of a new game from the bytes of "DAT_RPG/PLAYER.DAT".
