@@ -679,6 +679,31 @@ TEST(Items, InBattle) {
   EXPECT_TRUE(b.Items().empty());
 }
 
+// A battle reads the records of the files it started on, for as long as it runs: its play may take up other
+// files meanwhile, and a battle started on files other than its play's reads those.
+TEST(Items, TheBattlesOwnRecords) {
+  BattleWork w;
+  w.items.items[3] = KelmoItem{.name = "薬草", .kind = 6, .hp = 20};
+  w.spells.spells[5] = KelmoSpell{.name = "Heal", .target = 0, .attributes = {0x80, 0, 0}, .base = 10};
+  BattleWork other = w;
+  other.items.items[3].name = "毒草";
+  other.spells.spells[5].name = "Harm";
+  auto names = [](const Battle& b) { return std::pair{b.Item(3).Name, (*inside(b).spells)[5].Name}; };
+
+  const std::pair<std::string, std::string> first("薬草", "Heal");
+
+  BattlePlay p = startBattle(w);
+  ASSERT_TRUE(p.b) << p.err.Message();
+  p.s->SetAssets(other.View());
+  EXPECT_EQ(names(*p.b), first);
+
+  // The play now has the other records; the battle's files are the first ones again.
+  const auto elsewhere = w.View();
+  auto b = StartBattle(*elsewhere, *p.s, Encounter{0, 0, ""});
+  ASSERT_TRUE(b.has_value()) << b.error().Message();
+  EXPECT_EQ(names(**b), first);
+}
+
 TEST(Outcome, Rewards) {
   KelmoEnemy rich{.name = "R", .experience = 4294967295u, .money = 4294967295u, .dropChance = 100, .drop = 5};
   KelmoEnemy other = rich;
