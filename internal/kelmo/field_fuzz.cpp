@@ -46,8 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     for (auto& [name, bytes] : testkit::KelmoFuzzRecords()) v.Add(name, bytes);
     return v;
   }();
-  static const std::vector<kelmo::Item> plainItems = kelmo::LoadItems(plainRecords).value();
-  static const std::vector<kelmo::FieldSpell> plainSpells = kelmo::LoadSpells(plainRecords).value();
+  static const auto plainItems =
+      std::make_shared<const std::vector<kelmo::Item>>(kelmo::LoadItems(plainRecords).value());
+  static const auto plainSpells =
+      std::make_shared<const std::vector<kelmo::FieldSpell>>(kelmo::LoadSpells(plainRecords).value());
   Reader in{data, size};
   auto [recordName, recordBytes] = testkit::TakeKelmoFuzzRecord(in.p, in.n);
   const size_t mapLen = static_cast<size_t>(in.byte()) | static_cast<size_t>(in.byte()) << 8;

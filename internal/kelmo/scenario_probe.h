@@ -58,11 +58,6 @@ struct scenarioProbe {
     s.decodedItems = std::move(items);
     s.decodedSpells = std::move(spells);
   }
-  static void holdRecords(Scenario& s, base::ViewPtr files, std::vector<Item> items,
-                          std::vector<FieldSpell> spells) {
-    holdRecords(s, std::move(files), std::make_shared<const std::vector<Item>>(std::move(items)),
-                std::make_shared<const std::vector<FieldSpell>>(std::move(spells)));
-  }
 
   // The scenario's own state, by reference, for tests that set up or check it directly.
   template <bool constant>
