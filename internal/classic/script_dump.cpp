@@ -1,6 +1,9 @@
 #include "internal/classic/script_dump.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -31,6 +34,38 @@ constexpr std::array<std::string_view, 4> directionWords = {"上", "右", "下",
 
 std::string rawForm(std::uint8_t code, base::ByteView operands) {
   return fmt::format("未解析の命令 {:02X}h [引数 {}]", code, base::HexBytes(operands));
+}
+
+// "      OOOO  CC  " and the indent of a command's line, written in place: a dump has a line for every
+// command of a work, and formatting each whole cost a string more per command.
+void writeLineHead(scriptBuffer& out, size_t at, std::uint8_t code, int level) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::array<char, 64> text;
+  size_t n = 0;
+  for (; n < 6; n++) text[n] = ' ';
+  std::array<char, 16> digits;
+  size_t count = 0;
+  for (size_t rest = at; rest != 0 || count < 4; rest >>= 4) digits[count++] = hex[rest & 15];
+  while (count > 0) text[n++] = digits[--count];
+  text[n++] = ' ';
+  text[n++] = ' ';
+  if (code >= 0x20 && code <= 0x7E) {
+    text[n++] = static_cast<char>(code);
+    text[n++] = ' ';
+  } else {
+    text[n++] = hex[code >> 4];
+    text[n++] = hex[code & 15];
+  }
+  text[n++] = ' ';
+  text[n++] = ' ';
+  (void)out.Write(std::string_view(text.data(), n));
+  // A made-up script may nest its questions thousands deep.
+  static const std::string spaces(1024, ' ');
+  for (size_t rest = 2 * static_cast<size_t>(level); rest > 0;) {
+    const size_t part = std::min(rest, spaces.size());
+    (void)out.Write(std::string_view(spaces).substr(0, part));
+    rest -= part;
+  }
 }
 
 }  // namespace
@@ -186,12 +221,10 @@ base::Status scriptNames::writeCommands(scriptBuffer& out, base::ByteView comman
       return base::Error::New(fmt::format("offset {:04X}h: command {} needs {} bytes, {} remain", at,
                                           quoteCode(code), length, remain));
     }
-    std::string label =
-        code >= 0x20 && code <= 0x7E ? std::string(1, static_cast<char>(code)) : fmt::format("{:02X}", code);
     const int level = code == ':' ? std::max(depth - 1, 0) : depth;
-    (void)out.Write(fmt::format("      {:04X}  {:<2}  {}{}\n", at, label,
-                                std::string(2 * static_cast<size_t>(level), ' '),
-                                command(code, commands.subspan(at + 1, length - 1))));
+    writeLineHead(out, at, code, level);
+    (void)out.Write(command(code, commands.subspan(at + 1, length - 1)));
+    (void)out.Write("\n");
     at += length;
     if (code == '?') depth++;
   }

@@ -205,6 +205,30 @@ TEST(FirstGenerationDump, CommandWordings) {
   EXPECT_EQ(noEnemies.command('y', bytes({1})), "敵と遭遇する 敵の組 1");
 }
 
+// Each question indents what follows it; a made-up script may nest thousands deep.
+TEST(FirstGenerationDump, DeepQuestionsIndentEveryLevel) {
+  testkit::ClassicWork work = namedWork();
+  auto view = work.View();
+  scriptNames names{view.get(), work.PlayerFile(), work.Files()["ITEM.DAT"]};
+  for (size_t depth : {size_t{0}, size_t{1}, size_t{511}, size_t{512}, size_t{513}, size_t{1500}}) {
+    SCOPED_TRACE(depth);
+    base::Bytes commands(depth, '?');
+    commands.push_back('q');
+    std::string text;
+    base::ByteSink sink = [&](base::ByteView b) {
+      text.append(b.begin(), b.end());
+      return base::Ok();
+    };
+    base::BufferedSink out(sink);
+    ASSERT_TRUE(names.writeCommands(out, commands).ok());
+    ASSERT_TRUE(out.Flush().ok());
+    const std::string pad(2 * depth, ' ');
+    const std::string last = fmt::format("      {:04X}  q   {}ゲームを終了する\n", depth, pad);
+    ASSERT_GE(text.size(), last.size());
+    EXPECT_EQ(text.substr(text.size() - last.size()), last);
+  }
+}
+
 TEST(FirstGenerationDump, HeadingWordings) {
   EXPECT_EQ(scriptTrigger(0), "話す・調べるを実行したとき");
   EXPECT_EQ(scriptTrigger(1 + 8 * 2), "自動的に処理を開始する  移動 ランダム");
