@@ -72,6 +72,9 @@ std::string cleanPath(std::string_view original, PathStyle style) {
     }
   }
   if (out.empty()) out = ".";
+  // A relative path whose first element reads as a drive ("a\..\c:\x") must not clean into a path on
+  // that drive.
+  if (vol.empty() && !rooted && volumeNameLength(out, style) > 0) out = std::string(".") + sep + out;
   return vol + out;
 }
 

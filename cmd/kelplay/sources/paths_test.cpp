@@ -20,10 +20,23 @@ TEST(Paths, CleanWindows) {
   struct Case {
     std::string in, want;
   } cases[] = {
-      {"a//b/./c", "a\\b\\c"}, {"C:/games//Quest\\..\\Other", "C:\\games\\Other"}, {"C:", "C:."},
-      {"C:\\", "C:\\"},        {"\\\\host\\share\\x\\..", "\\\\host\\share\\"},    {"work/", "work"},
+      {"a//b/./c", "a\\b\\c"},
+      {"C:/games//Quest\\..\\Other", "C:\\games\\Other"},
+      {"C:", "C:."},
+      {"C:\\", "C:\\"},
+      {"\\\\host\\share\\x\\..", "\\\\host\\share\\"},
+      {"work/", "work"},
+      // A relative path stays relative, however its first element reads.
+      {"a\\..\\c:\\x", ".\\c:\\x"},
+      {".\\c:", ".\\c:"},
+      {".\\d:.\\d:mm", ".\\d:.\\d:mm"},
+      {"C:c:x", "C:c:x"},
   };
-  for (const auto& c : cases) EXPECT_EQ(cleanPath(c.in, PathStyle::Windows), c.want) << c.in;
+  for (const auto& c : cases) {
+    EXPECT_EQ(cleanPath(c.in, PathStyle::Windows), c.want) << c.in;
+    EXPECT_EQ(cleanPath(c.want, PathStyle::Windows), c.want) << c.in;
+  }
+  EXPECT_EQ(joinPath("a", "..\\c:\\x", PathStyle::Windows), ".\\c:\\x");
 }
 
 TEST(Paths, NamesOfBothStyles) {
