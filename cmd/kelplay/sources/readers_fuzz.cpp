@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include <fmt/format.h>
@@ -43,13 +44,22 @@ std::vector<std::string> lines(std::string_view text) {
 }
 
 // A folder made once per run: a recent list, a work folder, an archive and saves whose names differ in
-// letter case. The fuzzer leaves without running destructors, so the folder has a fixed name per user and
-// is made anew at each start.
+// letter case. Its name is the process's own, so that runs at the same time (CI beside a long run) do not
+// empty each other's; the fuzzer may leave without running destructors, so it goes at exit.
+std::string scratchRoot() {
+  return (std::filesystem::temp_directory_path() /
+          fmt::format("kelplay-readers-fuzz-{}-{}", getuid(), getpid()))
+      .string();
+}
+
 struct scratch {
-  std::string root =
-      (std::filesystem::temp_directory_path() / fmt::format("kelplay-readers-fuzz-{}", getuid())).string();
+  std::string root = scratchRoot();
   scratch() {
     std::filesystem::remove_all(root);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(scratchRoot(), ignored);
+    });
     std::filesystem::create_directories(root + "/Work/DAT_RPG");
     std::filesystem::create_directories(root + "/saves");
     write("Work/RPG.EXE", "MZ");
