@@ -116,11 +116,19 @@ std::string scriptNames::member(int id) const {
 
 std::string scriptNames::enemies(int group) const {
   std::string out = fmt::format("敵の組 {}", group);
-  if (group >= enemyGroups || data == nullptr) return out;
-  auto loaded = loadEnemies(*data, group);
-  if (!loaded) return out;
+  if (group < 0 || group >= enemyGroups || (data == nullptr && !enemyFile)) return out;
+  base::Bytes fresh;
+  if (!enemyFile) {
+    auto loaded = read(*data, "ENEMY.DAT", enemyFileBytes);
+    if (!loaded) return out;
+    fresh = std::move(*loaded);
+  }
+  const base::Bytes& file = enemyFile ? *enemyFile : fresh;
+  if (file.size() != static_cast<size_t>(enemyFileBytes)) return out;
   std::vector<std::string> names;
-  for (const enemy& e : *loaded) {
+  for (int i = 0; i < groupSize; i++) {
+    const enemy e = parseEnemy(
+        base::ByteView(file).subspan(static_cast<size_t>((groupSize * group + i) * enemyBytes), enemyBytes));
     if (e.hp != 0) names.emplace_back(base::TrimSpace(e.name));
   }
   return out + fmt::format("({})", fmt::join(names, "、"));
@@ -259,6 +267,9 @@ base::Status WriteEventScripts(const ScriptSink& output, const base::FileView& d
   names.data = &data;
   BASE_ASSIGN_OR_RETURN(names.players, read(data, "PLAYER.DAT", playerBytes));
   BASE_ASSIGN_OR_RETURN(names.items, read(data, "ITEM.DAT", itemFileBytes));
+  // Every encounter names its group's enemies.
+  auto enemyFile = read(data, "ENEMY.DAT", enemyFileBytes);
+  names.enemyFile = enemyFile ? std::move(*enemyFile) : base::Bytes();
   scriptBuffer out(output);
   const int first = mapID == -1 ? 0 : static_cast<int>(mapID), last = mapID == -1 ? lastBank : first;
   for (int bank = first; bank <= last; bank++) {

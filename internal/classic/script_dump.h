@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,8 @@ struct scriptNames {
   const base::FileView* data = nullptr;
   base::Bytes players;  // "PLAYER.DAT"
   base::Bytes items;    // "ITEM.DAT"
+  // "ENEMY.DAT" as the dump read it once, empty when it is unreadable; unset, each use reads it.
+  std::optional<base::Bytes> enemyFile{};
 
   base::Status writeEvent(scriptBuffer& out, const level& lv, std::size_t index) const;
   base::Status writeCommands(scriptBuffer& out, base::ByteView commands) const;
