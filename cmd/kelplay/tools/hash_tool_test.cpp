@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include "cmd/kelplay/tools/tools.h"
 #include "internal/base/file_view.h"
 #include "internal/classic/work_hash.h"
+#include "internal/lzh/lzh.h"
 #include "internal/testkit/lzh_writer.h"
 #include "internal/testkit/testkit.h"
 #include "internal/testkit/zip_writer.h"
@@ -115,6 +118,13 @@ TEST(HashTool, OnlyLinksWithinTheFolderAreFollowed) {
     EXPECT_EQ(out.str(), c.out) << c.folder;
     EXPECT_EQ(e.Message(), c.err) << c.folder;
   }
+}
+
+// This thread's CPU time.
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 struct Watched {
@@ -289,6 +299,22 @@ TEST(HashTool, HostileSourcesEndPromptlyWithinTheirBounds) {
        "",
        dir.Path("fifo") + ": no CHR-A.DAT (only the first Kelmora works have a hash)\n"},
   };
+  // What decoding one of those figures costs this build on this machine: the streamed archive decodes
+  // as many as the budget holds, and an unoptimised, sanitized decoder takes seconds for them.
+  const double figureSeconds = [&] {
+    testkit::LzhMember m = spaces;
+    m.name = "CHR00.DAT";
+    base::Bytes one = testkit::LzhMemberBytes(m);
+    one.push_back(0);
+    const double start = threadSeconds();
+    auto archive = lzh::Open(std::move(one));
+    EXPECT_TRUE(archive.has_value());
+    if (archive) {
+      for (const lzh::Entry& e : (*archive)->Entries()) EXPECT_TRUE((*archive)->read(e).has_value());
+    }
+    return threadSeconds() - start;
+  }();
+  const double figuresHeld = static_cast<double>(lzh::MaxHeldBytes / spaces.size);
   double calibration = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -301,8 +327,10 @@ TEST(HashTool, HostileSourcesEndPromptlyWithinTheirBounds) {
     // Promptly, in the program's own time: the plain folder's run measures what starting costs (a tenth
     // to a twentieth of the streamed archive's, the less the busier the machine's caches).
     if (calibration == 0) calibration = w.cpuSeconds;
-    EXPECT_LT(w.cpuSeconds, 40 * calibration)
-        << w.cpuSeconds << " s of CPU, " << calibration << " s for the folder";
+    const double decoding = c.source == "quest.lzh" ? 2 * figuresHeld * figureSeconds : 0;
+    EXPECT_LT(w.cpuSeconds, 40 * calibration + decoding)
+        << w.cpuSeconds << " s of CPU, " << calibration << " s for the folder, " << figureSeconds
+        << " s to decode a figure here";
   }
 }
 
