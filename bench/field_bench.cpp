@@ -96,10 +96,12 @@ void fieldFrame(benchmark::State& st, bool smooth) {
 BENCHMARK_CAPTURE(fieldFrame, in_walk_phases, false);
 BENCHMARK_CAPTURE(fieldFrame, smooth, true);
 
-// 64×64 tiles in stripes with every fifth column covering, 200 wandering figures; with the message window
-// the walk waits under it, else the player walks back and forth with smooth scrolling on.
+// 64×64 tiles in stripes with every fifth column covering, 200 wandering figures that show; with the
+// message window the walk waits under it, else the player walks back and forth with smooth scrolling on.
+// Also after 100,000 frames of the same play.
 void BM_FieldFrameDrawn(benchmark::State& st) {
   const bool message = st.range(0) != 0;
+  const int64_t played = st.range(1);
   testkit::KelmoMap map;
   map.size = 64;
   map.tiles.resize(64 * 64);
@@ -108,7 +110,7 @@ void BM_FieldFrameDrawn(benchmark::State& st) {
     map.events.push_back(testkit::KelmoEvent{.slot = i + 1,
                                              .x = static_cast<std::uint8_t>(1 + i % 20),
                                              .y = static_cast<std::uint8_t>(7 + i / 20),
-                                             .pages = {testkit::KelmoPage{.movement = 1}}});
+                                             .pages = {testkit::KelmoPage{.sprite = 1, .movement = 1}}});
   map.events.push_back(
       testkit::KelmoEvent{.slot = 0,
                           .x = 5,
@@ -143,15 +145,24 @@ void BM_FieldFrameDrawn(benchmark::State& st) {
     }
   }
   int n = 0;
-  for (auto _ : st) {
+  auto next = [&] {
     const controls::Buttons held = message          ? controls::Buttons{}
                                    : (n++ / 40) % 2 ? controls::Left
                                                     : controls::Right;
     r.frameWith(held, {});
-  }
+  };
+  // Half an hour of the same play first: a frame must cost what it cost at the start.
+  for (int64_t i = 0; i < played; i++) next();
+  for (auto _ : st) next();
 }
 
-BENCHMARK(BM_FieldFrameDrawn)->ArgName("message")->Arg(1)->Arg(0);
+BENCHMARK(BM_FieldFrameDrawn)->ArgNames({"message", "played"})->Args({1, 0})->Args({0, 0});
+// A fixed count of iterations: the long play before them is made once.
+BENCHMARK(BM_FieldFrameDrawn)
+    ->ArgNames({"message", "played"})
+    ->Args({1, 100'000})
+    ->Args({0, 100'000})
+    ->Iterations(3000);
 
 // The first generation's host on the field of the test kit's work, its party walking right and left, or
 // standing, drawn as the loop draws: only a frame that the host does not know to be unchanged.

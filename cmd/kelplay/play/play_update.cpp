@@ -81,6 +81,13 @@ void playSession::sampleScroll(moment now) {
                   s.walkAt75Hz ? scroll75Period : scrollPeriod);
 }
 
+void playSession::refillActors() {
+  // The engine appends to the list it is handed; emptied first, it keeps only its capacity from the last
+  // frame.
+  actors.clear();
+  actors = scenario->Actors(std::move(actors));
+}
+
 void playSession::sampleActorWalks(moment now) {
   playSession& s = *this;
   if (!s.walk()) {
@@ -88,7 +95,7 @@ void playSession::sampleActorWalks(moment now) {
     s.actorWalks.clear();
     return;
   }
-  s.actors = s.scenario->Actors(std::move(s.actors));
+  s.refillActors();
   if (s.screens.fieldCovered()) {
     s.actorWalks.clear();
     return;

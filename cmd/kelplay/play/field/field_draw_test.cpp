@@ -257,6 +257,33 @@ TEST(FieldDrawing, TheLastSmoothFrameIsKeptForABattle) {
   EXPECT_FALSE(shot(*r.frame) == drawn);
 }
 
+TEST(FieldDrawing, TheFiguresKeptAfterManyFramesAreTheFiguresShown) {
+  // Three shown figures, one of them wandering; the list the field draws from must not pile up frame after
+  // frame, whether it is refilled by the drawing or, with smooth walking, by every update.
+  std::vector<testkit::KelmoEvent> events;
+  for (int slot : {1, 2, 3})
+    events.push_back(
+        testkit::KelmoEvent{.slot = slot,
+                            .x = static_cast<std::uint8_t>(2 + 3 * slot),
+                            .y = 9,
+                            .pages = {testkit::KelmoPage{
+                                .sprite = 1, .movement = static_cast<std::uint8_t>(slot == 2 ? 1 : 0)}}});
+  for (bool smooth : {false, true}) {
+    sessionRig r;
+    r.startField(fieldWork(events));
+    r.g.play->extensions.SmoothCharacterWalk = smooth;
+    for (int frame = 0; frame < 600; frame++) {
+      ASSERT_TRUE(r.step().ok());
+      r.g.Draw(*r.frame);
+    }
+    std::vector<int> kept, shown;
+    for (const kelmo::Actor& a : r.g.play->actors) kept.push_back(a.EventID);
+    for (const kelmo::Actor& a : r.scenario().Actors({})) shown.push_back(a.EventID);
+    EXPECT_EQ(shown, (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(kept, shown) << (smooth ? "smooth walking" : "walk phases");
+  }
+}
+
 TEST(FieldDrawing, TilesOutsideTheMapAndCodesWithoutAnImage) {
   testkit::KelmoMap map = groundMap();
   map.outside = 7;

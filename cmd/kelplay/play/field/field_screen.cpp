@@ -40,7 +40,7 @@ void fieldScreen::draw(frameSurface& screen) {
                !st.ok()) {
       *s.errors << st.error().Message() << '\n';
     }
-    if (!s.extensions.SmoothCharacterWalk) s.actors = scenario.Actors(std::move(s.actors));
+    if (!s.extensions.SmoothCharacterWalk) s.refillActors();
     auto [player, shown] = s.playerActor();
     // The player keeps its place on the screen while the map glides around it.
     player.Pixels = player.Pixels + kelmo::Point{drawn.x - raw.x, drawn.y - raw.y};

@@ -46,6 +46,7 @@ base::Status fieldMenuScreen::choose(Buttons pressed) {
       m.page = fieldMenuPage::fieldActions;
     } else if (std::optional<base::Status> st = saveDone_->poll()) {
       saveDone_.reset();
+      s.previews.forget(m.slot);
       m.page = fieldMenuPage::fieldActions;
       if (!st->ok()) report(s, *s_.errors, "セーブできません", st->error());
     }

@@ -127,6 +127,8 @@ struct playSession {
   // The glides: the camera's and the figures' samples of this update.
   void sampleScroll(moment now);
   void sampleActorWalks(moment now);
+  // The figures the field shows now, in place of the last frame's.
+  void refillActors();
   // The width of a wrapping map in pixels, else 0.
   int scrollWorldWidth() const;
   // The debug mode's outlines of the events on the field.

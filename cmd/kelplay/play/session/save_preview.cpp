@@ -99,10 +99,36 @@ base::Result<base::RGBAImage> placePicture(const playSession& s, std::unique_ptr
 
 }  // namespace
 
+void savePreviews::clear() {
+  for (auto& [slot, k] : previews_) k.checked = false;
+}
+
+namespace {
+
+bool sameStatus(const std::optional<base::FileInfo>& a, const std::optional<base::FileInfo>& b) {
+  if (!a || !b) return !a && !b;
+  return a->size == b->size && a->modTime == b->modTime && a->type == b->type;
+}
+
+}  // namespace
+
 const std::optional<savePreview>& savePreviews::of(playSession& s, frameSurface& screen, int slot) {
-  if (auto cached = previews_.find(slot); cached != previews_.end()) return cached->second;
-  std::optional<savePreview>& entry = previews_[slot];
   const std::string name = slot >= 0 && slot < maxSaveSlots ? s.slots[static_cast<size_t>(slot)] : "";
+  auto cached = previews_.find(slot);
+  if (cached != previews_.end() && cached->second.checked && cached->second.name == name)
+    return cached->second.preview;
+  // Rebuilding a preview draws a whole field: only a file that changed is read again.
+  std::optional<base::FileInfo> status;
+  if (!name.empty()) {
+    if (auto info = s.saves->Stat(name)) status = *info;
+  }
+  if (cached != previews_.end() && cached->second.name == name && sameStatus(cached->second.status, status)) {
+    cached->second.checked = true;
+    return cached->second.preview;
+  }
+  kept& k = previews_[slot];
+  k = kept{.name = name, .status = status};
+  std::optional<savePreview>& entry = k.preview;
   if (name.empty()) return entry;
   auto read = readSavePreview(s, name);
   if (!read) {

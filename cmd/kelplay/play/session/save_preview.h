@@ -29,15 +29,24 @@ inline constexpr int previewPlaceWidth = 304, previewPlaceHeight = 192;
 // The previews of the slots as last read, for the save page and the start pages' slot page alike.
 class savePreviews {
  public:
-  // The slots were read again.
-  void clear() { previews_.clear(); }
+  // The slots were read again: each kept preview is checked against its file once more before it shows.
+  void clear();
+  // The play wrote the slot's file itself; its preview is made again, whatever the file's status says.
+  void forget(int slot) { previews_.erase(slot); }
   // The panel of a slot's save beside the slot lists, while the preview switch is on.
   void draw(playSession& s, frameSurface& screen, const menuColors& colors, int slot);
   // The slot's preview, read on first use; its picture is made for the screen.
   const std::optional<savePreview>& of(playSession& s, frameSurface& screen, int slot);
 
  private:
-  std::map<int, std::optional<savePreview>> previews_;  // by slot; none: no save, or it did not read
+  // A preview as made from one file; made again only when the file's name or status changed.
+  struct kept {
+    std::string name;
+    std::optional<base::FileInfo> status{};
+    bool checked = true;                   // since the slots were read
+    std::optional<savePreview> preview{};  // none: no save, or it did not read
+  };
+  std::map<int, kept> previews_;    // by slot
   std::set<std::string> failures_;  // printed already: every listing of the slots meets them again
 };
 

@@ -95,6 +95,36 @@ TEST(SavePreview, ThePanelShowsTheSaveUnderTheCursor) {
   EXPECT_FALSE(panelShown(r)) << "back on the empty slot";
 }
 
+TEST(SavePreview, AnUnchangedSaveIsNotReadAgainWhenTheSlotsAreListedAgain) {
+  const base::Time written = std::chrono::sys_days{std::chrono::year{2024} / 5 / 1} + 4h;
+  auto inner = std::make_shared<base::MemoryView>();
+  inner->Add("SAVE1.DAT", partySave(1), written);
+  auto saves = std::make_shared<testkit::CountingView>(inner);
+  sessionRig r;
+  openContinue(r, saves);
+  auto reopen = [&] {
+    press(r, Cancel);
+    press(r, Down);
+    press(r, Confirm);
+    ASSERT_EQ(r.startPages().page(), startContinue);
+  };
+  ASSERT_TRUE(panelShown(r));
+  EXPECT_EQ(saves->reads["SAVE1.DAT"], 1);
+  for (int i = 0; i < 3; i++) {
+    reopen();
+    ASSERT_TRUE(panelShown(r));
+  }
+  EXPECT_EQ(saves->reads["SAVE1.DAT"], 1) << "the preview of an unchanged file is kept";
+
+  // Another save in its place: a new status, a new preview.
+  inner->Add("SAVE1.DAT", partySave(3), written + 1min);
+  reopen();
+  ASSERT_TRUE(panelShown(r));
+  EXPECT_EQ(saves->reads["SAVE1.DAT"], 2);
+  expectText(*r.frame, "M2", 260, 312, white);
+  EXPECT_EQ(r.errors.str(), "");
+}
+
 TEST(SavePreview, WithTheSwitchOffNoSaveIsRead) {
   auto inner = std::make_shared<base::MemoryView>();
   inner->Add("SAVE1.DAT", partySave(1));
