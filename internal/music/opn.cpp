@@ -316,25 +316,25 @@ inline int opn::sampleChannel(fmChannel& ch) const {
   int o1 = operatorOutput(op[0], input);
   ch.previous = ch.last;
   ch.last = o1;
-  int m1 = o1 >> 1;
+  // A slot's output is half the chip's, and the chip moves the next phase by half its output: one to one.
   auto S1 = [&](int m) { return operatorOutput(op[1], m); };
   auto S2 = [&](int m) { return operatorOutput(op[2], m); };
   auto S3 = [&](int m) { return operatorOutput(op[3], m); };
   switch (ch.algorithm) {
     case 0:
-      return S3(S1(S2(m1) >> 1) >> 1);
+      return S3(S1(S2(o1)));
     case 1:
-      return S3(S1((o1 + S2(0)) >> 1) >> 1);
+      return S3(S1(o1 + S2(0)));
     case 2:
-      return S3((o1 + S1(S2(0) >> 1)) >> 1);
+      return S3(o1 + S1(S2(0)));
     case 3:
-      return S3((S2(m1) + S1(0)) >> 1);
+      return S3(S2(o1) + S1(0));
     case 4:
-      return S2(m1) + S3(S1(0) >> 1);
+      return S2(o1) + S3(S1(0));
     case 5:
-      return S2(m1) + S1(m1) + S3(m1);
+      return S2(o1) + S1(o1) + S3(o1);
     case 6:
-      return S2(m1) + S1(0) + S3(0);
+      return S2(o1) + S1(0) + S3(0);
     default:
       return o1 + S2(0) + S1(0) + S3(0);
   }

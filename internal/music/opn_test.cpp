@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cmath>
+#include <complex>
+#include <numbers>
+#include <utility>
 #include <vector>
 
 #include "internal/testkit/music_signal.h"
@@ -221,6 +224,154 @@ TEST(OpnFM, AlgorithmsChooseTheCarriers) {
       double swing = testkit::Swing(render(chip, 2000));
       EXPECT_EQ(swing > 0.01, c.sounds[loud])
           << "algorithm " << c.algorithm << " slot " << loud << " swing " << swing;
+    }
+  }
+}
+
+// A steady sound of channel 1: every slot keyed at once, at full speed and with no decay, on one F-number.
+struct patch {
+  int algorithm = 4, feedback = 0;
+  std::array<int, 4> multiple{1, 1, 1, 1}, level{127, 127, 127, 127};
+};
+
+constexpr int patchFnumber = 1040, patchBlock = 4;
+constexpr int patchSamples = 1 << 14;
+
+void writePatch(opn& chip, const patch& p) {
+  chip.write(0xB0, p.algorithm | p.feedback << 3);
+  for (int slot = 0; slot < 4; ++slot) {
+    chip.write(0x30 + 4 * slot, p.multiple[slot]);
+    chip.write(0x40 + 4 * slot, p.level[slot]);
+    chip.write(0x50 + 4 * slot, 31);
+    chip.write(0x80 + 4 * slot, 0x0F);
+  }
+  chip.write(0xA4, patchBlock << 3 | patchFnumber >> 8);
+  chip.write(0xA0, patchFnumber & 255);
+  chip.write(0x28, 0xF0);
+}
+
+// Cycles per sample of the multiple-1 pitch: the 20-bit phase's step.
+constexpr double patchCycles = ((patchFnumber << patchBlock) >> 1) / double(1 << 20);
+
+// Harmonics 1 to count of the multiple-1 pitch, as complex amplitudes over a Hann window.
+std::vector<std::complex<double>> harmonics(const std::vector<double>& out, int count) {
+  std::vector<std::complex<double>> h(count);
+  const double n = static_cast<double>(out.size());
+  for (int k = 1; k <= count; ++k) {
+    std::complex<double> sum;
+    for (size_t i = 0; i < out.size(); ++i) {
+      double window = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / n);
+      sum +=
+          out[i] * window * std::polar(1.0, -2 * std::numbers::pi * k * patchCycles * static_cast<double>(i));
+    }
+    // A sine of amplitude a gives |sum| = a n / 4 under the window.
+    h[k - 1] = sum * (4 / n);
+  }
+  return h;
+}
+
+std::vector<double> soundPatch(const patch& p) {
+  opn chip;
+  writePatch(chip, p);
+  return render(chip, patchSamples);
+}
+
+// The chip's slot output at full level (13 bits and a sign), and the phase steps (of 1,024 a wave) by
+// which it moves the next slot: half of it.
+constexpr double chipSwing = 8168, chipDepth = chipSwing / 2;
+
+TEST(OpnFM, ModulatorsModulateAtTheChipsDepth) {
+  // OP1 alone modulates OP2 at the same pitch: OP2 sounds sin(θ + β sin θ), whose harmonic n is
+  // J(n−1, β) + (−1)^n J(n+1, β) times its amplitude.
+  auto shape = [](double beta, int n) {
+    return std::cyl_bessel_j(n - 1, beta) + (n % 2 == 0 ? 1 : -1) * std::cyl_bessel_j(n + 1, beta);
+  };
+  for (int level : {20, 30, 40}) {
+    patch p;
+    p.level = {level, 127, 0, 127};
+    auto h = harmonics(soundPatch(p), 5);
+    // Fit β and the amplitude to the five harmonics: both slots start at phase 0, so each harmonic is a
+    // sine, of amplitude −Im h.
+    double best = 0, bestError = 1e300;
+    for (double beta = 0.01; beta < 8; beta += 0.001) {
+      double dot = 0, norm = 0, power = 0;
+      for (int n = 1; n <= 5; ++n) {
+        double model = shape(beta, n), measured = -h[n - 1].imag();
+        dot += model * measured;
+        norm += model * model;
+        power += measured * measured;
+      }
+      double error = power - dot * dot / norm;
+      if (error < bestError) {
+        bestError = error;
+        best = beta;
+      }
+    }
+    double expected = 2 * std::numbers::pi * chipDepth * std::pow(10, -0.0375 * level) / 1024;
+    EXPECT_NEAR(best, expected, 0.03 * expected) << "modulator total level " << level;
+  }
+}
+
+// The chip's operator network in floating point: a slot at total level L sounds 2^(−L/8) sin(θ + μ) of a
+// full-level output; a modulating output y moves the next slot's phase by chipDepth · y steps, and OP1's
+// feedback by chipSwing (y[−1] + y[−2]) / 2^(10 − FB).
+std::vector<double> chipNetwork(const patch& p) {
+  // Per algorithm, for slots OP1, OP3, OP2, OP4: the slots whose outputs modulate it, and the carriers.
+  struct network {
+    std::array<int, 4> modulators;
+    int carriers;
+  };
+  static constexpr network networks[8] = {
+      {{0, 0b0100, 0b0001, 0b0010}, 0b1000}, {{0, 0b0101, 0, 0b0010}, 0b1000},
+      {{0, 0b0100, 0, 0b0011}, 0b1000},      {{0, 0, 0b0001, 0b0110}, 0b1000},
+      {{0, 0, 0b0001, 0b0010}, 0b1100},      {{0, 0b0001, 0b0001, 0b0001}, 0b1110},
+      {{0, 0, 0b0001, 0}, 0b1110},           {{0, 0, 0, 0}, 0b1111},
+  };
+  const network& net = networks[p.algorithm];
+  const std::uint32_t step = (patchFnumber << patchBlock) >> 1;
+  std::vector<double> out(patchSamples);
+  double last = 0, previous = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    std::array<double, 4> y{};
+    for (int slot : {0, 2, 1, 3}) {
+      double steps = 0;
+      for (int from = 0; from < 4; ++from)
+        if ((net.modulators[slot] >> from) & 1) steps += chipDepth * y[from];
+      if (slot == 0 && p.feedback != 0) steps += chipSwing * (last + previous) / std::exp2(10 - p.feedback);
+      auto phase = (static_cast<std::uint32_t>(i) * step * p.multiple[slot]) & 0xFFFFF;
+      double theta = 2 * std::numbers::pi * (phase / double(1 << 20) + steps / 1024);
+      y[slot] = std::exp2(-p.level[slot] / 8.0) * std::sin(theta);
+    }
+    previous = std::exchange(last, y[0]);
+    double sum = 0;
+    for (int slot = 0; slot < 4; ++slot)
+      if ((net.carriers >> slot) & 1) sum += y[slot];
+    out[i] = sum * 4095 * 0.22 / 8192;
+  }
+  return out;
+}
+
+TEST(OpnFM, EveryAlgorithmSoundsAsTheChipsNetwork) {
+  // Modulators at total levels of 28 to 34 and full-level carriers, slots at multiples 1, 2, 1 and 3; the
+  // harmonics that matter (within 20 dB of the strongest) agree within half a decibel.
+  struct Case {
+    int algorithm, feedback;
+    std::array<int, 4> level;
+  } cases[] = {
+      {0, 0, {30, 28, 28, 0}}, {1, 0, {30, 28, 28, 0}},    {2, 0, {30, 28, 28, 0}}, {3, 0, {30, 28, 28, 0}},
+      {4, 0, {30, 34, 0, 0}},  {5, 0, {28, 0, 0, 0}},      {6, 0, {28, 0, 0, 0}},   {7, 0, {0, 0, 0, 0}},
+      {4, 5, {30, 34, 0, 0}},  {7, 4, {0, 127, 127, 127}},
+  };
+  for (const Case& c : cases) {
+    patch p{.algorithm = c.algorithm, .feedback = c.feedback, .multiple = {1, 2, 1, 3}, .level = c.level};
+    auto model = harmonics(soundPatch(p), 12);
+    auto chip = harmonics(chipNetwork(p), 12);
+    double strongest = 0;
+    for (auto h : chip) strongest = std::max(strongest, std::abs(h));
+    for (size_t n = 0; n < chip.size(); ++n) {
+      if (std::abs(chip[n]) < strongest / 10) continue;
+      EXPECT_NEAR(20 * std::log10(std::abs(model[n]) / std::abs(chip[n])), 0, 0.5)
+          << "algorithm " << c.algorithm << " feedback " << c.feedback << " harmonic " << n + 1;
     }
   }
 }
