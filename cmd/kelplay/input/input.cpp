@@ -82,6 +82,9 @@ void devices::handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP:
       mouseHeld_ &= ~SDL_BUTTON(e.button.button);
       break;
+    case SDL_CONTROLLERBUTTONDOWN:
+      if (int b = standardButtonOf(e.cbutton.button); b >= 0) padPressed_[e.cbutton.which] |= 1u << b;
+      break;
     case SDL_MOUSEWHEEL:
       wheelX_ += e.wheel.preciseX;
       wheelY_ += e.wheel.preciseY;
@@ -118,11 +121,17 @@ void devices::handle(const SDL_Event& e) {
 void devices::endUpdate() {
   pressed_.reset();
   mousePressed_ = 0;
+  padPressed_.clear();
   wheelX_ = wheelY_ = 0;
   dropped_.reset();
 }
 
 bool devices::AltHeld() const { return KeyHeld(SDL_SCANCODE_LALT) || KeyHeld(SDL_SCANCODE_RALT); }
+
+bool devices::PadJustPressed(int id, int button) const {
+  auto it = padPressed_.find(id);
+  return it != padPressed_.end() && button >= 0 && button < 32 && ((it->second >> button) & 1) != 0;
+}
 
 bool devices::MouseHeld(int button) const { return (mouseHeld_ & SDL_BUTTON(button)) != 0; }
 
@@ -131,16 +140,20 @@ bool devices::MouseJustPressed(int button) const { return (mousePressed_ & SDL_B
 Buttons heldKeyButtons(const devices& input) {
   Buttons keys{};
   for (const auto& b : bindings)
-    if (input.KeyHeld(b.key) && !(b.key == SDL_SCANCODE_RETURN && input.AltHeld())) keys |= b.button;
+    if ((input.KeyHeld(b.key) || input.KeyJustPressed(b.key)) &&
+        !(b.key == SDL_SCANCODE_RETURN && input.AltHeld()))
+      keys |= b.button;
   return keys;
 }
 
-PadButtons heldPadButtons(const gamepads& pads, std::vector<int>& ids, PadButtons word) {
+PadButtons heldPadButtons(const gamepads& pads, const devices& input, std::vector<int>& ids,
+                          PadButtons word) {
   pads.IDs(ids);
   for (int id : ids) {
     if (!pads.Standard(id)) continue;
     for (const auto& b : padBindings)
-      if (pads.StandardButton(id, b.standardButton)) word |= b.bit;
+      if (pads.StandardButton(id, b.standardButton) || input.PadJustPressed(id, b.standardButton))
+        word |= b.bit;
     word |= controls::StickDirections(pads.StandardAxis(id, 0), pads.StandardAxis(id, 1));
   }
   return word;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <bitset>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,8 +40,8 @@ struct doubleTap {
   bool press(moment t, int x, int y);
 };
 
-// Keys, mouse buttons, wheel and dropped files as SDL's events report them, collected between two updates.
-// "Just pressed" means pressed since the previous update.
+// Keys, mouse buttons, pad buttons, wheel and dropped files as SDL's events report them, collected between
+// two updates. "Just pressed" means pressed since the previous update.
 class devices {
  public:
   void handle(const SDL_Event& event);
@@ -50,6 +52,8 @@ class devices {
   bool KeyJustPressed(int scancode) const { return valid(scancode) && pressed_[scancode]; }
   bool AnyKeyHeld() const { return held_.any(); }
   bool AltHeld() const;
+  // A standard button (0 to 16) of the pad with this id.
+  bool PadJustPressed(int id, int button) const;
   // Buttons by SDL's numbers (1 left, 2 middle, 3 right).
   bool MouseHeld(int button) const;
   bool MouseJustPressed(int button) const;
@@ -64,16 +68,20 @@ class devices {
 
   std::bitset<keyCount> held_, pressed_;
   unsigned mouseHeld_ = 0, mousePressed_ = 0;
+  // Per pad id, a bit for each standard button.
+  std::map<int, std::uint32_t> padPressed_;
   double wheelX_ = 0, wheelY_ = 0;
   bool dropping_ = false;
   std::vector<std::string> droppingItems_;
   std::shared_ptr<const droppedFiles> dropped_;
 };
 
-// The buttons of the held keys.
+// The buttons of the held keys, and of the keys pressed since the previous update: a tap between two
+// frames is held for one.
 controls::Buttons heldKeyButtons(const devices& input);
-// word with the held buttons and left-stick directions of every pad of the standard layout; ids is left
-// holding the connected pads.
-controls::PadButtons heldPadButtons(const gamepads& pads, std::vector<int>& ids, controls::PadButtons word);
+// word with the held buttons (as for the keys, those pressed since the previous update too) and left-stick
+// directions of every pad of the standard layout; ids is left holding the connected pads.
+controls::PadButtons heldPadButtons(const gamepads& pads, const devices& input, std::vector<int>& ids,
+                                    controls::PadButtons word);
 
 }  // namespace kelplay

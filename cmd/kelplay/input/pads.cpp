@@ -125,6 +125,13 @@ double gamepads::StandardAxis(int id, int axis) const {
   return v < -1 ? -1 : v;
 }
 
+int standardButtonOf(int controllerButton) {
+  for (int b = 0; b < int(std::size(standardButtons)); ++b)
+    if (standardButtons[b] != SDL_CONTROLLER_BUTTON_INVALID && standardButtons[b] == controllerButton)
+      return b;
+  return -1;
+}
+
 void applyPadMappings(std::ostream& errors) {
   SDL_RWops* rw = SDL_RWFromConstMem(gamepadLine, sizeof gamepadLine - 1);
   if (rw == nullptr || SDL_GameControllerAddMappingsFromRW(rw, 1) < 0) errors << SDL_GetError() << '\n';

@@ -45,6 +45,9 @@ class gamepads {
   std::map<int, pad> pads_;
 };
 
+// The standard number of one of SDL's controller buttons, or -1 for one outside the standard layout.
+int standardButtonOf(int controllerButton);
+
 // Adds the one line of the gamepad database that the player carries; SDL applies it only on the platform
 // the line names. A rejection is printed as one line.
 void applyPadMappings(std::ostream& errors);

@@ -19,7 +19,7 @@ std::pair<Buttons, Buttons> game::inputs() {
   PadButtons word = dualSense != nullptr ? dualSense->Current().first : PadButtons{};
 
   const Buttons keys = heldKeyButtons(input);
-  return {keys, padMapping.Apply(heldPadButtons(pads, gamepadIDs, word))};
+  return {keys, padMapping.Apply(heldPadButtons(pads, input, gamepadIDs, word))};
 }
 
 std::pair<padKind, bool> game::connectedPad() const {

@@ -36,10 +36,11 @@ struct fakeWindow final : shellWindow {
   void SetTitle(const std::string&) override {}
 };
 
-SDL_Event keyEvent(SDL_Scancode key, bool down) {
+SDL_Event keyEvent(SDL_Scancode key, bool down, bool repeat = false) {
   SDL_Event e{};
   e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
   e.key.keysym.scancode = key;
+  e.key.repeat = repeat;
   return e;
 }
 
@@ -54,7 +55,7 @@ class Shell : public ::testing::Test {
  protected:
   Shell() : g(window, input, pads, [this] { return now; }) {}
 
-  void key(SDL_Scancode k, bool down = true) { input.handle(keyEvent(k, down)); }
+  void key(SDL_Scancode k, bool down = true, bool repeat = false) { input.handle(keyEvent(k, down, repeat)); }
   base::Status update() {
     base::Status st = g.Update();
     input.endUpdate();
@@ -116,6 +117,36 @@ TEST_F(Shell, NewlyPressedIsHeldNowAndNotLastFrame) {
   EXPECT_TRUE(update().ok());
   key(SDL_SCANCODE_ESCAPE);
   EXPECT_TRUE(base::Is(update(), errTerminated));
+}
+
+TEST_F(Shell, AKeyTappedBetweenTwoFramesIsHeldForThatFrame) {
+  // With no screen open, a newly pressed Cancel ends the loop.
+  struct keyEvent {
+    SDL_Scancode key;
+    bool down, repeat = false;
+  };
+  struct frame {
+    std::vector<keyEvent> events;
+    Buttons held;
+    bool newCancel;
+  };
+  const frame frames[] = {
+      {{{SDL_SCANCODE_ESCAPE, true}, {SDL_SCANCODE_ESCAPE, false}}, Cancel, true},
+      {{}, Buttons{}, false},
+      // Held across frames, with its key repeat, it is one press.
+      {{{SDL_SCANCODE_ESCAPE, true}}, Cancel, true},
+      {{{SDL_SCANCODE_ESCAPE, true, true}}, Cancel, false},
+      {{{SDL_SCANCODE_ESCAPE, true, true}, {SDL_SCANCODE_ESCAPE, false}}, Buttons{}, false},
+      // A tap beside a held key, and Enter tapped while Alt is held, which confirms nothing.
+      {{{SDL_SCANCODE_UP, true}, {SDL_SCANCODE_TAB, true}, {SDL_SCANCODE_TAB, false}}, Up | Menu, false},
+      {{{SDL_SCANCODE_LALT, true}, {SDL_SCANCODE_RETURN, true}, {SDL_SCANCODE_RETURN, false}}, Up, false},
+  };
+  for (size_t i = 0; i < std::size(frames); i++) {
+    for (const keyEvent& e : frames[i].events) key(e.key, e.down, e.repeat);
+    base::Status st = update();
+    EXPECT_EQ(base::Is(st, errTerminated), frames[i].newCancel) << "frame " << i;
+    EXPECT_EQ(g.lastInput, frames[i].held) << "frame " << i;
+  }
 }
 
 TEST_F(Shell, NothingIsHeldWhileUnfocusedAndHeldKeysCountAgainOnReturn) {
@@ -313,6 +344,30 @@ TEST_F(VirtualPad, LeftStickGivesOneDirection) {
     SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTY, c.y);
     EXPECT_EQ(padButtons(), c.want) << c.x << "," << c.y;
   }
+}
+
+TEST_F(VirtualPad, AButtonTappedBetweenTwoFramesIsHeldForThatFrame) {
+  // Circle pressed and released before the frame, its events taken as the shell takes them.
+  SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_B, 1);
+  SDL_PumpEvents();
+  SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_B, 0);
+  SDL_PumpEvents();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    input.handle(e);
+    pads.handle(e);
+  }
+  EXPECT_TRUE(base::Is(update(), errTerminated)) << "a newly pressed Cancel";
+  EXPECT_EQ(g.lastInput, Cancel);
+  EXPECT_TRUE(g.controller);
+  EXPECT_TRUE(update().ok());
+  EXPECT_EQ(g.lastInput, Buttons{});
+
+  SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_B, 1);
+  pump();
+  EXPECT_TRUE(base::Is(update(), errTerminated)) << "held, as before";
+  EXPECT_TRUE(update().ok());
+  EXPECT_EQ(g.lastInput, Cancel);
 }
 
 TEST_F(VirtualPad, PadIsIgnoredWhileUnfocusedAndSetsTheControllerFlag) {
