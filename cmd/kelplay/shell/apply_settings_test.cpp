@@ -21,6 +21,7 @@
 #include "cmd/kelplay/shell/shell_game.h"
 #include "internal/classic/comforts.h"
 #include "internal/classic/task_probe.h"
+#include "internal/kelmo/scenario_probe.h"
 #include "internal/testkit/testkit.h"
 
 namespace kelplay {
@@ -105,7 +106,8 @@ struct classicSwitches {
   friend bool operator==(const classicSwitches&, const classicSwitches&) = default;
 };
 
-// What a second-generation work plays with.
+// What a second-generation work plays with: the scenario's own switches (the item-possession quirk of an
+// early runtime build, kept or switched off, and the level-up heal) and the session's.
 struct sessionSwitches {
   bool itemBug = false, smoothScroll = false, smoothWalk = false, shiftDash = false, shiftMessage = false;
   int slots = 4;
@@ -132,32 +134,50 @@ std::string describe(const sessionSwitches& s) {
       s.shopComfort, s.itemHelp, s.magicHelp, s.levelUpHeal, s.overlayMenu, s.messageHistory);
 }
 
+// A runtime text whose fingerprint is an early build's, which has the item-possession quirk.
+constexpr char earlyRuntime[] = "fingerprint 00000000d6bbfd72";
+
 TEST(SettingsApplied, EachKeyAloneReachesItsOwnSwitchOnly) {
-  struct classicCase {
+  // Every key of the extensions, in both generations; a generation without the switch plays as with none.
+  struct keyCase {
     const char* key;
-    std::function<void(classicSwitches&)> on;
+    std::function<void(classicSwitches&)> classicOn;
+    std::function<void(sessionSwitches&)> sessionOn;
   };
-  const classicCase classicCases[] = {
-      {"overlayMenu: true", [](classicSwitches& s) { s.comforts.menuOpacity = 0.75; }},
-      {"smoothCharacterWalk: true", [](classicSwitches& s) { s.comforts.smoothWalk = true; }},
-      {"placeEventsFirst: true", [](classicSwitches& s) { s.comforts.placeFirst = true; }},
-      {"saveSlots: 7", [](classicSwitches& s) { s.comforts.extraSlots = 3; }},
-      {"savePreview: true", [](classicSwitches& s) { s.comforts.previewSaves = true; }},
-      {"shopComfort: true", [](classicSwitches& s) { s.comforts.shopComfort = true; }},
-      {"equipComfort: true", [](classicSwitches& s) { s.comforts.equipComfort = true; }},
-      {"levelUpHeal: true", [](classicSwitches& s) { s.comforts.levelUpHeal = true; }},
-      {"retryDefeat: true", [](classicSwitches& s) { s.comforts.retryDefeat = true; }},
-      {"battleComfort: true", [](classicSwitches& s) { s.comforts.battleComfort = true; }},
-      {"itemHelp: true", [](classicSwitches& s) { s.comforts.itemHelp = true; }},
-      {"magicHelp: true", [](classicSwitches& s) { s.comforts.magicHelp = true; }},
-      {"cancelIsNo: true", [](classicSwitches& s) { s.comforts.cancelIsNo = true; }},
-      {"messageWaitMark: true", [](classicSwitches& s) { s.comforts.waitMark = true; }},
-      {"walkFacing: true", [](classicSwitches& s) { s.comforts.walkFacing = true; }},
-      {"turnToPlayer: true", [](classicSwitches& s) { s.comforts.turnToPlayer = true; }},
-      {"messageHistory: true", [](classicSwitches& s) { s.comforts.keepHistory = true; }},
-      {"shiftDash: true", [](classicSwitches& s) { s.dash = true; }},
+  const keyCase cases[] = {
+      {"bugs:\n    reproduceItemBug: true", nullptr, [](sessionSwitches& s) { s.itemBug = true; }},
+      {"overlayMenu: true", [](classicSwitches& s) { s.comforts.menuOpacity = 0.75; },
+       [](sessionSwitches& s) { s.overlayMenu = true; }},
+      {"smoothCharacterWalk: true", [](classicSwitches& s) { s.comforts.smoothWalk = true; },
+       [](sessionSwitches& s) { s.smoothWalk = true; }},
+      {"placeEventsFirst: true", [](classicSwitches& s) { s.comforts.placeFirst = true; }, nullptr},
+      {"smoothScroll: true", nullptr, [](sessionSwitches& s) { s.smoothScroll = true; }},
+      {"shiftDash: true", [](classicSwitches& s) { s.dash = true; },
+       [](sessionSwitches& s) { s.shiftDash = true; }},
+      {"shiftMessage: true", nullptr, [](sessionSwitches& s) { s.shiftMessage = true; }},
+      {"saveSlots: 7", [](classicSwitches& s) { s.comforts.extraSlots = 3; },
+       [](sessionSwitches& s) { s.slots = 7; }},
+      {"savePreview: true", [](classicSwitches& s) { s.comforts.previewSaves = true; },
+       [](sessionSwitches& s) { s.savePreview = true; }},
+      {"shopComfort: true", [](classicSwitches& s) { s.comforts.shopComfort = true; },
+       [](sessionSwitches& s) { s.shopComfort = true; }},
+      {"equipComfort: true", [](classicSwitches& s) { s.comforts.equipComfort = true; }, nullptr},
+      {"cancelIsNo: true", [](classicSwitches& s) { s.comforts.cancelIsNo = true; }, nullptr},
+      {"messageWaitMark: true", [](classicSwitches& s) { s.comforts.waitMark = true; }, nullptr},
+      {"walkFacing: true", [](classicSwitches& s) { s.comforts.walkFacing = true; }, nullptr},
+      {"turnToPlayer: true", [](classicSwitches& s) { s.comforts.turnToPlayer = true; }, nullptr},
+      {"messageHistory: true", [](classicSwitches& s) { s.comforts.keepHistory = true; },
+       [](sessionSwitches& s) { s.messageHistory = true; }},
+      {"itemHelp: true", [](classicSwitches& s) { s.comforts.itemHelp = true; },
+       [](sessionSwitches& s) { s.itemHelp = true; }},
+      {"magicHelp: true", [](classicSwitches& s) { s.comforts.magicHelp = true; },
+       [](sessionSwitches& s) { s.magicHelp = true; }},
+      {"levelUpHeal: true", [](classicSwitches& s) { s.comforts.levelUpHeal = true; },
+       [](sessionSwitches& s) { s.levelUpHeal = true; }},
+      {"retryDefeat: true", [](classicSwitches& s) { s.comforts.retryDefeat = true; }, nullptr},
+      {"battleComfort: true", [](classicSwitches& s) { s.comforts.battleComfort = true; }, nullptr},
   };
-  for (const auto& c : classicCases) {
+  for (const auto& c : cases) {
     settingsRig r;
     r.userFile(std::string("extensions:\n  ") + c.key + "\n");
     tw::write(r.root.Path("Old"), tw::classic());
@@ -167,39 +187,28 @@ TEST(SettingsApplied, EachKeyAloneReachesItsOwnSwitchOnly) {
     classicSwitches got{classic::inside(classic::engineSide::task(*r.g.classic->play)).comforts,
                         classicInput(controls::Shift, r.g.classic->shiftDash, false).Dash};
     classicSwitches want;
-    c.on(want);
+    if (c.classicOn) c.classicOn(want);
     EXPECT_EQ(got, want) << c.key << "\n got  " << describe(got) << "\n want " << describe(want);
     r.g.releaseWork();
   }
 
-  struct sessionCase {
-    const char* key;
-    std::function<void(sessionSwitches&)> on;
-  };
-  const sessionCase sessionCases[] = {
-      {"bugs:\n    reproduceItemBug: true", [](sessionSwitches& s) { s.itemBug = true; }},
-      {"smoothScroll: true", [](sessionSwitches& s) { s.smoothScroll = true; }},
-      {"smoothCharacterWalk: true", [](sessionSwitches& s) { s.smoothWalk = true; }},
-      {"shiftDash: true", [](sessionSwitches& s) { s.shiftDash = true; }},
-      {"shiftMessage: true", [](sessionSwitches& s) { s.shiftMessage = true; }},
-      {"saveSlots: 7", [](sessionSwitches& s) { s.slots = 7; }},
-      {"savePreview: true", [](sessionSwitches& s) { s.savePreview = true; }},
-      {"shopComfort: true", [](sessionSwitches& s) { s.shopComfort = true; }},
-      {"itemHelp: true", [](sessionSwitches& s) { s.itemHelp = true; }},
-      {"magicHelp: true", [](sessionSwitches& s) { s.magicHelp = true; }},
-      {"levelUpHeal: true", [](sessionSwitches& s) { s.levelUpHeal = true; }},
-      {"overlayMenu: true", [](sessionSwitches& s) { s.overlayMenu = true; }},
-      {"messageHistory: true", [](sessionSwitches& s) { s.messageHistory = true; }},
-  };
-  for (const auto& c : sessionCases) {
+  for (const auto& c : cases) {
     settingsRig r;
     r.userFile(std::string("extensions:\n  ") + c.key + "\n");
-    tw::write(r.root.Path("New"), tw::kelmo());
+    testkit::KelmoWork work = fieldWork();
+    work.Add("RPG.EXE", tw::bytes(earlyRuntime));
+    work.WriteTo(r.root.Path("New"));
     ASSERT_TRUE(r.g.openSource(r.root.Path("New"), "", -1).ok()) << c.key;
     ASSERT_TRUE(r.g.play) << c.key;
+    // A new game: the scenario takes its switches as the field is entered.
+    r.g.play->showMenu();
+    ASSERT_TRUE(r.step(controls::Confirm).ok()) << c.key;
+    ASSERT_TRUE(r.step().ok()) << c.key;
     const playSession& p = *r.g.play;
+    ASSERT_TRUE(p.scenario) << c.key << r.errors.str();
+    const auto scenario = kelmo::inside(*p.scenario);
     const settings::Extensions& x = p.extensions;
-    sessionSwitches got{x.Bugs.ReproduceItemBug,
+    sessionSwitches got{scenario.quirks.ignoresEquipment,
                         x.SmoothScroll,
                         x.SmoothCharacterWalk,
                         x.ShiftDash,
@@ -209,11 +218,11 @@ TEST(SettingsApplied, EachKeyAloneReachesItsOwnSwitchOnly) {
                         x.ShopComfort,
                         x.ItemHelp,
                         x.MagicHelp,
-                        x.LevelUpHeal,
+                        scenario.levelUpHeal,
                         x.OverlayMenu,
                         x.MessageHistory};
     sessionSwitches want;
-    c.on(want);
+    if (c.sessionOn) c.sessionOn(want);
     EXPECT_EQ(got, want) << c.key << "\n got  " << describe(got) << "\n want " << describe(want);
     EXPECT_EQ(p.notice, "") << r.errors.str();
     r.g.releaseWork();
