@@ -15,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "internal/base/files_lock.h"
 #include "internal/base/native_path.h"
 #include "internal/base/quote.h"
 
@@ -158,8 +159,10 @@ Status FileOps::Close(int fd) {
 Status FileOps::Rename(const std::string& from, const std::string& to) {
   std::error_code ec;
   std::filesystem::rename(PathFromUTF8(from), PathFromUTF8(to), ec);
-  if (ec) return Error::New(fmt::format("rename {} {}: {}", from, to, ec.message()));
-  return Ok();
+  if (!ec) return Ok();
+  Error cause = ec == std::errc::no_such_file_or_directory ? WithMessage(ErrNotExist, ec.message())
+                                                           : Error::New(ec.message());
+  return Wrap(cause, fmt::format("rename {} {}", from, to));
 }
 
 Status FileOps::RenameNew(const std::string& from, const std::string& to) {
@@ -230,6 +233,27 @@ Status FileOps::SyncDir(const std::string& dir) {
   (void)dir;  // NTFS makes the rename itself durable
 #endif
   return Ok();
+}
+
+Result<std::intptr_t> FileOps::Lock(const std::string& path) {
+  fileLock l = LockFile(path);
+  switch (l.status) {
+    case fileLock::locked:
+      return l.handle;
+    case fileLock::busy:
+      return PathError("lock", path, ErrLocked);
+    case fileLock::gone:
+      return PathError("lock", path, ErrNotExist);
+    case fileLock::failed:
+      break;
+  }
+  return PathError("lock", path, Error::New(l.reason));
+}
+
+void FileOps::Unlock(std::intptr_t lock) { UnlockFile(lock); }
+
+Result<Bytes> FileOps::Read(const std::string& path, std::int64_t maxSize) {
+  return ReadWholeFile(path, maxSize);
 }
 
 FileOps& CurrentFileOps() { return g_ops ? *g_ops : realOps(); }
@@ -310,6 +334,57 @@ Result<Bytes> ReadWholeFile(const std::string& path, std::int64_t maxSize) {
   return out;
 }
 
+Result<FileEnds> ReadFileEnds(const std::string& path, std::size_t headSize, std::size_t tailSize) {
+#ifdef _WIN32
+  int fd = openFile(path, O_RDONLY, 0);
+#else
+  int fd = openFile(path, O_RDONLY | O_NONBLOCK, 0);
+#endif
+  if (fd < 0) return PathError("open", path, errnoError(errno));
+#ifdef _WIN32
+  struct _stat64 st {};
+  bool regular = ::_fstat64(fd, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
+#else
+  struct stat st {};
+  bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+#endif
+  if (!regular) {
+    closeFd(fd);
+    return PathError("open", path, ErrNotRegular);
+  }
+  FileEnds ends;
+  ends.size = static_cast<std::int64_t>(st.st_size);
+  auto readAt = [&](std::int64_t at, std::size_t n, Bytes& out) -> Status {
+    out.resize(n);
+    std::size_t got = 0;
+    while (got < n) {
+#ifdef _WIN32
+      if (::_lseeki64(fd, at + static_cast<std::int64_t>(got), SEEK_SET) < 0)
+        return PathError("read", path, errnoError(errno));
+      int r = ::_read(fd, out.data() + got, static_cast<unsigned>(n - got));
+#else
+      ssize_t r =
+          ::pread(fd, out.data() + got, n - got, static_cast<off_t>(at + static_cast<std::int64_t>(got)));
+#endif
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return PathError("read", path, errnoError(errno));
+      }
+      if (r == 0) break;
+      got += static_cast<std::size_t>(r);
+    }
+    out.resize(got);
+    return Ok();
+  };
+  const std::size_t size = static_cast<std::size_t>(std::max<std::int64_t>(ends.size, 0));
+  const std::size_t tail = std::min(tailSize, size);
+  Status st1 = readAt(0, std::min(headSize, size), ends.head);
+  if (st1.ok()) st1 = readAt(static_cast<std::int64_t>(size - tail), tail, ends.tail);
+  closeFd(fd);
+  if (!st1.ok()) return st1.error();
+  return ends;
+}
+
 namespace {
 
 // A name that exists and is no regular file is never written over: it may be a link that leads elsewhere,
@@ -329,7 +404,8 @@ bool leftoverOf(const std::string& name, const std::string& prefix) {
                      [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Temporaries of a write that was killed before its rename; nobody else names files so.
+// Temporaries of a write that was killed before its rename; nobody else names files so. A temporary that
+// a live writer holds is its own, whatever its age.
 void removeLeftovers(FileOps& ops, const std::string& dir, const std::string& prefix) {
   std::error_code ec;
   std::vector<std::string> found;
@@ -340,34 +416,136 @@ void removeLeftovers(FileOps& ops, const std::string& dir, const std::string& pr
     std::string name = PathToUTF8(it->path().filename());
     if (leftoverOf(name, prefix)) found.push_back(JoinPath(dir, name));
   }
-  for (const std::string& path : found) (void)ops.Remove(path);
+  for (const std::string& path : found) {
+    auto lock = ops.Lock(path);
+    if (!lock) continue;
+    (void)ops.Remove(path);
+    ops.Unlock(*lock);
+  }
 }
 
-Status placeFile(const std::string& dir, const std::string& name, ByteView data, const std::string& tag,
-                 unsigned mode, bool replace) {
+// Also a not-found error, as the rename reported it.
+const Error errTempRemoved = WithMessage(ErrNotExist, "its temporary file was removed by another program");
+
+// How often a writer makes a new temporary when another program took its last one away.
+constexpr int kTempAttempts = 3;
+
+// The reason alone, without the layers that name the temporary.
+Error reasonOf(Error e, const std::string& temp) {
+  while (e.Message().find(temp) != std::string::npos && !e.Causes().empty()) e = e.Causes().front();
+  return e;
+}
+
+}  // namespace
+
+FileWriter::FileWriter(std::string folder, std::string target, std::string temp, std::string prefix, int fd,
+                       std::intptr_t lock, bool replace)
+    : folder_(std::move(folder)),
+      target_(std::move(target)),
+      temp_(std::move(temp)),
+      prefix_(std::move(prefix)),
+      fd_(fd),
+      lock_(lock),
+      replace_(replace) {}
+
+Result<std::unique_ptr<FileWriter>> FileWriter::Begin(const std::string& dir, const std::string& name,
+                                                      const WriteOptions& options) {
   if (!isBareName(name)) return Error::New(fmt::format("invalid file name {}", Quote(name)));
   FileOps& ops = CurrentFileOps();
   const std::string folder = dir.empty() ? "." : dir;
   const std::string target = JoinPath(folder, name);
-  if (Status st = ops.MkdirAll(folder); !st.ok()) return st;
-  BASE_RETURN_IF_ERROR(checkTarget(target, replace));
-  const std::string prefix = "." + tag + "-";
-  auto temp = ops.CreateTemp(folder, prefix, mode);
-  if (!temp) return temp.error();
-  auto [fd, tempPath] = *temp;
-  Status st = ops.Write(fd, data);
-  if (st.ok()) st = ops.Sync(fd);
-  Status closed = ops.Close(fd);
-  if (st.ok()) st = closed;
-  if (st.ok()) st = replace ? ops.Rename(tempPath, target) : ops.RenameNew(tempPath, target);
-  if (!st.ok()) {
-    (void)ops.Remove(tempPath);
-    if (Is(st.error(), ErrExist)) return PathError("open", target, errnoError(EEXIST));
-    return st;
+  if (options.makeFolder) {
+    if (Status st = ops.MkdirAll(folder); !st.ok()) return Wrap(st.error(), "write " + target);
   }
-  removeLeftovers(ops, folder, prefix);
+  BASE_RETURN_IF_ERROR(checkTarget(target, options.replace));
+  const std::string prefix = "." + options.tag + "-";
+  for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+    auto temp = ops.CreateTemp(folder, prefix, options.mode);
+    if (!temp) return PathError("open", target, reasonOf(temp.error(), JoinPath(folder, prefix)));
+    auto [fd, tempPath] = *temp;
+    auto lock = ops.Lock(tempPath);
+    if (lock) {
+      return std::unique_ptr<FileWriter>(
+          new FileWriter(folder, target, tempPath, prefix, fd, *lock, options.replace));
+    }
+    (void)ops.Close(fd);
+    // Locked or gone: another writer's sweep took the temporary before its lock; it removes it too.
+    if (Is(lock.error(), ErrLocked) || Is(lock.error(), ErrNotExist)) continue;
+    (void)ops.Remove(tempPath);
+    return PathError("open", target, reasonOf(lock.error(), tempPath));
+  }
+  return PathError("open", target, errTempRemoved);
+}
+
+FileWriter::~FileWriter() {
+  if (!done_) (void)Abort();
+}
+
+Error FileWriter::about(std::string_view op, const Error& e) const {
+  if (Is(e, ErrNotExist) && !std::filesystem::exists(PathFromUTF8(temp_)))
+    return PathError(op, target_, errTempRemoved);
+  return PathError(op, target_, reasonOf(e, temp_));
+}
+
+Status FileWriter::Write(ByteView data) {
+  if (done_) return PathError("write", target_, Error::New("file already closed"));
+  if (Status st = CurrentFileOps().Write(fd_, data); !st.ok()) return about("write", st.error());
+  return Ok();
+}
+
+Status FileWriter::discard() {
+  FileOps& ops = CurrentFileOps();
+  Status removed = ops.Remove(temp_);
+  ops.Unlock(lock_);
+  done_ = true;
+  if (removed.ok() || Is(removed.error(), ErrNotExist)) return Ok();
+  return Wrap(reasonOf(removed.error(), temp_), "remove the temporary file of " + target_);
+}
+
+Status FileWriter::Abort() {
+  if (done_) return Ok();
+  Status closed = CurrentFileOps().Close(fd_);
+  Error failed = closed.ok() ? Error() : about("close", closed.error());
+  return Join({failed, discard().error()});
+}
+
+Status FileWriter::Commit() {
+  if (done_) return PathError("write", target_, Error::New("file already closed"));
+  FileOps& ops = CurrentFileOps();
+  Error failed;
+  if (Status st = ops.Sync(fd_); !st.ok()) failed = about("sync", st.error());
+  if (Status st = ops.Close(fd_); !st.ok() && failed.ok()) failed = about("close", st.error());
+  if (failed.ok()) {
+    Status st = replace_ ? ops.Rename(temp_, target_) : ops.RenameNew(temp_, target_);
+    if (!st.ok() && Is(st.error(), ErrExist))
+      failed = PathError("open", target_, errnoError(EEXIST));
+    else if (!st.ok())
+      failed = about("rename", st.error());
+  }
+  if (!failed.ok()) return Join({failed, discard().error()});
+  ops.Unlock(lock_);
+  done_ = true;
+  removeLeftovers(ops, folder_, prefix_);
   // Until the folder is synced the rename may not survive a power loss.
-  return ops.SyncDir(folder);
+  if (Status st = ops.SyncDir(folder_); !st.ok()) return Wrap(st.error(), "write " + target_);
+  return Ok();
+}
+
+namespace {
+
+Status placeFile(const std::string& dir, const std::string& name, ByteView data, const std::string& tag,
+                 unsigned mode, bool replace) {
+  const WriteOptions options{.tag = tag, .mode = mode, .replace = replace, .makeFolder = true};
+  Status st;
+  for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+    BASE_ASSIGN_OR_RETURN(std::unique_ptr<FileWriter> writer, FileWriter::Begin(dir, name, options));
+    st = writer->Write(data);
+    if (st.ok()) st = writer->Commit();
+    if (!st.ok()) (void)writer->Abort();
+    // A temporary taken away by another program: the data is still here to write again.
+    if (st.ok() || !Is(st.error(), errTempRemoved)) return st;
+  }
+  return st;
 }
 
 }  // namespace

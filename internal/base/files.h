@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "internal/base/bytes.h"
 #include "internal/base/result.h"
@@ -32,7 +34,16 @@ class FileOps {
   virtual Status MkdirAll(const std::string& path);
   // Makes the folder's entries (a rename into it) durable.
   virtual Status SyncDir(const std::string& dir);
+  // Takes an exclusive advisory lock on path without waiting, through a handle of its own that outlives
+  // the writer's descriptor: ErrLocked (wrapped) while another writer holds it, ErrNotExist (wrapped) when
+  // path no longer names the file that was locked.
+  virtual Result<std::intptr_t> Lock(const std::string& path);
+  virtual void Unlock(std::intptr_t lock);
+  // Reads a whole regular file (ReadWholeFile), so that tests can fail a read too.
+  virtual Result<Bytes> Read(const std::string& path, std::int64_t maxSize);
 };
+
+inline const Error ErrLocked = Error::New("locked by another writer");
 
 // The operations in force (the real ones unless a test installed others).
 FileOps& CurrentFileOps();
@@ -56,12 +67,62 @@ std::string JoinPath(const std::string& dir, const std::string& name);
 // its size alone; anything else (a FIFO, a device) is refused with ErrNotRegular, without waiting on it.
 Result<Bytes> ReadWholeFile(const std::string& path, std::int64_t maxSize = MaxMemberSize);
 
-// Writes data to dir/name without ever leaving a half-written file under that name and without ever
-// opening that name: a hidden temporary file ".<tag>-<digits>" (the mode less the umask) in dir is written,
-// flushed, closed and renamed over name, and the folder is synced; the temporary file is removed on every
-// failure, and temporaries of the same tag that an earlier, killed write left in dir are removed after a
-// success. dir is created (0755) when missing. name must be a bare file name ("invalid file name %q"); a
-// name that exists and is not a regular file (a folder, a FIFO, a link) is refused (ErrNotRegular, wrapped).
+// The first and the last bytes of a regular file, refused as ReadWholeFile refuses; for a file shorter
+// than headSize or tailSize they are the whole file.
+struct FileEnds {
+  Bytes head, tail;
+  std::int64_t size = 0;
+};
+Result<FileEnds> ReadFileEnds(const std::string& path, std::size_t headSize, std::size_t tailSize);
+
+struct WriteOptions {
+  std::string tag = "save";  // the temporary is ".<tag>-<digits>"
+  unsigned mode = 0600;      // less the umask
+  bool replace = true;       // false: an existing name is never replaced (ErrExist, wrapped)
+  bool makeFolder = true;    // false: a missing folder fails (ErrNotExist, wrapped)
+};
+
+// A file written by way of a hidden temporary ".<tag>-<digits>" in its folder, which takes the name only
+// when Commit succeeds. The writer keeps a lock on its temporary until the rename, so that another
+// writer's sweep of leftovers in the folder passes it by. A writer destroyed before Commit removes its
+// temporary. Every failure names dir/name and its reason, never the temporary.
+class FileWriter {
+ public:
+  // Checks the name ("invalid file name %q"), makes the folder, refuses a name that is no regular file
+  // (ErrNotRegular) or, without replace, any existing name, and creates and locks the temporary.
+  static Result<std::unique_ptr<FileWriter>> Begin(const std::string& dir, const std::string& name,
+                                                   const WriteOptions& options);
+  ~FileWriter();
+  FileWriter(const FileWriter&) = delete;
+  FileWriter& operator=(const FileWriter&) = delete;
+
+  Status Write(ByteView data);
+  // Flushes and closes the temporary, gives it the name, removes the leftovers of killed writes of the
+  // same tag and syncs the folder. A failure before the rename removes the temporary (that failure
+  // joined behind).
+  Status Commit();
+  // Closes and removes the temporary; the failures of both, joined.
+  Status Abort();
+
+  const std::string& Target() const { return target_; }
+  // For a signal handler that has to remove it.
+  const std::string& TempPath() const { return temp_; }
+
+ private:
+  FileWriter(std::string folder, std::string target, std::string temp, std::string prefix, int fd,
+             std::intptr_t lock, bool replace);
+  Error about(std::string_view op, const Error& e) const;
+  Status discard();
+
+  std::string folder_, target_, temp_, prefix_;
+  int fd_;
+  std::intptr_t lock_;
+  bool replace_;
+  bool done_ = false;
+};
+
+// Writes data to dir/name through a FileWriter: a failed write leaves the old file as it was, and a write
+// whose temporary another program removed before the rename is made again.
 Status ReplaceFile(const std::string& dir, const std::string& name, ByteView data,
                    const std::string& tag = "save", unsigned mode = 0600);
 

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,6 +73,11 @@ class FailingOps : public FileOps {
     if (fail_ == "syncdir") return Error::New("syncdir failed");
     return FileOps::SyncDir(dir);
   }
+  Result<std::intptr_t> Lock(const std::string& path) override {
+    steps.push_back("lock");
+    if (fail_ == "lock") return Error::New("lock failed");
+    return FileOps::Lock(path);
+  }
 
  private:
   std::string fail_;
@@ -83,8 +90,8 @@ TEST(ReplaceFile, WritesThroughAHiddenTemporaryAndCreatesTheFolder) {
   ScopedFileOps scoped(&ops);
   ASSERT_TRUE(ReplaceFile(folder, "SAVE1.DAT", AsBytes("new")).ok());
   EXPECT_EQ(AsChars(testkit::ReadFile(folder + "/SAVE1.DAT")), "new");
-  EXPECT_EQ(ops.steps,
-            (std::vector<std::string>{"mkdir", "create", "write", "sync", "close", "rename", "syncdir"}));
+  EXPECT_EQ(ops.steps, (std::vector<std::string>{"mkdir", "create", "lock", "write", "sync", "close",
+                                                 "rename", "syncdir"}));
   EXPECT_EQ(fs::path(ops.tempPath).filename().string().rfind(".save-", 0), 0u);
   struct stat st {};
   ASSERT_EQ(::stat((folder + "/SAVE1.DAT").c_str(), &st), 0);
@@ -93,19 +100,22 @@ TEST(ReplaceFile, WritesThroughAHiddenTemporaryAndCreatesTheFolder) {
   EXPECT_EQ(st.st_mode & 0777, 0755u & ~static_cast<unsigned>(::umask(022)));
 }
 
+// Each failure names the file being written and its reason once, never the temporary.
 TEST(ReplaceFile, EachFailingStepLeavesTheOldFileAndNoTemporary) {
   struct {
     std::string step;
+    const char* op;    // as the message names the step
     const char* left;  // what the file holds afterwards
   } cases[] = {
-      {"mkdir", "old"},
-      {"create", "old"},
-      {"write", "old"},
-      {"sync", "old"},
-      {"close", "old"},
-      {"rename", "old"},
+      {"mkdir", "write", "old"},
+      {"create", "open", "old"},
+      {"lock", "open", "old"},
+      {"write", "write", "old"},
+      {"sync", "sync", "old"},
+      {"close", "close", "old"},
+      {"rename", "rename", "old"},
       // The rename has happened: the new bytes are in place, but the save is not known to be durable.
-      {"syncdir", "new"},
+      {"syncdir", "write", "new"},
   };
   for (const auto& c : cases) {
     testkit::TempDir dir;
@@ -114,7 +124,8 @@ TEST(ReplaceFile, EachFailingStepLeavesTheOldFileAndNoTemporary) {
     ScopedFileOps scoped(&ops);
     Status st = ReplaceFile(dir.path(), "SAVE1.DAT", AsBytes("new"));
     ASSERT_FALSE(st.ok()) << c.step;
-    EXPECT_EQ(st.error().Message(), c.step + " failed");
+    EXPECT_EQ(st.error().Message(),
+              std::string(c.op) + " " + dir.Path("SAVE1.DAT") + ": " + c.step + " failed");
     EXPECT_EQ(AsChars(testkit::ReadFile(dir.Path("SAVE1.DAT"))), c.left) << c.step;
     size_t files = 0;
     for ([[maybe_unused]] auto& e : fs::directory_iterator(dir.path())) ++files;
@@ -264,6 +275,169 @@ TEST(ReplaceFile, RemovesTheTemporariesOfKilledWritesOfItsTag) {
   for (const auto& n : leftovers) EXPECT_FALSE(fs::exists(dir.Path(n))) << n;
   for (const auto& n : others) EXPECT_EQ(AsChars(testkit::ReadFile(dir.Path(n))), "keep") << n;
   EXPECT_EQ(AsChars(testkit::ReadFile(dir.Path("SAVE1.DAT"))), "new");
+}
+
+#ifndef _WIN32
+// The system's own failures, as a user meets them: the message names the file being written, not the
+// temporary.
+TEST(ReplaceFile, RealFailuresNameTheFileAndTheReason) {
+  // Writes the temporary's bytes into a full device.
+  struct fullDevice : FileOps {
+    Result<std::pair<int, std::string>> CreateTemp(const std::string& dir, const std::string& prefix,
+                                                   unsigned mode) override {
+      auto made = FileOps::CreateTemp(dir, prefix, mode);
+      if (!made) return made;
+      const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+      ::dup2(full, made->first);
+      ::close(full);
+      return made;
+    }
+  };
+  testkit::TempDir dir;
+  testkit::WriteFile(dir.path(), "plain", "x");
+  struct {
+    const char* what;
+    std::string folder, tag, want;
+  } cases[] = {
+      {"full disk", dir.path(), "save", "write " + dir.Path("SAVE1.DAT") + ": no space left on device"},
+      {"name too long", dir.path(), std::string(300, 't'),
+       "open " + dir.Path("SAVE1.DAT") + ": file name too long"},
+      {"folder is a file", dir.Path("plain"), "save",
+       "write " + dir.Path("plain/SAVE1.DAT") + ": mkdir " + dir.Path("plain") + ": not a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fullDevice full;
+    FileOps real;
+    ScopedFileOps scoped(std::string(c.what) == "full disk" ? &full : &real);
+    Status st = ReplaceFile(c.folder, "SAVE1.DAT", AsBytes("new"), c.tag);
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(st.error().Message(), c.want);
+    size_t files = 0;
+    for ([[maybe_unused]] auto& e : fs::directory_iterator(dir.path())) ++files;
+    EXPECT_EQ(files, 1u) << "no temporary file";
+  }
+}
+#endif
+
+// Holds the first writer in its flush until the test lets it go.
+class heldFirstSync : public FileOps {
+ public:
+  std::atomic<int> created{0};
+  Result<std::pair<int, std::string>> CreateTemp(const std::string& dir, const std::string& prefix,
+                                                 unsigned mode) override {
+    ++created;
+    return FileOps::CreateTemp(dir, prefix, mode);
+  }
+  Status Sync(int fd) override {
+    std::unique_lock<std::mutex> lock(mu_);
+    if (!held_) {
+      held_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [&] { return released_; });
+    }
+    lock.unlock();
+    return FileOps::Sync(fd);
+  }
+  void waitHeld() {
+    std::unique_lock<std::mutex> lock(mu_);
+    changed_.wait(lock, [&] { return held_; });
+  }
+  void release() {
+    std::lock_guard<std::mutex> lock(mu_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable changed_;
+  bool held_ = false, released_ = false;
+};
+
+// Two players saving into one folder: the second one's sweep of killed writes' leftovers passes by the
+// temporary the first one is still writing.
+TEST(ReplaceFile, AnotherWritersTemporaryIsKeptAndAKilledOnesIsSwept) {
+  testkit::TempDir dir;
+  testkit::WriteFile(dir.path(), ".save-42", "left by a killed write");
+  heldFirstSync ops;
+  ScopedFileOps scoped(&ops);
+  Status first;
+  std::thread writer([&] { first = ReplaceFile(dir.path(), "SAVE1.DAT", AsBytes("first")); });
+  ops.waitHeld();
+  Status second = ReplaceFile(dir.path(), "SAVE2.DAT", AsBytes("second"));
+  ops.release();
+  writer.join();
+  ASSERT_TRUE(second.ok()) << second.error().Message();
+  ASSERT_TRUE(first.ok()) << first.error().Message();
+  EXPECT_EQ(ops.created, 2) << "each writer wrote once";
+  EXPECT_EQ(AsChars(testkit::ReadFile(dir.Path("SAVE1.DAT"))), "first");
+  EXPECT_EQ(AsChars(testkit::ReadFile(dir.Path("SAVE2.DAT"))), "second");
+  EXPECT_FALSE(fs::exists(dir.Path(".save-42")));
+  size_t files = 0;
+  for ([[maybe_unused]] auto& e : fs::directory_iterator(dir.path())) ++files;
+  EXPECT_EQ(files, 2u);
+}
+
+// Another program (one that does not look at locks) removes the writer's temporaries.
+class takenTemporaries : public FileOps {
+ public:
+  int beforeLock = 0, beforeRename = 0;  // how many temporaries are taken at each point
+  int created = 0;
+
+  Result<std::pair<int, std::string>> CreateTemp(const std::string& dir, const std::string& prefix,
+                                                 unsigned mode) override {
+    auto made = FileOps::CreateTemp(dir, prefix, mode);
+    if (made) {
+      temp_ = made->second;
+      ++created;
+    }
+    return made;
+  }
+  Result<std::intptr_t> Lock(const std::string& path) override {
+    if (path == temp_ && beforeLock > 0 && beforeLock--) fs::remove(path);
+    return FileOps::Lock(path);
+  }
+  Status Rename(const std::string& from, const std::string& to) override {
+    if (beforeRename > 0 && beforeRename--) fs::remove(from);
+    return FileOps::Rename(from, to);
+  }
+
+ private:
+  std::string temp_;
+};
+
+TEST(ReplaceFile, AWriterWhoseTemporaryWasTakenWritesAgainOrSaysSo) {
+  struct {
+    const char* what;
+    int beforeLock, beforeRename;
+    int created;
+    bool written;
+  } cases[] = {
+      {"before its lock", 1, 0, 2, true},
+      {"before its rename", 0, 1, 2, true},
+      {"every time", 0, 99, 3, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::TempDir dir;
+    testkit::WriteFile(dir.path(), "SAVE1.DAT", "old");
+    takenTemporaries ops;
+    ops.beforeLock = c.beforeLock;
+    ops.beforeRename = c.beforeRename;
+    ScopedFileOps scoped(&ops);
+    Status st = ReplaceFile(dir.path(), "SAVE1.DAT", AsBytes("new"));
+    EXPECT_EQ(ops.created, c.created);
+    if (c.written) {
+      EXPECT_TRUE(st.ok()) << st.error().Message();
+      EXPECT_EQ(AsChars(testkit::ReadFile(dir.Path("SAVE1.DAT"))), "new");
+    } else {
+      ASSERT_FALSE(st.ok());
+      EXPECT_EQ(st.error().Message(),
+                "rename " + dir.Path("SAVE1.DAT") + ": its temporary file was removed by another program");
+      EXPECT_EQ(AsChars(testkit::ReadFile(dir.Path("SAVE1.DAT"))), "old");
+    }
+  }
 }
 
 TEST(FileOps, FailuresNameTheFile) {

@@ -543,12 +543,12 @@ TEST(CreateWithTest, FailedWritesLeaveNoFile) {
     const char* err;
     bool fileLeft;
   } cases[] = {
-      {"create", {.create = true}, "create failed", false},
-      {"write", {.write = true}, "write failed", false},
-      {"close", {.close = true}, "close failed", false},
-      {"write and close", {.write = true, .close = true}, "write failed", false},
+      {"create", {.create = true}, "open {}: create failed", false},
+      {"write", {.write = true}, "write {}: write failed", false},
+      {"close", {.close = true}, "close {}: close failed", false},
+      {"write and close", {.write = true, .close = true}, "write {}: write failed", false},
       // The name is only taken by a finished file.
-      {"write and remove", {.write = true, .remove = true}, "write failed", false},
+      {"write and remove", {.write = true, .remove = true}, "write {}: write failed", false},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -557,7 +557,8 @@ TEST(CreateWithTest, FailedWritesLeaveNoFile) {
     base::ScopedFileOps scoped(&ops);
     base::Status st = CreateWith(dir.path(), false, false);
     ASSERT_FALSE(st.ok());
-    EXPECT_EQ(st.error().Message(), c.err);
+    // Named by the file being written, never its temporary.
+    EXPECT_EQ(st.error().Message(), fmt::format(fmt::runtime(c.err), dir.Path("settings.yml")));
     EXPECT_EQ(fs::exists(dir.Path("settings.yml")), c.fileLeft);
   }
 }

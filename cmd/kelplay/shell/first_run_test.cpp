@@ -225,7 +225,7 @@ TEST_F(Prompt, AFailedWritePrintsOneLineAndAsksAgainNextTime) {
     tap(SDL_SCANCODE_RETURN);
   }
   EXPECT_EQ(g.recommend, nullptr);
-  EXPECT_EQ(errors.str(), "create failed\n");
+  EXPECT_EQ(errors.str(), "open " + base::JoinPath(userDir(), "settings.yml") + ": create failed\n");
   EXPECT_EQ(g.padMapping.Confirm, PadCircle) << "as the prompt left it";
   EXPECT_NE(firstRunPrompt(userDir(), ""), nullptr);
 }

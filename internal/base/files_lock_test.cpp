@@ -1,0 +1,77 @@
+// Also built for Windows (under wine in CI), where the lock is LockFileEx's.
+#include "internal/base/files_lock.h"
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "internal/base/native_path.h"
+
+namespace base {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct lockFolder {
+  lockFolder() : path(fs::temp_directory_path() / ("files_lock_" + std::to_string(std::random_device{}()))) {
+    fs::create_directories(path);
+  }
+  ~lockFolder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  std::string at(const std::string& name) const { return PathToUTF8(path / PathFromUTF8(name)); }
+  fs::path path;
+};
+
+void writeText(const std::string& path, const std::string& text) {
+  std::ofstream(PathFromUTF8(path), std::ios::binary) << text;
+}
+
+TEST(FileLock, OneHolderAtATimeUntilItLetsGo) {
+  lockFolder dir;
+  const std::string path = dir.at(".save-1");
+  writeText(path, "half");
+  fileLock first = LockFile(path);
+  ASSERT_EQ(first.status, fileLock::locked) << first.reason;
+  EXPECT_EQ(LockFile(path).status, fileLock::busy);
+  UnlockFile(first.handle);
+  fileLock again = LockFile(path);
+  EXPECT_EQ(again.status, fileLock::locked) << again.reason;
+  UnlockFile(again.handle);
+  EXPECT_EQ(LockFile(dir.at(".save-2")).status, fileLock::gone);
+}
+
+// The writer closes its own descriptor and renames its temporary while the lock holds; a sweeper that
+// removes a file it locked leaves nothing a later locker could take for it.
+TEST(FileLock, HoldsThroughCloseAndRenameAndEndsWithRemoval) {
+  lockFolder dir;
+  const std::string temp = dir.at(".save-3"), target = dir.at("SAVE1.DAT");
+  fileLock held;
+  {
+    std::ofstream out(PathFromUTF8(temp), std::ios::binary);
+    held = LockFile(temp);
+    ASSERT_EQ(held.status, fileLock::locked) << held.reason;
+    out << "data";
+  }
+  EXPECT_EQ(LockFile(temp).status, fileLock::busy) << "closing the writer's descriptor kept the lock";
+  std::error_code ec;
+  fs::rename(PathFromUTF8(temp), PathFromUTF8(target), ec);
+  EXPECT_FALSE(ec) << ec.message();
+  UnlockFile(held.handle);
+
+  writeText(temp, "left by a killed writer");
+  fileLock sweeper = LockFile(temp);
+  ASSERT_EQ(sweeper.status, fileLock::locked) << sweeper.reason;
+  EXPECT_TRUE(fs::remove(PathFromUTF8(temp), ec)) << ec.message();
+  EXPECT_NE(LockFile(temp).status, fileLock::locked);
+  UnlockFile(sweeper.handle);
+  EXPECT_FALSE(fs::exists(PathFromUTF8(temp)));
+  EXPECT_EQ(LockFile(temp).status, fileLock::gone);
+}
+
+}  // namespace
+}  // namespace base
