@@ -1,9 +1,13 @@
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +159,7 @@ TEST(DumpTool, RefusesAndRemoves) {
   }
 }
 
+// Each failure names the output (OUT below), never the temporary it is written to.
 TEST(DumpTool, JoinsTheErrorsOfDumpCloseAndRemoval) {
   testkit::TempDir dir;
   kelmoWork().WriteTo(dir.Path("second"));
@@ -164,16 +169,22 @@ TEST(DumpTool, JoinsTheErrorsOfDumpCloseAndRemoval) {
     const char* name;
     bool write, close, remove;
     std::string want;
-    bool left;
+    bool left;  // the temporary stays
   } cases[] = {
-      {"write", true, false, false, "write: disk full", false},
-      {"close", false, true, false, "close: input/output error", false},
-      {"write and close", true, true, false, "write: disk full\nclose: input/output error", false},
-      {"all three", true, true, true, "write: disk full\nclose: input/output error\nremove: device busy",
+      {"write", true, false, false, "write OUT: write: disk full", false},
+      {"close", false, true, false, "close OUT: close: input/output error", false},
+      {"write and close", true, true, false,
+       "write OUT: write: disk full\nclose OUT: close: input/output error", false},
+      {"all three", true, true, true,
+       "write OUT: write: disk full\nclose OUT: close: input/output error\n"
+       "remove the temporary file of OUT: remove: device busy",
        true},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove(out);
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir.Path("in"));
+    std::filesystem::create_directory(dir.Path("in"));
+    const std::string out = dir.Path("in/out.txt");
     FailingOps ops;
     ops.failWrite = c.write;
     ops.failClose = c.close;
@@ -183,13 +194,18 @@ TEST(DumpTool, JoinsTheErrorsOfDumpCloseAndRemoval) {
       base::ScopedFileOps scoped(&ops);
       e = dumpEventScripts(dir.Path("second"), out, -1).error();
     }
-    EXPECT_EQ(e.Message(), c.want) << c.name;
-    EXPECT_EQ(ops.removed, std::vector<std::string>{out}) << c.name;
-    EXPECT_EQ(std::filesystem::exists(out), c.left) << c.name;
+    std::string want = c.want;
+    for (size_t at; (at = want.find("OUT")) != std::string::npos;) want.replace(at, 3, out);
+    EXPECT_EQ(e.Message(), want);
+    ASSERT_EQ(ops.removed.size(), 1u);
+    const std::filesystem::path temp = ops.removed[0];
+    EXPECT_EQ(temp.parent_path(), dir.Path("in"));
+    EXPECT_EQ(temp.filename().string().rfind(".dump-", 0), 0u) << temp;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_EQ(std::filesystem::exists(temp), c.left);
   }
 
   // Nothing fails: nothing is removed.
-  std::filesystem::remove(out);
   FailingOps ops;
   base::ScopedFileOps scoped(&ops);
   EXPECT_TRUE(dumpEventScripts(dir.Path("second"), out, -1).ok());
@@ -208,6 +224,81 @@ Process runKelplay(const testkit::TempDir& dir, const std::string& args) {
   std::string cmd = std::string("'") + KELPLAY_BINARY + "' " + args + " >'" + out + "' 2>'" + err + "'";
   int rc = std::system(cmd.c_str());
   return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, readText(out), readText(err)};
+}
+
+// A second-generation work whose dump runs for a while: many maps of many events with long scripts.
+testkit::KelmoWork longWork() {
+  std::vector<base::Bytes> commands(300, testkit::KelmoCommand(0x08));
+  commands.push_back({0});
+  const base::Bytes script = testkit::KelmoScript(commands);
+  testkit::KelmoMap map;
+  for (int slot = 0; slot < 60; ++slot)
+    map.events.push_back(testkit::KelmoEvent{slot, 1, 1, {}, {testkit::KelmoPage{.script = script}}});
+  testkit::KelmoWork work;
+  for (int id = 0; id < 40; ++id) work.AddMap(id, map);
+  return work;
+}
+
+extern "C" char** environ;
+
+TEST(DumpTool, ASignalMidDumpLeavesNothing) {
+  testkit::TempDir dir;
+  longWork().WriteTo(dir.Path("long"));
+  testkit::TempHome home;
+  const std::string folder = dir.Path("out"), out = dir.Path("out/dump.txt");
+  auto left = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
+    return names;
+  };
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(::strsignal(sig));
+    bool caught = false;
+    // A round in which the dump ended before the signal came shows nothing, and is run again.
+    for (int round = 0; round < 5 && !caught; ++round) {
+      std::filesystem::remove_all(folder);
+      std::filesystem::create_directory(folder);
+      posix_spawnattr_t attr;
+      posix_spawnattr_init(&attr);
+      sigset_t defaults;
+      sigemptyset(&defaults);
+      sigaddset(&defaults, SIGINT);
+      sigaddset(&defaults, SIGTERM);
+      posix_spawnattr_setsigdefault(&attr, &defaults);
+      posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+      std::string binary = KELPLAY_BINARY, flag = "--dump-script", work = dir.Path("long");
+      std::string outArg = out;
+      char* argv[] = {binary.data(), flag.data(), outArg.data(), work.data(), nullptr};
+      pid_t pid = 0;
+      ASSERT_EQ(::posix_spawn(&pid, binary.c_str(), nullptr, &attr, argv, environ), 0);
+      posix_spawnattr_destroy(&attr);
+      // Mid-dump: part of the text has been written somewhere in the output's folder.
+      int status = 0;
+      bool ended = false;
+      for (;;) {
+        bool begun = false;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) {
+          std::error_code ec;
+          if (e.file_size(ec) > 0) begun = true;
+        }
+        if (begun) break;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+          ended = true;
+          break;
+        }
+        std::this_thread::yield();
+      }
+      if (!ended) {
+        ::kill(pid, sig);
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      }
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) continue;
+      caught = true;
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+      EXPECT_EQ(left(), std::vector<std::string>{}) << "no output, no temporary";
+    }
+    EXPECT_TRUE(caught) << "every dump ended before its signal";
+  }
 }
 
 TEST(DumpTool, AsAProcess) {
