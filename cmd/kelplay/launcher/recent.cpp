@@ -41,12 +41,17 @@ bool fitsRecentList(const std::string& path) {
 }
 
 std::vector<std::string> loadRecent(const std::string& path, std::ostream& errors) {
+  return readRecent(path, errors).value_or(std::vector<std::string>{});
+}
+
+std::optional<std::vector<std::string>> readRecent(const std::string& path, std::ostream& errors) {
   std::vector<std::string> list;
   if (path.empty()) return list;
-  auto data = base::ReadWholeFile(path, maxRecentFileSize);
+  auto data = base::CurrentFileOps().Read(path, maxRecentFileSize);
   if (!data) {
-    if (!base::Is(data.error(), base::ErrNotExist)) errors << data.error().Message() << '\n';
-    return list;
+    if (base::Is(data.error(), base::ErrNotExist)) return list;
+    errors << data.error().Message() << '\n';
+    return std::nullopt;
   }
   std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
   while (!text.empty() && list.size() < maxRecentWorks) {
@@ -67,6 +72,10 @@ std::vector<std::string> addRecent(const std::vector<std::string>& list, const s
     if (!sameWork(p, source)) out.push_back(p);
   }
   return out;
+}
+
+void rememberRecent(const std::string& path, const std::string& source, std::ostream& errors) {
+  if (auto list = readRecent(path, errors)) saveRecent(path, addRecent(*list, source), errors);
 }
 
 void saveRecent(const std::string& path, const std::vector<std::string>& list, std::ostream& errors) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,6 +17,8 @@ std::string recentFilePath();
 // The recent works, newest first, cleaned and without repeats; a missing file is an empty list, any other
 // failure is printed and is one too.
 std::vector<std::string> loadRecent(const std::string& path, std::ostream& errors);
+// As loadRecent, but none when the file is there and could not be read (printed as loadRecent does).
+std::optional<std::vector<std::string>> readRecent(const std::string& path, std::ostream& errors);
 // Whether the path reads back from the file as itself: one line, no white space at its ends, UTF-8.
 bool fitsRecentList(const std::string& path);
 // The source first, then the others that name another work, at most maxRecentWorks; the list unchanged
@@ -23,6 +27,9 @@ std::vector<std::string> addRecent(const std::vector<std::string>& list, const s
 // Replaces the file (base::ReplaceFile, so a failed write keeps the old list), making its folder first;
 // each failure prints one line.
 void saveRecent(const std::string& path, const std::vector<std::string>& list, std::ostream& errors);
+// Puts source at the top of the file's list. A list that could not be read is left as it is: writing the
+// one new entry over it would lose all the others.
+void rememberRecent(const std::string& path, const std::string& source, std::ostream& errors);
 // Both cleaned, the paths are equal ignoring letter case, on every platform.
 bool sameWork(const std::string& a, const std::string& b);
 

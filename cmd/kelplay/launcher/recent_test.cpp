@@ -98,7 +98,9 @@ TEST(RecentFile, EachFailureIsOneLine) {
     base::ScopedFileOps scoped(&ops);
     std::ostringstream errors;
     saveRecent(path, {"/w/A"}, errors);
-    const std::string want = mkdir ? "mkdir " + dir.Path("Kelplay") + ": no room\n" : "write: no room\n";
+    // Named by the file being written, not its temporary.
+    const std::string want = mkdir ? "write " + path + ": mkdir " + dir.Path("Kelplay") + ": no room\n"
+                                   : "write " + path + ": write: no room\n";
     EXPECT_EQ(errors.str(), want);
   }
 }
@@ -112,8 +114,36 @@ TEST(RecentFile, AFailedWriteKeepsThePreviousList) {
   base::ScopedFileOps scoped(&ops);
   std::ostringstream errors;
   saveRecent(path, {"/w/new", "/w/old"}, errors);
-  EXPECT_EQ(errors.str(), "write: no room\n");
+  EXPECT_EQ(errors.str(), "write " + path + ": write: no room\n");
   EXPECT_EQ(fileText(path), "/w/old\n");
+}
+
+// A list that is there but cannot be read (no permission, an I/O error) is never written over with the
+// one new entry; one that was read, or is missing, takes it.
+TEST(RecentFile, AListThatCannotBeReadIsLeftAlone) {
+  struct unreadable final : base::FileOps {
+    base::Result<base::Bytes> Read(const std::string& path, std::int64_t) override {
+      return base::PathError("open", path, base::Error::New("permission denied"));
+    }
+  };
+  testkit::TempDir dir;
+  const std::string path = dir.Path("recent.txt");
+  testkit::WriteFile(dir.path(), "recent.txt", "/w/old\n/w/older\n");
+  {
+    unreadable ops;
+    base::ScopedFileOps scoped(&ops);
+    std::ostringstream errors;
+    rememberRecent(path, "/w/new", errors);
+    EXPECT_EQ(errors.str(), "open " + path + ": permission denied\n") << "said once";
+  }
+  EXPECT_EQ(fileText(path), "/w/old\n/w/older\n");
+
+  std::ostringstream errors;
+  rememberRecent(path, "/w/new", errors);
+  EXPECT_EQ(fileText(path), "/w/new\n/w/old\n/w/older\n");
+  rememberRecent(dir.Path("Kelplay/recent.txt"), "/w/new", errors);
+  EXPECT_EQ(fileText(dir.Path("Kelplay/recent.txt")), "/w/new\n");
+  EXPECT_EQ(errors.str(), "");
 }
 
 #ifndef _WIN32

@@ -37,7 +37,7 @@ void game::rememberWork(const std::string& source) {
   std::error_code ec;
   std::filesystem::path absolute = std::filesystem::absolute(base::PathFromUTF8(source), ec);
   if (ec) return;
-  saveRecent(recentFile, addRecent(loadRecent(recentFile, *errors), base::PathToUTF8(absolute)), *errors);
+  rememberRecent(recentFile, base::PathToUTF8(absolute), *errors);
 }
 
 }  // namespace kelplay
