@@ -222,6 +222,20 @@ base::Result<base::ViewPtr> openZip(std::shared_ptr<const base::Bytes> data) {
   return base::ViewPtr(std::make_shared<ZipView>(std::move(data), std::move(members), std::move(tree)));
 }
 
+bool mayHoldArchive(base::ByteView head, base::ByteView tail) {
+  auto starts = [&](std::string_view s) {
+    return head.size() >= s.size() &&
+           std::equal(s.begin(), s.end(), head.begin(),
+                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+  };
+  // Any "PK" record, as the ZIP reader's own look at the start takes them; "MZ" for a program.
+  if (starts("PK") || starts("MZ")) return true;
+  // Every LZH header level has its method id "-l??-" at bytes 2 to 6.
+  if (head.size() >= 7 && head[2] == '-' && head[3] == 'l' && head[6] == '-') return true;
+  static constexpr std::uint8_t endRecord[] = {0x50, 0x4B, 0x05, 0x06};
+  return std::search(tail.begin(), tail.end(), std::begin(endRecord), std::end(endRecord)) != tail.end();
+}
+
 base::Result<base::ViewPtr> openArchive(base::Bytes bytes) {
   // Both readers hold the same bytes: a whole archive is in memory once, whichever format it is.
   auto data = std::make_shared<const base::Bytes>(std::move(bytes));

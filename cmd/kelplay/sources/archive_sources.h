@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,16 @@ inline const base::Error errNotArchive =
     base::Error::New("not an LZH or ZIP archive, or a self-extracting archive");
 inline const base::Error errNoGame = base::Error::New("no RPG.EXE in the archive");
 inline const base::Error errEncryptedZip = base::Error::New("encrypted ZIP");
+
+// How much of a file's start and end mayHoldArchive looks at: the end record of a ZIP archive (22 bytes)
+// may be followed by a comment of up to 65,535.
+inline constexpr std::size_t archiveHeadSize = 8;
+inline constexpr std::size_t archiveTailSize = 22 + 65535;
+
+// Whether a file with this start and end can be something openArchive opens: a ZIP signature or an LZH
+// header at its start, a program ("MZ") that may carry either, or a ZIP end record near its end (a ZIP
+// archive behind a stub). A file that can be none is refused without being read whole.
+bool mayHoldArchive(base::ByteView head, base::ByteView tail);
 
 // The whole archive (LZH, ZIP, or a self-extracting program carrying either) as a file view that keeps
 // the bytes alive.

@@ -2,6 +2,7 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 
@@ -313,6 +314,58 @@ TEST(ArchiveSources, PlainFileSourceFailsWithTheArchiveError) {
   auto files = openGameFiles(dir.Path("notes.txt"));
   ASSERT_FALSE(files.has_value());
   EXPECT_TRUE(base::Is(files.error(), errNotArchive));
+}
+
+// A source is judged from its first and last bytes before it is read whole: what can be no archive is
+// refused at once, and everything else opens, or fails, exactly as its bytes do in openArchive.
+TEST(ArchiveSources, SourcesAreJudgedFromTheirEndsAsTheirBytesWouldBe) {
+  const base::Bytes zip = MakeZip({{"RPG.EXE", bytesOf("MZ inner")}});
+  base::Bytes lzh = testkit::LzhMemberBytes(testkit::StoredMember("RPG.EXE", bytesOf("MZ inner"), 2));
+  lzh.push_back(0);
+  auto joined = [](std::vector<base::Bytes> parts) {
+    base::Bytes out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  base::Bytes program = bytesOf("MZ");
+  program.resize(3000, 0x90);
+  const base::Bytes script = bytesOf("#!/bin/sh\nexit 0\n");
+  struct {
+    const char* what;
+    base::Bytes data;
+    bool mayHold;
+  } cases[] = {
+      {"ZIP", zip, true},
+      {"LZH", lzh, true},
+      {"ZIP behind a program", joined({program, zip}), true},
+      {"LZH behind a program", joined({program, lzh}), true},
+      {"ZIP behind a stub that is no program", joined({script, zip}), true},
+      {"ZIP end record followed by 64 KiB", joined({script, zip, base::Bytes(65536, 'x')}), false},
+      {"plain text", bytesOf("just some notes, no archive here\n"), false},
+      {"zeros", base::Bytes(200000, 0), false},
+      {"empty", {}, false},
+  };
+  testkit::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t head = std::min(c.data.size(), archiveHeadSize),
+                 tail = std::min(c.data.size(), archiveTailSize);
+    EXPECT_EQ(mayHoldArchive(base::ByteView(c.data).first(head), base::ByteView(c.data).last(tail)),
+              c.mayHold);
+    testkit::WriteFile(dir.path(), "source", c.data);
+    auto fromFile = openGameFiles(dir.Path("source"));
+    auto fromBytes = openArchive(c.data);
+    ASSERT_EQ(fromFile.has_value(), fromBytes.has_value());
+    if (!fromFile) {
+      EXPECT_EQ(fromFile.error().Message(), fromBytes.error().Message());
+    } else {
+      EXPECT_EQ(read(*fromFile->files, "RPG.EXE"), "MZ inner");
+    }
+    if (!c.mayHold) {
+      ASSERT_FALSE(fromFile.has_value());
+      EXPECT_TRUE(base::Is(fromFile.error(), errNotArchive));
+    }
+  }
 }
 
 // The views held in memory find, list and fail alike: one tree, made in member order, in each.

@@ -1,5 +1,6 @@
 #include "cmd/kelplay/sources/work_sources.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "cmd/kelplay/sources/archive_sources.h"
@@ -7,6 +8,7 @@
 #include "internal/base/files.h"
 #include "internal/base/fold.h"
 #include "internal/base/native_path.h"
+#include "internal/base/utf8.h"
 
 namespace kelplay {
 
@@ -17,6 +19,35 @@ constexpr std::int64_t kMaxArchiveSize = std::int64_t{1} << 30;
 
 }  // namespace
 
+namespace {
+
+// Equal for two names exactly when they are equal under simple case folding.
+std::string foldKey(std::string_view name) {
+  std::string key;
+  key.reserve(name.size());
+  base::ForEachRune(name, [&](char32_t r, size_t, size_t) { base::AppendRune(key, base::SimpleFoldKey(r)); });
+  return key;
+}
+
+}  // namespace
+
+std::shared_ptr<const dosFiles::folderNames> dosFiles::listed(const std::string& folder) const {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (auto it = folders_.find(folder); it != folders_.end()) return it->second;
+  }
+  auto names = std::make_shared<folderNames>();
+  auto list = FS->ReadDir(folder);
+  if (!list) {
+    names->failed = list.error();
+  } else {
+    for (auto& e : *list) names->byKey[foldKey(e.name)].push_back(std::move(e.name));
+  }
+  std::lock_guard<std::mutex> lock(mu_);
+  // Another caller may have listed it meanwhile; the first listing stays the one.
+  return folders_.emplace(folder, std::move(names)).first->second;
+}
+
 base::Result<std::string> dosFiles::resolve(std::string_view name) const {
   std::string current = ".";
   size_t start = 0;
@@ -24,23 +55,15 @@ base::Result<std::string> dosFiles::resolve(std::string_view name) const {
     size_t slash = name.find('/', start);
     std::string_view elem =
         name.substr(start, slash == std::string_view::npos ? name.size() - start : slash - start);
-    auto list = FS->ReadDir(current);
-    if (!list) return list.error();
-    const base::DirEntry* match = nullptr;
-    int matches = 0;
-    for (const auto& e : *list) {
-      if (e.name == elem) {
-        match = &e;
-        matches = 1;
-        break;
-      }
-      if (base::EqualFold(e.name, elem)) {
-        match = &e;
-        ++matches;
-      }
-    }
-    if (matches != 1) return std::string();
-    current = base::JoinViewName(current, match->name);
+    std::shared_ptr<const folderNames> folder = listed(current);
+    if (!folder->failed.ok()) return folder->failed.error();
+    auto it = folder->byKey.find(foldKey(elem));
+    if (it == folder->byKey.end()) return std::string();
+    const std::vector<std::string>& matches = it->second;
+    // The exact entry wins over any number of others equal under folding.
+    const bool exact = std::find(matches.begin(), matches.end(), elem) != matches.end();
+    if (!exact && matches.size() != 1) return std::string();
+    current = base::JoinViewName(current, exact ? std::string(elem) : matches.front());
     if (slash == std::string_view::npos) break;
     start = slash + 1;
   }
@@ -79,6 +102,10 @@ base::Result<GameFiles> openGameFiles(const std::string& source) {
     return errNotWorkSource;
   if (ec || type != std::filesystem::file_type::regular)
     return GameFiles{NewDosFiles(base::NewDirView(source)), source};
+  // A large file that is no archive would cost its size in memory and its reading time before the refusal.
+  auto ends = base::ReadFileEnds(source, archiveHeadSize, archiveTailSize);
+  if (!ends) return ends.error();
+  if (!mayHoldArchive(ends->head, ends->tail)) return errNotArchive;
   auto bytes = base::ReadWholeFile(source, kMaxArchiveSize);
   if (!bytes) return bytes.error();
   auto archive = openArchive(std::move(*bytes));

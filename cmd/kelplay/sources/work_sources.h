@@ -1,7 +1,12 @@
 #pragma once
 
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "cmd/kelplay/sources/work_names.h"
 #include "internal/base/file_view.h"
@@ -11,7 +16,9 @@ namespace kelplay {
 
 // A view that finds names regardless of letter case: an exact name wins; otherwise each element is
 // resolved in its folder's listing (the exact entry, else the single entry equal under simple case
-// folding). No match or several give the not-found error of the exact attempt. Keeps no state.
+// folding). No match or several give the not-found error of the exact attempt. Each folder is listed
+// once for the life of the view: a work's folders do not change while it is open, and a folder of
+// thousands of files listed again for every name made opening a work take seconds.
 class dosFiles final : public base::FileView {
  public:
   explicit dosFiles(base::ViewPtr inner) : FS(std::move(inner)) {}
@@ -23,10 +30,20 @@ class dosFiles final : public base::FileView {
   base::ViewPtr FS;
 
  private:
+  // A folder's listing as lookups need it: its names by their folding key, in listing order.
+  struct folderNames {
+    base::Status failed;
+    std::unordered_map<std::string, std::vector<std::string>> byKey;
+  };
+
   // The name as stored, or empty when it cannot be resolved (or the listing error).
   base::Result<std::string> resolve(std::string_view name) const;
+  std::shared_ptr<const folderNames> listed(const std::string& folder) const;
   template <typename T, typename Op>
   base::Result<T> find(std::string_view name, Op op) const;
+
+  mutable std::mutex mu_;
+  mutable std::map<std::string, std::shared_ptr<const folderNames>> folders_;
 };
 
 inline base::ViewPtr NewDosFiles(base::ViewPtr inner) { return std::make_shared<dosFiles>(std::move(inner)); }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -82,6 +83,38 @@ TEST(DosFiles, PassesOtherErrorsThrough) {
   view->listings = 0;
   EXPECT_EQ(read(dos, "a/B.TXT"), "error: device error");
   EXPECT_EQ(view->listings, 0);
+}
+
+// Counts the listings of each folder.
+class CountingView : public base::FileView {
+ public:
+  explicit CountingView(base::ViewPtr inner) : inner_(std::move(inner)) {}
+  mutable std::map<std::string, int> listings;
+  base::Result<base::Bytes> ReadFile(std::string_view name) const override { return inner_->ReadFile(name); }
+  base::Result<base::FileInfo> Stat(std::string_view name) const override { return inner_->Stat(name); }
+  base::Result<std::vector<base::DirEntry>> ReadDir(std::string_view name) const override {
+    ++listings[std::string(name)];
+    return inner_->ReadDir(name);
+  }
+
+ private:
+  base::ViewPtr inner_;
+};
+
+// A work folder of thousands of files: each folder is listed once for the life of the view, however many
+// names are looked up in it, found or not.
+TEST(DosFiles, EachFolderIsListedOnce) {
+  auto mem = std::make_shared<base::MemoryView>();
+  for (int i = 0; i < 2000; ++i) mem->Add(fmt::format("Dat_Map/Map{:03d}.dat", i), fmt::format("map {}", i));
+  mem->Add("Dat_Rpg/Player.dat", "party");
+  auto counting = std::make_shared<CountingView>(mem);
+  dosFiles dos(counting);
+  for (int i = 0; i < 2000; i += 7)
+    EXPECT_EQ(read(dos, fmt::format("DAT_MAP/MAP{:03d}.DAT", i)), fmt::format("map {}", i));
+  EXPECT_EQ(read(dos, "DAT_RPG/PLAYER.DAT"), "party");
+  EXPECT_TRUE(dos.Stat("dat_rpg/player.dat").has_value());
+  EXPECT_EQ(read(dos, "DAT_MAP/NONE.DAT"), "error: open DAT_MAP/NONE.DAT: file does not exist");
+  EXPECT_EQ(counting->listings, (std::map<std::string, int>{{".", 1}, {"Dat_Map", 1}, {"Dat_Rpg", 1}}));
 }
 
 TEST(WorkSources, NamesAndHomesOverRealFiles) {
@@ -183,9 +216,21 @@ std::string sparseFile(const testkit::TempDir& dir, const std::string& name, std
 
 TEST(OpenGameFiles, ASourceOverTheBoundIsRefusedFromItsSize) {
   testkit::TempDir dir;
-  cost c = costOfOpening(sparseFile(dir, "huge.lzh", (std::uintmax_t{1} << 30) + 1));
+  // It begins as an LZH archive would.
+  testkit::WriteFile(dir.path(), "huge.lzh", std::string("\x1f\x00-lh5-", 7));
+  std::filesystem::resize_file(dir.Path("huge.lzh"), (std::uintmax_t{1} << 30) + 1);
+  cost c = costOfOpening(dir.Path("huge.lzh"));
   EXPECT_EQ(c.error, "read " + dir.Path("huge.lzh") + ": file larger than 1073741824 bytes");
   EXPECT_LT(c.peakKiB, 64 * 1024);
+  EXPECT_LT(c.cpuSeconds, 1.0);
+}
+
+// Neither its first bytes nor its last can belong to an archive: it is refused before it is read.
+TEST(OpenGameFiles, ALargeFileThatIsNoArchiveIsRefusedFromItsEnds) {
+  testkit::TempDir dir;
+  cost c = costOfOpening(sparseFile(dir, "x.zip", (std::uintmax_t{1} << 30) - 1));
+  EXPECT_EQ(c.error, "not an LZH or ZIP archive, or a self-extracting archive");
+  EXPECT_LT(c.peakKiB, 16 * 1024);
   EXPECT_LT(c.cpuSeconds, 1.0);
 }
 
