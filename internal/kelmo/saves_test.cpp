@@ -452,7 +452,10 @@ class FailingOps : public base::FileOps {
 };
 
 TEST(ReplaceFile, FailuresLeaveTheOldFileAndNoTemporary) {
-  for (const char* step : {"create", "write", "flush", "close", "rename"}) {
+  // Each failure names the save, never its temporary.
+  const std::pair<const char*, const char*> steps[] = {
+      {"create", "open"}, {"write", "write"}, {"flush", "sync"}, {"close", "close"}, {"rename", "rename"}};
+  for (const auto& [step, op] : steps) {
     SCOPED_TRACE(step);
     testkit::TempDir dir;
     testkit::WriteFile(dir.path(), "SAVE3.DAT", "old");
@@ -460,7 +463,8 @@ TEST(ReplaceFile, FailuresLeaveTheOldFileAndNoTemporary) {
     base::ScopedFileOps scoped(&ops);
     base::Status st = WriteSave(dir.path(), "SAVE3.DAT", base::Bytes(8112, 1));
     ASSERT_FALSE(st.ok());
-    EXPECT_EQ(st.error().Message(), std::string("injected ") + step + " failure");
+    EXPECT_EQ(st.error().Message(),
+              std::string(op) + " " + dir.Path("SAVE3.DAT") + ": injected " + step + " failure");
     EXPECT_EQ(testkit::ReadFile(dir.Path("SAVE3.DAT")), base::ToBytes("old"));
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
