@@ -1,10 +1,10 @@
 #include <algorithm>
-#include <array>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "internal/classic/logic_task.h"
+#include "internal/classic/script_commands.h"
 #include "internal/classic/script_length.h"
 
 namespace classic {
@@ -94,36 +94,7 @@ void eachMember(State& state, Act&& act) {
 
 }  // namespace
 
-// Any byte without a handler is a command of one byte that does nothing.
-const std::array<logicTask::commandHandler, 256> logicTask::commandHandlers = [] {
-  std::array<commandHandler, 256> h{};
-  h.fill(&logicTask::noCommand);
-  h['*'] = &logicTask::showText;
-  h[':'] = &logicTask::skipAlternative;
-  h['?'] = &logicTask::ask;
-  h['b'] = &logicTask::playSound;
-  h['c'] = &logicTask::partyChange;
-  h['d'] = &logicTask::poisonParty;
-  h['e'] = &logicTask::screenEffect;
-  h['f'] = &logicTask::setFlag;
-  h['g'] = &logicTask::giveGold;
-  h['h'] = &logicTask::changeHP;
-  h['i'] = &logicTask::giveItem;
-  h['j'] = &logicTask::jumpTo;
-  h['m'] = &logicTask::changeMP;
-  h['n'] = &logicTask::stayAtInn;
-  h['p'] = &logicTask::paralyse;
-  h['q'] = &logicTask::endGame;
-  h['s'] = &logicTask::openShop;
-  h['t'] = &logicTask::setReturn;
-  h['v'] = &logicTask::moveObject;
-  h['w'] = &logicTask::movePlayer;
-  h['x'] = &logicTask::giveExperience;
-  h['y'] = &logicTask::fightBattle;
-  return h;
-}();
-
-bool logicTask::command(eventRun& run) { return (this->*commandHandlers[run.script.fetch()])(run); }
+bool logicTask::command(eventRun& run) { return (this->*scriptCommandOf(run.script.fetch()).run)(run); }
 
 bool logicTask::noCommand(eventRun&) { return true; }
 

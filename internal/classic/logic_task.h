@@ -38,6 +38,7 @@
 #include "internal/classic/screen.h"
 #include "internal/classic/screen_room.h"
 #include "internal/classic/script.h"
+#include "internal/classic/script_commands.h"
 #include "internal/classic/shop_parts.h"
 #include "internal/classic/shop_room.h"
 #include "internal/classic/state.h"
@@ -535,9 +536,8 @@ class logicTask {
   base::Error failure;
   bool scratch = false;  // a play made only to draw a save's place; it never steps
 
-  // One handler per event command: false ends the event.
-  using commandHandler = bool (logicTask::*)(eventRun&);
-  static const std::array<commandHandler, 256> commandHandlers;
+  // One handler per event command, in the command table: false ends the event.
+  friend const scriptCommand& scriptCommandOf(std::uint8_t code);
   bool noCommand(eventRun& run);
   bool showText(eventRun& run);
   bool skipAlternative(eventRun& run);

@@ -13,6 +13,7 @@
 #include "internal/base/utf8.h"
 #include "internal/classic/enemies.h"
 #include "internal/classic/game.h"
+#include "internal/classic/script_commands.h"
 #include "internal/classic/script_length.h"
 #include "internal/classic/state.h"
 #include "internal/classic/work_files.h"
@@ -154,64 +155,46 @@ std::string scriptNames::command(std::uint8_t code, base::ByteView operands) con
   const int b0 = b(0);
   const int word = b(0) | (b(1) << 8);
   const int v = word & 0x7FFF;
-  const bool minus = (word & 0x8000) != 0;
-  switch (code) {
-    case '*':
-      return "文章を書く " + quoteText(decodeText(operands.subspan(std::min<size_t>(1, operands.size()))));
-    case ':':
-      return "‥‥＜いいえ＞の場合‥‥";
-    case '?':
-      return "はい／いいえの選択(「はい」の場合は次の行から)";
-    case 'b':
-      return b0 < 100 ? fmt::format("ＢＧＭを変更する {}番", b0)
-                      : fmt::format("効果音を鳴らす {}番", b0 - 90);
-    case 'c':
-      return (minus ? "主人公キャラをはずす " : "主人公キャラを加える ") + member(v);
-    case 'd':
-      return "主人公キャラを毒化";
-    case 'e':
+  const scriptCommand& c = scriptCommandOf(code);
+  const std::string_view said = (word & 0x8000) != 0 && !c.otherWord.empty() ? c.otherWord : c.word;
+  switch (c.operands) {
+    case scriptOperands::none:
+      return std::string(c.word);
+    case scriptOperands::text:
+      return fmt::format("{} {}", c.word,
+                         quoteText(decodeText(operands.subspan(std::min<size_t>(1, operands.size())))));
+    case scriptOperands::sound:
+      return b0 < 100 ? fmt::format("{} {}番", c.word, b0) : fmt::format("{} {}番", c.otherWord, b0 - 90);
+    case scriptOperands::member:
+      return fmt::format("{} {}", said, member(v));
+    case scriptOperands::effect:
       if (b0 >= '0' && b0 <= '9') return std::string(effectWords[static_cast<size_t>(b0 - '0')]);
       return rawForm(code, operands);
-    case 'f':
-      return fmt::format("{} {}番", minus ? "ゲーム進行スイッチオフ" : "ゲーム進行スイッチオン", v);
-    case 'g':
-      return fmt::format("{} {}", minus ? "お金が減る" : "お金が増える", v);
-    case 'h':
-      return fmt::format("{} {}", minus ? "主人公キャラのＨＰ－" : "主人公キャラのＨＰ＋", v);
-    case 'i':
-      return (minus ? "アイテムが減る " : "アイテムが増える ") + item(v);
-    case 'j':
-      return "場所を移動する " + scriptPlace(word, b(2));
-    case 'm':
-      return fmt::format("{} {}", minus ? "主人公キャラのＭＰ－" : "主人公キャラのＭＰ＋", v);
-    case 'n':
-      return fmt::format("宿屋の処理を実行 宿泊費用 {}", v);
-    case 'p':
-      return "主人公キャラを麻痺";
-    case 'q':
-      return "ゲームを終了する";
-    case 's': {
+    case scriptOperands::numbered:
+      return fmt::format("{} {}番", said, v);
+    case scriptOperands::amount:
+      return fmt::format("{} {}", said, v);
+    case scriptOperands::item:
+      return fmt::format("{} {}", said, item(v));
+    case scriptOperands::place:
+      return fmt::format("{} {}", c.word, scriptPlace(word, b(2)));
+    case scriptOperands::stock: {
       std::vector<std::string> stock;
       for (std::uint8_t id : operands) stock.push_back(item(id));
-      return "お店の処理を実行 " + fmt::format("{}", fmt::join(stock, "、"));
+      return fmt::format("{} {}", c.word, fmt::join(stock, "、"));
     }
-    case 't':
-      return "テレポートの場所を設定 " + scriptPlace(word, b(2));
-    case 'v':
-    case 'w':
+    case scriptOperands::way:
       if (b0 >= '0' && b0 <= '7') {
-        return fmt::format("{}{}{}", code == 'v' ? "イベント" : "主人公キャラ",
-                           directionWords[static_cast<size_t>((b0 - '0') % 4)],
+        return fmt::format("{}{}{}", c.word, directionWords[static_cast<size_t>((b0 - '0') % 4)],
                            b0 <= '3' ? "を向く" : "に移動");
       }
       return rawForm(code, operands);
-    case 'x':
-      return fmt::format("{} {}", minus ? "経験値が減る" : "経験値が増える", v);
-    case 'y':
-      return "敵と遭遇する " + enemies(b0);
-    default:
-      return rawForm(code, operands);
+    case scriptOperands::enemies:
+      return fmt::format("{} {}", c.word, enemies(b0));
+    case scriptOperands::raw:
+      break;
   }
+  return rawForm(code, operands);
 }
 
 base::Status scriptNames::writeCommands(scriptBuffer& out, base::ByteView commands) const {
