@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
@@ -15,6 +16,16 @@ constexpr int spellKnockOut = 13;
 constexpr std::array<const char*, 3> abilityLabels{"の攻撃力", "の防御力", "のすばやさ"};
 
 bool sideDamage(int n) { return (n >= 23 && n <= 25) || n >= 29; }
+
+// Spells 14 to 16 raise the attack, the defence and the quickness of their target, 17 to 19 lower them.
+struct abilitySpell {
+  int ability = 0;  // 0 attack, 1 defence, 2 quickness
+  bool raises = false;
+};
+std::optional<abilitySpell> abilitySpellOf(int n) {
+  if (n < 14 || n > 19) return std::nullopt;
+  return abilitySpell{.ability = (n - 14) % 3, .raises = n < 17};
+}
 
 }  // namespace
 
@@ -41,6 +52,12 @@ void logicTask::battleSpell(int actor, bool fromItem) {
     return;
   }
   std::string name = nameOf(t);
+  if (const std::optional<abilitySpell> a = abilitySpellOf(number)) {
+    print(fmt::format("{}{}が#{} p.{}！;", name, abilityLabels[at(a->ability)], a->raises ? -result : result,
+                      a->raises ? "上がった" : "下がった"));
+    if (isParty(t)) partyBox();
+    return;
+  }
   switch (number) {
     case 0:
     case 1:
@@ -86,17 +103,6 @@ void logicTask::battleSpell(int actor, bool fromItem) {
     case spellKnockOut:
       knockedOut(t);
       break;
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 18:
-    case 19: {
-      bool raised = number < 17;
-      print(fmt::format("{}{}が#{} p.{}！;", name, abilityLabels[at((number - 14) % 3)],
-                        raised ? -result : result, raised ? "上がった" : "下がった"));
-      break;
-    }
     default:
       if (sideDamage(number))
         onSide(t, result, number);
@@ -170,14 +176,19 @@ int logicTask::applySpell(int number, int caster, int target, int amount) {
   // A target left at no fighter has nothing to act on.
   if (!isParty(target) && !isEnemy(target)) return 0;
   std::uint8_t& status = *statusOf(target);
-  auto ability = [&](int which) -> int& {
-    if (isEnemy(target)) {
-      enemy& e = battling.fight().enemies[enemyAt(target)];
-      return which == 0 ? e.attack : which == 1 ? e.defence : e.quickness;
-    }
-    fighterStats& s = battling.fight().stats[at(target)];
-    return which == 0 ? s.attack : which == 1 ? s.defence : s.quickness;
-  };
+  if (const std::optional<abilitySpell> a = abilitySpellOf(n)) {
+    const int change = a->raises ? -power : power;
+    int& value = [&]() -> int& {
+      if (isEnemy(target)) {
+        enemy& e = battling.fight().enemies[enemyAt(target)];
+        return a->ability == 0 ? e.attack : a->ability == 1 ? e.defence : e.quickness;
+      }
+      fighterStats& s = battling.fight().stats[at(target)];
+      return a->ability == 0 ? s.attack : a->ability == 1 ? s.defence : s.quickness;
+    }();
+    value = changeAbility(value, change);
+    return change;
+  }
   switch (n) {
     case 0:
     case 1:
@@ -227,17 +238,6 @@ int logicTask::applySpell(int number, int caster, int target, int amount) {
       else
         State.member(target)->setWord(memberHP, 0);
       return 1;
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 18:
-    case 19: {
-      int change = n < 17 ? -power : power;
-      int& value = ability((n - 14) % 3);
-      value = changeAbility(value, change);
-      return change;
-    }
     default:
       if (sideDamage(n)) return hurt(target, amount) ? amount : -amount;
       return hurt(target, power) ? power : -power;
