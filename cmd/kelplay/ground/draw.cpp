@@ -29,6 +29,7 @@ image& image::operator=(image&& other) noexcept {
     texture_ = other.texture_;
     width_ = other.width_;
     height_ = other.height_;
+    opaque_ = other.opaque_;
     other.texture_ = nullptr;
   }
   return *this;
@@ -40,6 +41,8 @@ base::Result<image> image::FromRGBA(frameSurface& target, const base::RGBAImage&
   img.height_ = src.height;
   if (src.width <= 0 || src.height <= 0) return img;
   BASE_RETURN_IF_ERROR(upload(target, src, &img.texture_));
+  img.opaque_ = true;
+  for (size_t i = 3; i < src.pixels.size() && img.opaque_; i += 4) img.opaque_ = src.pixels[i] == 255;
   return img;
 }
 

@@ -10,11 +10,16 @@ struct SDL_Texture;
 namespace kelplay {
 
 // A picture ready to be drawn into the frame surface it was made for.
+// An opaque image drawn at full alpha is copied rather than blended, which gives the same pixels at a
+// fraction of the cost of a frame; off, every image is blended, for the tests that compare the two.
+inline bool opaqueImagesCopied = true;
+
 class image {
  public:
   image() = default;
   ~image();
-  image(image&& other) noexcept : texture_(other.texture_), width_(other.width_), height_(other.height_) {
+  image(image&& other) noexcept
+      : texture_(other.texture_), width_(other.width_), height_(other.height_), opaque_(other.opaque_) {
     other.texture_ = nullptr;
   }
   image& operator=(image&& other) noexcept;
@@ -32,10 +37,13 @@ class image {
   int Width() const { return width_; }
   int Height() const { return height_; }
   SDL_Texture* Texture() const { return texture_; }
+  // Every pixel of an image made from pixels has full alpha.
+  bool Opaque() const { return opaque_; }
 
  private:
   SDL_Texture* texture_ = nullptr;
   int width_ = 0, height_ = 0;
+  bool opaque_ = false;
 };
 
 // Sends the screen's drawing into a scratch picture while it lives; its top left corner is (0, 0).

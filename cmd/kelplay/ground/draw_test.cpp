@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <iterator>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "cmd/kelplay/ground/frame.h"
@@ -67,6 +70,40 @@ TEST_F(Drawing, PalettedImageWithColourScale) {
     EXPECT_NEAR(got.r, c.want.r, 1) << c.x << "," << c.y;
     EXPECT_NEAR(got.g, c.want.g, 1) << c.x << "," << c.y;
     EXPECT_NEAR(got.b, c.want.b, 1) << c.x << "," << c.y;
+  }
+}
+
+TEST_F(Drawing, AnOpaqueImageCopiedShowsWhatBlendingShows) {
+  // Every colour level through the colour scales and the alpha that images are drawn with: copying an
+  // opaque image must give the blend's pixels exactly, and a drawing at part alpha still blends.
+  base::RGBAImage opaque(256, 3);
+  for (int x = 0; x < 256; x++)
+    for (int y = 0; y < 3; y++) {
+      const auto v = static_cast<std::uint8_t>(x);
+      opaque.Set(x, y, Color{v, static_cast<std::uint8_t>(255 - v), static_cast<std::uint8_t>(v * 7), 255});
+    }
+  auto img = image::FromRGBA(*frame, opaque);
+  ASSERT_TRUE(img.has_value());
+  EXPECT_TRUE(img->Opaque());
+  base::RGBAImage holed = opaque;
+  holed.Set(3, 1, Color{1, 2, 3, 254});
+  EXPECT_FALSE(image::FromRGBA(*frame, holed)->Opaque());
+
+  const colorScale scales[] = {{}, {0.5f, 1, 0, 1}, {0.25f, 0.75f, 1, 1}, {1, 1, 1, 0.5f}, {1, 1, 1, 0}};
+  auto drawn = [&](bool copied) {
+    opaqueImagesCopied = copied;
+    frame->Fill(Color{0, 0, 100, 255});
+    for (size_t i = 0; i < std::size(scales); i++)
+      frame->DrawImage(*img, 0, static_cast<int>(4 * i), scales[i]);
+    opaqueImagesCopied = true;
+    std::vector<Color> out;
+    for (int y = 0; y < 20; y++)
+      for (int x = 0; x < 256; x++) out.push_back(frame->At(x, y));
+    return out;
+  };
+  const std::vector<Color> copied = drawn(true), blended = drawn(false);
+  for (size_t i = 0; i < copied.size(); i++) {
+    ASSERT_EQ(copied[i], blended[i]) << "at " << i % 256 << ", " << i / 256;
   }
 }
 

@@ -52,6 +52,10 @@ void frameSurface::DrawImage(const image& img, int x, int y, colorScale scale) {
   if (img.Texture() == nullptr) return;
   SDL_SetTextureColorMod(img.Texture(), modulation(scale.r), modulation(scale.g), modulation(scale.b));
   SDL_SetTextureAlphaMod(img.Texture(), modulation(scale.a));
+  if (img.Opaque()) {
+    const bool copy = opaqueImagesCopied && modulation(scale.a) == 255;
+    SDL_SetTextureBlendMode(img.Texture(), copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  }
   SDL_Rect to{x, y, img.Width(), img.Height()};
   SDL_RenderCopy(renderer_, img.Texture(), nullptr, &to);
 }

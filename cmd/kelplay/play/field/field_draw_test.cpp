@@ -284,6 +284,38 @@ TEST(FieldDrawing, TheFiguresKeptAfterManyFramesAreTheFiguresShown) {
   }
 }
 
+TEST(FieldDrawing, OpaqueImagesCopiedDrawTheFramesThatBlendingDraws) {
+  testkit::KelmoWork w = fieldWork(groundMap(), markedTiles());
+  testkit::KelmoPicture title;
+  title.pixels.assign(640 * 400, 2);
+  title.palette[2] = {3, 9, 12};
+  w.Add("DAT_RPG/TITLE.DAT", title.Bytes());
+  sessionRig r;
+  r.open(w);
+  auto bothWays = [&](const char* what) {
+    std::vector<std::vector<base::Color>> frames;
+    for (bool copied : {true, false}) {
+      opaqueImagesCopied = copied;
+      r.frame->Fill(base::Color{0, 0, 0, 255});
+      r.g.Draw(*r.frame);
+      frames.push_back(pixels(*r.frame));
+    }
+    opaqueImagesCopied = true;
+    EXPECT_TRUE(frames[0] == frames[1]) << what;
+  };
+  r.g.play->showMenu();
+  bothWays("the start menu over the title");
+  ASSERT_TRUE(r.step(controls::Confirm).ok());
+  ASSERT_TRUE(r.step().ok());
+  ASSERT_TRUE(r.g.play->walk());
+  bothWays("the field");
+  r.g.play->leaveTicks = 9;
+  bothWays("the field at part brightness");
+  r.g.play->leaveTicks = 0;
+  ASSERT_TRUE(r.step(controls::Cancel).ok());
+  bothWays("the field menu");
+}
+
 TEST(FieldDrawing, TilesOutsideTheMapAndCodesWithoutAnImage) {
   testkit::KelmoMap map = groundMap();
   map.outside = 7;
