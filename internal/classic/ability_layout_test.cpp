@@ -38,7 +38,7 @@ Member swordsman() {
 
 TEST(AbilityRows, PlaceTheBareValueAndTheChangeAfterTheText) {
   comparing c(true);
-  auto rows = c.t.abilityRows(swordsman());
+  auto rows = inside(c.t).abilityRows(swordsman());
   const abilityRow& attack = rows[0];
   EXPECT_EQ(attack.text(), "攻撃力…３５");
   EXPECT_EQ(textColumns(attack.text()), 12);
@@ -71,20 +71,20 @@ TEST(Layout, MovesTheGearPastTheLongestRowAndThePanelLeftToFit) {
   // With +5 the attack row ends at 27, so the gear stands at 29; the sword's text of 22 columns then
   // needs 29 + 22 - 42 = 9 columns.
   std::vector<std::optional<abilityChange>> changes{abilityChange{5, 0, 0}};
-  EXPECT_EQ(c.t.layoutFor(std::span(&a, 1), changes), (abilityLayout{29, 22, 9}));
+  EXPECT_EQ(inside(c.t).layoutFor(std::span(&a, 1), changes), (abilityLayout{29, 22, 9}));
   // Without a change the rows end at 21 and the gear keeps its column.
-  EXPECT_EQ(c.t.layoutOf(a), (abilityLayout{23, 22, 3}));
+  EXPECT_EQ(inside(c.t).layoutOf(a), (abilityLayout{23, 22, 3}));
 
   // Level 10, quickness growth 100 and a ring of 234: the quickness row ends at 29.
   Member quick =
       makeMember({.level = 10, .growth = {0, 100, 0, 0, 0}, .gear = {noItem, noItem, noItem, noItem, ring}});
-  EXPECT_EQ(c.t.layoutOf(quick), (abilityLayout{31, 12, 1}));
-  EXPECT_EQ(c.t.statusLayout(quick).shift, 12);
+  EXPECT_EQ(inside(c.t).layoutOf(quick), (abilityLayout{31, 12, 1}));
+  EXPECT_EQ(inside(c.t).statusLayout(quick).shift, 12);
 
   // Two members shown together line up on the larger of their ends and widths.
   std::vector<Member> both{a, quick};
   std::vector<std::optional<abilityChange>> oneChange{std::nullopt, abilityChange{0, 0, -3}};
-  EXPECT_EQ(c.t.layoutFor(both, oneChange), (abilityLayout{37, 22, 17}));
+  EXPECT_EQ(inside(c.t).layoutFor(both, oneChange), (abilityLayout{37, 22, 17}));
 }
 
 TEST(Layout, WithTheSwitchOffIsTheFixedOne) {
@@ -92,17 +92,17 @@ TEST(Layout, WithTheSwitchOffIsTheFixedOne) {
   Member quick =
       makeMember({.level = 10, .growth = {0, 100, 0, 0, 0}, .gear = {sword, noItem, noItem, noItem, ring}});
   std::vector<std::optional<abilityChange>> changes{abilityChange{99, 99, 99}};
-  EXPECT_EQ(c.t.layoutFor(std::span(&quick, 1), changes), (abilityLayout{18, 0, 0}));
-  EXPECT_EQ(c.t.statusLayout(quick), (abilityLayout{18, 0, 0}));
+  EXPECT_EQ(inside(c.t).layoutFor(std::span(&quick, 1), changes), (abilityLayout{18, 0, 0}));
+  EXPECT_EQ(inside(c.t).statusLayout(quick), (abilityLayout{18, 0, 0}));
 }
 
 TEST(GearText, NamesTheWornPieceAfterItsPlace) {
   comparing c(false);
   Member m = makeMember({.gear = {sword, noItem, noItem, 200, ring}});
-  EXPECT_EQ(c.t.gearText(m, 0), "武器／ドラゴンスレイヤ");
-  EXPECT_EQ(c.t.gearText(m, 1), "　鎧／");
-  EXPECT_EQ(c.t.gearText(m, 3), "　兜／");
-  EXPECT_EQ(c.t.gearText(m, 4), "指輪／リング");
+  EXPECT_EQ(inside(c.t).gearText(m, 0), "武器／ドラゴンスレイヤ");
+  EXPECT_EQ(inside(c.t).gearText(m, 1), "　鎧／");
+  EXPECT_EQ(inside(c.t).gearText(m, 3), "　兜／");
+  EXPECT_EQ(inside(c.t).gearText(m, 4), "指輪／リング");
 }
 
 TEST(WearChange, ComparesThePieceWithWhatItsPlaceHolds) {
@@ -121,11 +121,11 @@ TEST(WearChange, ComparesThePieceWithWhatItsPlaceHolds) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
-    EXPECT_EQ(c.t.wearChange(m, k.id), k.want);
+    EXPECT_EQ(inside(c.t).wearChange(m, k.id), k.want);
   }
-  EXPECT_EQ(c.t.offeredChange(m, blade, true), (abilityChange{6, 0, 0}));
-  EXPECT_EQ(c.t.offeredChange(m, blade, false), std::nullopt);
-  EXPECT_EQ(c.t.offeredChange(m, noItem, true), std::nullopt);
+  EXPECT_EQ(inside(c.t).offeredChange(m, blade, true), (abilityChange{6, 0, 0}));
+  EXPECT_EQ(inside(c.t).offeredChange(m, blade, false), std::nullopt);
+  EXPECT_EQ(inside(c.t).offeredChange(m, noItem, true), std::nullopt);
 }
 
 TEST(GearAbility, IsTheAbilityThePlaceGoverns) {
@@ -143,17 +143,17 @@ TEST(GearAbility, IsTheAbilityThePlaceGoverns) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.place);
-    EXPECT_EQ(c.t.gearAbility(m, k.place), std::make_pair(k.label, k.value));
-    EXPECT_EQ(c.t.bareAbility(m, k.place), k.bare);
+    EXPECT_EQ(inside(c.t).gearAbility(m, k.place), std::make_pair(k.label, k.value));
+    EXPECT_EQ(inside(c.t).bareAbility(m, k.place), k.bare);
   }
 }
 
 TEST(PutBare, ReplacesTheParenAndAddsTheMarkedChange) {
   comparing c(true);
-  auto rows = c.t.abilityRows(swordsman());
+  auto rows = inside(c.t).abilityRows(swordsman());
   Window w;
   w.put(10 + 13, 4, "old");
-  c.t.putBare(w, rows, 10, 4, abilityChange{5, -2, 0});
+  inside(c.t).putBare(w, rows, 10, 4, abilityChange{5, -2, 0});
   auto texts = [&](int column, int line) {
     std::vector<Text> found;
     for (const Text& t : w.Texts)

@@ -29,9 +29,9 @@ constexpr int dead = -2;
 // A battle straight in the play: its message window, party slot i holding member i in the status
 // given (or empty or dead), the enemies as given.
 void fightWith(logicTask& t, std::array<int, partySize> party, std::vector<enemy> enemies) {
-  inside(t).fight = std::make_shared<fight>();
-  inside(t).message.window = t.openWindow(messageLeft, 0, messageRight, 4);
-  inside(t).message.row = 1;
+  inside(t).battling.fight = std::make_shared<fight>();
+  inside(t).windowing.message.window = t.openWindow(messageLeft, 0, messageRight, 4);
+  inside(t).windowing.message.row = 1;
   for (int slot = 0; slot < partySize; ++slot) {
     auto at = static_cast<std::size_t>(slot);
     int status = party[at];
@@ -43,22 +43,23 @@ void fightWith(logicTask& t, std::array<int, partySize> party, std::vector<enemy
                                                .mp = 12,
                                                .status = static_cast<std::uint8_t>(std::max(status, 0))});
   }
-  for (std::size_t i = 0; i < enemies.size(); ++i) inside(t).fight->enemies[i] = enemies[i];
+  for (std::size_t i = 0; i < enemies.size(); ++i) inside(t).battling.fight->enemies[i] = enemies[i];
 }
 
 const Window* windowOf(const logicTask& t, int left, int top, int right, int bottom) {
-  for (const windowPtr& w : inside(t).windows) {
+  for (const windowPtr& w : inside(t).windowing.windows) {
     if (w->Left == left && w->Top == top && w->Right == right && w->Bottom == bottom) return w.get();
   }
   return nullptr;
 }
 
-const Window& top(const logicTask& t) { return *inside(t).windows.back(); }
+const Window& top(const logicTask& t) { return *inside(t).windowing.windows.back(); }
 
 // The party slot the command menu asks for, or -1 when it is not shown.
 int askedSlot(const logicTask& t) {
   const Window* box = windowOf(t, 42, 10, 79, 15);
-  if (inside(t).windows.empty() || top(t).Left != 0 || top(t).Top != 10 || box == nullptr) return -1;
+  if (inside(t).windowing.windows.empty() || top(t).Left != 0 || top(t).Top != 10 || box == nullptr)
+    return -1;
   return box->Highlight - 11;
 }
 
@@ -89,7 +90,7 @@ TEST(PutVitals, HPLimitAndMPOrTheMarkInPlaceOfMP) {
     SCOPED_TRACE(c.name);
     idleTask idle;
     Window w;
-    idle.task.putVitals(
+    inside(idle.task).putVitals(
         w, makeMember({.level = 6, .growth = {0, 0, 20, 0, 0}, .hp = c.hp, .mp = 12, .status = c.status}), 63,
         11);
     EXPECT_EQ(w.Texts, c.texts);
@@ -101,17 +102,17 @@ TEST(CommandScreens, WhatIsShownWhileAMemberIsAsked) {
     enemy down = foe("BAT", 5);
     down.hp = 0;
     fightWith(t, {0, Poisoned | Paralyzed, emptySlot, dead}, {foe("SLIME  ", 5), down, foe("GHOST", 3)});
-    inside(t).fight->hidden[6] = true;
+    inside(t).battling.fight->hidden[6] = true;
     t.openWindow(0, 6, 10, 8);
-    t.chooseCommands();
+    inside(t).chooseCommands();
     for (;;) t.frame();
   });
   ASSERT_TRUE(feed(*g, {"-"}));
   const logicTask& t = engineSide::task(*g);
-  ASSERT_EQ(inside(t).windows.size(), 4u) << "the stack is cut back to the message window";
-  EXPECT_EQ(inside(t).windows[0], inside(t).message.window);
+  ASSERT_EQ(inside(t).windowing.windows.size(), 4u) << "the stack is cut back to the message window";
+  EXPECT_EQ(inside(t).windowing.windows[0], inside(t).windowing.message.window);
 
-  const Window& box = *inside(t).windows[1];
+  const Window& box = *inside(t).windowing.windows[1];
   EXPECT_EQ((rectangle{box.Left, box.Top, box.Right, box.Bottom}), (rectangle{42, 10, 79, 15}));
   EXPECT_TRUE(box.vitals);
   EXPECT_EQ(box.Highlight, 11);
@@ -124,7 +125,7 @@ TEST(CommandScreens, WhatIsShownWhileAMemberIsAsked) {
                                           {63, 14, 0, "   0/ 150 "},
                                           {45, 14, 0, "M3"}}));
 
-  const Window& list = *inside(t).windows[2];
+  const Window& list = *inside(t).windowing.windows[2];
   EXPECT_EQ((rectangle{list.Left, list.Top, list.Right, list.Bottom}), (rectangle{20, 10, 41, 15}));
   EXPECT_EQ(list.Texts, (std::vector<Text>{{23, 11, 0, "SLIME"}, {23, 12, 0, "GHOST"}}));
 
@@ -142,8 +143,8 @@ TEST(CommandScreens, WhatIsShownWhileAMemberIsAsked) {
   // The enemy list's chooser offers the listed ones; the second is the third place.
   ASSERT_TRUE(feed(*g, {"C", "-", "D", "-", "C", "-"}));
   EXPECT_EQ(askedSlot(t), -1) << "nobody else can act";
-  EXPECT_EQ(inside(t).fight->commands[0], attackAction);
-  EXPECT_EQ(inside(t).fight->targets[0], 6);
+  EXPECT_EQ(inside(t).battling.fight->commands[0], attackAction);
+  EXPECT_EQ(inside(t).battling.fight->targets[0], 6);
 }
 
 TEST(ChooseCommands, AsksEachMemberThatCanActAndGoesBackOnCancel) {
@@ -200,8 +201,8 @@ TEST(ChooseCommands, AsksEachMemberThatCanActAndGoesBackOnCancel) {
     bool done = false;
     auto g = playing([&](logicTask& t) {
       fightWith(t, c.party, {foe("SLIME", 5)});
-      inside(t).fight->commands.fill(7);
-      t.chooseCommands();
+      inside(t).battling.fight->commands.fill(7);
+      inside(t).chooseCommands();
       done = true;
       for (;;) t.frame();
     });
@@ -214,8 +215,8 @@ TEST(ChooseCommands, AsksEachMemberThatCanActAndGoesBackOnCancel) {
     }
     EXPECT_EQ(asked, c.asked);
     EXPECT_TRUE(done);
-    EXPECT_EQ(inside(t).fight->commands, c.commands);
-    EXPECT_FALSE(inside(t).fight->auto_);
+    EXPECT_EQ(inside(t).battling.fight->commands, c.commands);
+    EXPECT_FALSE(inside(t).battling.fight->auto_);
   }
 }
 
@@ -228,11 +229,11 @@ TEST(ChooseCommands, AutomaticBattleAndTheLooksForCancel) {
     auto g = playing([&](logicTask& t) {
       fightWith(t, {0, 0, emptySlot, emptySlot}, {foe("SLIME", 5)});
       for (;;) {
-        t.chooseCommands();
+        inside(t).chooseCommands();
         ++rounds;
-        entered = inside(t).fight->commands;
-        inside(t).fight->commands.fill(7);
-        t.partyBox();
+        entered = inside(t).battling.fight->commands;
+        inside(t).battling.fight->commands.fill(7);
+        inside(t).partyBox();
         t.frame();
       }
     });
@@ -241,7 +242,7 @@ TEST(ChooseCommands, AutomaticBattleAndTheLooksForCancel) {
     ASSERT_TRUE(feed(*g, {"-"}));
     act(*g, "auto");
     EXPECT_EQ(rounds, 1);
-    EXPECT_EQ(inside(t).fight->auto_, comfort);
+    EXPECT_EQ(inside(t).battling.fight->auto_, comfort);
     if (!comfort) {
       EXPECT_EQ(askedSlot(t), 0) << "the next round asks again";
       continue;
@@ -253,7 +254,7 @@ TEST(ChooseCommands, AutomaticBattleAndTheLooksForCancel) {
     EXPECT_EQ(entered, (std::array{autoAction, autoAction, autoAction, autoAction}));
     // Cancel held through the looks stops at the first, waits for the release and asks.
     ASSERT_TRUE(feed(*g, {"X", "X", "X", "X", "X", "X", "X", "X", "X"}));
-    EXPECT_FALSE(inside(t).fight->auto_);
+    EXPECT_FALSE(inside(t).battling.fight->auto_);
     EXPECT_EQ(askedSlot(t), -1);
     ASSERT_TRUE(feed(*g, {"-"}));
     EXPECT_EQ(askedSlot(t), 0);
@@ -288,14 +289,14 @@ TEST(KeepsAuto, LooksForCancelAtTheEndOfEachOfFourDelays) {
     bool autoAfter = true;
     auto g = playing([&](logicTask& t) {
       fightWith(t, {0, emptySlot, emptySlot, emptySlot}, {foe("SLIME", 5)});
-      inside(t).fight->auto_ = true;
+      inside(t).battling.fight->auto_ = true;
       t.frame();
       int start = inside(t).clock;
       int debtBefore = inside(t).debt;
-      keeps = t.keepsAuto();
+      keeps = inside(t).keepsAuto();
       updates = inside(t).clock - start;
       debt = inside(t).debt - debtBefore;
-      autoAfter = inside(t).fight->auto_;
+      autoAfter = inside(t).battling.fight->auto_;
       t.frame();
     });
     ASSERT_TRUE(feed(*g, {"-"}));
@@ -328,8 +329,8 @@ TEST(CommandTargets, EachSpellKindAsksItsOwnQuestion) {
       fightWith(t, {0, 0, emptySlot, emptySlot}, {foe("SLIME", 5), foe("BAT", 5)});
       setSpell(t, c.number, "SPELL", 3, 10);
       inside(t).State.Members[0] = learned({c.number}, {.level = 5, .hp = 20});
-      inside(t).fight->targets[0] = 7;
-      t.askCommand(0, inside(t).State.Members[0]);
+      inside(t).battling.fight->targets[0] = 7;
+      inside(t).askCommand(0, inside(t).State.Members[0]);
       done = true;
       for (;;) t.frame();
     });
@@ -345,8 +346,8 @@ TEST(CommandTargets, EachSpellKindAsksItsOwnQuestion) {
     }
     for (std::string_view k : c.keys) ASSERT_TRUE(g->Update(held(k)));
     EXPECT_TRUE(done);
-    EXPECT_EQ(inside(t).fight->commands[0], c.number);
-    EXPECT_EQ(inside(t).fight->targets[0], c.target);
+    EXPECT_EQ(inside(t).battling.fight->commands[0], c.number);
+    EXPECT_EQ(inside(t).battling.fight->targets[0], c.target);
   }
 }
 
@@ -357,7 +358,7 @@ TEST(CommandTargets, ACancelledQuestionShowsTheMenuAgain) {
     auto g = playing([&](logicTask& t) {
       fightWith(t, {0, emptySlot, emptySlot, emptySlot}, {foe("SLIME", 5)});
       inside(t).State.Members[0] = learned({number}, {.level = 5, .hp = 20});
-      t.askCommand(0, inside(t).State.Members[0]);
+      inside(t).askCommand(0, inside(t).State.Members[0]);
       done = true;
     });
     const logicTask& t = engineSide::task(*g);
@@ -365,7 +366,7 @@ TEST(CommandTargets, ACancelledQuestionShowsTheMenuAgain) {
     EXPECT_FALSE(done);
     EXPECT_EQ(askedSlot(t), 0);
     EXPECT_EQ(top(t).Cursor->Line, 11) << "on the first entry";
-    EXPECT_EQ(inside(t).fight->targets[0], -1);
+    EXPECT_EQ(inside(t).battling.fight->targets[0], -1);
   }
 }
 
@@ -392,8 +393,8 @@ TEST(CommandTargets, AnItemAsksTheTargetItsKindNeeds) {
       fightWith(t, {0, 0, emptySlot, emptySlot}, {foe("SLIME", 5), foe("BAT", 5)});
       setItem(t, 9, "THING", c.kind, c.value);
       fillStock(t, {{9, 2}});
-      inside(t).fight->targets[0] = 7;
-      t.askCommand(0, inside(t).State.Members[0]);
+      inside(t).battling.fight->targets[0] = 7;
+      inside(t).askCommand(0, inside(t).State.Members[0]);
       done = true;
       for (;;) t.frame();
     });
@@ -406,8 +407,8 @@ TEST(CommandTargets, AnItemAsksTheTargetItsKindNeeds) {
     ASSERT_TRUE(feed(*g, {"C", "-"}));
     for (std::string_view k : c.keys) ASSERT_TRUE(g->Update(held(k)));
     EXPECT_TRUE(done);
-    EXPECT_EQ(inside(t).fight->commands[0], itemAction + 9);
-    EXPECT_EQ(inside(t).fight->targets[0], c.target);
+    EXPECT_EQ(inside(t).battling.fight->commands[0], itemAction + 9);
+    EXPECT_EQ(inside(t).battling.fight->targets[0], c.target);
     EXPECT_EQ(inside(t).State.Counts[0], 2) << "choosing uses nothing up";
   }
 }
@@ -418,7 +419,7 @@ TEST(PickBattleSpell, FivePagesOfTwoColumnsThatWrapAroundThirtyTwo) {
     fightWith(t, {0, emptySlot, emptySlot, emptySlot}, {foe("SLIME", 5)});
     for (int n : {1, 4, 9, 20, 31}) setSpell(t, n, "S" + std::to_string(n), n, 1);
     setSpell(t, 4, "ファイア", 12, 30);
-    got = t.pickBattleSpell(learned({1, 4, 9, 20, 31}));
+    got = inside(t).pickBattleSpell(learned({1, 4, 9, 20, 31}));
     for (;;) t.frame();
   });
   const logicTask& t = engineSide::task(*g);
@@ -461,7 +462,7 @@ TEST(PickBattleSpell, WithoutSpellsTheNoticeThenTheMenuAgain) {
     bool done = false;
     auto g = playing([&](logicTask& t) {
       fightWith(t, {0, emptySlot, emptySlot, emptySlot}, {foe("SLIME", 5)});
-      t.askCommand(0, inside(t).State.Members[0]);
+      inside(t).askCommand(0, inside(t).State.Members[0]);
       done = true;
     });
     const logicTask& t = engineSide::task(*g);

@@ -77,7 +77,7 @@ void runActions(const std::vector<actionCase>& cases) {
             m.bytes[memberStats + 3] = 99;
             m.setWord(memberMP, 20);
           }
-          inside(t).fight->shown = {pictureShown, pictureShown, pictureShown};
+          inside(t).battling.fight->shown = {pictureShown, pictureShown, pictureShown};
           inside(t).State.Items.fill(noItem);
           inside(t).State.Counts.fill(0);
           for (std::uint8_t id : {potion, antidote, dud, scroll, ashes, ember}) inside(t).State.addItem(id);
@@ -89,15 +89,15 @@ void runActions(const std::vector<actionCase>& cases) {
           setItem(t, ashes, "ASHES", spellKind, 38);
           setItem(t, ember, "EMBER", spellKind, 20);
           setItem(t, elixir, "ELIXIR", healKind, 50);
-          inside(t).fight->action = k->action;
-          inside(t).fight->target = k->target;
+          inside(t).battling.fight->action = k->action;
+          inside(t).battling.fight->target = k->target;
           if (k->setUp) k->setUp(t);
         },
         [k](logicTask& t) {
           if (k->action >= itemAction)
-            t.battleItem(k->actor);
+            inside(t).battleItem(k->actor);
           else
-            t.battleSpell(k->actor, false);
+            inside(t).battleSpell(k->actor, false);
         });
     p.read();
     for (const auto& text : c.shown) EXPECT_TRUE(p.shown(text)) << text << " in " << p.texts;
@@ -108,7 +108,7 @@ void runActions(const std::vector<actionCase>& cases) {
 }
 
 void resisted(logicTask& t, int slot, int number) {
-  setBit(inside(t).fight->enemies[enemyAt(slot)].resists, number);
+  setBit(inside(t).battling.fight->enemies[enemyAt(slot)].resists, number);
 }
 
 TEST(BattleItem, HeldFitAndUsedUp) {
@@ -175,7 +175,7 @@ TEST(BattleItem, HeldFitAndUsedUp) {
        {"唱えた"},
        [](logicTask& t, const played&) {
          EXPECT_EQ(inStock(t, dud), 1);
-         EXPECT_EQ(inside(t).fight->enemies[0].hp, 50);
+         EXPECT_EQ(inside(t).battling.fight->enemies[0].hp, 50);
        }},
       {"value 33 casts spell 1 without MP",
        0,
@@ -227,7 +227,7 @@ TEST(BattleItem, HeldFitAndUsedUp) {
        {"Aには効かなかった！"},
        {},
        [](logicTask& t, const played&) {
-         EXPECT_EQ(inside(t).fight->enemies[0].hp, 50);
+         EXPECT_EQ(inside(t).battling.fight->enemies[0].hp, 50);
          EXPECT_EQ(inStock(t, ember), 0);
        }},
   });
@@ -268,19 +268,19 @@ TEST(BattleSpell, CostSealingFailureAndSingleTargets) {
        {},
        {"Aは混乱してしまった！"},
        {},
-       [](logicTask& t, const played&) { EXPECT_EQ(inside(t).fight->enemies[0].status, confused); }},
+       [](logicTask& t, const played&) { EXPECT_EQ(inside(t).battling.fight->enemies[0].status, confused); }},
       {"11 brings the confused round",
        0,
        11,
        4,
        [](logicTask& t) {
          resisted(t, 4, 11);
-         inside(t).fight->enemies[0].status = confused | Poisoned;
+         inside(t).battling.fight->enemies[0].status = confused | Poisoned;
        },
        {},
        {"Aは正気に戻った！"},
        {},
-       [](logicTask& t, const played&) { EXPECT_EQ(inside(t).fight->enemies[0].status, Poisoned); }},
+       [](logicTask& t, const played&) { EXPECT_EQ(inside(t).battling.fight->enemies[0].status, Poisoned); }},
       {"7 on a healthy member fails and costs",
        0,
        7,
@@ -309,7 +309,7 @@ TEST(BattleSpell, CostSealingFailureAndSingleTargets) {
        {},
        [](logicTask& t, const played&) {
          EXPECT_EQ(inside(t).State.Members[0].MP(), 16);
-         EXPECT_EQ(inside(t).fight->enemies[0].maxHP, 50);
+         EXPECT_EQ(inside(t).battling.fight->enemies[0].maxHP, 50);
        }},
       {"5 by an enemy takes it away, aimed at no one",
        4,
@@ -320,9 +320,9 @@ TEST(BattleSpell, CostSealingFailureAndSingleTargets) {
        {"消えてしまった‥‥"},
        {},
        [](logicTask& t, const played&) {
-         EXPECT_EQ(inside(t).fight->enemies[0].hp, 0);
-         EXPECT_EQ(inside(t).fight->enemies[0].maxHP, 0);
-         EXPECT_EQ(inside(t).fight->shown[0], pictureGone);
+         EXPECT_EQ(inside(t).battling.fight->enemies[0].hp, 0);
+         EXPECT_EQ(inside(t).battling.fight->enemies[0].maxHP, 0);
+         EXPECT_EQ(inside(t).battling.fight->shown[0], pictureGone);
        }},
       {"13 at an enemy down earlier draws and reads only that it is dead",
        0,
@@ -330,7 +330,7 @@ TEST(BattleSpell, CostSealingFailureAndSingleTargets) {
        5,
        [](logicTask& t) {
          resisted(t, 5, 13);
-         inside(t).fight->enemies[1].hp = 0;
+         inside(t).battling.fight->enemies[1].hp = 0;
        },
        {16000},
        {},
@@ -348,8 +348,8 @@ TEST(BattleSpell, CostSealingFailureAndSingleTargets) {
        {"Aを倒した！"},
        {},
        [](logicTask& t, const played&) {
-         EXPECT_EQ(inside(t).fight->enemies[0].hp, 0);
-         EXPECT_EQ(inside(t).fight->shown[0], pictureGone);
+         EXPECT_EQ(inside(t).battling.fight->enemies[0].hp, 0);
+         EXPECT_EQ(inside(t).battling.fight->shown[0], pictureGone);
        }},
       {"13 at a member fails below 25000",
        4,
@@ -364,28 +364,28 @@ TEST(BattleSpell, CostSealingFailureAndSingleTargets) {
        0,
        14,
        1,
-       [](logicTask& t) { inside(t).fight->stats[1].attack = 9990; },
+       [](logicTask& t) { inside(t).battling.fight->stats[1].attack = 9990; },
        {},
        {"M1の攻撃力が", "20 p.上がった！"},
        {},
-       [](logicTask& t, const played&) { EXPECT_EQ(inside(t).fight->stats[1].attack, 9999); }},
+       [](logicTask& t, const played&) { EXPECT_EQ(inside(t).battling.fight->stats[1].attack, 9999); }},
       {"17 lowers to at least 0",
        0,
        17,
        4,
        [](logicTask& t) {
          resisted(t, 4, 17);
-         inside(t).fight->enemies[0].attack = 5;
+         inside(t).battling.fight->enemies[0].attack = 5;
        },
        {},
        {"Aの攻撃力が", "20 p.下がった！"},
        {},
-       [](logicTask& t, const played&) { EXPECT_EQ(inside(t).fight->enemies[0].attack, 0); }},
+       [](logicTask& t, const played&) { EXPECT_EQ(inside(t).battling.fight->enemies[0].attack, 0); }},
       {"doubled magic of 10 on draws 4, 0",
        4,
        20,
        0,
-       [](logicTask& t) { inside(t).fight->enemies[0].flags = doubleMagic; },
+       [](logicTask& t) { inside(t).battling.fight->enemies[0].flags = doubleMagic; },
        {4, 0},
        {"M0は24 p.のダメージ！"},
        {},
@@ -394,7 +394,7 @@ TEST(BattleSpell, CostSealingFailureAndSingleTargets) {
        4,
        20,
        0,
-       [](logicTask& t) { inside(t).fight->enemies[0].flags = doubleMagic; },
+       [](logicTask& t) { inside(t).battling.fight->enemies[0].flags = doubleMagic; },
        {4, 16000},
        {"M0は16 p.のダメージ！"},
        {},
@@ -403,7 +403,7 @@ TEST(BattleSpell, CostSealingFailureAndSingleTargets) {
        4,
        20,
        0,
-       [](logicTask& t) { inside(t).fight->enemies[0].flags = clumsy; },
+       [](logicTask& t) { inside(t).battling.fight->enemies[0].flags = clumsy; },
        {15999},
        {"しかし、失敗してしまった！"},
        {},
@@ -412,7 +412,7 @@ TEST(BattleSpell, CostSealingFailureAndSingleTargets) {
        0,
        20,
        4,
-       [](logicTask& t) { inside(t).fight->hidden[4] = true; },
+       [](logicTask& t) { inside(t).battling.fight->hidden[4] = true; },
        {},
        {},
        {},
@@ -425,7 +425,7 @@ TEST(BattleSpell, CostSealingFailureAndSingleTargets) {
        20,
        4,
        [](logicTask& t) {
-         inside(t).fight->hidden[4] = true;
+         inside(t).battling.fight->hidden[4] = true;
          resisted(t, 4, 20);
        },
        {},
@@ -433,7 +433,7 @@ TEST(BattleSpell, CostSealingFailureAndSingleTargets) {
        {},
        [](logicTask& t, const played& p) {
          EXPECT_EQ(p.pages.back(), "は/FIREの魔法を唱えた！/Aは隠れている‥‥Aは隠れている‥‥");
-         EXPECT_EQ(inside(t).fight->enemies[0].hp, 50);
+         EXPECT_EQ(inside(t).battling.fight->enemies[0].hp, 50);
        }},
       {"a heal at an ally down earlier costs and heals nobody",
        0,
@@ -462,15 +462,15 @@ TEST(BattleSpell, CostSealingFailureAndSingleTargets) {
        5,
        [](logicTask& t) {
          resisted(t, 5, 6);
-         inside(t).fight->enemies[1].hp = 0;
-         inside(t).fight->shown[1] = pictureGone;
+         inside(t).battling.fight->enemies[1].hp = 0;
+         inside(t).battling.fight->shown[1] = pictureGone;
        },
        {},
        {"Bが生き返った！"},
        {},
        [](logicTask& t, const played&) {
-         EXPECT_EQ(inside(t).fight->enemies[1].hp, 6);
-         EXPECT_EQ(inside(t).fight->shown[1], pictureShown);
+         EXPECT_EQ(inside(t).battling.fight->enemies[1].hp, 6);
+         EXPECT_EQ(inside(t).battling.fight->shown[1], pictureShown);
        }},
       {"an absent place is not there", 0, 20, 8, nullptr, {}, {"はいない‥‥"}, {"ダメージ"}, nullptr},
   });
@@ -492,9 +492,10 @@ TEST(BattleSpell, WholeSides) {
        [](logicTask& t, const played& p) {
          EXPECT_EQ(p.pages, (std::vector<std::string>{"は/STORMの魔法を唱えた！/Aは30 p.のダメージ！",
                                                       "Bには効かなかった！", "Cは30 p.のダメージ！"}));
-         EXPECT_EQ((std::array{inside(t).fight->enemies[0].hp, inside(t).fight->enemies[1].hp,
-                               inside(t).fight->enemies[2].hp}),
-                   (std::array{20, 50, 20}));
+         EXPECT_EQ(
+             (std::array{inside(t).battling.fight->enemies[0].hp, inside(t).battling.fight->enemies[1].hp,
+                         inside(t).battling.fight->enemies[2].hp}),
+             (std::array{20, 50, 20}));
        }},
       {"one of them felled goes",
        0,
@@ -502,14 +503,15 @@ TEST(BattleSpell, WholeSides) {
        4,
        [](logicTask& t) {
          for (int slot : {4, 5, 6}) resisted(t, slot, 23);
-         inside(t).fight->enemies[1].hp = 30;
+         inside(t).battling.fight->enemies[1].hp = 30;
        },
        {},
        {"Bは30 p.のダメージ！", "Bを倒した！"},
        {"Aを倒した", "Cを倒した"},
        [](logicTask& t, const played&) {
-         EXPECT_EQ(inside(t).fight->enemies[1].hp, 0);
-         EXPECT_EQ(inside(t).fight->shown, (std::array{pictureShown, pictureGone, pictureShown, 0, 0}));
+         EXPECT_EQ(inside(t).battling.fight->enemies[1].hp, 0);
+         EXPECT_EQ(inside(t).battling.fight->shown,
+                   (std::array{pictureShown, pictureGone, pictureShown, 0, 0}));
        }},
       {"a heal of the party passes over the fallen on one page",
        0,
@@ -597,12 +599,12 @@ TEST(WholeBattle, LostEndsThePlay) {
   testkit::ScriptedRand draws({16000, 16000, 16000, 16000, 0});
   auto setUp = [](logicTask& t) {
     inside(t).titled = false;
-    inside(t).encounter = 1;
+    inside(t).field.encounter = 1;
     seat(t, 0, {.name = "HERO", .hp = 10}, 30);
     seat(t, 1, {.name = "ALLY", .hp = 10}, 30);
   };
   played p = start(w, draws, setUp, [](logicTask& t) { t.run(); });
-  while (!inside(p.t()).fight && p.step("D")) {
+  while (!inside(p.t()).battling.fight && p.step("D")) {
   }
   ASSERT_TRUE(p.enter("自動戦闘"));
   p.read();

@@ -82,7 +82,7 @@ struct played {
     }
   }
   bool asking() {
-    const auto& w = inside(t()).windows;
+    const auto& w = inside(t()).windowing.windows;
     return !w.empty() && w.back()->Left == 0 && w.back()->Top == 10 && w.back()->Cursor;
   }
   // Waits for the command menu and chooses the command of that name on it.
@@ -130,7 +130,7 @@ inline enemy foe(std::string name, int hp, int maxHP) {
 
 // A fight straight in the play: the party of slots 0 to 3 at the HP given, the enemies as given.
 inline void fighting(logicTask& t, std::vector<int> partyHP, std::vector<enemy> enemies) {
-  inside(t).fight = std::make_shared<fight>();
+  inside(t).battling.fight = std::make_shared<fight>();
   for (int slot = 0; slot < partySize; ++slot) {
     int hp = slot < static_cast<int>(partyHP.size()) ? partyHP[static_cast<std::size_t>(slot)] : -1;
     if (hp < 0) {
@@ -139,7 +139,7 @@ inline void fighting(logicTask& t, std::vector<int> partyHP, std::vector<enemy> 
       seat(t, slot, {.name = "M" + std::to_string(slot), .hp = hp}, 100);
     }
   }
-  for (std::size_t i = 0; i < enemies.size(); ++i) inside(t).fight->enemies[i] = enemies[i];
+  for (std::size_t i = 0; i < enemies.size(); ++i) inside(t).battling.fight->enemies[i] = enemies[i];
 }
 
 template <std::size_t N>

@@ -68,11 +68,11 @@ TEST(Wipe, FlashesThreeTimesThenCoversTheFieldIn41Updates) {
   testkit::ScriptedRand draws({});
   testkit::ClassicWork w = fieldWork();
   w.battleSong = 7;
-  played p = start(w, draws, nullptr, [](logicTask& t) { t.wipe(); });
+  played p = start(w, draws, nullptr, [](logicTask& t) { inside(t).wipe(); });
   std::vector<int> fades, wipes;
   while (p.step("-")) {
-    fades.push_back(inside(p.t()).fade);
-    wipes.push_back(inside(p.t()).wiped);
+    fades.push_back(inside(p.t()).showing.fade);
+    wipes.push_back(inside(p.t()).battling.wiped);
   }
   ASSERT_EQ(p.updates, 42);
   std::vector<int> flashes(fades.begin(), fades.begin() + 18);
@@ -116,7 +116,7 @@ TEST(BattleSetUp, PlacesTheEnemiesTakenInOrder) {
     played p =
         start(groupWork(c.group), draws, nullptr, [fromEvent](logicTask& t) { t.battle(0, fromEvent); });
     ASSERT_TRUE(p.step("-"));
-    const fight& f = *inside(p.t()).fight;
+    const fight& f = *inside(p.t()).battling.fight;
     std::string names;
     std::vector<int> left;
     for (std::size_t i = 0; i < f.enemies.size(); ++i) {
@@ -137,8 +137,8 @@ TEST(BattleSetUp, ANegativeHPNeverStands) {
   played p = start(groupWork({named("A", 5), named("B", -3)}), draws, nullptr,
                    [](logicTask& t) { t.battle(0, true); });
   ASSERT_TRUE(p.step("-"));
-  EXPECT_TRUE(p.t().standing(4));
-  EXPECT_FALSE(p.t().standing(5));
+  EXPECT_TRUE(inside(p.t()).standing(4));
+  EXPECT_FALSE(inside(p.t()).standing(5));
 }
 
 TEST(BattleSetUp, PreparesThePartyAndTheScreen) {
@@ -157,7 +157,7 @@ TEST(BattleSetUp, PreparesThePartyAndTheScreen) {
          999);
     inside(t).State.Members[0].setWord(memberMaxMP, 999);
     inside(t).State.Tone = toneRed;
-    inside(t).fade = 4;
+    inside(t).showing.fade = 4;
     t.openWindow(0, 10, 10, 12);
   };
   played p = start(w, draws, setUp, [](logicTask& t) { t.battle(0, true); });
@@ -167,32 +167,32 @@ TEST(BattleSetUp, PreparesThePartyAndTheScreen) {
   EXPECT_EQ(m.Status(), Poisoned | Paralyzed);
   EXPECT_EQ(m.MaxHP(), 3 * 10 + 30);
   EXPECT_EQ(m.MaxMP(), 3 * 5);
-  const fighterStats& s = inside(t).fight->stats[0];
+  const fighterStats& s = inside(t).battling.fight->stats[0];
   EXPECT_EQ(s.attack, 3 * 4 + 7 + 10);
   EXPECT_EQ(s.defence, t.defence(m));
   EXPECT_EQ(s.quickness, 3 * 2 + 5);
   EXPECT_EQ(s.luck, 3 * 3);
-  EXPECT_EQ(inside(t).fight->palette[3], (base::Color{17, 34, 51, 255}));
-  EXPECT_EQ(inside(t).fight->commands, (std::array{autoAction, autoAction, autoAction, autoAction}));
-  EXPECT_TRUE(inside(t).blank);
+  EXPECT_EQ(inside(t).battling.fight->palette[3], (base::Color{17, 34, 51, 255}));
+  EXPECT_EQ(inside(t).battling.fight->commands, (std::array{autoAction, autoAction, autoAction, autoAction}));
+  EXPECT_TRUE(inside(t).showing.blank);
   EXPECT_EQ(inside(t).State.Tone, noTone);
-  EXPECT_EQ(inside(t).fade, 0);
-  EXPECT_EQ(inside(t).wiped, 0);
-  ASSERT_EQ(inside(t).windows.size(), 1u) << "the field's windows are gone";
-  EXPECT_EQ(inside(t).windows[0], inside(t).message.window);
-  EXPECT_EQ((std::array{inside(t).windows[0]->Left, inside(t).windows[0]->Top, inside(t).windows[0]->Right,
-                        inside(t).windows[0]->Bottom}),
+  EXPECT_EQ(inside(t).showing.fade, 0);
+  EXPECT_EQ(inside(t).battling.wiped, 0);
+  ASSERT_EQ(inside(t).windowing.windows.size(), 1u) << "the field's windows are gone";
+  EXPECT_EQ(inside(t).windowing.windows[0], inside(t).windowing.message.window);
+  EXPECT_EQ((std::array{inside(t).windowing.windows[0]->Left, inside(t).windowing.windows[0]->Top,
+                        inside(t).windowing.windows[0]->Right, inside(t).windowing.windows[0]->Bottom}),
             (std::array{16, 0, 63, 4}));
   EXPECT_EQ(t.VisibleText(), (std::vector<Text>{{20, 1, 0, "敵と遭遇した！"}}));
 
-  std::vector<int> scrolls{inside(t).scroll};
+  std::vector<int> scrolls{inside(t).showing.scroll};
   for (int i = 0; i < 15; ++i) {
     ASSERT_TRUE(p.step("-"));
-    scrolls.push_back(inside(t).scroll);
+    scrolls.push_back(inside(t).showing.scroll);
   }
   EXPECT_EQ(scrolls,
             (std::vector<int>{250, 260, 270, 280, 290, 300, 310, 320, 330, 340, 350, 360, 370, 380, 390, 0}));
-  EXPECT_EQ(inside(t).fight->shown[0], pictureShown);
+  EXPECT_EQ(inside(t).battling.fight->shown[0], pictureShown);
   for (const Text& text : t.VisibleText()) EXPECT_NE(text.Value, "敵と遭遇した！");
 }
 
@@ -228,7 +228,7 @@ TEST(BattleRounds, NobodyAbleToActStillLetsThePlayBeClosed) {
   auto setUp = [](logicTask& t) { seat(t, 0, {.name = "HERO", .hp = 20, .status = Paralyzed}, 30); };
   played p = start(groupWork({e}), draws, setUp, [](logicTask& t) { t.battle(0, false); });
   for (int i = 0; i < 300; ++i) ASSERT_TRUE(p.step("-"));
-  EXPECT_TRUE(inside(p.t()).fight);
+  EXPECT_TRUE(inside(p.t()).battling.fight);
   p.game->Close();
 }
 
@@ -237,15 +237,15 @@ TEST(BattleSetUp, AGroupWithNobodyPresentIsWonAtOnce) {
   std::optional<int> result;
   auto setUp = [](logicTask& t) {
     inside(t).State.Song = 9;
-    inside(t).wiped = 192;
+    inside(t).battling.wiped = 192;
   };
   played p = start(groupWork({named("A", 0), named("B", -3), named("C", -1)}), draws, setUp,
                    [&result](logicTask& t) { result = t.battle(0, false); });
   EXPECT_FALSE(p.step("-"));
   EXPECT_EQ(result, battleWon);
-  EXPECT_EQ(inside(p.t()).fight, nullptr);
-  EXPECT_EQ(inside(p.t()).wiped, 0);
-  EXPECT_FALSE(inside(p.t()).blank);
+  EXPECT_EQ(inside(p.t()).battling.fight, nullptr);
+  EXPECT_EQ(inside(p.t()).battling.wiped, 0);
+  EXPECT_FALSE(inside(p.t()).showing.blank);
   EXPECT_EQ(p.sounds, (std::vector<Sound>{{SongSound, 9}}));
   EXPECT_EQ(draws.used(), 0u);
 }
@@ -284,16 +284,16 @@ TEST(ArrangeTurns, OrdersBySpeedThenSwapsNeighbours) {
       if (s == none) continue;
       if (slot < enemyStart) {
         seat(t, slot, {.hp = 10}, 10);
-        inside(t).fight->stats[static_cast<std::size_t>(slot)].quickness = s;
+        inside(t).battling.fight->stats[static_cast<std::size_t>(slot)].quickness = s;
       } else {
         enemy e = foe("E", 10, 10);
         e.quickness = s;
-        inside(t).fight->enemies[static_cast<std::size_t>(slot - enemyStart)] = e;
+        inside(t).battling.fight->enemies[static_cast<std::size_t>(slot - enemyStart)] = e;
       }
     }
-    t.arrangeTurns();
-    std::vector<int> first(inside(t).fight->order.begin(),
-                           inside(t).fight->order.begin() + static_cast<long>(c.first.size()));
+    inside(t).arrangeTurns();
+    std::vector<int> first(inside(t).battling.fight->order.begin(),
+                           inside(t).battling.fight->order.begin() + static_cast<long>(c.first.size()));
     EXPECT_EQ(first, c.first);
     EXPECT_EQ(draws.used(), 4u);
   }
@@ -305,16 +305,17 @@ TEST(ArrangeTurns, OnlyStandingFightersThatCanMoveAreReady) {
   logicTask& t = engineSide::task(g);
   inside(t).randomSource = draws.AsRand();
   fighting(t, {10, 10, 10, 10}, {foe("A", 10, 10), foe("B", 0, 10), foe("C", 10, 10)});
-  inside(t).fight->stats[0].quickness = -1;
-  inside(t).fight->stats[1].quickness = -2;
-  inside(t).fight->stats[2].quickness = 50;
+  inside(t).battling.fight->stats[0].quickness = -1;
+  inside(t).battling.fight->stats[1].quickness = -2;
+  inside(t).battling.fight->stats[2].quickness = 50;
   inside(t).State.Members[2].bytes[memberStatus] = Paralyzed;
-  inside(t).fight->stats[3].quickness = 50;
+  inside(t).battling.fight->stats[3].quickness = 50;
   inside(t).State.Members[3].bytes[memberStatus] = asleep;
-  inside(t).fight->enemies[1].quickness = 50;
-  inside(t).fight->enemies[2].status = sealed | confused | Poisoned;
-  t.arrangeTurns();
-  EXPECT_EQ(inside(t).fight->ready, (std::array{false, true, false, false, true, false, true, false, false}));
+  inside(t).battling.fight->enemies[1].quickness = 50;
+  inside(t).battling.fight->enemies[2].status = sealed | confused | Poisoned;
+  inside(t).arrangeTurns();
+  EXPECT_EQ(inside(t).battling.fight->ready,
+            (std::array{false, true, false, false, true, false, true, false, false}));
 }
 
 // A turn of actor run on a play, Confirm pressed every other update.
@@ -334,14 +335,14 @@ TEST(TakeTurn, WakingRecoveringActingAndTheEnd) {
   auto asleepHero = [](logicTask& t) {
     fighting(t, {10}, {foe("SLIME", 5, 5)});
     inside(t).State.Members[0].bytes[memberStatus] = asleep;
-    inside(t).fight->ready[0] = true;
+    inside(t).battling.fight->ready[0] = true;
   };
   auto confusedHero = [](logicTask& t) {
     fighting(t, {10, 10}, {foe("SLIME", 5, 5)});
     inside(t).State.Members[0].bytes[memberStatus] = confused;
-    inside(t).fight->ready[0] = true;
+    inside(t).battling.fight->ready[0] = true;
   };
-  auto ready = [](logicTask& t) { inside(t).fight->ready.fill(true); };
+  auto ready = [](logicTask& t) { inside(t).battling.fight->ready.fill(true); };
   turnCase cases[] = {
       {"asleep, 7999 wakes",
        0,
@@ -386,16 +387,16 @@ TEST(TakeTurn, WakingRecoveringActingAndTheEnd) {
        0,
        {"M0の攻撃！"},
        [](logicTask& t) {
-         EXPECT_EQ(inside(t).fight->action, attackAction);
-         EXPECT_EQ(inside(t).fight->target, 1) << "draw 10 picks slot 1";
+         EXPECT_EQ(inside(t).battling.fight->action, attackAction);
+         EXPECT_EQ(inside(t).battling.fight->target, 1) << "draw 10 picks slot 1";
        }},
       {"no sleep or confusion: no draw for them",
        0,
        [&](logicTask& t) {
          fighting(t, {10}, {foe("SLIME", 5, 5)});
          ready(t);
-         inside(t).fight->commands[0] = attackAction;
-         inside(t).fight->targets[0] = 4;
+         inside(t).battling.fight->commands[0] = attackAction;
+         inside(t).battling.fight->targets[0] = 4;
        },
        {4999},  // the strike's critical roll is the first draw
        1,
@@ -409,7 +410,7 @@ TEST(TakeTurn, WakingRecoveringActingAndTheEnd) {
        [&](logicTask& t) {
          fighting(t, {10}, {foe("SLIME", 5, 5)});
          ready(t);
-         inside(t).fight->commands[0] = fleeAction;
+         inside(t).battling.fight->commands[0] = fleeAction;
          inside(t).State.Song = 4;
        },
        {0},
@@ -448,7 +449,7 @@ TEST(TakeTurn, WakingRecoveringActingAndTheEnd) {
        [&](logicTask& t) {
          fighting(t, {10}, {foe("SLIME", 5, 5)});
          ready(t);
-         inside(t).fight->hidden[4] = true;
+         inside(t).battling.fight->hidden[4] = true;
        },
        {0},
        0,
@@ -475,8 +476,8 @@ TEST(TakeTurn, WakingRecoveringActingAndTheEnd) {
        [&](logicTask& t) {
          fighting(t, {10}, {foe("SLIME", 5, 5)});
          ready(t);
-         setBit(inside(t).fight->enemies[0].actions, 1);
-         inside(t).fight->guarding[4] = true;
+         setBit(inside(t).battling.fight->enemies[0].actions, 1);
+         inside(t).battling.fight->guarding[4] = true;
        },
        {0, 0},
        1,
@@ -484,13 +485,13 @@ TEST(TakeTurn, WakingRecoveringActingAndTheEnd) {
        true,
        0,
        {"SLIMEは身構えた！"},
-       [](logicTask& t) { EXPECT_TRUE(inside(t).fight->guarding[4]); }},
+       [](logicTask& t) { EXPECT_TRUE(inside(t).battling.fight->guarding[4]); }},
       {"an enemy that attacks stops guarding",
        4,
        [&](logicTask& t) {
          fighting(t, {10}, {foe("SLIME", 5, 5)});
          ready(t);
-         inside(t).fight->guarding[4] = true;
+         inside(t).battling.fight->guarding[4] = true;
        },
        {0},
        1,
@@ -498,13 +499,13 @@ TEST(TakeTurn, WakingRecoveringActingAndTheEnd) {
        true,
        0,
        {"SLIMEの攻撃！"},
-       [](logicTask& t) { EXPECT_FALSE(inside(t).fight->guarding[4]); }},
+       [](logicTask& t) { EXPECT_FALSE(inside(t).battling.fight->guarding[4]); }},
       {"won when no enemy stands",
        0,
        [&](logicTask& t) {
          fighting(t, {10}, {foe("SLIME", 0, 5)});
          ready(t);
-         inside(t).fight->commands[0] = guardAction;
+         inside(t).battling.fight->commands[0] = guardAction;
        },
        {0},
        0,
@@ -519,7 +520,7 @@ TEST(TakeTurn, WakingRecoveringActingAndTheEnd) {
          fighting(t, {10, 0}, {foe("SLIME", 5, 5)});
          ready(t);
          inside(t).State.Members[0].bytes[memberStatus] = Paralyzed;
-         setBit(inside(t).fight->enemies[0].actions, 7);
+         setBit(inside(t).battling.fight->enemies[0].actions, 7);
        },
        {0},
        1,
@@ -534,7 +535,8 @@ TEST(TakeTurn, WakingRecoveringActingAndTheEnd) {
     testkit::ScriptedRand draws(c.draws);
     std::optional<turnResult> got;
     int actor = c.actor;
-    played p = start(fieldWork(), draws, c.setUp, [&got, actor](logicTask& t) { got = t.takeTurn(actor); });
+    played p =
+        start(fieldWork(), draws, c.setUp, [&got, actor](logicTask& t) { got = inside(t).takeTurn(actor); });
     p.run();
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->ended, c.ended);
@@ -571,8 +573,8 @@ TEST(FightRounds, AFleeEnteredOnTheMenuEndsTheBattleBeforeTheRoundEnds) {
   EXPECT_EQ(draws.used(), 6u) << "the enemy chose an action twice";
   EXPECT_EQ(inside(p.t()).State.Members[0].HP(), 20) << "no poison: the round did not end";
   EXPECT_EQ(inside(p.t()).State.Members[0].Status(), Poisoned);
-  EXPECT_EQ(inside(p.t()).fight, nullptr);
-  EXPECT_FALSE(inside(p.t()).blank);
+  EXPECT_EQ(inside(p.t()).battling.fight, nullptr);
+  EXPECT_FALSE(inside(p.t()).showing.blank);
   EXPECT_EQ(p.sounds.back(), (Sound{SongSound, 3}));
 }
 
@@ -581,20 +583,20 @@ TEST(Battle, EndsWithTheFieldAsItWas) {
   auto setUp = [](logicTask& t) {
     seat(t, 0, {.name = "HERO", .hp = 20, .status = asleep | Poisoned}, 30);
     inside(t).State.Tone = toneBlue;
-    inside(t).fade = 3;
-    inside(t).message.row = 7;
+    inside(t).showing.fade = 3;
+    inside(t).windowing.message.row = 7;
   };
   played p = start(groupWork({named("A", 5)}), draws, setUp, [](logicTask& t) { t.battle(0, true); });
   ASSERT_TRUE(p.step("-"));
-  inside(p.t()).fight->commands[0] = fleeAction;
+  inside(p.t()).battling.fight->commands[0] = fleeAction;
   p.run();
   logicTask& t = p.t();
-  EXPECT_EQ(inside(t).fight, nullptr);
+  EXPECT_EQ(inside(t).battling.fight, nullptr);
   EXPECT_EQ(inside(t).State.Tone, toneBlue);
-  EXPECT_EQ(inside(t).fade, 0);
-  EXPECT_EQ(inside(t).message.row, 7);
-  EXPECT_EQ(inside(t).message.window, nullptr);
-  EXPECT_TRUE(inside(t).windows.empty());
+  EXPECT_EQ(inside(t).showing.fade, 0);
+  EXPECT_EQ(inside(t).windowing.message.row, 7);
+  EXPECT_EQ(inside(t).windowing.message.window, nullptr);
+  EXPECT_TRUE(inside(t).windowing.windows.empty());
   EXPECT_EQ(inside(t).State.Members[0].Status(), Poisoned);
 }
 
@@ -605,19 +607,20 @@ TEST(Battle, ARandomEncounterOnTheFieldWipesAndFightsTheScreensGroup) {
   testkit::ScriptedRand draws({7});
   std::optional<bool> met;
   played p = start(
-      w, draws, [](logicTask& t) { inside(t).encounter = 1; }, [&met](logicTask& t) { met = t.arrive(); });
-  while (!inside(p.t()).fight && p.step("-")) {
+      w, draws, [](logicTask& t) { inside(t).field.encounter = 1; },
+      [&met](logicTask& t) { met = inside(t).arrive(); });
+  while (!inside(p.t()).battling.fight && p.step("-")) {
   }
-  ASSERT_NE(inside(p.t()).fight, nullptr);
+  ASSERT_NE(inside(p.t()).battling.fight, nullptr);
   EXPECT_EQ(p.updates, 42) << "the wipe, then the battle";
   EXPECT_EQ(p.sounds.front(), (Sound{SongSound, 6}));
-  EXPECT_EQ(inside(p.t()).fight->left[1], 336) << "draw 7 removes nobody";
+  EXPECT_EQ(inside(p.t()).battling.fight->left[1], 336) << "draw 7 removes nobody";
   ASSERT_TRUE(p.enter("逃げる"));
   p.run();
   EXPECT_TRUE(p.shown("は逃げ出した！")) << p.texts;
   EXPECT_EQ(met, true);
   EXPECT_TRUE(inside(p.t()).alive);
-  EXPECT_EQ(inside(p.t()).fight, nullptr);
+  EXPECT_EQ(inside(p.t()).battling.fight, nullptr);
 }
 
 TEST(Battle, AnAutomaticBattleIsWonAndPays) {
@@ -675,7 +678,7 @@ TEST(CommandScreens, TheFrameWhileTheFirstMemberIsAsked) {
   p.game->Compose(frame);
   auto cover = static_cast<std::uint8_t>(frame.palette.size() - 1);
   EXPECT_EQ(std::count(frame.pixels.begin(), frame.pixels.end(), cover), 0) << "no cover";
-  EXPECT_EQ(frame.At(inside(p.t()).fight->left[0], enemyTop), 9);
+  EXPECT_EQ(frame.At(inside(p.t()).battling.fight->left[0], enemyTop), 9);
   for (auto [x, y] : {std::pair{352, 263}, {624, 263}, {352, 280}, {624, 280}}) EXPECT_EQ(frame.At(x, y), 15);
   for (auto [x, y] : {std::pair{351, 270}, {625, 270}, {400, 262}, {400, 281}}) EXPECT_NE(frame.At(x, y), 15);
   EXPECT_EQ(frame.At(520, 248), 15) << "the heading";
@@ -722,22 +725,22 @@ TEST(Battle, RetryDefeatAsksAndFightsAgainFromTheStateOfBefore) {
     p.game->RetryDefeat();
     std::vector<std::string> enemies;
     for (const auto& answer : c.answers) {
-      while (!inside(p.t()).fight && p.step("-")) {
+      while (!inside(p.t()).battling.fight && p.step("-")) {
       }
-      ASSERT_TRUE(inside(p.t()).fight);
+      ASSERT_TRUE(inside(p.t()).battling.fight);
       EXPECT_EQ(inside(p.t()).State, before) << "the state the battle started from";
-      enemies.push_back(inside(p.t()).fight->enemies[0].name);
+      enemies.push_back(inside(p.t()).battling.fight->enemies[0].name);
       inside(p.t()).State.Gold = 0;
       auto asked = [&] {
-        const auto& ws = inside(p.t()).windows;
+        const auto& ws = inside(p.t()).windowing.windows;
         return !ws.empty() && ws.back()->Left == 48 && ws.back()->Top == 5;
       };
       while (!asked() && p.updates < 2000) ASSERT_TRUE(p.step(p.updates % 2 == 0 ? "-" : "C"));
       ASSERT_TRUE(p.step("-"));
       std::string said;
-      for (const Text& t : inside(p.t()).message.window->Texts) said += t.Value;
+      for (const Text& t : inside(p.t()).windowing.message.window->Texts) said += t.Value;
       EXPECT_EQ(said, question);
-      EXPECT_EQ(textAt(*inside(p.t()).windows.back(), 52, 6), "はい　");
+      EXPECT_EQ(textAt(*inside(p.t()).windowing.windows.back(), 52, 6), "はい　");
       for (std::string_view k : answer) p.step(k);
       if (&answer != &c.answers.back()) {
         ASSERT_TRUE(p.step("-"));
@@ -764,41 +767,41 @@ TEST(EndRound, FindsRevivesAndPoisons) {
       {"a hidden enemy that stands is found without a draw",
        [](logicTask& t) {
          fighting(t, {10}, {foe("SLIME", 5, 5), foe("BAT", 5, 5)});
-         inside(t).fight->hidden[4] = true;
+         inside(t).battling.fight->hidden[4] = true;
        },
        {0},
        0,
        {"SLIMEを見つけた！"},
        [](logicTask& t) {
-         EXPECT_FALSE(inside(t).fight->hidden[4]);
-         EXPECT_EQ(inside(t).fight->shown[0], pictureShown);
+         EXPECT_FALSE(inside(t).battling.fight->hidden[4]);
+         EXPECT_EQ(inside(t).battling.fight->shown[0], pictureShown);
        }},
       {"a hidden one that is down stays hidden on 14999",
        [](logicTask& t) {
          fighting(t, {10}, {foe("SLIME", 0, 5), foe("BAT", 5, 5)});
-         inside(t).fight->hidden[4] = true;
+         inside(t).battling.fight->hidden[4] = true;
        },
        {14999, 0},
        1,
        {},
        [](logicTask& t) {
-         EXPECT_TRUE(inside(t).fight->hidden[4]);
-         EXPECT_EQ(inside(t).fight->shown[0], pictureGone);
+         EXPECT_TRUE(inside(t).battling.fight->hidden[4]);
+         EXPECT_EQ(inside(t).battling.fight->shown[0], pictureGone);
        }},
       {"a hidden one that is down is found on 15000",
        [](logicTask& t) {
          fighting(t, {10}, {foe("SLIME", 0, 5), foe("BAT", 5, 5)});
-         inside(t).fight->hidden[4] = true;
+         inside(t).battling.fight->hidden[4] = true;
        },
        {15000, 0},
        1,
        {"SLIMEを見つけた！"},
-       [](logicTask& t) { EXPECT_FALSE(inside(t).fight->hidden[4]); }},
+       [](logicTask& t) { EXPECT_FALSE(inside(t).battling.fight->hidden[4]); }},
       {"a hidden one that is down with nobody else visible is found without a draw",
        [](logicTask& t) {
          fighting(t, {10}, {foe("SLIME", 0, 5), foe("BAT", 5, 5)});
-         inside(t).fight->hidden[4] = true;
-         inside(t).fight->hidden[5] = true;
+         inside(t).battling.fight->hidden[4] = true;
+         inside(t).battling.fight->hidden[5] = true;
        },
        {0},
        0,
@@ -816,9 +819,9 @@ TEST(EndRound, FindsRevivesAndPoisons) {
        2,
        {"GHOSTが生き返った！", "IMPが生き返った！"},
        [](logicTask& t) {
-         EXPECT_EQ(inside(t).fight->enemies[0].hp, 2);
-         EXPECT_EQ(inside(t).fight->enemies[1].hp, 1);
-         EXPECT_EQ(inside(t).fight->shown[0], pictureShown);
+         EXPECT_EQ(inside(t).battling.fight->enemies[0].hp, 2);
+         EXPECT_EQ(inside(t).battling.fight->enemies[1].hp, 1);
+         EXPECT_EQ(inside(t).battling.fight->shown[0], pictureShown);
        }},
       {"no revival on 5001",
        [](logicTask& t) {
@@ -829,14 +832,14 @@ TEST(EndRound, FindsRevivesAndPoisons) {
        {5001, 0},
        1,
        {},
-       [](logicTask& t) { EXPECT_EQ(inside(t).fight->enemies[0].hp, 0); }},
+       [](logicTask& t) { EXPECT_EQ(inside(t).battling.fight->enemies[0].hp, 0); }},
       {"poison never brings anyone below 1",
        [](logicTask& t) {
          fighting(t, {5, 100, 0}, {foe("SLIME", 4, 5), foe("ORC", 1, 50), foe("BAT", 30, 100)});
          inside(t).State.Members[0].setWord(memberMaxHP, 150);
          for (int slot = 0; slot < 3; ++slot)
            inside(t).State.Members[static_cast<std::size_t>(slot)].bytes[memberStatus] = Poisoned;
-         for (auto& e : inside(t).fight->enemies) e.status = Poisoned;
+         for (auto& e : inside(t).battling.fight->enemies) e.status = Poisoned;
        },
        {0},
        0,
@@ -845,15 +848,15 @@ TEST(EndRound, FindsRevivesAndPoisons) {
          EXPECT_EQ(inside(t).State.Members[0].HP(), 1);
          EXPECT_EQ(inside(t).State.Members[1].HP(), 95);
          EXPECT_EQ(inside(t).State.Members[2].HP(), 0) << "down: no poison";
-         EXPECT_EQ(inside(t).fight->enemies[0].hp, 3);
-         EXPECT_EQ(inside(t).fight->enemies[1].hp, 1);
-         EXPECT_EQ(inside(t).fight->enemies[2].hp, 20);
+         EXPECT_EQ(inside(t).battling.fight->enemies[0].hp, 3);
+         EXPECT_EQ(inside(t).battling.fight->enemies[1].hp, 1);
+         EXPECT_EQ(inside(t).battling.fight->enemies[2].hp, 20);
        }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testkit::ScriptedRand draws(c.draws);
-    played p = start(fieldWork(), draws, c.setUp, [](logicTask& t) { t.endRound(); });
+    played p = start(fieldWork(), draws, c.setUp, [](logicTask& t) { inside(t).endRound(); });
     p.run();
     for (const auto& text : c.shown) EXPECT_TRUE(p.shown(text)) << text << " in " << p.texts;
     if (c.shown.empty()) {
@@ -888,15 +891,15 @@ TEST(Victory, EveryEnemyThatTookPartAndDidNotLeavePays) {
     auto setUp = [&](logicTask& t) {
       fighting(t, {10, 0}, {foe("A", 0, 5), foe("B", 0, 9), foe("LEFT", 0, 0)});
       inside(t).State.Members[0] = makeMember({.name = memberName, .hp = 10});
-      inside(t).fight->enemies[0].exp = 10;
-      inside(t).fight->enemies[0].gold = 7;
-      inside(t).fight->enemies[1].exp = 15;
-      inside(t).fight->enemies[1].gold = 8;
-      inside(t).fight->enemies[2].exp = 1000;
-      inside(t).fight->enemies[2].gold = 1000;
+      inside(t).battling.fight->enemies[0].exp = 10;
+      inside(t).battling.fight->enemies[0].gold = 7;
+      inside(t).battling.fight->enemies[1].exp = 15;
+      inside(t).battling.fight->enemies[1].gold = 8;
+      inside(t).battling.fight->enemies[2].exp = 1000;
+      inside(t).battling.fight->enemies[2].gold = 1000;
       inside(t).State.Gold = gold;
     };
-    played p = start(fieldWork(), draws, setUp, [](logicTask& t) { t.victory(); });
+    played p = start(fieldWork(), draws, setUp, [](logicTask& t) { inside(t).victory(); });
     p.run();
     EXPECT_EQ(inside(p.t()).State.Gold, c.wantGold);
     // 25 takes level 1 (10 to leave it) past level 2.
@@ -921,7 +924,7 @@ TEST(EnemyTargets, ThePartyByWeights) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.draw << (c.slot1Down ? " slot 1 down" : ""));
     choosing k({c.draw, 0}, {10, c.slot1Down ? 0 : 10, 10, 10}, {foe("SLIME", 5, 5)});
-    EXPECT_EQ(k.t.opponent(4), c.want);
+    EXPECT_EQ(inside(k.t).opponent(4), c.want);
     EXPECT_EQ(k.draws.used(), 1u);
   }
 }
@@ -939,7 +942,7 @@ TEST(EnemyTargets, WalkOnPastTheFallen) {
   };
   for (const auto& c : cases) {
     choosing k({c.draw}, c.partyHP, {foe("SLIME", 5, 5)});
-    EXPECT_EQ(k.t.opponent(4), c.want) << c.draw;
+    EXPECT_EQ(inside(k.t).opponent(4), c.want) << c.draw;
   }
 }
 
@@ -958,39 +961,39 @@ TEST(MemberTargets, TheMostHurtVisibleEnemyElseAUniformStart) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     choosing k({}, {10}, c.enemies);
-    EXPECT_EQ(k.t.weakest(4), c.want);
+    EXPECT_EQ(inside(k.t).weakest(4), c.want);
   }
   choosing hidden({}, {10}, {foe("A", 1, 30), foe("B", 40, 50)});
-  inside(hidden.t).fight->hidden[4] = true;
-  EXPECT_EQ(hidden.t.weakest(4), 5) << "a hidden enemy is passed over";
+  inside(hidden.t).battling.fight->hidden[4] = true;
+  EXPECT_EQ(inside(hidden.t).weakest(4), 5) << "a hidden enemy is passed over";
 
   for (int draw : {0, 1, 2, 3, 4, 7}) {
     choosing k({draw}, {10},
                {foe("A", 5, 5), foe("B", 5, 5), foe("C", 5, 5), foe("D", 5, 5), foe("E", 5, 5)});
-    EXPECT_EQ(k.t.opponent(0), 4 + draw % 5) << draw;
+    EXPECT_EQ(inside(k.t).opponent(0), 4 + draw % 5) << draw;
   }
   // A hidden enemy is taken after five looks, a fallen one after twenty-one.
   choosing behind({0}, {10}, {foe("A", 5, 5), foe("B", 5, 5), foe("C", 0, 5)});
-  inside(behind.t).fight->hidden[4] = inside(behind.t).fight->hidden[5] = true;
-  EXPECT_EQ(behind.t.opponent(0), 4);
+  inside(behind.t).battling.fight->hidden[4] = inside(behind.t).battling.fight->hidden[5] = true;
+  EXPECT_EQ(inside(behind.t).opponent(0), 4);
   choosing gone({0}, {10}, {foe("A", 0, 5)});
-  EXPECT_EQ(gone.t.opponent(0), 5) << "21 looks on from slot 4";
+  EXPECT_EQ(inside(gone.t).opponent(0), 5) << "21 looks on from slot 4";
 }
 
 TEST(PartyTargets, WeakestFallenRichestSufferingAndFree) {
   choosing k({}, {40, 0, 10, 25}, {foe("A", 5, 5), foe("B", 0, 5), foe("C", 0, 5)});
   // HP of 100: 40 gives 2, 25 gives 4, 10 gives 10.
-  EXPECT_EQ(k.t.weakest(0), 2);
-  EXPECT_EQ(k.t.fallen(0), 1);
-  EXPECT_EQ(k.t.fallen(4), 6);
+  EXPECT_EQ(inside(k.t).weakest(0), 2);
+  EXPECT_EQ(inside(k.t).fallen(0), 1);
+  EXPECT_EQ(inside(k.t).fallen(4), 6);
   inside(k.t).State.Members[0].setWord(memberMP, 7);
   inside(k.t).State.Members[3].setWord(memberMP, 7);
-  EXPECT_EQ(k.t.richest(0), 0) << "the first with the most";
-  EXPECT_EQ(k.t.richest(4), -1);
+  EXPECT_EQ(inside(k.t).richest(0), 0) << "the first with the most";
+  EXPECT_EQ(inside(k.t).richest(4), -1);
   inside(k.t).State.Members[0].bytes[memberStatus] = Poisoned;
   inside(k.t).State.Members[3].bytes[memberStatus] = Paralyzed;
-  EXPECT_EQ(k.t.suffering(0, Poisoned | Paralyzed), 3) << "the last";
-  EXPECT_EQ(k.t.suffering(0, asleep), -1);
+  EXPECT_EQ(inside(k.t).suffering(0, Poisoned | Paralyzed), 3) << "the last";
+  EXPECT_EQ(inside(k.t).suffering(0, asleep), -1);
 
   struct {
     int draw;
@@ -1001,28 +1004,28 @@ TEST(PartyTargets, WeakestFallenRichestSufferingAndFree) {
     choosing f({c.draw}, {40, 0, 10, 25}, {foe("A", 5, 5)});
     inside(f.t).State.Members[0].bytes[memberStatus] = Poisoned;
     inside(f.t).State.Members[3].bytes[memberStatus] = Paralyzed;
-    EXPECT_EQ(f.t.free(0, c.mask), c.want) << c.draw;
+    EXPECT_EQ(inside(f.t).free(0, c.mask), c.want) << c.draw;
   }
   choosing none({2}, {10}, {foe("A", 5, 5)});
-  inside(none.t).fight->enemies[0].status = asleep;
-  EXPECT_EQ(none.t.free(4, asleep), -1);
+  inside(none.t).battling.fight->enemies[0].status = asleep;
+  EXPECT_EQ(inside(none.t).free(4, asleep), -1);
   EXPECT_EQ(none.draws.used(), 1u);
 }
 
 TEST(Opponents, ConfusionAndTurncoatsChangeSides) {
   choosing k({}, {10}, {foe("A", 5, 5), foe("B", 5, 5), foe("C", 5, 5), foe("D", 5, 5)});
-  auto& e = inside(k.t).fight->enemies;
+  auto& e = inside(k.t).battling.fight->enemies;
   e[1].flags = turncoat;
   e[2].status = confused;
   e[3].flags = turncoat;
   e[3].status = confused;
-  EXPECT_EQ(k.t.opponents(0), 4);
-  EXPECT_EQ(k.t.opponents(4), 0);
-  EXPECT_EQ(k.t.opponents(5), 4);
-  EXPECT_EQ(k.t.opponents(6), 4);
-  EXPECT_EQ(k.t.opponents(7), 0) << "a confused turncoat attacks the party";
+  EXPECT_EQ(inside(k.t).opponents(0), 4);
+  EXPECT_EQ(inside(k.t).opponents(4), 0);
+  EXPECT_EQ(inside(k.t).opponents(5), 4);
+  EXPECT_EQ(inside(k.t).opponents(6), 4);
+  EXPECT_EQ(inside(k.t).opponents(7), 0) << "a confused turncoat attacks the party";
   inside(k.t).State.Members[0].bytes[memberStatus] = confused;
-  EXPECT_EQ(k.t.opponents(0), 0);
+  EXPECT_EQ(inside(k.t).opponents(0), 0);
 }
 
 struct enemyChoiceCase {
@@ -1064,13 +1067,13 @@ TEST(EnemyChoice, WalksTheActionBits) {
     std::vector<enemy> enemies{foe("SLIME", 10, 10)};
     enemies.insert(enemies.end(), c.enemies.begin(), c.enemies.end());
     choosing k(c.draws, {10}, enemies);
-    enemy& self = inside(k.t).fight->enemies[0];
+    enemy& self = inside(k.t).battling.fight->enemies[0];
     for (int b : c.bits) setBit(self.actions, b);
     self.flags = c.flags;
-    inside(k.t).fight->target = -7;
-    k.t.chooseAction(4);
-    EXPECT_EQ(inside(k.t).fight->action, c.action);
-    EXPECT_EQ(inside(k.t).fight->target, c.target);
+    inside(k.t).battling.fight->target = -7;
+    inside(k.t).chooseAction(4);
+    EXPECT_EQ(inside(k.t).battling.fight->action, c.action);
+    EXPECT_EQ(inside(k.t).battling.fight->target, c.target);
     EXPECT_EQ(k.draws.used(), c.used);
   }
 }
@@ -1080,22 +1083,23 @@ TEST(MemberChoice, EnteredCommandsAndAutomaticBattle) {
   // marked unknown.
   auto prepare = [](choosing& k, int mp) {
     for (int n = 0; n < magicCount; ++n) {
-      inside(k.t).tables.magic[static_cast<std::size_t>(n)][17] = 10;
-      base::PutU16(inside(k.t).tables.magic[static_cast<std::size_t>(n)], 18, static_cast<std::uint16_t>(n));
+      inside(k.t).partyRules.tables.magic[static_cast<std::size_t>(n)][17] = 10;
+      base::PutU16(inside(k.t).partyRules.tables.magic[static_cast<std::size_t>(n)], 18,
+                   static_cast<std::uint16_t>(n));
     }
     inside(k.t).State.Members[0].setWord(memberMP, mp);
-    inside(k.t).fight->stats[0].attack = 40;
+    inside(k.t).battling.fight->stats[0].attack = 40;
   };
   {
     choosing k({}, {10}, {foe("A", 5, 5)});
     prepare(k, 40);
-    EXPECT_TRUE(k.t.canCast(0, 3));
-    inside(k.t).tables.magic[3][17] = 11;
-    EXPECT_FALSE(k.t.canCast(0, 3)) << "three quarters of the MP are kept";
-    inside(k.t).tables.magic[3][17] = 10;
+    EXPECT_TRUE(inside(k.t).canCast(0, 3));
+    inside(k.t).partyRules.tables.magic[3][17] = 11;
+    EXPECT_FALSE(inside(k.t).canCast(0, 3)) << "three quarters of the MP are kept";
+    inside(k.t).partyRules.tables.magic[3][17] = 10;
     inside(k.t).State.Members[0].bytes[memberSpells + 3] = 2;
-    EXPECT_FALSE(k.t.canCast(0, 3)) << "not learnt at level 1";
-    EXPECT_FALSE(k.t.canCast(1, 3)) << "an empty slot";
+    EXPECT_FALSE(inside(k.t).canCast(0, 3)) << "not learnt at level 1";
+    EXPECT_FALSE(inside(k.t).canCast(1, 3)) << "an empty slot";
   }
   struct {
     const char* name;
@@ -1105,16 +1109,16 @@ TEST(MemberChoice, EnteredCommandsAndAutomaticBattle) {
   } cases[] = {
       {"an entered command",
        [](choosing& k) {
-         inside(k.t).fight->commands[0] = 3;
-         inside(k.t).fight->targets[0] = 0;
+         inside(k.t).battling.fight->commands[0] = 3;
+         inside(k.t).battling.fight->targets[0] = 0;
        },
        {},
        3,
        0},
       {"an attack on a fallen enemy is aimed anew",
        [](choosing& k) {
-         inside(k.t).fight->commands[0] = attackAction;
-         inside(k.t).fight->targets[0] = 5;
+         inside(k.t).battling.fight->commands[0] = attackAction;
+         inside(k.t).battling.fight->targets[0] = 5;
        },
        {1},
        attackAction,
@@ -1149,27 +1153,27 @@ TEST(MemberChoice, EnteredCommandsAndAutomaticBattle) {
        4},
       {"the last strong enough attack spell the enemy takes",
        [](choosing& k) {
-         auto& r = inside(k.t).fight->enemies[0].resists;
+         auto& r = inside(k.t).battling.fight->enemies[0].resists;
          r[2] = 0x0C;  // spells 20 and 21
          r[3] = 0x81;  // 24 and 31
-         inside(k.t).fight->enemies[0].defence = 40;
+         inside(k.t).battling.fight->enemies[0].defence = 40;
        },
        {0},
        24,
        4},
       {"spells below the threshold are not used",
        [](choosing& k) {
-         inside(k.t).fight->enemies[0].resists = {0xFF, 0xFF, 0xFF, 0xFF};
-         inside(k.t).fight->stats[0].attack = 100;
+         inside(k.t).battling.fight->enemies[0].resists = {0xFF, 0xFF, 0xFF, 0xFF};
+         inside(k.t).battling.fight->stats[0].attack = 100;
        },
        {0},
        attackAction,
        4},
       {"not on a hidden enemy",
        [](choosing& k) {
-         inside(k.t).fight->enemies[0].resists = {0xFF, 0xFF, 0xFF, 0xFF};
-         inside(k.t).fight->stats[0].attack = 0;
-         inside(k.t).fight->hidden[4] = inside(k.t).fight->hidden[6] = true;
+         inside(k.t).battling.fight->enemies[0].resists = {0xFF, 0xFF, 0xFF, 0xFF};
+         inside(k.t).battling.fight->stats[0].attack = 0;
+         inside(k.t).battling.fight->hidden[4] = inside(k.t).battling.fight->hidden[6] = true;
        },
        {0},
        attackAction,
@@ -1177,7 +1181,7 @@ TEST(MemberChoice, EnteredCommandsAndAutomaticBattle) {
       {"a confused member attacks the party",
        [](choosing& k) {
          inside(k.t).State.Members[0].bytes[memberStatus] = confused;
-         inside(k.t).fight->commands[0] = 3;
+         inside(k.t).battling.fight->commands[0] = 3;
        },
        {10},
        attackAction,
@@ -1185,8 +1189,8 @@ TEST(MemberChoice, EnteredCommandsAndAutomaticBattle) {
       {"a confused member casts 7 on a paralysed enemy",
        [](choosing& k) {
          inside(k.t).State.Members[0].bytes[memberStatus] = confused;
-         inside(k.t).fight->enemies[1].status = Paralyzed;  // down: not this one
-         inside(k.t).fight->enemies[2].status = Paralyzed;
+         inside(k.t).battling.fight->enemies[1].status = Paralyzed;  // down: not this one
+         inside(k.t).battling.fight->enemies[2].status = Paralyzed;
        },
        {},
        7,
@@ -1197,9 +1201,9 @@ TEST(MemberChoice, EnteredCommandsAndAutomaticBattle) {
     choosing k(c.draws, {100, 100}, {foe("A", 5, 5), foe("B", 0, 5), foe("C", 5, 5)});
     prepare(k, 40);
     c.setUp(k);
-    k.t.chooseAction(0);
-    EXPECT_EQ(inside(k.t).fight->action, c.action);
-    EXPECT_EQ(inside(k.t).fight->target, c.target);
+    inside(k.t).chooseAction(0);
+    EXPECT_EQ(inside(k.t).battling.fight->action, c.action);
+    EXPECT_EQ(inside(k.t).battling.fight->target, c.target);
   }
 }
 
@@ -1234,7 +1238,7 @@ TEST(Strike, PowerDefenceGuardDodgeCriticalAndClumsiness) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     choosing k(c.draws, {10, 10}, {foe("A", 10, 10), foe("B", 10, 50)});
-    fight& f = *inside(k.t).fight;
+    fight& f = *inside(k.t).battling.fight;
     if (c.attacker == 0) {
       f.stats[0].attack = c.attack;
     } else {
@@ -1252,7 +1256,7 @@ TEST(Strike, PowerDefenceGuardDodgeCriticalAndClumsiness) {
       inside(k.t).State.Members[1].setWord(memberMaxHP, 999);
     }
     f.target = c.target;
-    EXPECT_EQ(k.t.strike(c.attacker), c.want);
+    EXPECT_EQ(inside(k.t).strike(c.attacker), c.want);
     EXPECT_EQ(c.target == 5 ? f.enemies[1].hp : inside(k.t).State.Members[1].HP(), c.hpAfter);
     bool critical = false;
     for (const Text& text : k.t.VisibleText())
@@ -1267,11 +1271,11 @@ TEST(DamageReport, BlinksAndVanishesAtTheirPace) {
   played p = start(
       fieldWork(), draws, [](logicTask& t) { fighting(t, {10}, {foe("SLIME", 10, 10)}); },
       [](logicTask& t) {
-        inside(t).fight->target = 4;
-        t.damageReport(3);
+        inside(t).battling.fight->target = 4;
+        inside(t).damageReport(3);
       });
   std::vector<int> shown;
-  while (p.step("-")) shown.push_back(inside(p.t()).fight->shown[0]);
+  while (p.step("-")) shown.push_back(inside(p.t()).battling.fight->shown[0]);
   EXPECT_EQ(shown, (std::vector<int>{0, 0, 0, 2, 2, 2, 1, 1, 1, 2, 2, 2, 1, 1, 1, 2, 2, 2}));
   EXPECT_TRUE(p.shown("SLIMEは3 p.のダメージ！")) << p.texts;
   EXPECT_EQ(p.sounds, (std::vector<Sound>{{EffectSound, 22}}));
@@ -1281,11 +1285,11 @@ TEST(DamageReport, BlinksAndVanishesAtTheirPace) {
     testkit::ScriptedRand none({});
     played down = start(
         fieldWork(), none, [](logicTask& t) { fighting(t, {10}, {foe("SLIME", 0, 10)}); },
-        [](logicTask& t) { t.knockedOut(4); });
+        [](logicTask& t) { inside(t).knockedOut(4); });
     std::vector<int> states;
-    while (down.step(keys)) states.push_back(inside(down.t()).fight->shown[0]);
+    while (down.step(keys)) states.push_back(inside(down.t()).battling.fight->shown[0]);
     EXPECT_TRUE(down.shown("SLIMEを倒した！")) << down.texts;
-    EXPECT_EQ(inside(down.t()).fight->shown[0], pictureGone);
+    EXPECT_EQ(inside(down.t()).battling.fight->shown[0], pictureGone);
     if (std::string_view(keys) == "S") {
       EXPECT_TRUE(states.empty()) << "gone at once";
     } else {
@@ -1296,7 +1300,7 @@ TEST(DamageReport, BlinksAndVanishesAtTheirPace) {
   testkit::ScriptedRand none({});
   played member = start(
       fieldWork(), none, [](logicTask& t) { fighting(t, {0}, {foe("SLIME", 5, 10)}); },
-      [](logicTask& t) { t.knockedOut(0); });
+      [](logicTask& t) { inside(t).knockedOut(0); });
   member.run();
   EXPECT_TRUE(member.shown("M0は気絶してしまった‥‥")) << member.texts;
 }
@@ -1313,46 +1317,46 @@ TEST(StrikeAction, ChargeExplodeDrainAndLeave) {
       {"a charge is struck back",
        chargeAction,
        [](logicTask& t) {
-         inside(t).fight->enemies[0].attack = 10;
-         inside(t).fight->stats[0].attack = 10;
-         inside(t).fight->order = {4, 0, 0, -1, -1, -1, -1, -1, -1};
+         inside(t).battling.fight->enemies[0].attack = 10;
+         inside(t).battling.fight->stats[0].attack = 10;
+         inside(t).battling.fight->order = {4, 0, 0, -1, -1, -1, -1, -1, -1};
        },
        // Charger: vary 10 (2 draws), luck, critical, clumsy; counter: vary 10, critical.
        {0, 0, 16000, 16000, 0, 0, 16000},
        {"が突撃してきた！", "M0は10 p.のダメージ！", "M0の反撃！", "SLIMEは5 p.のダメージ！"},
        [](logicTask& t) {
          EXPECT_EQ(inside(t).State.Members[0].HP(), 20);
-         EXPECT_EQ(inside(t).fight->enemies[0].hp, 45) << "guarding halves the counter";
-         EXPECT_EQ(inside(t).fight->order, (std::array{4, -1, -1, -1, -1, -1, -1, -1, -1}));
-         EXPECT_EQ(inside(t).fight->target, 4);
+         EXPECT_EQ(inside(t).battling.fight->enemies[0].hp, 45) << "guarding halves the counter";
+         EXPECT_EQ(inside(t).battling.fight->order, (std::array{4, -1, -1, -1, -1, -1, -1, -1, -1}));
+         EXPECT_EQ(inside(t).battling.fight->target, 4);
        }},
       {"a charge that fells gets no counter",
        chargeAction,
        [](logicTask& t) {
-         inside(t).fight->enemies[0].attack = 40;
-         inside(t).fight->order = {4, 0, -1, -1, -1, -1, -1, -1, -1};
+         inside(t).battling.fight->enemies[0].attack = 40;
+         inside(t).battling.fight->order = {4, 0, -1, -1, -1, -1, -1, -1, -1};
        },
        {0, 0, 16000, 16000},
        {"M0は気絶してしまった‥‥"},
        [](logicTask& t) {
          EXPECT_EQ(inside(t).State.Members[0].HP(), 0);
-         EXPECT_EQ(inside(t).fight->order[1], 0);
-         EXPECT_FALSE(inside(t).fight->guarding[4]);
+         EXPECT_EQ(inside(t).battling.fight->order[1], 0);
+         EXPECT_FALSE(inside(t).battling.fight->guarding[4]);
        }},
       {"an explosion hits each standing member, hidden ones passed over",
        explodeAction,
        [](logicTask& t) {
-         inside(t).fight->target = 4;
-         inside(t).fight->enemies[0].maxHP = 40;
+         inside(t).battling.fight->target = 4;
+         inside(t).battling.fight->enemies[0].maxHP = 40;
        },
        {},
        {"が自爆した！", "BATは10 p.のダメージ！", "IMPは隠れている‥‥"},
        [](logicTask& t) {
-         EXPECT_EQ(inside(t).fight->enemies[0].hp, 0);
-         EXPECT_EQ(inside(t).fight->enemies[0].maxHP, 40);
-         EXPECT_EQ(inside(t).fight->enemies[1].hp, 40);
-         EXPECT_EQ(inside(t).fight->enemies[2].hp, 50);
-         EXPECT_EQ(inside(t).fight->target, 4);
+         EXPECT_EQ(inside(t).battling.fight->enemies[0].hp, 0);
+         EXPECT_EQ(inside(t).battling.fight->enemies[0].maxHP, 40);
+         EXPECT_EQ(inside(t).battling.fight->enemies[1].hp, 40);
+         EXPECT_EQ(inside(t).battling.fight->enemies[2].hp, 50);
+         EXPECT_EQ(inside(t).battling.fight->target, 4);
        }},
       {"a drain beyond the MP takes nothing",
        drainAction,
@@ -1366,8 +1370,8 @@ TEST(StrikeAction, ChargeExplodeDrainAndLeave) {
        {},
        {"は逃げ出した！"},
        [](logicTask& t) {
-         EXPECT_EQ(inside(t).fight->enemies[0].maxHP, 0);
-         EXPECT_EQ(inside(t).fight->shown[0], pictureGone);
+         EXPECT_EQ(inside(t).battling.fight->enemies[0].maxHP, 0);
+         EXPECT_EQ(inside(t).battling.fight->shown[0], pictureGone);
        }},
   };
   for (const auto& c : cases) {
@@ -1379,13 +1383,13 @@ TEST(StrikeAction, ChargeExplodeDrainAndLeave) {
         fieldWork(), draws,
         [action, setUp](logicTask& t) {
           fighting(t, {30}, {foe("SLIME", 50, 50), foe("BAT", 50, 50), foe("IMP", 50, 50)});
-          inside(t).fight->hidden[6] = true;
-          inside(t).fight->shown.fill(pictureShown);
-          inside(t).fight->action = action;
-          inside(t).fight->target = 0;
+          inside(t).battling.fight->hidden[6] = true;
+          inside(t).battling.fight->shown.fill(pictureShown);
+          inside(t).battling.fight->action = action;
+          inside(t).battling.fight->target = 0;
           if (setUp) setUp(t);
         },
-        [](logicTask& t) { t.strikeAction(4); });
+        [](logicTask& t) { inside(t).strikeAction(4); });
     p.run();
     for (const auto& text : c.shown) EXPECT_TRUE(p.shown(text)) << text << " in " << p.texts;
     EXPECT_EQ(draws.used(), c.draws.size());

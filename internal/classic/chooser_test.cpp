@@ -70,7 +70,7 @@ TEST(Choose, PlacesItemsByColumnAndTheCursorBlinks) {
   });
   ASSERT_TRUE(g->Update(Input{}));
   const logicTask& task = engineSide::task(*g);
-  const Window& w = *inside(task).windows.back();
+  const Window& w = *inside(task).windowing.windows.back();
   EXPECT_EQ(w.Texts, (std::vector<Text>{{12, 2, 0, "a"},
                                         {12, 3, 0, "b"},
                                         {12, 4, 0, "c"},
@@ -147,7 +147,7 @@ TEST(AskEvent, AsksUntilAnsweredUnlessCancelMeansNo) {
     std::optional<bool> answer;
     auto g = playing([&](logicTask& task) {
       task.print("?");
-      answer = task.askEvent();
+      answer = inside(task).askEvent();
     });
     if (c.cancelIsNo) g->CancelIsNo();
     const logicTask& task = engineSide::task(*g);
@@ -156,8 +156,8 @@ TEST(AskEvent, AsksUntilAnsweredUnlessCancelMeansNo) {
       EXPECT_EQ(running, i + 1 < c.keys.size()) << "update " << i + 1;
       if (!running) break;
       // The message window and one question over it.
-      ASSERT_EQ(inside(task).windows.size(), 2u);
-      const Window& q = *inside(task).windows.back();
+      ASSERT_EQ(inside(task).windowing.windows.size(), 2u);
+      const Window& q = *inside(task).windowing.windows.back();
       EXPECT_EQ(q.Texts, (std::vector<Text>{{38, 8, 0, "はい　"}, {38, 9, 0, "いいえ"}}));
       if (i == 0) {
         EXPECT_EQ(q.Cursor->Column, 36);
@@ -165,20 +165,20 @@ TEST(AskEvent, AsksUntilAnsweredUnlessCancelMeansNo) {
       }
     }
     EXPECT_EQ(answer, c.yes);
-    EXPECT_TRUE(inside(task).windows.empty());
-    EXPECT_FALSE(inside(task).message.open);
+    EXPECT_TRUE(inside(task).windowing.windows.empty());
+    EXPECT_FALSE(inside(task).windowing.message.open);
   }
 }
 
 TEST(Gold, TheGoldWindowShowsTheWideAmount) {
   auto g = playing([](logicTask& task) {
     inside(task).State.Gold = 1234;
-    task.showGold();
+    inside(task).showGold();
   });
   EXPECT_FALSE(g->Update(Input{}));
   const logicTask& task = engineSide::task(*g);
-  ASSERT_EQ(inside(task).windows.size(), 1u);
-  const Window& w = *inside(task).windows.front();
+  ASSERT_EQ(inside(task).windowing.windows.size(), 1u);
+  const Window& w = *inside(task).windowing.windows.front();
   EXPECT_EQ(w.Bounds(), (rectangle{416, 312, 608, 360}));
   EXPECT_EQ(w.Texts, (std::vector<Text>{{54, 14, 0, "Ｇ／\u3000\u3000\u3000\u3000１２３４"}}));
 }

@@ -39,14 +39,14 @@ TEST(Colours, ThePaletteComesFromTheFieldOrTheFightAndTextTakesItsEnds) {
   tiles.chips[0].palette.assign(16, base::Color{0x80, 0x80, 0x80, 255});
   tiles.chips[0].palette[0] = base::Color{0x10, 0x20, 0x30, 255};
   tiles.chips[0].palette[15] = base::Color{0xF0, 0xE0, 0xDF, 255};
-  inside(t).tiles = std::make_shared<const Tiles>(tiles);
+  inside(t).field.tiles = std::make_shared<const Tiles>(tiles);
   EXPECT_EQ(g.Paper(), (base::Color{17, 34, 51, 255}));
   EXPECT_EQ(g.Ink(), (base::Color{255, 238, 221, 255}));
   EXPECT_EQ(g.Palette().size(), 16u);
 
-  inside(t).fight = std::make_shared<fight>();
-  inside(t).fight->palette.assign(16, base::Color{0, 0, 0, 255});
-  inside(t).fight->palette[15] = base::Color{0x50, 0x60, 0x70, 255};
+  inside(t).battling.fight = std::make_shared<fight>();
+  inside(t).battling.fight->palette.assign(16, base::Color{0, 0, 0, 255});
+  inside(t).battling.fight->palette[15] = base::Color{0x50, 0x60, 0x70, 255};
   EXPECT_EQ(g.Ink(), (base::Color{85, 102, 119, 255}));
   EXPECT_EQ(g.Paper(), (base::Color{0, 0, 0, 255}));
 
@@ -71,7 +71,7 @@ TEST(Colours, ShakeFlashAndFadeTakeTheirUpdates) {
 
   auto flashing = playing([](logicTask& t) { t.flash(); });
   const logicTask& ft = engineSide::task(*flashing);
-  std::vector<int> fades = observe(*flashing, [&] { return inside(ft).fade; });
+  std::vector<int> fades = observe(*flashing, [&] { return inside(ft).showing.fade; });
   EXPECT_EQ(fades.size(), 21u);
   fades.erase(std::unique(fades.begin(), fades.end()), fades.end());
   EXPECT_EQ(fades, (std::vector<int>{-1, -2, -3, -4, -5, -6, -7, -8, -9, -10, -11, 0}));
@@ -81,10 +81,10 @@ TEST(Colours, ShakeFlashAndFadeTakeTheirUpdates) {
     int last = 0;
     auto fading = playing([&, from = from, to = to](logicTask& t) {
       t.fadeTo(from, to);
-      last = inside(t).fade;
+      last = inside(t).showing.fade;
     });
     const logicTask& t = engineSide::task(*fading);
-    std::vector<int> levels = observe(*fading, [&] { return inside(t).fade; });
+    std::vector<int> levels = observe(*fading, [&] { return inside(t).showing.fade; });
     ASSERT_EQ(levels.size(), 30u);
     // Each level after two updates.
     int step = from < to ? 1 : -1;
@@ -100,19 +100,19 @@ TEST(Colours, ASlideTakesItsFramesThenClearsTheFigures) {
        {std::pair{East, 40}, std::pair{West, 40}, std::pair{North, 24}, std::pair{South, 24}}) {
     SCOPED_TRACE(frames);
     auto g = playing([d = direction](logicTask& t) {
-      inside(t).objects[3].view.picture = std::make_shared<Picture>(32, 32);
-      inside(t).objects[3].view.x = 5;
+      inside(t).field.objects[3].view.picture = std::make_shared<Picture>(32, 32);
+      inside(t).field.objects[3].view.x = 5;
       t.slideTo(d, Picture(ScreenWidth, ScreenHeight));
     });
     const logicTask& t = engineSide::task(*g);
     std::vector<int> distances =
-        observe(*g, [&] { return inside(t).sliding ? inside(t).sliding->distance : -1; });
+        observe(*g, [&] { return inside(t).showing.sliding ? inside(t).showing.sliding->distance : -1; });
     ASSERT_EQ(distances.size(), static_cast<std::size_t>(frames));
     EXPECT_EQ(distances.front(), 16);
     EXPECT_EQ(distances.back(), frames * 16);
-    EXPECT_FALSE(inside(t).sliding);
-    EXPECT_FALSE(inside(t).objects[3].view.picture);
-    EXPECT_EQ(inside(t).objects[3].view.x, 0);
+    EXPECT_FALSE(inside(t).showing.sliding);
+    EXPECT_FALSE(inside(t).field.objects[3].view.picture);
+    EXPECT_EQ(inside(t).field.objects[3].view.x, 0);
   }
 }
 

@@ -308,8 +308,8 @@ TEST_P(LockStep, HistoryButtonIsAskedOncePerPress) {
     std::vector<int> asked;
     auto g = playing([&](logicTask& task) {
       for (;;) {
-        if (inside(task).historyState.historyAsked) asked.push_back(inside(task).historyState.askedAt);
-        inside(task).historyState.historyAsked = false;
+        if (inside(task).history.state.historyAsked) asked.push_back(inside(task).history.state.askedAt);
+        inside(task).history.state.historyAsked = false;
         task.frame();
       }
     });
@@ -391,7 +391,7 @@ TEST(Waits, MillisecondsCarryTheirRemainder) {
     Game g;
     logicTask& task = engineSide::task(g);
     std::vector<int> updates;
-    for (int ms : c.ms) updates.push_back(task.delayUpdates(ms));
+    for (int ms : c.ms) updates.push_back(inside(task).delayUpdates(ms));
     EXPECT_EQ(updates, c.updates);
     EXPECT_EQ(inside(task).debt, c.debt);
   }
@@ -615,15 +615,16 @@ TEST(NewGame, StartsAtTheStartPlaceWithTheWorksFiles) {
   EXPECT_TRUE(inside(t).alive);
   EXPECT_EQ(g.Map(), 5);
   EXPECT_EQ(inside(t).State.Screen, 300);
-  EXPECT_EQ(inside(t).buffer[5], 44);
-  ASSERT_TRUE(inside(t).level != nullptr);
-  EXPECT_EQ(inside(t).level->events.size(), 1u);
-  EXPECT_EQ(inside(t).objects[0].x, 7);
-  EXPECT_EQ(inside(t).objects[0].y, 4);
-  EXPECT_EQ(inside(t).objects[0].dir, South);
-  EXPECT_EQ(inside(t).objects[0].figure, 6);
-  EXPECT_EQ(inside(t).sprites.count("CHR06.DAT"), 1u);
-  for (int i = 1; i < objectCount; ++i) ASSERT_EQ(inside(t).objects[static_cast<size_t>(i)].x, removed) << i;
+  EXPECT_EQ(inside(t).field.buffer[5], 44);
+  ASSERT_TRUE(inside(t).field.level != nullptr);
+  EXPECT_EQ(inside(t).field.level->events.size(), 1u);
+  EXPECT_EQ(inside(t).field.objects[0].x, 7);
+  EXPECT_EQ(inside(t).field.objects[0].y, 4);
+  EXPECT_EQ(inside(t).field.objects[0].dir, South);
+  EXPECT_EQ(inside(t).field.objects[0].figure, 6);
+  EXPECT_EQ(inside(t).field.sprites.count("CHR06.DAT"), 1u);
+  for (int i = 1; i < objectCount; ++i)
+    ASSERT_EQ(inside(t).field.objects[static_cast<size_t>(i)].x, removed) << i;
   EXPECT_EQ(t.random(), 32767);
   EXPECT_EQ(t.random(), 5);
   auto [trace, any] = g.TracedEvent();
@@ -643,7 +644,7 @@ TEST(NewGame, TheRunEndsWithAFadeAndStopsTheSong) {
   inside(engineSide::task(g)).titled = false;
   // The start's fade in, then the end's fade out.
   EXPECT_EQ(updatesUntilEnd(g, {Input{}}), 30 + 32 + 1);
-  EXPECT_EQ(inside(engineSide::task(g)).fade, 16);
+  EXPECT_EQ(inside(engineSide::task(g)).showing.fade, 16);
   EXPECT_EQ(g.TakeSounds(), (std::vector<Sound>{{SongSound, 7}, {StopSound, 0}, {StopSound, 0}}));
   EXPECT_TRUE(g.Err().ok());
 }

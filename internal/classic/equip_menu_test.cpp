@@ -79,7 +79,7 @@ TEST(Wear, TheOldPieceEntersTheStockBeforeTheNewOneLeavesIt) {
     inside(t).State.Members[2] = makeMember({.gear = {c.worn, noItem, noItem, noItem, noItem}});
     inside(t).State.Party = {noMember, 2, noMember, noMember};
     c.stock(t);
-    EXPECT_EQ(t.wear(1, newSword), c.want);
+    EXPECT_EQ(inside(t).wear(1, newSword), c.want);
     EXPECT_EQ(inside(t).State.Members[2].bytes[memberGear], newSword);
     c.check(inside(t).State);
   }
@@ -97,7 +97,7 @@ TEST(Wear, AFullStockRefusesTheChangeEvenForTheLastOfTheNewPiece) {
     inside(t).State.Items[4] = newSword;
     inside(t).State.Counts[4] = static_cast<std::uint8_t>(count);
     State before = inside(t).State;
-    EXPECT_FALSE(t.wear(0, newSword));
+    EXPECT_FALSE(inside(t).wear(0, newSword));
     EXPECT_EQ(inside(t).State, before);
   }
 }
@@ -106,7 +106,7 @@ TEST(Wear, AFullStockRefusesTheChangeEvenForTheLastOfTheNewPiece) {
 void twoWearers(logicTask& t) {
   swords(t);
   for (int id : {oldSword, newSword})
-    base::PutU16(inside(t).tables.items[static_cast<std::size_t>(id)].bytes, 22, 1);
+    base::PutU16(inside(t).partyRules.tables.items[static_cast<std::size_t>(id)].bytes, 22, 1);
   inside(t).State.Members[0] = makeMember(
       {.level = 1, .growth = {5, 0, 10, 0, 0}, .hp = 30, .gear = {oldSword, noItem, noItem, noItem, noItem}});
   inside(t).State.Members[3] = makeMember({.name = "BORIS", .level = 2, .growth = {7, 0, 10, 0, 0}, .hp = 8});
@@ -125,17 +125,19 @@ TEST(EquipMenu, OnlyGearIsOfferedAndOnlyToItsWearers) {
   });
   const logicTask& t = engineSide::task(*g);
   pressed(*g, {"-", "C", "-"});
-  EXPECT_EQ(textAt(*inside(t).windows[inside(t).windows.size() - 2], 52, 2), "※装備品の選択");
+  EXPECT_EQ(textAt(*inside(t).windowing.windows[inside(t).windowing.windows.size() - 2], 52, 2),
+            "※装備品の選択");
   State before = inside(t).State;
   pressed(*g, {"C", "-", "-"});
-  EXPECT_EQ(bounds(*inside(t).windows.back()), (rectangle{4, 2, 31, 13}))
+  EXPECT_EQ(bounds(*inside(t).windowing.windows.back()), (rectangle{4, 2, 31, 13}))
       << "a potion is not worn: the list again";
-  EXPECT_EQ(textAt(*inside(t).windows[inside(t).windows.size() - 2], 52, 2), "※装備品の選択");
+  EXPECT_EQ(textAt(*inside(t).windowing.windows[inside(t).windowing.windows.size() - 2], 52, 2),
+            "※装備品の選択");
   EXPECT_EQ(inside(t).State, before);
 
   pressed(*g, {"D", "-", "C", "-"});
-  const Window& list = *inside(t).windows.back();
-  const Window& panel = *inside(t).windows[inside(t).windows.size() - 2];
+  const Window& list = *inside(t).windowing.windows.back();
+  const Window& panel = *inside(t).windowing.windows[inside(t).windowing.windows.size() - 2];
   EXPECT_EQ(bounds(list), (rectangle{38, 1, 77, 6}));
   EXPECT_EQ(bounds(panel), (rectangle{30, 6, 77, 15}));
   EXPECT_EQ(textAt(list, 42, 2), "HERO");
@@ -145,7 +147,8 @@ TEST(EquipMenu, OnlyGearIsOfferedAndOnlyToItsWearers) {
   EXPECT_EQ(textAt(panel, 39, 10), strength(15)) << "the panel shows slot 0 from the first frame";
 
   pressed(*g, {"D", "-"});
-  EXPECT_EQ(textAt(*inside(t).windows[inside(t).windows.size() - 2], 39, 10), strength(24))
+  EXPECT_EQ(textAt(*inside(t).windowing.windows[inside(t).windowing.windows.size() - 2], 39, 10),
+            strength(24))
       << "and follows the cursor";
   pressed(*g, {"C", "-", "-"});
   EXPECT_EQ(list.Cursor->Line, 3) << "BORIS cannot be chosen";
@@ -154,7 +157,7 @@ TEST(EquipMenu, OnlyGearIsOfferedAndOnlyToItsWearers) {
   pressed(*g, {"U", "-", "C", "-"});
   EXPECT_EQ(inside(t).State.Members[0].bytes[memberGear], newSword);
   EXPECT_EQ(inside(t).State.Items[1], oldSword);
-  const Window& result = *inside(t).windows[inside(t).windows.size() - 3];
+  const Window& result = *inside(t).windowing.windows[inside(t).windowing.windows.size() - 3];
   EXPECT_EQ(bounds(result), (rectangle{30, 5, 77, 14}));
   EXPECT_EQ(textAt(result, 33, 6), "HERO");
   EXPECT_EQ(textAt(result, 35, 8), wide(fmt::format("攻撃力…{:<4}", 24))) << "the attack with the new sword";
@@ -199,7 +202,7 @@ TEST(EquipMenu, TakingOffPutsThePieceInTheStockAndEmptiesThePlace) {
   });
   const logicTask& t = engineSide::task(*g);
   pressed(*g, {"-", "D", "-", "C", "-", "C", "-"});
-  const Window& gear = *inside(t).windows.back();
+  const Window& gear = *inside(t).windowing.windows.back();
   EXPECT_EQ(bounds(gear), (rectangle{40, 8, 67, 14}));
   EXPECT_EQ(textAt(gear, 44, 9), "武器／OLD" + std::string(13, ' '));
   EXPECT_EQ(textAt(gear, 44, 13), "指輪／" + std::string(16, ' '));
@@ -212,7 +215,7 @@ TEST(EquipMenu, TakingOffPutsThePieceInTheStockAndEmptiesThePlace) {
   EXPECT_EQ(inside(t).State.Members[0].bytes[memberGear], noItem);
   EXPECT_EQ(inside(t).State.Items[1], oldSword) << "a stack of 99 takes no more";
   EXPECT_EQ(inside(t).State.Counts[1], 1);
-  const Window& again = *inside(t).windows.back();
+  const Window& again = *inside(t).windowing.windows.back();
   EXPECT_EQ(textAt(again, 44, 9), "武器／" + std::string(16, ' '));
   EXPECT_EQ(again.Cursor->Line, 9) << "the cursor stays on the place";
   pressed(*g, {"X", "-", "X", "-", "X", "-"});

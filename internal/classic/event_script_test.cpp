@@ -50,15 +50,16 @@ ran runPage(base::Bytes bytes, std::vector<std::string_view> keys, const workSet
   ran r;
   r.game = prepared(w.View());
   logicTask& t = r.t();
-  t.loadScreen(true);
+  inside(t).loadScreen(true);
   if (state) state(t);
   EXPECT_TRUE(engineSide::start(*r.game, [](logicTask& task) {
-                task.drawAll();
+                inside(task).drawAll();
                 task.runEvent(1);
               }).ok());
   for (int n = 1; n <= 2000; ++n) {
     bool going = r.game->Update(held(keys[static_cast<size_t>(n - 1) % keys.size()]));
-    if (int fade = inside(t).fade; fade != (r.fades.empty() ? 0 : r.fades.back())) r.fades.push_back(fade);
+    if (int fade = inside(t).showing.fade; fade != (r.fades.empty() ? 0 : r.fades.back()))
+      r.fades.push_back(fade);
     for (const Text& text : r.game->VisibleText()) r.texts += text.Value + "|";
     auto sounds = r.game->TakeSounds();
     r.sounds.insert(r.sounds.end(), sounds.begin(), sounds.end());
@@ -205,10 +206,10 @@ TEST(EventScript, Pages) {
        [](ran& r) {
          EXPECT_TRUE(r.game->Err().ok());
          EXPECT_EQ(inside(r.t()).State.Screen, 1);
-         EXPECT_EQ(inside(r.t()).objects[0].x, 19);
-         EXPECT_EQ(inside(r.t()).objects[0].y, 11);
+         EXPECT_EQ(inside(r.t()).field.objects[0].x, 19);
+         EXPECT_EQ(inside(r.t()).field.objects[0].y, 11);
          EXPECT_EQ(r.updates, 32 + 32 + 1);
-         EXPECT_EQ(inside(r.t()).fade, 0);
+         EXPECT_EQ(inside(r.t()).showing.fade, 0);
        }},
       {"unknown codes are one byte each",
        {0x61, 0x64, 0x00},
@@ -236,7 +237,7 @@ TEST(EventScript, Pages) {
        nullptr,
        [](ran& r) {
          EXPECT_EQ(inside(r.t()).State.Party, (std::array<std::uint8_t, 4>{0, 9, 255, 255}));
-         EXPECT_EQ(inside(r.t()).objects[0].figure, 0);
+         EXPECT_EQ(inside(r.t()).field.objects[0].figure, 0);
        }},
       {"a number of 256 joins no one",
        {0x63, 0x01, 0x01},
@@ -258,7 +259,7 @@ TEST(EventScript, Pages) {
        nullptr,
        [](ran& r) {
          EXPECT_EQ(inside(r.t()).State.Party, (std::array<std::uint8_t, 4>{3, 255, 255, 255}));
-         EXPECT_EQ(inside(r.t()).objects[0].figure, 3);
+         EXPECT_EQ(inside(r.t()).field.objects[0].figure, 3);
        }},
       {"a second", {0x65, 0x38}, idle, nullptr, [](ran& r) { EXPECT_EQ(r.updates, 60 + 1); }},
       {"the first living member who can act is paralysed",
@@ -320,7 +321,7 @@ TEST(EventScript, Pages) {
        [](logicTask& t) { t.openMessage(); },
        [](ran& r) {
          EXPECT_EQ(r.updates, 4);
-         EXPECT_FALSE(inside(r.t()).message.open);
+         EXPECT_FALSE(inside(r.t()).windowing.message.open);
        }},
       {"an empty page does not wait for a direction",
        {},
@@ -344,8 +345,8 @@ TEST(EventScript, Pages) {
        idle,
        nullptr,
        [](ran& r) {
-         EXPECT_EQ(inside(r.t()).objects[0].dir, West);
-         EXPECT_EQ(inside(r.t()).objects[0].x, 5);
+         EXPECT_EQ(inside(r.t()).field.objects[0].dir, West);
+         EXPECT_EQ(inside(r.t()).field.objects[0].x, 5);
          EXPECT_EQ(r.updates, 7 + 1);
        }},
       {"the player takes a step",
@@ -353,9 +354,9 @@ TEST(EventScript, Pages) {
        idle,
        nullptr,
        [](ran& r) {
-         EXPECT_EQ(inside(r.t()).objects[0].dir, East);
-         EXPECT_EQ(inside(r.t()).objects[0].x, 6);
-         EXPECT_EQ(inside(r.t()).objects[0].step, 0);
+         EXPECT_EQ(inside(r.t()).field.objects[0].dir, East);
+         EXPECT_EQ(inside(r.t()).field.objects[0].x, 6);
+         EXPECT_EQ(inside(r.t()).field.objects[0].step, 0);
        }},
       {"the player walks into the boat",
        {0x77, 0x35},
@@ -366,12 +367,12 @@ TEST(EventScript, Pages) {
          inside(t).State.Boat.Y = 5;
          inside(t).State.Boat.Figure = 3;
          inside(t).State.Boat.Song = 9;
-         t.loadScreen(true);
+         inside(t).loadScreen(true);
        },
        [](ran& r) {
          EXPECT_EQ(inside(r.t()).State.Vehicle, OnBoat);
-         EXPECT_EQ(inside(r.t()).objects[0].x, 6);
-         EXPECT_EQ(inside(r.t()).objects[0].figure, 3);
+         EXPECT_EQ(inside(r.t()).field.objects[0].x, 6);
+         EXPECT_EQ(inside(r.t()).field.objects[0].figure, 3);
          EXPECT_EQ(r.sounds, (std::vector<Sound>{{SongSound, 9}}));
        }},
       {"a figure turns",
@@ -379,8 +380,8 @@ TEST(EventScript, Pages) {
        idle,
        nullptr,
        [](ran& r) {
-         EXPECT_EQ(inside(r.t()).objects[1].dir, East);
-         EXPECT_EQ(inside(r.t()).objects[1].x, 5);
+         EXPECT_EQ(inside(r.t()).field.objects[1].dir, East);
+         EXPECT_EQ(inside(r.t()).field.objects[1].x, 5);
          EXPECT_EQ(r.updates, 7 + 1);
        }},
       {"a character figure takes the way",
@@ -389,8 +390,8 @@ TEST(EventScript, Pages) {
        nullptr,
        [](ran& r) {
          EXPECT_EQ(inside(r.t()).State.Gold, 0);
-         EXPECT_EQ(inside(r.t()).objects[1].dir, West);
-         EXPECT_EQ(inside(r.t()).objects[1].x, 4);
+         EXPECT_EQ(inside(r.t()).field.objects[1].dir, West);
+         EXPECT_EQ(inside(r.t()).field.objects[1].x, 4);
        }},
   };
   for (auto& c : cases) {
@@ -416,8 +417,8 @@ TEST(EventScript, ScreenCommands) {
     EXPECT_EQ(inside(r.t()).State.Tone, c.tone) << c.argument;
     EXPECT_EQ(r.sounds, c.sounds) << c.argument;
     EXPECT_EQ(inside(r.t()).State.Gold, 1) << c.argument << ": the argument is one byte";
-    EXPECT_EQ(inside(r.t()).fade, 0) << c.argument;
-    EXPECT_EQ(inside(r.t()).shake, 0) << c.argument;
+    EXPECT_EQ(inside(r.t()).showing.fade, 0) << c.argument;
+    EXPECT_EQ(inside(r.t()).showing.shake, 0) << c.argument;
   }
 }
 
@@ -439,9 +440,9 @@ TEST(EventScript, AnEscapedBattleSkipsTheRestOfThePage) {
     testkit::ClassicWork w = pageWork({0x79, c.group, 0x67, 0x05, 0x00}, nullptr, groupWork({slime}));
     testkit::ScriptedRand draws({});
     played p = start(
-        w, draws, [](logicTask& t) { t.loadScreen(true); },
+        w, draws, [](logicTask& t) { inside(t).loadScreen(true); },
         [](logicTask& t) {
-          t.drawAll();
+          inside(t).drawAll();
           t.runEvent(1);
         });
     if (c.group == 0) {
@@ -459,23 +460,23 @@ TEST(EventScript, AnErasedTileFigureGivesTheMapItsTileBack) {
     w.SetTile(0, 5, 6, 44);
   });
   logicTask& t = r.t();
-  EXPECT_EQ(inside(t).objects[1].x, removed);
-  EXPECT_EQ(inside(t).buffer[5 + 20 * 6], 44);
-  EXPECT_EQ(inside(t).shown[5 + 20 * 6], 44);
+  EXPECT_EQ(inside(t).field.objects[1].x, removed);
+  EXPECT_EQ(inside(t).field.buffer[5 + 20 * 6], 44);
+  EXPECT_EQ(inside(t).field.shown[5 + 20 * 6], 44);
   // Reloading without placing keeps it away; placing brings it back.
-  t.loadScreen(false);
-  EXPECT_EQ(inside(t).objects[1].x, removed);
-  EXPECT_EQ(inside(t).buffer[5 + 20 * 6], 44);
-  t.loadScreen(true);
-  EXPECT_EQ(inside(t).objects[1].x, 5);
-  EXPECT_EQ(inside(t).buffer[5 + 20 * 6], pieces[70 - firstPiece]);
+  inside(t).loadScreen(false);
+  EXPECT_EQ(inside(t).field.objects[1].x, removed);
+  EXPECT_EQ(inside(t).field.buffer[5 + 20 * 6], 44);
+  inside(t).loadScreen(true);
+  EXPECT_EQ(inside(t).field.objects[1].x, 5);
+  EXPECT_EQ(inside(t).field.buffer[5 + 20 * 6], pieces[70 - firstPiece]);
 }
 
 TEST(EventScript, ATileFigureLeavesTheWayToBeReadAsACode) {
   ran r = runPage({0x76, 0x67, 0x01, 0x00}, idle,
                   [](testkit::ClassicWork&, testkit::ClassicEvent& e) { e.pages[0].header[5] = 70; });
   EXPECT_EQ(inside(r.t()).State.Gold, 1);
-  EXPECT_EQ(inside(r.t()).objects[1].x, 5);
+  EXPECT_EQ(inside(r.t()).field.objects[1].x, 5);
 }
 
 TEST(EventScript, WalkingThePlayerOverTheTopGoesOnOnTheScreenAbove) {
@@ -487,12 +488,12 @@ TEST(EventScript, WalkingThePlayerOverTheTopGoesOnOnTheScreenAbove) {
   EXPECT_TRUE(r.game->Err().ok()) << r.game->Err().Message();
   logicTask& t = r.t();
   EXPECT_EQ(inside(t).State.Screen, 0);
-  EXPECT_EQ(inside(t).objects[0].x, 5);
-  EXPECT_EQ(inside(t).objects[0].y, 11);
+  EXPECT_EQ(inside(t).field.objects[0].x, 5);
+  EXPECT_EQ(inside(t).field.objects[0].y, 11);
   EXPECT_EQ(inside(t).State.Gold, 1);
-  EXPECT_EQ(inside(t).objects[1].event, 1);
-  EXPECT_EQ(inside(t).objects[1].x, 2);
-  EXPECT_EQ(inside(t).objects[1].y, 2);
+  EXPECT_EQ(inside(t).field.objects[1].event, 1);
+  EXPECT_EQ(inside(t).field.objects[1].x, 2);
+  EXPECT_EQ(inside(t).field.objects[1].y, 2);
 }
 
 TEST(EventScript, AShopAtTheEndOfTheBytesReadsOnlyTheClosingMark) {
@@ -501,7 +502,7 @@ TEST(EventScript, AShopAtTheEndOfTheBytesReadsOnlyTheClosingMark) {
     e.pages[3].script = {0x73};
   });
   EXPECT_TRUE(r.game->Err().ok());
-  EXPECT_FALSE(inside(r.t()).message.open);
+  EXPECT_FALSE(inside(r.t()).windowing.message.open);
 }
 
 TEST(EventScript, AShopThenAnInnOnOnePage) {
@@ -520,8 +521,8 @@ TEST(EventScript, AShopThenAnInnOnOnePage) {
   EXPECT_EQ(inside(t).State.Gold, 30);
   EXPECT_EQ(inside(t).State.Members[0].HP(), inside(t).State.Members[0].hpLimit());
   EXPECT_NE(std::find(r.sounds.begin(), r.sounds.end(), Sound{SongSound, restSong}), r.sounds.end());
-  EXPECT_FALSE(inside(t).message.open);
-  EXPECT_TRUE(inside(t).windows.empty()) << "the page's end closes the message window";
+  EXPECT_FALSE(inside(t).windowing.message.open);
+  EXPECT_TRUE(inside(t).windowing.windows.empty()) << "the page's end closes the message window";
 }
 
 TEST(EventScript, AClosedPlayEndsTheRunningEvent) {

@@ -38,7 +38,7 @@ struct field {
   void hold(Input in, int updates) {
     for (int i = 0; i < updates; ++i) ASSERT_TRUE(game->Update(in));
   }
-  object& player() { return inside(t).objects[0]; }
+  object& player() { return inside(t).field.objects[0]; }
 };
 
 Input dashing(std::string_view keys) {
@@ -159,8 +159,8 @@ TEST(Doors, AKeyOpensTheDoorForAsLongAsTheBankStays) {
   EXPECT_EQ(std::count(sounds.begin(), sounds.end(), Sound{EffectSound, doorEffect}), 1);
   EXPECT_EQ(inside(f.t).State.Gold, 0) << "an opened door runs no event";
   ASSERT_GT(f.until(held("L"), [&] { return f.player().x == 17; }), 0);
-  EXPECT_EQ(inside(f.t).objects[1].event, 0);
-  EXPECT_EQ(inside(f.t).objects[1].figure, invisible);
+  EXPECT_EQ(inside(f.t).field.objects[1].event, 0);
+  EXPECT_EQ(inside(f.t).field.objects[1].figure, invisible);
   EXPECT_EQ(inside(f.t).State.Items[0], 5);
   EXPECT_EQ(inside(f.t).State.Gold, 0);
 }
@@ -180,11 +180,11 @@ TEST(Doors, OnlyTheKeyOfTheirKindOpensThem) {
     auto g = prepared(w.View());
     logicTask& t = engineSide::task(*g);
     inside(t).State.Items[3] = 9;
-    inside(t).objects[1] = figureAt(c.figure, 6, 5);
-    inside(t).objects[1].event = -5;  // no event to write back
-    inside(t).count = 2;
-    EXPECT_EQ(t.openDoor(1), c.opens) << int(c.figure) << " " << c.value;
-    EXPECT_EQ(inside(t).objects[1].figure, c.opens ? invisible : c.figure);
+    inside(t).field.objects[1] = figureAt(c.figure, 6, 5);
+    inside(t).field.objects[1].event = -5;  // no event to write back
+    inside(t).field.count = 2;
+    EXPECT_EQ(inside(t).openDoor(1), c.opens) << int(c.figure) << " " << c.value;
+    EXPECT_EQ(inside(t).field.objects[1].figure, c.opens ? invisible : c.figure);
     auto want = c.opens ? std::vector<Sound>{{EffectSound, doorEffect}} : std::vector<Sound>{};
     EXPECT_EQ(g->TakeSounds(), want);
   }
@@ -208,8 +208,8 @@ TEST(Vehicles, TheBoatOpensNoMenuAndIsLeftForLand) {
   int darkest = 0;
   ASSERT_GT(f.until(held("C"),
                     [&] {
-                      darkest = std::max(darkest, inside(f.t).fade);
-                      return inside(f.t).State.Vehicle == OnFoot && inside(f.t).fade == 0;
+                      darkest = std::max(darkest, inside(f.t).showing.fade);
+                      return inside(f.t).State.Vehicle == OnFoot && inside(f.t).showing.fade == 0;
                     }),
             0);
   EXPECT_EQ(darkest, 15);
@@ -218,9 +218,10 @@ TEST(Vehicles, TheBoatOpensNoMenuAndIsLeftForLand) {
   EXPECT_EQ(f.player().y, 6);
   EXPECT_EQ(f.player().figure, 0);
   EXPECT_EQ(static_cast<const Place&>(inside(f.t).State.Boat), (Place{0, 5, 5}));
-  auto parked = std::find_if(inside(f.t).objects.begin() + 1, inside(f.t).objects.begin() + inside(f.t).count,
+  auto parked = std::find_if(inside(f.t).field.objects.begin() + 1,
+                             inside(f.t).field.objects.begin() + inside(f.t).field.count,
                              [](const object& o) { return o.event == boatEvent; });
-  ASSERT_NE(parked, inside(f.t).objects.begin() + inside(f.t).count);
+  ASSERT_NE(parked, inside(f.t).field.objects.begin() + inside(f.t).field.count);
   EXPECT_EQ(parked->x, 5);
   EXPECT_EQ(parked->y, 5);
   EXPECT_EQ(parked->figure, 3);
@@ -264,9 +265,9 @@ TEST(Arrive, EncountersComeWhenTheCountRunsOut) {
     // The work's groups are empty, so a battle is its entry wipe alone.
     ASSERT_TRUE(engineSide::start(*g, [&battles](logicTask& t) {
                   for (int step = 1; step <= 18; ++step) {
-                    if (t.arrive()) battles.push_back(step);
+                    if (inside(t).arrive()) battles.push_back(step);
                     if (step == 1 || step == 18) {
-                      EXPECT_EQ(inside(t).encounter, 16) << step;
+                      EXPECT_EQ(inside(t).field.encounter, 16) << step;
                     }
                   }
                 }).ok());
@@ -290,17 +291,17 @@ TEST(Arrive, PoisonHurtsButNeverKills) {
     testkit::ClassicWork w = fieldWork();
     auto g = prepared(w.View());
     logicTask& t = engineSide::task(*g);
-    inside(t).encounter = 5;
+    inside(t).field.encounter = 5;
     Member& m = inside(t).State.Members[0];
     m.setWord(memberMaxHP, c.maxHP);
     m.setWord(memberHP, c.hp);
     m.bytes[memberStatus] = c.status;
     std::vector<int> fades;
-    ASSERT_TRUE(engineSide::start(*g, [](logicTask& task) { EXPECT_FALSE(task.arrive()); }).ok());
-    while (g->Update(Input{})) fades.push_back(inside(t).fade);
+    ASSERT_TRUE(engineSide::start(*g, [](logicTask& task) { EXPECT_FALSE(inside(task).arrive()); }).ok());
+    while (g->Update(Input{})) fades.push_back(inside(t).showing.fade);
     EXPECT_EQ(m.HP(), c.want) << c.maxHP << " " << c.hp;
     EXPECT_EQ(fades, (c.status & Poisoned) ? std::vector<int>{-8} : std::vector<int>{}) << c.maxHP;
-    EXPECT_EQ(inside(t).fade, 0);
+    EXPECT_EQ(inside(t).showing.fade, 0);
   }
 }
 
@@ -327,7 +328,7 @@ TEST(CheckParty, LostOnlyWhenNoneCanActOrAllAreDown) {
       inside(t).State.Members[static_cast<size_t>(i)].setWord(memberHP, c.hp[static_cast<size_t>(i)]);
       inside(t).State.Members[static_cast<size_t>(i)].bytes[memberStatus] = c.status[static_cast<size_t>(i)];
     }
-    t.checkParty();
+    inside(t).checkParty();
     EXPECT_EQ(inside(t).alive, c.alive) << c.name;
   }
 }

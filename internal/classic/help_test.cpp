@@ -12,7 +12,8 @@ namespace classic {
 namespace {
 
 bool onStack(const logicTask& t, const windowPtr& w) {
-  return std::find(inside(t).windows.begin(), inside(t).windows.end(), w) != inside(t).windows.end();
+  return std::find(inside(t).windowing.windows.begin(), inside(t).windowing.windows.end(), w) !=
+         inside(t).windowing.windows.end();
 }
 
 rectangle boundsOf(const Window& w) { return {w.Left, w.Top, w.Right, w.Bottom}; }
@@ -58,8 +59,9 @@ TEST(ItemEffect, TellsWhatEachKindDoesInTheWorksWords) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.want);
     setItem(t, 20, "THING", c.kind, c.value);
-    EXPECT_EQ(t.itemEffect(20), std::vector<std::string>{c.want});
-    EXPECT_EQ(t.itemEffect(20 + noItem), std::vector<std::string>{c.want}) << "the id's top bit is ignored";
+    EXPECT_EQ(inside(t).itemEffect(20), std::vector<std::string>{c.want});
+    EXPECT_EQ(inside(t).itemEffect(20 + noItem), std::vector<std::string>{c.want})
+        << "the id's top bit is ignored";
   }
 }
 
@@ -102,7 +104,7 @@ TEST(SpellEffect, ChoosesByTheWholeNumberAndReadsThePowerOfItsLowBits) {
       {33, "敵全体にダメージ(威力  7)"},
       {58, "敵全体にダメージ(威力 12)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(t.spellEffect(c.number), c.want) << c.number;
+  for (const auto& c : cases) EXPECT_EQ(inside(t).spellEffect(c.number), c.want) << c.number;
 }
 
 TEST(WrapColumns, BreaksBetweenAnyTwoCharactersByDisplayWidth) {
@@ -133,7 +135,7 @@ TEST(WrapColumns, BreaksBetweenAnyTwoCharactersByDisplayWidth) {
 TEST(HelpWindow, AOneLineAreaGrowsDownToItsRowsOfWhichItShowsThree) {
   idleTask idle;
   logicTask& t = idle.task;
-  helpPane pane = t.helpWindow(menuHelp);
+  helpPane pane = inside(t).helpWindow(menuHelp);
   EXPECT_FALSE(onStack(t, pane.window)) << "not shown before it has text";
 
   pane.show({std::string(60, 'a')});
@@ -152,7 +154,8 @@ TEST(HelpWindow, AOneLineAreaGrowsDownToItsRowsOfWhichItShowsThree) {
   pane.show({"x"});
   EXPECT_EQ(valuesOf(w), std::vector<std::string>{"x"}) << "the earlier rows are gone";
   EXPECT_EQ(w.Bottom, 11);
-  EXPECT_EQ(std::count(inside(t).windows.begin(), inside(t).windows.end(), pane.window), 1);
+  EXPECT_EQ(std::count(inside(t).windowing.windows.begin(), inside(t).windowing.windows.end(), pane.window),
+            1);
 
   pane.show({});
   EXPECT_FALSE(onStack(t, pane.window));
@@ -162,24 +165,25 @@ TEST(HelpWindow, TheBattleAreaKeepsItsBoundsAndShowsOverTheWindowsBelow) {
   idleTask idle;
   logicTask& t = idle.task;
   windowPtr message = t.openWindow(messageLeft, 1, messageRight, 5);
-  helpPane pane = t.helpWindow(battleHelp);
+  helpPane pane = inside(t).helpWindow(battleHelp);
   pane.show({std::string(50, 'a')});
   const Window& w = *pane.window;
   EXPECT_EQ(boundsOf(w), (rectangle{16, 0, 63, 5}));
   EXPECT_EQ(textAt(w, 18, 1), std::string(43, 'a'));
   EXPECT_EQ(textAt(w, 18, 2), std::string(7, 'a'));
-  EXPECT_EQ(inside(t).windows, (std::vector<windowPtr>{message, pane.window})) << "the window below stays";
+  EXPECT_EQ(inside(t).windowing.windows, (std::vector<windowPtr>{message, pane.window}))
+      << "the window below stays";
   pane.done();
-  EXPECT_EQ(inside(t).windows, std::vector<windowPtr>{message});
+  EXPECT_EQ(inside(t).windowing.windows, std::vector<windowPtr>{message});
 }
 
 TEST(ItemHelper, WithdrawsForAnEmptyEntryAndTheFieldMenusWindowUntilItEnds) {
   idleTask idle;
   logicTask& t = idle.task;
   setItem(t, 4, "KEY", keyKind, 0);
-  helpHooks first = t.itemHelper(menuHelp);
+  helpHooks first = inside(t).itemHelper(menuHelp);
   first.show(4);
-  windowPtr w = inside(t).windows.back();
+  windowPtr w = inside(t).windowing.windows.back();
   EXPECT_EQ(valuesOf(*w), std::vector<std::string>{"扉を開ける鍵"});
   first.show(noItem);
   EXPECT_FALSE(onStack(t, w));
@@ -189,38 +193,38 @@ TEST(ItemHelper, WithdrawsForAnEmptyEntryAndTheFieldMenusWindowUntilItEnds) {
   EXPECT_FALSE(onStack(t, w)) << "a stock slot shows any id past the table as empty";
 
   first.show(4);
-  helpHooks spells = t.spellHelper(menuHelp);
+  helpHooks spells = inside(t).spellHelper(menuHelp);
   EXPECT_FALSE(onStack(t, w)) << "a new list's help replaces the old one";
   spells.show(5);
-  windowPtr s = inside(t).windows.back();
+  windowPtr s = inside(t).windowing.windows.back();
   EXPECT_EQ(valuesOf(*s), std::vector<std::string>{"登録した場所へ戻る"});
   spells.show(-1);
   EXPECT_FALSE(onStack(t, s));
   spells.show(5);
-  t.endMenuHelp();
+  inside(t).endMenuHelp();
   EXPECT_FALSE(onStack(t, s));
-  EXPECT_EQ(inside(t).menuHelpWindow, nullptr);
-  t.endMenuHelp();
+  EXPECT_EQ(inside(t).menus.menuHelpWindow, nullptr);
+  inside(t).endMenuHelp();
 
-  helpHooks battle = t.itemHelper(battleHelp);
+  helpHooks battle = inside(t).itemHelper(battleHelp);
   battle.show(4);
-  t.endMenuHelp();
-  EXPECT_EQ(inside(t).windows.size(), 1u) << "the battle's help is not the field menu's";
+  inside(t).endMenuHelp();
+  EXPECT_EQ(inside(t).windowing.windows.size(), 1u) << "the battle's help is not the field menu's";
   battle.done();
-  EXPECT_TRUE(inside(t).windows.empty());
+  EXPECT_TRUE(inside(t).windowing.windows.empty());
 }
 
 TEST(CloseMenuMessage, WithdrawsTheMessageWindowOnlyWhenEnabled) {
   idleTask idle;
   logicTask& t = idle.task;
-  t.closeMenuMessage(true);  // no message window yet
-  t.menuMessage();
-  windowPtr message = inside(t).message.window;
-  t.closeMenuMessage(false);
+  inside(t).closeMenuMessage(true);  // no message window yet
+  inside(t).menuMessage();
+  windowPtr message = inside(t).windowing.message.window;
+  inside(t).closeMenuMessage(false);
   EXPECT_TRUE(onStack(t, message));
-  t.closeMenuMessage(true);
+  inside(t).closeMenuMessage(true);
   EXPECT_FALSE(onStack(t, message));
-  EXPECT_EQ(inside(t).message.window, message) << "the message state keeps it";
+  EXPECT_EQ(inside(t).windowing.message.window, message) << "the message state keeps it";
 }
 
 constexpr int potion = 5;
@@ -248,7 +252,7 @@ TEST(ItemMenu, WithItemHelpShowsTheEffectUnderTheCursorUntilTheMenuEnds) {
                 }).ok());
     const logicTask& t = engineSide::task(g);
     auto help = [&]() -> const Window* {
-      for (const windowPtr& w : inside(t).windows)
+      for (const windowPtr& w : inside(t).windowing.windows)
         if (w->Left == 32 && w->Top == 9) return w.get();
       return nullptr;
     };
@@ -260,7 +264,7 @@ TEST(ItemMenu, WithItemHelpShowsTheEffectUnderTheCursorUntilTheMenuEnds) {
       continue;
     }
     ASSERT_NE(help(), nullptr);
-    EXPECT_EQ(inside(t).windows.back().get(), help());
+    EXPECT_EQ(inside(t).windowing.windows.back().get(), help());
     EXPECT_EQ(valuesOf(*help()), std::vector<std::string>{"味方1人のＨＰを  8前後回復"});
     EXPECT_EQ(help()->Bottom, 11);
     pressed(g, {"D", "-"});
@@ -276,10 +280,11 @@ TEST(ItemMenu, WithItemHelpShowsTheEffectUnderTheCursorUntilTheMenuEnds) {
     EXPECT_NE(help(), nullptr);
     pressed(g, {"C", "-", "C", "-", "-"});
     EXPECT_EQ(help(), nullptr);
-    ASSERT_TRUE(inside(t).message.window);
-    EXPECT_TRUE(onStack(t, inside(t).message.window));
+    ASSERT_TRUE(inside(t).windowing.message.window);
+    EXPECT_TRUE(onStack(t, inside(t).windowing.message.window));
     pressed(g, {"C", "-", "-"});
-    EXPECT_FALSE(onStack(t, inside(t).message.window)) << "the list shows again without the message over it";
+    EXPECT_FALSE(onStack(t, inside(t).windowing.message.window))
+        << "the list shows again without the message over it";
     ASSERT_NE(help(), nullptr);
     EXPECT_EQ(valuesOf(*help()), std::vector<std::string>{"味方1人のＨＰを  8前後回復"});
     pressed(g, {"X", "-"});
@@ -307,19 +312,20 @@ TEST(MagicMenu, WithMagicHelpShowsTheSpellUnderTheCursorAndTheMessageLeavesAfter
               }).ok());
   const logicTask& t = engineSide::task(g);
   pressed(g, {"-", "C", "-"});
-  ASSERT_TRUE(inside(t).menuHelpWindow);
-  EXPECT_EQ(inside(t).windows.back(), inside(t).menuHelpWindow);
-  EXPECT_EQ(valuesOf(*inside(t).menuHelpWindow), std::vector<std::string>{"味方全員のＨＰを 30前後回復"});
+  ASSERT_TRUE(inside(t).menus.menuHelpWindow);
+  EXPECT_EQ(inside(t).windowing.windows.back(), inside(t).menus.menuHelpWindow);
+  EXPECT_EQ(valuesOf(*inside(t).menus.menuHelpWindow),
+            std::vector<std::string>{"味方全員のＨＰを 30前後回復"});
   pressed(g, {"D", "-"});
-  EXPECT_EQ(valuesOf(*inside(t).menuHelpWindow), std::vector<std::string>{"味方1人のすばやさを上げる"});
+  EXPECT_EQ(valuesOf(*inside(t).menus.menuHelpWindow), std::vector<std::string>{"味方1人のすばやさを上げる"});
   pressed(g, {"D", "-"});
-  EXPECT_FALSE(onStack(t, inside(t).menuHelpWindow)) << "no spell on the third line";
+  EXPECT_FALSE(onStack(t, inside(t).menus.menuHelpWindow)) << "no spell on the third line";
 
   pressed(g, {"U", "-", "U", "-", "C", "-"});
   idle(g, 40);
-  EXPECT_EQ(inside(t).menuHelpWindow, nullptr) << "the cast's message ends the help";
+  EXPECT_EQ(inside(t).menus.menuHelpWindow, nullptr) << "the cast's message ends the help";
   pressed(g, {"C", "-", "-"});
-  EXPECT_FALSE(onStack(t, inside(t).message.window));
+  EXPECT_FALSE(onStack(t, inside(t).windowing.message.window));
   pressed(g, {"X", "-"});
   EXPECT_TRUE(returned);
 }

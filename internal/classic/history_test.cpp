@@ -24,20 +24,20 @@ TEST(PageLines, TextsInLineThenColumnOrder) {
 
 TEST(HistoryText, PagesWithAnEmptyLineBetween) {
   idleTask idle;
-  inside(idle.task).historyState.history = {{"a", "b"}, {"c"}, {"d"}};
-  EXPECT_EQ(idle.task.historyText(), (lines{"a", "b", "", "c", "", "d"}));
+  inside(idle.task).history.state.history = {{"a", "b"}, {"c"}, {"d"}};
+  EXPECT_EQ(inside(idle.task).historyText(), (lines{"a", "b", "", "c", "", "d"}));
 }
 
 TEST(HistoryRequest, AFieldPressLapsesAfterSixUpdates) {
   for (int age : {0, 6, 7}) {
     idleTask idle;
-    classic::historyState& h = inside(idle.task).historyState;
+    classic::historyState& h = inside(idle.task).history.state;
     h.historyAsked = true;
     h.askedAt = 100;
     inside(idle.task).clock = 100 + age;
-    EXPECT_EQ(idle.task.historyRequested(), age <= 6) << age;
+    EXPECT_EQ(inside(idle.task).historyRequested(), age <= 6) << age;
     EXPECT_FALSE(h.historyAsked) << age;
-    EXPECT_FALSE(idle.task.historyRequested()) << age << ": served once";
+    EXPECT_FALSE(inside(idle.task).historyRequested()) << age << ": served once";
   }
 }
 
@@ -50,7 +50,7 @@ struct shown {
 
 shown historyWindow(const logicTask& t) {
   shown s;
-  for (const windowPtr& w : inside(t).windows) {
+  for (const windowPtr& w : inside(t).windowing.windows) {
     if (w->Left != messageLeft || w->Top != historyTop || w->Right != messageRight ||
         w->Bottom != historyBottom)
       continue;
@@ -101,7 +101,7 @@ TEST(ShowHistory, ScrollsByLineAndByWindow) {
     SCOPED_TRACE(n);
     bool closed = false;
     auto g = playing([&, n = n](logicTask& t) {
-      inside(t).historyState.history = {numbered(n)};
+      inside(t).history.state.history = {numbered(n)};
       t.showHistory();
       closed = true;
     });
@@ -124,26 +124,26 @@ TEST(ShowHistory, OverTheWindowsAndOffAgain) {
   bool covered = true, done = false;
   auto g = playing([&](logicTask& t) {
     inside = t.openWindow(20, 9, 30, 10);
-    classic::inside(t).historyState.history = {{"a"}};
-    classic::inside(t).historyState.historyAsked = true;
+    classic::inside(t).history.state.history = {{"a"}};
+    classic::inside(t).history.state.historyAsked = true;
     t.showHistory();
-    covered = classic::inside(t).fieldCovered;
+    covered = classic::inside(t).showing.fieldCovered;
     done = true;
   });
   logicTask& t = engineSide::task(*g);
   ASSERT_TRUE(feed(*g, {"-"}));
-  ASSERT_EQ(classic::inside(t).windows.size(), 3u);
-  EXPECT_EQ(classic::inside(t).windows[0], inside);
-  const Window& title = *classic::inside(t).windows[1];
+  ASSERT_EQ(classic::inside(t).windowing.windows.size(), 3u);
+  EXPECT_EQ(classic::inside(t).windowing.windows[0], inside);
+  const Window& title = *classic::inside(t).windowing.windows[1];
   EXPECT_EQ((std::array{title.Left, title.Top, title.Right, title.Bottom}), (std::array{16, 6, 32, 7}));
   EXPECT_EQ(title.Texts, (std::vector<Text>{{.Column = 18, .Line = 6, .Dy = 16, .Value = "直前の会話履歴"}}));
   EXPECT_EQ(historyWindow(t).first, "a");
-  EXPECT_TRUE(classic::inside(t).fieldCovered);
-  EXPECT_FALSE(classic::inside(t).historyState.historyAsked);
+  EXPECT_TRUE(classic::inside(t).showing.fieldCovered);
+  EXPECT_FALSE(classic::inside(t).history.state.historyAsked);
 
   // Closed with Confirm: the windows go at once, the call returns once Confirm is let go.
   ASSERT_TRUE(feed(*g, {"C", "C"}));
-  EXPECT_EQ(classic::inside(t).windows, std::vector<windowPtr>{inside});
+  EXPECT_EQ(classic::inside(t).windowing.windows, std::vector<windowPtr>{inside});
   EXPECT_FALSE(done);
   feed(*g, {"-"});
   EXPECT_TRUE(done);
@@ -166,7 +166,7 @@ liveField historyPlay(const testkit::ClassicWork& w, bool on = true) {
 }
 
 bool historyOpen(const logicTask& t) {
-  for (const windowPtr& w : classic::inside(t).windows)
+  for (const windowPtr& w : classic::inside(t).windowing.windows)
     if (w->Top == historyTop && w->Bottom == historyBottom) return true;
   return false;
 }
@@ -181,21 +181,22 @@ TEST(MessageHistory, AConversationRereadInItsLastPage) {
   p.press("C");
   p.press("H");
   ASSERT_TRUE(historyOpen(p.t));
-  EXPECT_EQ(p.t.historyText(), (lines{"a", "", "b", "B"}));
+  EXPECT_EQ(inside(p.t).historyText(), (lines{"a", "", "b", "B"}));
   EXPECT_EQ(historyWindow(p.t).first, "a") << "four lines fit: shown from the first";
 
   // Closed with Confirm, the page still waits; that Confirm does not move it on.
   p.press("C");
   EXPECT_FALSE(historyOpen(p.t));
   p.hold("-", 10);
-  EXPECT_TRUE(inside(p.t).historyState.inEvent);
+  EXPECT_TRUE(inside(p.t).history.state.inEvent);
   EXPECT_EQ(inside(p.t).State.Gold, 0);
-  EXPECT_EQ(pageLines(*inside(p.t).message.window), lines{"c"});
+  EXPECT_EQ(pageLines(*inside(p.t).windowing.message.window), lines{"c"});
 
   p.press("C");
-  EXPECT_FALSE(inside(p.t).historyState.inEvent);
+  EXPECT_FALSE(inside(p.t).history.state.inEvent);
   EXPECT_EQ(inside(p.t).State.Gold, 1);
-  EXPECT_EQ(p.t.historyText(), (lines{"a", "", "b", "B", "", "c"})) << "the last page once the event is over";
+  EXPECT_EQ(inside(p.t).historyText(), (lines{"a", "", "b", "B", "", "c"}))
+      << "the last page once the event is over";
 
   // On the field the same window opens; the next conversation empties the history at its first page.
   p.press("H");
@@ -204,7 +205,7 @@ TEST(MessageHistory, AConversationRereadInItsLastPage) {
   EXPECT_FALSE(historyOpen(p.t));
   p.hold("C", 3);
   p.hold("-", 3);
-  EXPECT_TRUE(inside(p.t).historyState.history.empty());
+  EXPECT_TRUE(inside(p.t).history.state.history.empty());
   p.press("H");
   EXPECT_FALSE(historyOpen(p.t));
 }
@@ -219,7 +220,7 @@ TEST(MessageHistory, SwitchedOffNothingIsKept) {
   EXPECT_FALSE(historyOpen(p.t));
   p.press("C");
   EXPECT_EQ(inside(p.t).State.Gold, 1);
-  EXPECT_TRUE(inside(p.t).historyState.history.empty());
+  EXPECT_TRUE(inside(p.t).history.state.history.empty());
   p.press("H");
   EXPECT_FALSE(historyOpen(p.t));
 }

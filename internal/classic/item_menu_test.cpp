@@ -33,13 +33,13 @@ TEST(StockEntry, PadsTheNameAndShowsCountsAboveOne) {
   setItem(t, potion, "やくそう", healKind, 20);
   setItem(t, 4, "LONGSWORDLONGSWO", weaponKind, 9);
   fillStock(t, {{potion, 1}, {potion, 12}, {potion, 5}, {4, 99}});
-  EXPECT_EQ(t.stockEntry(0), "やくそう" + std::string(8, ' ') + std::string(5, ' '));
-  EXPECT_EQ(t.stockEntry(1), "やくそう" + std::string(8, ' ') + " ×12");
-  EXPECT_EQ(t.stockEntry(2), "やくそう" + std::string(8, ' ') + " ×5 ");
-  EXPECT_EQ(t.stockEntry(3), "LONGSWORDLONGSWO ×99");
-  EXPECT_EQ(t.stockEntry(4), std::string(22, ' '));
+  EXPECT_EQ(inside(t).stockEntry(0), "やくそう" + std::string(8, ' ') + std::string(5, ' '));
+  EXPECT_EQ(inside(t).stockEntry(1), "やくそう" + std::string(8, ' ') + " ×12");
+  EXPECT_EQ(inside(t).stockEntry(2), "やくそう" + std::string(8, ' ') + " ×5 ");
+  EXPECT_EQ(inside(t).stockEntry(3), "LONGSWORDLONGSWO ×99");
+  EXPECT_EQ(inside(t).stockEntry(4), std::string(22, ' '));
   inside(t).State.Counts[4] = 7;  // an empty slot's count means nothing
-  EXPECT_EQ(t.stockEntry(4), std::string(22, ' '));
+  EXPECT_EQ(inside(t).stockEntry(4), std::string(22, ' '));
 }
 
 // Slots 0 to 41 hold potions, slot 40 a rope; 42 to 49 are empty.
@@ -55,16 +55,16 @@ TEST(PickStock, OpensOnTheLastChosenSlotAndTurnsPagesRound) {
   std::optional<std::pair<int, bool>> got;
   auto g = playing([&](logicTask& t) {
     pagedStock(t);
-    inside(t).lastItem = 37;
-    got = t.pickStock(rectangle{});
+    inside(t).menus.lastItem = 37;
+    got = inside(t).pickStock(rectangle{});
   });
   const logicTask& t = engineSide::task(*g);
   ASSERT_TRUE(g->Update(Input{}));
-  ASSERT_EQ(inside(t).windows.size(), 1u);
-  const Window& w = *inside(t).windows[0];
+  ASSERT_EQ(inside(t).windowing.windows.size(), 1u);
+  const Window& w = *inside(t).windowing.windows[0];
   EXPECT_EQ((rectangle{w.Left, w.Top, w.Right, w.Bottom}), (rectangle{4, 2, 31, 13}));
   EXPECT_EQ(textAt(w, 12, 3), "← Page 4 →");
-  EXPECT_EQ(textAt(w, 8, 4), t.stockEntry(30));
+  EXPECT_EQ(textAt(w, 8, 4), inside(t).stockEntry(30));
   EXPECT_EQ(w.Cursor->Column, 6);
   EXPECT_EQ(w.Cursor->Line, 11);
 
@@ -76,7 +76,7 @@ TEST(PickStock, OpensOnTheLastChosenSlotAndTurnsPagesRound) {
 
   pressed(*g, {"R", "-"});
   EXPECT_EQ(textAt(w, 12, 3), "← Page 1 →");
-  EXPECT_EQ(textAt(w, 8, 4), t.stockEntry(0));
+  EXPECT_EQ(textAt(w, 8, 4), inside(t).stockEntry(0));
   pressed(*g, {"L", "-"});
   EXPECT_EQ(textAt(w, 12, 3), "← Page 5 →");
   EXPECT_EQ(w.Cursor->Line, 11);
@@ -84,24 +84,24 @@ TEST(PickStock, OpensOnTheLastChosenSlotAndTurnsPagesRound) {
   // Line 7 of page 5 is slot 47, empty.
   EXPECT_EQ(pressed(*g, {"C", "-"}), (std::vector<Sound>{{EffectSound, confirmEffect}}));
   EXPECT_FALSE(got.has_value());
-  EXPECT_EQ(inside(t).windows.size(), 1u);
+  EXPECT_EQ(inside(t).windowing.windows.size(), 1u);
   EXPECT_EQ(w.Cursor->Line, 11);
 
   pressed(*g, {"U", "-", "U", "-", "U", "-", "U", "-", "U", "-", "U", "-", "C", "-"});
   EXPECT_EQ(got, (std::pair{41, true}));
-  EXPECT_EQ(inside(t).lastItem, 41);
+  EXPECT_EQ(inside(t).menus.lastItem, 41);
 }
 
 TEST(PickStock, CancelGivesNothingAndKeepsTheLastSlot) {
   std::optional<std::pair<int, bool>> got;
   auto g = playing([&](logicTask& t) {
     pagedStock(t);
-    inside(t).lastItem = 12;
-    got = t.pickStock(rectangle{});
+    inside(t).menus.lastItem = 12;
+    got = inside(t).pickStock(rectangle{});
   });
   pressed(*g, {"-", "D", "-", "X", "-"});
   EXPECT_EQ(got, (std::pair{0, false}));
-  EXPECT_EQ(inside(engineSide::task(*g)).lastItem, 12);
+  EXPECT_EQ(inside(engineSide::task(*g)).menus.lastItem, 12);
 }
 
 // HP limit 100.
@@ -167,11 +167,11 @@ TEST(UseItem, ActsOnTheMemberOrPrintsThatNothingHappened) {
     auto g = playing([&](logicTask& t) {
       inside(t).randomSource = rand.AsRand();
       setItem(t, potion, "ITEM", c.kind, c.value);
-      inside(t).tables.magic[1][17] = 0;  // spell 1 costs nothing and has no power to draw for
+      inside(t).partyRules.tables.magic[1][17] = 0;  // spell 1 costs nothing and has no power to draw for
       inside(t).State.Members[0] = patient(c.hp, c.status);
       inside(t).State.Party = {0, noMember, noMember, noMember};
       fillStock(t, {{potion, 7}});
-      t.useItem(potion, 0);
+      inside(t).useItem(potion, 0);
       returned = true;
     });
     const logicTask& t = engineSide::task(*g);
@@ -183,7 +183,7 @@ TEST(UseItem, ActsOnTheMemberOrPrintsThatNothingHappened) {
     EXPECT_EQ(inside(t).State.Members[0].HP(), c.hpAfter);
     EXPECT_EQ(inside(t).State.Members[0].Status(), c.statusAfter);
     EXPECT_EQ(inside(t).State.Counts[0], c.countAfter);
-    EXPECT_EQ(inside(t).message.row, 1);
+    EXPECT_EQ(inside(t).windowing.message.row, 1);
   }
 }
 
@@ -195,17 +195,17 @@ TEST(ConsumeAndDiscard, TakeOutAUnitOrTheWholeStack) {
   setItem(t, 5, "SCROLL", spellKind, -1);
   fillStock(t, {{4, 3}, {potion, 2}, {5, 1}, {potion, 1}});
   State before = inside(t).State;
-  t.consume(4);
-  t.consume(5);
+  inside(t).consume(4);
+  inside(t).consume(5);
   EXPECT_EQ(inside(t).State, before) << "neither gear nor a scroll of no spell is used up";
-  t.consume(potion);
+  inside(t).consume(potion);
   EXPECT_EQ(inside(t).State.Counts[1], 1);
-  t.discard(4);
+  inside(t).discard(4);
   EXPECT_EQ((std::vector<int>{inside(t).State.Items[0], inside(t).State.Items[1], inside(t).State.Items[2],
                               inside(t).State.Items[3]}),
             (std::vector<int>{potion, 5, potion, noItem}));
-  t.discard(5);
-  t.discard(potion);
+  inside(t).discard(5);
+  inside(t).discard(potion);
   EXPECT_EQ(inside(t).State.Items[0], potion) << "only the first stack goes";
   EXPECT_EQ(inside(t).State.Items[1], noItem);
 }
@@ -232,24 +232,24 @@ TEST(ItemMenu, UsesTheLastUnitOfASlotAndTheLaterSlotsMoveUp) {
   });
   const logicTask& t = engineSide::task(*g);
   ASSERT_TRUE(g->Update(Input{}));
-  EXPECT_EQ(textAt(*inside(t).windows.front(), 52, 2), "※アイテムの選択");
+  EXPECT_EQ(textAt(*inside(t).windowing.windows.front(), 52, 2), "※アイテムの選択");
   pressed(*g, {"-", "D", "-", "D", "-", "D", "-", "C", "-"});
-  const Window& choice = *inside(t).windows.back();
+  const Window& choice = *inside(t).windowing.windows.back();
   EXPECT_EQ((rectangle{choice.Left, choice.Top, choice.Right, choice.Bottom}), (rectangle{22, 3, 33, 6}));
   EXPECT_EQ(textAt(choice, 26, 4), "使う　");
   EXPECT_EQ(textAt(choice, 26, 5), "捨てる");
   pressed(*g, {"R", "-", "L", "-"});
   EXPECT_EQ(choice.Cursor->Line, 4) << "Left and Right move nothing";
   pressed(*g, {"C", "-"});
-  EXPECT_EQ(textAt(*inside(t).windows.back(), 52, 2), "※だれに使いますか？");
+  EXPECT_EQ(textAt(*inside(t).windowing.windows.back(), 52, 2), "※だれに使いますか？");
   pressed(*g, {"C", "-", "-"});
   EXPECT_EQ(messageTexts(t), (std::vector<std::string>{"POTIONを使った！", "HEROのＨＰが2 p.回復した！"}));
   pressed(*g, {"C", "-", "-"});
   EXPECT_EQ(inside(t).State.Members[0].HP(), 12);
   for (std::size_t i = 3; i + 1 < stockSize; ++i) EXPECT_EQ(inside(t).State.Items[i], 10 + i + 1) << i;
   EXPECT_EQ(inside(t).State.Items[49], noItem);
-  EXPECT_EQ(textAt(*inside(t).windows.back(), 12, 3), "← Page 1 →") << "the list again";
-  EXPECT_EQ(inside(t).windows.back()->Cursor->Line, 7);
+  EXPECT_EQ(textAt(*inside(t).windowing.windows.back(), 12, 3), "← Page 1 →") << "the list again";
+  EXPECT_EQ(inside(t).windowing.windows.back()->Cursor->Line, 7);
   pressed(*g, {"X", "-"});
   EXPECT_TRUE(returned);
 }
@@ -264,7 +264,7 @@ TEST(ItemMenu, DiscardsAWholeStackOnlyAfterYes) {
   const logicTask& t = engineSide::task(*g);
   // Slot 1, discard, and the question's cursor starts on No.
   pressed(*g, {"-", "D", "-", "C", "-", "D", "-", "C", "-"});
-  const Window& question = *inside(t).windows.back();
+  const Window& question = *inside(t).windowing.windows.back();
   EXPECT_EQ((rectangle{question.Left, question.Top, question.Right, question.Bottom}),
             (rectangle{34, 5, 46, 8}));
   EXPECT_EQ(textAt(question, 38, 7), "いいえ");
@@ -280,7 +280,7 @@ TEST(ItemMenu, DiscardsAWholeStackOnlyAfterYes) {
   EXPECT_EQ(inside(t).State.Items[1], 6) << "slot 2's two herbs moved up";
   EXPECT_EQ(inside(t).State.Counts[1], 2);
   EXPECT_EQ(inside(t).State.Items[2], potion);
-  EXPECT_EQ(inside(t).message.row, 1);
+  EXPECT_EQ(inside(t).windowing.message.row, 1);
   pressed(*g, {"X", "-"});
   EXPECT_TRUE(returned);
 }

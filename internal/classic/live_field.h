@@ -23,7 +23,7 @@ struct liveField {
     inside(t).titled = false;
     switches(*game);
     EXPECT_TRUE(engineSide::start(*game, [](logicTask& task) { task.run(); }).ok());
-    for (int i = 0; i < 200 && inside(t).count < 2; ++i) hold("-", 1);
+    for (int i = 0; i < 200 && inside(t).field.count < 2; ++i) hold("-", 1);
     hold("-", 3);
   }
   void hold(std::string_view keys, int updates) {

@@ -152,11 +152,13 @@ class logicTask {
   int shakeOffset() const { return showing.shake(); }
   std::pair<TurnTrace, bool> tracedTurn() const { return turning.traced(); }
   bool inBattle() const { return battling.fighting(); }
+  std::vector<rectangle> EventBoxes() const;
   // Paused in a fixed wait (a fade, a pause, a scripted walk), whose frames read no keys.
   bool inFixedWait() const { return waiting; }
+
+  // The steps every rule is built on: frames, waits, sounds, chances and keys.
   void wait(int updates);
   void delay(int milliseconds);
-  int delayUpdates(int milliseconds);
   [[noreturn]] void fail(base::Error err);
   void effect(int number);
   void song(int number);
@@ -170,6 +172,101 @@ class logicTask {
   void waitPress();
   menuKeys openMenuKeys();
 
+  // The start of play and the field.
+  void begin();
+  void fieldLoop();
+
+  // The event script interpreter.
+  void runEvent(int index);
+
+  // The field menu.
+  bool openMenu();
+
+  // Battles, shops and the inn, experience and the message history.
+  void encounterBattle(int group);
+  int battle(int group, bool fromEvent);
+  void shop(base::ByteView goods);
+  void inn(int price);
+  int gainExperience(int slot, std::int64_t amount);
+  void showHistory();
+
+  // Party rules; slots are party slots 0 to 3.
+  // The id's top bit is cleared, so every id names one of the records.
+  const Item& item(int id) const { return partyRules.item(id); }
+  // Any number names a record: only its low five bits count, so a spell item's negative value does too.
+  spellRecord spell(int number) const { return partyRules.spell(number); }
+  int defence(const Member& m) const { return partyRules.defence(m); }
+  int vary(int amount);
+  bool harm(int slot, int amount);
+  bool spend(int slot, int amount);
+  Member* able(int slot) {
+    Member* m = State.member(slot);
+    return m != nullptr && m->HP() > 0 ? m : nullptr;
+  }
+
+  // The status screen.
+  void statusScreen(const Member& m);
+
+  // Saves.
+  base::Status writeSave(int slot);
+  base::Status readSave(int slot);
+
+  // The window stack.
+  windowPtr openWindow(int left, int top, int right, int bottom);
+  void dropWindows(rectangle area);
+  void withdrawWindow(const windowPtr& window);
+  // On top, without dropping the windows below.
+  void overlayWindow(const windowPtr& window);
+  std::vector<Text> VisibleText() const;
+
+  // The message window.
+  void openMessage();
+  void closeMessage();
+  void clearMessage();
+  void newLine();
+  void print(std::string_view text);
+  void nextPage();
+
+  // Choosers: the place, menuCancelled, or a page-turning code.
+  int choose(Window& window, const classic::menu& menu);
+  // A list of total entries shown a page at a time: the entry chosen, or -1 on Cancel. layout gives the
+  // geometry; heading is drawn before each page, entry(i) is the text of entry i, and only entries with
+  // choosable(i) end the choice. first and place keep the page and the cursor.
+  int choosePaged(Window& window, classic::menu layout, int& first, int& place, int step, int total,
+                  const std::function<void()>& heading, const std::function<std::string(int)>& entry,
+                  const std::function<bool(int)>& choosable, const std::function<void(int)>& show);
+  bool yesNo(int x, int y);
+
+  // Transitions.
+  void fadeTo(int from, int to);
+  void flash();
+  void shakeScreen();
+  void slideTo(Direction direction, Picture before);
+
+  // The frame; these only read the play.
+  void Compose(Picture& dst) const;
+  std::vector<base::Color> Palette() const;
+  int ScreenLine(int y) const;
+  Picture picture() const;
+
+  // The windows the menus share.
+  windowPtr caption(int left, int top, int right, int bottom, std::string_view title,
+                    std::string_view second);
+  void notice(std::string_view text);
+  void report(std::string_view text, base::Error err);
+  void titleMenu();
+  systemResult systemMenu();
+  // The field menu's sub-menus.
+  void itemMenu();
+  void magicMenu();
+  void equipMenu();
+
+  // Save slots and the preview.
+  int chooseSlot(int left, int top, int initial);
+
+ private:
+  // The steps the façade is built on; tests reach them through the probe.
+  int delayUpdates(int milliseconds);
   // Map banks, screens and crossing.
   base::Status loadBank();
   void copyScreen();
@@ -180,7 +277,6 @@ class logicTask {
   void cross(Direction direction);
   void afterCross(int previous);
   void jump(int screen);
-
   // Movement and wandering; cells through tileAt must be inScreen.
   std::uint8_t tileAt(int x, int y) const {
     return field.cell(static_cast<std::size_t>(x + ScreenColumns * y));
@@ -194,10 +290,6 @@ class logicTask {
   int move(int index, Direction direction, std::uint8_t way);
   bool wander(int updates);
   void stroll(int index, std::uint8_t way);
-
-  // The start of play and the field.
-  void begin();
-  void fieldLoop();
   bool startEntryEvent();
   bool walkLoop();
   void examine();
@@ -208,9 +300,6 @@ class logicTask {
   int objectBelow() const;
   void touch(int index);
   bool hasKey(int kind) const;
-
-  // The event script interpreter.
-  void runEvent(int index);
   bool command(eventRun& run);
   bool survive();
   void changeParty(int id, int sign);
@@ -219,23 +308,11 @@ class logicTask {
   void teleport(int screen, int x, int y);
   void directObject(eventRun& run);
   void directPlayer(int argument);
-
-  // The field menu.
-  bool openMenu();
-
-  // Battles, shops and the inn, experience and the message history.
-  void encounterBattle(int group);
-  int battle(int group, bool fromEvent);
-  void shop(base::ByteView goods);
-  void inn(int price);
-  int gainExperience(int slot, std::int64_t amount);
   void startHistory();
-  void showHistory();
   // A History press on the field that is recent enough; it is served at most once.
   bool historyRequested();
   // The kept pages' lines, an empty line between two pages.
   std::vector<std::string> historyText() const;
-
   // The battle; slots are fighter slots 0 to 8, sides 0 (the party) and 4 (the enemies).
   void wipe();
   int fightRounds();
@@ -251,7 +328,6 @@ class logicTask {
   std::string nameOf(int slot) const;
   bool anyoneLeft(int side) const;
   bool othersVisible(int slot) const;
-
   // Targets and the choice of action.
   void chooseAction(int actor);
   void chooseEnemyAction(int actor);
@@ -265,7 +341,6 @@ class logicTask {
   int suffering(int side, std::uint8_t mask) const;
   int free(int side, std::uint8_t mask);
   bool canCast(int slot, int number) const;
-
   // Attacks and the enemies' special actions.
   bool hurt(int slot, int amount);
   int strike(int attacker);
@@ -278,12 +353,10 @@ class logicTask {
   void onSide(int target, int amount, int number);
   void strikeAction(int actor);
   void battleItem(int actor);
-
   // Battle magic; a number of 32 or more is a spell item's.
   void battleSpell(int actor, bool fromItem);
   bool targetFits(int actor);
   int applySpell(int number, int caster, int target, int amount);
-
   // The battle command screens: party slots, and what the pickers return, -1 when nothing was chosen.
   void chooseCommands();
   bool askCommand(int slot, const Member& member);
@@ -293,11 +366,9 @@ class logicTask {
   int pickAlly();
   int pickBattleSpell(const Member& member);
   std::pair<int, bool> pickBattleItem();
-
   // The battle's comfort switches.
   bool keepsAuto();
   bool askRetry();
-
   // Turning to the player.
   bool canTurnToPlayer(int index);
   void talkFacing(int index);
@@ -313,45 +384,26 @@ class logicTask {
   std::optional<std::size_t> holdOf(int index) const;
   bool holding(const turnHold& hold) const;
   std::pair<turnLook, std::string> turnLooksTheSame(std::uint8_t figure, Direction turned);
-  std::vector<rectangle> EventBoxes() const;
-
   // Sprite sheets and the player's figure.
   base::Result<sheetPtr> sheet(std::string_view name);
   base::Result<sheetPtr> characterSet(std::uint8_t figure);
   std::uint8_t playerFigure() const;
   base::Status loadPlayer(std::uint8_t figure);
   void setPlayer(std::uint8_t figure);
-
-  // Party rules; slots are party slots 0 to 3.
-  // The id's top bit is cleared, so every id names one of the records.
-  const Item& item(int id) const { return partyRules.item(id); }
-  // Any number names a record: only its low five bits count, so a spell item's negative value does too.
-  spellRecord spell(int number) const { return partyRules.spell(number); }
   // A spell list's line: the name and cost, or blanks for no spell (a negative number).
   std::string spellEntry(int number) const;
   // 0 for an empty gear place.
   int gearValue(const Member& m, int place) const { return partyRules.gearValue(m, place); }
-  int defence(const Member& m) const { return partyRules.defence(m); }
-  int vary(int amount);
-  bool harm(int slot, int amount);
-  bool spend(int slot, int amount);
-  Member* able(int slot) {
-    Member* m = State.member(slot);
-    return m != nullptr && m->HP() > 0 ? m : nullptr;
-  }
-
   // The party panels and the status screen.
   void partyWindow();
   void putMember(Window& window, const Member& member, int column, int line) const;
   void putAbilities(Window& window, const Member& m, int column, int line,
                     const std::optional<abilityChange>& change, const abilityLayout& layout) const;
-  void statusScreen(const Member& m);
   // The slot and whether it was chosen; show, when given, is told each new slot under the cursor.
   std::pair<int, bool> pickSlot(const windowPtr& window, int initial, int column, int line,
                                 const std::function<void(int)>& show);
   std::pair<int, bool> selectMember(int initial);
   void reorder();
-
   // The ability rows and the panel's layout.
   std::array<abilityRow, 3> abilityRows(const Member& m) const;
   std::string gearText(const Member& m, int place) const;
@@ -365,68 +417,26 @@ class logicTask {
                const std::optional<abilityChange>& change) const;
   int bareAbility(const Member& m, int place) const;
   std::pair<std::string, int> gearAbility(const Member& m, int place) const;
-
-  // Saves.
-  base::Status writeSave(int slot);
-  base::Status readSave(int slot);
-
-  // The window stack.
-  windowPtr openWindow(int left, int top, int right, int bottom);
-  void dropWindows(rectangle area);
   // area in field cells.
   void redrawCells(rectangle area);
-  void withdrawWindow(const windowPtr& window);
-  // On top, without dropping the windows below.
-  void overlayWindow(const windowPtr& window);
-  std::vector<Text> VisibleText() const;
-
-  // The message window.
-  void openMessage();
-  void closeMessage();
-  void clearMessage();
-  void newLine();
-  void print(std::string_view text);
   void printCharacter(char32_t character);
-  void nextPage();
   void rememberPage();
   void waitMessagePress();
   bool waitsByItself();
   void waitPressOrLook();
   // The key wait in which a History press opens the message history.
   void waitPressOrHistory();
-
-  // Choosers: the place, menuCancelled, or a page-turning code.
-  int choose(Window& window, const classic::menu& menu);
-  // A list of total entries shown a page at a time: the entry chosen, or -1 on Cancel. layout gives the
-  // geometry; heading is drawn before each page, entry(i) is the text of entry i, and only entries with
-  // choosable(i) end the choice. first and place keep the page and the cursor.
-  int choosePaged(Window& window, classic::menu layout, int& first, int& place, int step, int total,
-                  const std::function<void()>& heading, const std::function<std::string(int)>& entry,
-                  const std::function<bool(int)>& choosable, const std::function<void(int)>& show);
-  bool yesNo(int x, int y);
   bool askEvent();
   void showGold();
-
   // Colours and transitions.
   std::vector<base::Color> toneColours() const;
-  std::vector<base::Color> Palette() const;
   void setTone(int tone, int level);
-  void fadeTo(int from, int to);
-  void flash();
-  void shakeScreen();
-  void slideTo(Direction direction, Picture before);
   void composeSlide(Picture& dst) const;
-
-  // The frame; these only read the play.
-  void Compose(Picture& dst) const;
   // Reads what Compose reads: keep the two together.
   Composition composed() const;
-  int ScreenLine(int y) const;
-  Picture picture() const;
   void drawField(Picture& dst) const;
   void drawTerrain(Picture& dst, const std::array<std::uint8_t, screenTiles>& cells) const;
   void drawEnemies(Picture& dst) const;
-
   // Drawing the figures.
   int animation() const { return (clock / animationUpdates) % 2; }
   void draw(int index, bool advance);
@@ -437,35 +447,21 @@ class logicTask {
   void showObjects();
   Picture arrival();
   void drawAll();
-
-  // The windows the menus share.
-  windowPtr caption(int left, int top, int right, int bottom, std::string_view title,
-                    std::string_view second);
   void menuMessage();
-  void notice(std::string_view text);
-  void report(std::string_view text, base::Error err);
   void raise(const windowPtr& window);
   windowPtr findWindow(int left, int top, int right, int bottom);
   windowPtr windowAt(int left, int top, int right, int bottom);
-  void titleMenu();
-  systemResult systemMenu();
-  // The field menu's sub-menus.
-  void itemMenu();
-  void magicMenu();
-  void equipMenu();
   // Withdraws the field menu's help window.
   void endMenuHelp();
   // area in text cells.
   helpHooks itemHelper(rectangle area);
   helpHooks spellHelper(rectangle area);
   void closeMenuMessage(bool enabled);
-
   // Item and spell help.
   std::vector<std::string> itemEffect(int id) const;
   std::string spellEffect(int number) const;
   helpPane helpWindow(rectangle area);
   void showLines(const windowPtr& window, const std::vector<std::string>& lines, bool fitText);
-
   // The shop's comparison of gear.
   std::vector<gearRow> compareGear(int id) const;
   // Whether the piece had rows to show.
@@ -480,25 +476,21 @@ class logicTask {
   // A table's last line is one below its first per member of the party.
   void fitComparison(Window& table) const;
   void placeBuying(Window& list, bool gear) const;
-
   // The item menu. help is in text cells; all zero shows no help.
   std::string stockEntry(int at) const;
   std::pair<int, bool> pickStock(rectangle help);
   void useItem(int id, int slot);
   void consume(int id);
   void discard(int id);
-
   // The magic menu. caster is a party slot, or -1 for the spell of item id.
   std::pair<int, bool> pickSpell(const Member& m);
   void cast(int caster, int id, int number);
   void returnToPoint();
   void spellFlash();
-
   // The equipment menu. may tells, per party slot, who may be chosen; id is noItem when taking off.
   std::pair<int, bool> pickWearer(int id, std::array<bool, partySize> may);
   // False, and nothing changed, when the stock has no room for the piece that comes off.
   bool wear(int slot, int id);
-
   // Shops. entries are the goods' lines; menuWindow is the shop's window of buying or selling.
   void buy(std::span<const int> ids, std::span<const std::string> entries, const windowPtr& menuWindow);
   void sell();
@@ -508,14 +500,10 @@ class logicTask {
   buyingHooks comfortBuying(std::span<const int> ids, const windowPtr& list, const windowPtr& choice);
   helpHooks comfortSelling();
   void offerEquip(const windowPtr& window, int id);
-
-  // Save slots and the preview.
-  int chooseSlot(int left, int top, int initial);
   void previewSave(int slot);
   void closePreview();
   std::optional<Picture> placePicture(const classic::State& state, int x, int y);
 
- private:
   base::Status setUp(base::ViewPtr data, const newGame& fresh, std::shared_ptr<const Tiles> tiles);
 
   classic::State State;
@@ -576,6 +564,7 @@ class logicTask {
 
   friend class Game;
   friend struct menuKeys;
+  friend struct helpPane;
   friend struct taskProbe;
   friend base::Status prepare(logicTask& t, base::ViewPtr data);
   friend base::Status prepare(logicTask& t, base::ViewPtr data, std::shared_ptr<const Tiles> tiles);

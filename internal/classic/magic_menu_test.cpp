@@ -66,12 +66,12 @@ TEST(PickSpell, ShowsFourPagesOfEightWhateverTheSpellsAndOpensOnTheFirst) {
     setSpell(t, 9, "ファイア", 12, 30);
     setSpell(t, 30, "LAST", 99, 1);
     Member m = learned({2, 9, 30});
-    got.push_back(t.pickSpell(m));
-    got.push_back(t.pickSpell(m));
+    got.push_back(inside(t).pickSpell(m));
+    got.push_back(inside(t).pickSpell(m));
   });
   const logicTask& t = engineSide::task(*g);
   ASSERT_TRUE(g->Update(Input{}));
-  const Window& w = *inside(t).windows.back();
+  const Window& w = *inside(t).windowing.windows.back();
   EXPECT_EQ((rectangle{w.Left, w.Top, w.Right, w.Bottom}), (rectangle{4, 2, 31, 12}));
   const std::string blank(22, ' ');
   std::vector<std::optional<std::string>> page1{"HEAL" + std::string(12, ' ') + "  4p. ",
@@ -100,7 +100,7 @@ TEST(PickSpell, ShowsFourPagesOfEightWhateverTheSpellsAndOpensOnTheFirst) {
   pressed(*g, {"U", "-", "C", "-"});
   ASSERT_EQ(got, (std::vector<std::pair<int, bool>>{{30, true}}));
 
-  const Window& again = *inside(t).windows.back();
+  const Window& again = *inside(t).windowing.windows.back();
   EXPECT_EQ(textAt(again, 12, 3), "← Page 1 →");
   EXPECT_EQ(again.Cursor->Line, 4);
   pressed(*g, {"C", "-"});
@@ -111,16 +111,16 @@ TEST(PickSpell, AMemberWithoutSpellsSeesTheNoticeUntilConfirmOrCancel) {
   for (const char* key : {"C", "X"}) {
     SCOPED_TRACE(key);
     std::optional<std::pair<int, bool>> got;
-    auto g = playing([&](logicTask& t) { got = t.pickSpell(learned({})); });
+    auto g = playing([&](logicTask& t) { got = inside(t).pickSpell(learned({})); });
     const logicTask& t = engineSide::task(*g);
     pressed(*g, {"-", "D", "-", "R", "-"});
     ASSERT_FALSE(got.has_value());
-    const Window& w = *inside(t).windows.back();
+    const Window& w = *inside(t).windowing.windows.back();
     EXPECT_EQ((rectangle{w.Left, w.Top, w.Right, w.Bottom}), (rectangle{30, 7, 50, 9}));
     EXPECT_EQ(w.Texts, (std::vector<Text>{{33, 8, 0, "魔法は使えません"}}));
     pressed(*g, {key, "-"});
     EXPECT_EQ(got, (std::pair{0, false}));
-    EXPECT_EQ(inside(t).windows.back().get(), &w) << "the notice stays";
+    EXPECT_EQ(inside(t).windowing.windows.back().get(), &w) << "the notice stays";
   }
 }
 
@@ -143,19 +143,19 @@ TEST(MagicMenu, ADeadOrParalysedCasterDoesNothing) {
       inside(t).State.Members[0] = learned({2}, {.level = 5, .hp = 9});
       inside(t).State.Members[1] = learned({2}, {.level = 5, .hp = c.hp, .status = c.status});
       inside(t).State.Party = {0, 1, noMember, noMember};
-      t.partyWindow();
+      inside(t).partyWindow();
       t.magicMenu();
       returned = true;
     });
     const logicTask& t = engineSide::task(*g);
     pressed(*g, {"-", "D", "-", "C", "-", "-"});
-    const Window& top = *inside(t).windows.back();
+    const Window& top = *inside(t).windowing.windows.back();
     if (c.opens) {
       EXPECT_EQ(textAt(top, 8, 4), "HEAL" + std::string(12, ' ') + "  4p. ");
       pressed(*g, {"X", "-"});
     } else {
       EXPECT_EQ(textAt(top, 52, 2), "※だれが使いますか？");
-      EXPECT_EQ(inside(t).windows[inside(t).windows.size() - 2]->Cursor->Line, 5)
+      EXPECT_EQ(inside(t).windowing.windows[inside(t).windowing.windows.size() - 2]->Cursor->Line, 5)
           << "the member list stays on the caster";
     }
     pressed(*g, {"X", "-"});
@@ -301,7 +301,7 @@ TEST(Cast, SpendsMPThenActsOrPrintsThatNothingHappened) {
       inside(t).State.Members[0] = makeMember(c.target);
       inside(t).State.Members[1] = makeMember({.level = 10, .growth = {0, 0, 12, 1, 0}, .hp = 0});
       inside(t).State.Party = {0, 1, noMember, noMember};
-      t.cast(c.caster, scroll, c.number);
+      inside(t).cast(c.caster, scroll, c.number);
       returned = true;
     });
     const logicTask& t = engineSide::task(*g);
@@ -320,7 +320,7 @@ TEST(Cast, SpendsMPThenActsOrPrintsThatNothingHappened) {
     EXPECT_EQ(m.Status(), c.statusAfter);
     EXPECT_EQ(inside(t).State.Members[1].HP(), 0) << "the dead stay dead";
     EXPECT_EQ(inside(t).State.Counts[0], c.scrollsAfter);
-    EXPECT_EQ(inside(t).message.row, 1);
+    EXPECT_EQ(inside(t).windowing.message.row, 1);
   }
 }
 
@@ -334,13 +334,13 @@ TEST(Cast, ACancelledTargetQuestionCostsNothing) {
       fillStock(t, {{scroll, 3}});
       inside(t).State.Members[0] = makeMember({.level = 10, .growth = {0, 0, 12, 1, 0}, .hp = 3, .mp = 4});
       inside(t).State.Party = {0, noMember, noMember, noMember};
-      t.cast(caster, scroll, 1);
+      inside(t).cast(caster, scroll, 1);
       returned = true;
     });
     const logicTask& t = engineSide::task(*g);
     pressed(*g, {"-", "X", "-"});
     EXPECT_TRUE(returned);
-    EXPECT_EQ(inside(t).message.window, nullptr) << "nothing printed";
+    EXPECT_EQ(inside(t).windowing.message.window, nullptr) << "nothing printed";
     EXPECT_EQ(inside(t).State.Members[0].MP(), 4);
     EXPECT_EQ(inside(t).State.Counts[0], 3);
   }
@@ -351,21 +351,21 @@ TEST(Cast, TheMessageRowGoesBackWhenThePlayEndsDuringTheReport) {
     setSpell(t, 1, "S1", 0, 2);
     inside(t).State.Members[0] = makeMember({.level = 10, .growth = {0, 0, 12, 1, 0}, .hp = 3});
     inside(t).State.Party = {0, noMember, noMember, noMember};
-    t.cast(0, 0, 1);
+    inside(t).cast(0, 0, 1);
   });
   pressed(*g, {"-", "C", "-"});
   ASSERT_TRUE(idle(*g, 30));
   const logicTask& t = engineSide::task(*g);
-  ASSERT_EQ(inside(t).message.row, 11) << "waiting in the menu's message window";
+  ASSERT_EQ(inside(t).windowing.message.row, 11) << "waiting in the menu's message window";
   g->Close();
-  EXPECT_EQ(inside(t).message.row, 1);
+  EXPECT_EQ(inside(t).windowing.message.row, 1);
 }
 
 TEST(SpellFlash, LightensInTwelveStepsOf30MillisecondsAndPutsTheToneBack) {
   bool returned = false;
   auto g = playing([&](logicTask& t) {
     inside(t).State.Tone = 2;
-    t.spellFlash();
+    inside(t).spellFlash();
     returned = true;
   });
   const logicTask& t = engineSide::task(*g);
@@ -376,13 +376,13 @@ TEST(SpellFlash, LightensInTwelveStepsOf30MillisecondsAndPutsTheToneBack) {
     if (returned) break;
     ++updates;
     EXPECT_EQ(inside(t).State.Tone, noTone);
-    if (fades.empty() || fades.back() != inside(t).fade) fades.push_back(inside(t).fade);
+    if (fades.empty() || fades.back() != inside(t).showing.fade) fades.push_back(inside(t).showing.fade);
   }
   EXPECT_EQ(fades, (std::vector<int>{-1, -2, -3, -4, -5, -6, -7, -8, -9, -10, -11, 0}));
   EXPECT_EQ(updates, 21);
   EXPECT_EQ(inside(t).debt, 600);
   EXPECT_EQ(inside(t).State.Tone, 2);
-  EXPECT_EQ(inside(t).fade, 0);
+  EXPECT_EQ(inside(t).showing.fade, 0);
 }
 
 // A play of fieldWork whose leader knows only the return spell, with the teleport point on screen 264
@@ -408,18 +408,18 @@ TEST(ReturnToPoint, FadesToTheTeleportPointAndTheFieldMenuCloses) {
   std::vector<Sound> sounds = pressed(*g, {"-", "D", "-", "C", "-", "C", "-", "C"});
   std::vector<int> fades;
   for (int i = 0; i < 200 && g->Update(Input{}); ++i) {
-    fades.push_back(inside(t).fade);
+    fades.push_back(inside(t).showing.fade);
     for (const Sound& s : g->TakeSounds()) sounds.push_back(s);
   }
   ASSERT_EQ(closed, true);
   EXPECT_EQ(inside(t).State.Screen, 264);
-  EXPECT_EQ(inside(t).bank, 5);
-  EXPECT_EQ(inside(t).objects[0].x, 5);
-  EXPECT_EQ(inside(t).objects[0].y, 7);
+  EXPECT_EQ(inside(t).field.bank, 5);
+  EXPECT_EQ(inside(t).field.objects[0].x, 5);
+  EXPECT_EQ(inside(t).field.objects[0].y, 7);
   EXPECT_EQ(inside(t).State.Tone, 2);
   EXPECT_EQ(inside(t).State.Song, 9);
-  EXPECT_TRUE(inside(t).warped);
-  EXPECT_TRUE(inside(t).windows.empty());
+  EXPECT_TRUE(inside(t).field.warped);
+  EXPECT_TRUE(inside(t).windowing.windows.empty());
   EXPECT_EQ(sounds.back(), (Sound{SongSound, 9}));
 
   // After the cast's flash: 15 levels out and 14 back in, two updates each, then the menu is gone.
@@ -430,12 +430,12 @@ TEST(ReturnToPoint, FadesToTheTeleportPointAndTheFieldMenuCloses) {
   for (int level = 1; level <= 15; ++level) want.insert(want.end(), {level, level});
   for (int level = 14; level >= 1; --level) want.insert(want.end(), {level, level});
   EXPECT_EQ(fade, want);
-  EXPECT_EQ(inside(t).fade, 0);
+  EXPECT_EQ(inside(t).showing.fade, 0);
 }
 
 TEST(ReturnToPoint, AScreenOutsideTheWorldEndsThePlay) {
   auto g = warpPlay(1024);
-  ASSERT_TRUE(engineSide::start(*g, [](logicTask& t) { t.returnToPoint(); }).ok());
+  ASSERT_TRUE(engineSide::start(*g, [](logicTask& t) { inside(t).returnToPoint(); }).ok());
   EXPECT_FALSE(idle(*g, 40));
   EXPECT_EQ(g->Err().Message(), "invalid map 16");
 }

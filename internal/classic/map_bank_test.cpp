@@ -20,7 +20,7 @@ TEST(Banks, ScreenToBankAndIndex) {
 
 // Runs one crossing to its end; the updates it took.
 int crossing(Game& g, Direction d) {
-  EXPECT_TRUE(engineSide::start(g, [d](logicTask& t) { t.cross(d); }).ok());
+  EXPECT_TRUE(engineSide::start(g, [d](logicTask& t) { inside(t).cross(d); }).ok());
   int updates = 0;
   while (g.Update(Input{})) ++updates;
   EXPECT_TRUE(g.Err().ok()) << g.Err().Message();
@@ -50,14 +50,14 @@ TEST(Cross, FollowsTheWorldAndItsWrap) {
     auto g = prepared(work.View());
     logicTask& t = engineSide::task(*g);
     inside(t).State.Screen = c.from;
-    inside(t).bank = bankOf(c.from);
-    ASSERT_TRUE(t.loadBank().ok());
-    inside(t).objects[0].x = c.x;
-    inside(t).objects[0].y = c.y;
-    inside(t).objects[0].dir = c.d;
+    inside(t).field.bank = bankOf(c.from);
+    ASSERT_TRUE(inside(t).loadBank().ok());
+    inside(t).field.objects[0].x = c.x;
+    inside(t).field.objects[0].y = c.y;
+    inside(t).field.objects[0].dir = c.d;
     EXPECT_EQ(crossing(*g, c.d), c.updates) << c.from << " " << c.d;
     EXPECT_EQ(inside(t).State.Screen, c.want) << c.from << " " << c.d;
-    EXPECT_EQ(inside(t).bank, bankOf(c.want));
+    EXPECT_EQ(inside(t).field.bank, bankOf(c.want));
   }
 }
 
@@ -68,19 +68,19 @@ TEST(Cross, OntoWaterOnFootIsUndone) {
   work.startScreen = 7;
   auto g = prepared(work.View());
   logicTask& t = engineSide::task(*g);
-  inside(t).objects[0].x = 19;
-  inside(t).objects[0].y = 5;
-  inside(t).objects[0].dir = East;
-  inside(t).tables.worldLimit = 1;  // 16 screens wide, so East leads to bank 1
-  auto buffer = inside(t).buffer;
-  auto terrain = inside(t).terrain;
-  auto level = inside(t).level;
+  inside(t).field.objects[0].x = 19;
+  inside(t).field.objects[0].y = 5;
+  inside(t).field.objects[0].dir = East;
+  inside(t).partyRules.tables.worldLimit = 1;  // 16 screens wide, so East leads to bank 1
+  auto buffer = inside(t).field.buffer;
+  auto terrain = inside(t).field.terrain;
+  auto level = inside(t).field.level;
   EXPECT_EQ(crossing(*g, East), 0);
   EXPECT_EQ(inside(t).State.Screen, 7);
-  EXPECT_EQ(inside(t).bank, 0);
-  EXPECT_EQ(inside(t).buffer, buffer);
-  EXPECT_EQ(inside(t).terrain, terrain);
-  EXPECT_EQ(inside(t).level, level);
+  EXPECT_EQ(inside(t).field.bank, 0);
+  EXPECT_EQ(inside(t).field.buffer, buffer);
+  EXPECT_EQ(inside(t).field.terrain, terrain);
+  EXPECT_EQ(inside(t).field.level, level);
 }
 
 TEST(Cross, AfterwardsThePlayerStandsAtTheOppositeEdge) {
@@ -88,15 +88,15 @@ TEST(Cross, AfterwardsThePlayerStandsAtTheOppositeEdge) {
   work.events[0] = {testkit::ClassicEvent::At(0, 3, 3, 1, 1)};
   auto g = prepared(work.View());
   logicTask& t = engineSide::task(*g);
-  t.loadScreen(true);
-  inside(t).objects[1].x = 4;
-  inside(t).objects[0] = figureAt(0, 5, 0, North);
-  inside(t).lastEvent = 1;
-  t.afterCross(0);
-  EXPECT_EQ(inside(t).objects[0].x, 5);
-  EXPECT_EQ(inside(t).objects[0].y, 11);
-  EXPECT_EQ(inside(t).lastEvent, -1);
-  EXPECT_EQ(inside(t).level->header(0, 0)[2], 4 + 3 * 20);
+  inside(t).loadScreen(true);
+  inside(t).field.objects[1].x = 4;
+  inside(t).field.objects[0] = figureAt(0, 5, 0, North);
+  inside(t).field.lastEvent = 1;
+  inside(t).afterCross(0);
+  EXPECT_EQ(inside(t).field.objects[0].x, 5);
+  EXPECT_EQ(inside(t).field.objects[0].y, 11);
+  EXPECT_EQ(inside(t).field.lastEvent, -1);
+  EXPECT_EQ(inside(t).field.level->header(0, 0)[2], 4 + 3 * 20);
 }
 
 TEST(LoadScreen, TileFiguresBecomeMapTiles) {
@@ -109,8 +109,8 @@ TEST(LoadScreen, TileFiguresBecomeMapTiles) {
   };
   auto g = prepared(work.View());
   logicTask& t = engineSide::task(*g);
-  t.loadScreen(true);
-  ASSERT_EQ(inside(t).count, 6);
+  inside(t).loadScreen(true);
+  ASSERT_EQ(inside(t).field.count, 6);
   struct {
     int slot, x;
     std::uint8_t figure, tile, flags;
@@ -120,16 +120,16 @@ TEST(LoadScreen, TileFiguresBecomeMapTiles) {
               {4, 5, 64, ground, 1},
               {5, 6, 63, ground, 24}};
   for (const auto& w : want) {
-    const object& o = inside(t).objects[static_cast<size_t>(w.slot)];
+    const object& o = inside(t).field.objects[static_cast<size_t>(w.slot)];
     EXPECT_EQ(o.figure, w.figure) << w.slot;
     EXPECT_EQ(o.x, w.x) << w.slot;
     EXPECT_EQ(o.y, 1);
     EXPECT_EQ(o.dir, South);
     EXPECT_EQ(o.flags, w.flags) << w.slot;
-    EXPECT_EQ(inside(t).buffer[static_cast<size_t>(w.x + 20)], w.tile) << w.slot;
-    EXPECT_EQ(inside(t).shown[static_cast<size_t>(w.x + 20)], w.tile) << w.slot;
+    EXPECT_EQ(inside(t).field.buffer[static_cast<size_t>(w.x + 20)], w.tile) << w.slot;
+    EXPECT_EQ(inside(t).field.shown[static_cast<size_t>(w.x + 20)], w.tile) << w.slot;
   }
-  EXPECT_EQ(inside(t).objects[4].event, 4);
+  EXPECT_EQ(inside(t).field.objects[4].event, 4);
 }
 
 TEST(LoadScreen, AFullScreenLeavesNoSlotForTheBoat) {
@@ -139,9 +139,9 @@ TEST(LoadScreen, AFullScreenLeavesNoSlotForTheBoat) {
   work.boat = {.screen = 0, .cell = 30, .figure = 9};
   auto g = prepared(work.View());
   logicTask& t = engineSide::task(*g);
-  t.loadScreen(true);
-  EXPECT_EQ(inside(t).count, objectCount);
-  EXPECT_EQ(inside(t).objects[240].event, 239);
+  inside(t).loadScreen(true);
+  EXPECT_EQ(inside(t).field.count, objectCount);
+  EXPECT_EQ(inside(t).field.objects[240].event, 239);
 }
 
 TEST(LoadScreen, ParkedVehiclesTakeTheNextSlots) {
@@ -153,16 +153,16 @@ TEST(LoadScreen, ParkedVehiclesTakeTheNextSlots) {
     auto g = prepared(work.View());
     logicTask& t = engineSide::task(*g);
     inside(t).State.Vehicle = riding;
-    t.loadScreen(false);
-    const object& next = inside(t).objects[2];
+    inside(t).loadScreen(false);
+    const object& next = inside(t).field.objects[2];
     if (riding == OnFoot) {
-      EXPECT_EQ(inside(t).count, 4);
+      EXPECT_EQ(inside(t).field.count, 4);
       EXPECT_EQ(next.event, boatEvent);
       EXPECT_EQ(next.figure, 9);
       EXPECT_EQ(next.x, 10);
       EXPECT_EQ(next.y, 1);
     } else {
-      EXPECT_EQ(inside(t).count, 3);
+      EXPECT_EQ(inside(t).field.count, 3);
       EXPECT_EQ(next.event, airshipEvent);
       EXPECT_EQ(next.figure, 10);
     }
@@ -177,22 +177,22 @@ TEST(LoadScreen, WithoutPlacingFiguresStayWhereTheyAre) {
   work.events[0][1].pages[1].header[5] = 5;
   auto g = prepared(work.View());
   logicTask& t = engineSide::task(*g);
-  t.loadScreen(true);
-  inside(t).objects[1].x = 7;
-  inside(t).objects[1].dir = West;
-  inside(t).objects[2].x = removed;  // erased figures
-  inside(t).objects[3].x = removed;
+  inside(t).loadScreen(true);
+  inside(t).field.objects[1].x = 7;
+  inside(t).field.objects[1].dir = West;
+  inside(t).field.objects[2].x = removed;  // erased figures
+  inside(t).field.objects[3].x = removed;
   inside(t).State.setFlag(9, true);  // slot 2's page 1 now applies
-  inside(t).buffer.fill(ground);
-  t.loadScreen(false);
-  EXPECT_EQ(inside(t).objects[1].x, 7);
-  EXPECT_EQ(inside(t).objects[1].dir, West);
-  EXPECT_EQ(inside(t).objects[2].x, removed);
-  EXPECT_EQ(inside(t).objects[2].figure, 5);
-  EXPECT_EQ(inside(t).objects[3].x, removed);
-  EXPECT_EQ(inside(t).objects[3].figure, 255);
-  EXPECT_EQ(inside(t).buffer[3 + 3 * 20], ground);
-  EXPECT_EQ(inside(t).buffer[4 + 4 * 20], pieces[71 - 64]);
+  inside(t).field.buffer.fill(ground);
+  inside(t).loadScreen(false);
+  EXPECT_EQ(inside(t).field.objects[1].x, 7);
+  EXPECT_EQ(inside(t).field.objects[1].dir, West);
+  EXPECT_EQ(inside(t).field.objects[2].x, removed);
+  EXPECT_EQ(inside(t).field.objects[2].figure, 5);
+  EXPECT_EQ(inside(t).field.objects[3].x, removed);
+  EXPECT_EQ(inside(t).field.objects[3].figure, 255);
+  EXPECT_EQ(inside(t).field.buffer[3 + 3 * 20], ground);
+  EXPECT_EQ(inside(t).field.buffer[4 + 4 * 20], pieces[71 - 64]);
 }
 
 TEST(SavePositions, OnlyIntoTheLoadedBank) {
@@ -200,15 +200,15 @@ TEST(SavePositions, OnlyIntoTheLoadedBank) {
   work.events[0] = {testkit::ClassicEvent::At(0, 1, 1, 2), testkit::ClassicEvent::At(0, 2, 2, 3)};
   auto g = prepared(work.View());
   logicTask& t = engineSide::task(*g);
-  t.loadScreen(true);
-  inside(t).objects[1].x = 6;
-  inside(t).objects[1].y = 4;
-  inside(t).objects[2].x = removed;
-  t.savePositions(8);  // bank 1
-  EXPECT_EQ(inside(t).level->header(0, 0)[2], 1 + 20);
-  t.savePositions(1);
-  EXPECT_EQ(inside(t).level->header(0, 0)[2], 6 + 4 * 20);
-  EXPECT_EQ(inside(t).level->header(1, 0)[2], 2 + 2 * 20);
+  inside(t).loadScreen(true);
+  inside(t).field.objects[1].x = 6;
+  inside(t).field.objects[1].y = 4;
+  inside(t).field.objects[2].x = removed;
+  inside(t).savePositions(8);  // bank 1
+  EXPECT_EQ(inside(t).field.level->header(0, 0)[2], 1 + 20);
+  inside(t).savePositions(1);
+  EXPECT_EQ(inside(t).field.level->header(0, 0)[2], 6 + 4 * 20);
+  EXPECT_EQ(inside(t).field.level->header(1, 0)[2], 2 + 2 * 20);
 }
 
 TEST(LoadScreen, FiguresOnRowTwelveAreDrawnNowhere) {
@@ -218,24 +218,24 @@ TEST(LoadScreen, FiguresOnRowTwelveAreDrawnNowhere) {
   work.boat = {.screen = 0, .cell = 250, .figure = 3};
   auto g = prepared(work.View());
   logicTask& t = engineSide::task(*g);
-  inside(t).objects[0].x = 7;
-  inside(t).objects[0].y = 11;
-  inside(t).shown.fill(water);
-  t.loadScreen(true);
-  ASSERT_EQ(inside(t).count, 5);
+  inside(t).field.objects[0].x = 7;
+  inside(t).field.objects[0].y = 11;
+  inside(t).field.shown.fill(water);
+  inside(t).loadScreen(true);
+  ASSERT_EQ(inside(t).field.count, 5);
   // buffer and shown lie side by side, where a cell past the screen would land unseen by ASan.
-  EXPECT_EQ(inside(t).buffer, inside(t).terrain->Screens[0]);
-  EXPECT_EQ(inside(t).shown[6], water);
-  EXPECT_EQ(inside(t).objects[1].y, 12);
-  EXPECT_EQ(inside(t).objects[4].y, 12);
-  EXPECT_EQ(inside(t).objects[4].event, boatEvent);
-  t.draw(0, false);
+  EXPECT_EQ(inside(t).field.buffer, inside(t).field.terrain->Screens[0]);
+  EXPECT_EQ(inside(t).field.shown[6], water);
+  EXPECT_EQ(inside(t).field.objects[1].y, 12);
+  EXPECT_EQ(inside(t).field.objects[4].y, 12);
+  EXPECT_EQ(inside(t).field.objects[4].event, boatEvent);
+  inside(t).draw(0, false);
   Picture without = t.picture();
-  t.drawAll();
+  inside(t).drawAll();
   inside(t).clock = 100;
-  for (int i = 0; i < 5; ++i) t.wander(3);
-  EXPECT_EQ(t.move(0, South, OnFoot), atEdge);
-  for (int i = 1; i < 5; ++i) t.draw(i, true);
+  for (int i = 0; i < 5; ++i) inside(t).wander(3);
+  EXPECT_EQ(inside(t).move(0, South, OnFoot), atEdge);
+  for (int i = 1; i < 5; ++i) inside(t).draw(i, true);
   EXPECT_EQ(t.picture().pixels, without.pixels);
 }
 

@@ -17,8 +17,8 @@ namespace classic {
 // The message window's lines, top first.
 inline std::vector<std::string> messageTexts(const logicTask& t) {
   std::vector<std::string> lines;
-  if (inside(t).message.window) {
-    for (const Text& text : inside(t).message.window->Texts) lines.push_back(text.Value);
+  if (inside(t).windowing.message.window) {
+    for (const Text& text : inside(t).windowing.message.window->Texts) lines.push_back(text.Value);
   }
   return lines;
 }

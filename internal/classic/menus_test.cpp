@@ -42,7 +42,7 @@ TEST(MenuWindows, CaptionPutsTheMarkedTitleAndTheSecondLine) {
   EXPECT_EQ(both->Texts, (std::vector<Text>{{4, 4, 0, "※道具"}, {6, 5, 0, "だれが？"}}));
   windowPtr one = t.task.caption(30, 3, 50, 8, "魔法", "");
   EXPECT_EQ(one->Texts, (std::vector<Text>{{32, 4, 0, "※魔法"}}));
-  EXPECT_EQ(inside(t.task).windows, (std::vector<windowPtr>{both, one}));
+  EXPECT_EQ(inside(t.task).windowing.windows, (std::vector<windowPtr>{both, one}));
 }
 
 TEST(MenuWindows, FindingReusesTheLowestMatchAndRaisingKeepsTheOthersInOrder) {
@@ -53,20 +53,20 @@ TEST(MenuWindows, FindingReusesTheLowestMatchAndRaisingKeepsTheOthersInOrder) {
   windowPtr c = task.openWindow(40, 0, 50, 3);
   // Same bounds as a, not dropped since it is set on the stack by hand.
   auto a2 = std::make_shared<Window>(*a);
-  inside(task).windows.push_back(a2);
+  inside(task).windowing.windows.push_back(a2);
 
-  EXPECT_EQ(task.findWindow(0, 0, 10, 3), a);
-  EXPECT_EQ(inside(task).windows, (std::vector<windowPtr>{a, b, c, a2}));
+  EXPECT_EQ(inside(task).findWindow(0, 0, 10, 3), a);
+  EXPECT_EQ(inside(task).windowing.windows, (std::vector<windowPtr>{a, b, c, a2}));
 
-  EXPECT_EQ(task.windowAt(20, 0, 30, 3), b);
-  EXPECT_EQ(inside(task).windows, (std::vector<windowPtr>{a, c, a2, b}));
+  EXPECT_EQ(inside(task).windowAt(20, 0, 30, 3), b);
+  EXPECT_EQ(inside(task).windowing.windows, (std::vector<windowPtr>{a, c, a2, b}));
 
-  task.raise(std::make_shared<Window>());  // not on the stack: nothing moves
-  EXPECT_EQ(inside(task).windows, (std::vector<windowPtr>{a, c, a2, b}));
+  inside(task).raise(std::make_shared<Window>());  // not on the stack: nothing moves
+  EXPECT_EQ(inside(task).windowing.windows, (std::vector<windowPtr>{a, c, a2, b}));
 
-  windowPtr fresh = task.windowAt(60, 0, 70, 3);
+  windowPtr fresh = inside(task).windowAt(60, 0, 70, 3);
   EXPECT_EQ(cells(*fresh), (rectangle{60, 0, 70, 3}));
-  EXPECT_EQ(inside(task).windows, (std::vector<windowPtr>{a, c, a2, b, fresh}));
+  EXPECT_EQ(inside(task).windowing.windows, (std::vector<windowPtr>{a, c, a2, b, fresh}));
 }
 
 TEST(MenuWindows, NoticeAndReportPrintInTheMenusMessageWindow) {
@@ -74,14 +74,14 @@ TEST(MenuWindows, NoticeAndReportPrintInTheMenusMessageWindow) {
   int rowAfter = 0;
   auto g = playing([&](logicTask& t) {
     t.report("保存できませんでした。_", base::Error::New("disk full"));
-    openAfter = inside(t).message.open;
-    rowAfter = inside(t).message.row;
+    openAfter = inside(t).windowing.message.open;
+    rowAfter = inside(t).windowing.message.row;
   });
   ASSERT_TRUE(g->Update(Input{}));
   const logicTask& t = engineSide::task(*g);
-  ASSERT_EQ(inside(t).windows.size(), 1u);
-  EXPECT_EQ(inside(t).windows[0], inside(t).message.window);
-  EXPECT_EQ(cells(*inside(t).windows[0]), (rectangle{16, 10, 63, 14}));
+  ASSERT_EQ(inside(t).windowing.windows.size(), 1u);
+  EXPECT_EQ(inside(t).windowing.windows[0], inside(t).windowing.message.window);
+  EXPECT_EQ(cells(*inside(t).windowing.windows[0]), (rectangle{16, 10, 63, 14}));
   EXPECT_EQ(t.VisibleText(), (std::vector<Text>{{20, 11, 0, "保存できませんでした。"}}));
   EXPECT_EQ(g->Problem().Message(), "disk full");
   // The trailing "_" waits for a key and starts a new page.
@@ -105,7 +105,7 @@ void startTitle(titleRun& run, const testkit::ClassicWork& work, std::shared_ptr
   if (previews) run.game->ShowSavePreview();
   inside(run.task()).saves = std::move(store);
   inside(run.task()).State.Tone = toneRed;
-  inside(run.task()).fade = 5;
+  inside(run.task()).showing.fade = 5;
   ASSERT_TRUE(engineSide::start(*run.game, [&run](logicTask& t) {
                 t.titleMenu();
                 run.returned = true;
@@ -121,9 +121,9 @@ TEST(TitleMenu, APlayOpensOnItWithTheArrowOnTheFirstChoice) {
   logicTask& t = engineSide::task(g);
   std::vector<Text> texts = g.VisibleText();
   EXPECT_EQ(texts, (std::vector<Text>{{32, 6, 0, "最初から始める"}, {32, 7, 0, "ゲームを読み込む"}}));
-  EXPECT_TRUE(inside(t).blank);
+  EXPECT_TRUE(inside(t).showing.blank);
   EXPECT_EQ(inside(t).State.Tone, noTone);
-  EXPECT_EQ(inside(t).fade, 0);
+  EXPECT_EQ(inside(t).showing.fade, 0);
   Picture frame;
   g.Compose(frame);
   EXPECT_EQ(frame.At(5, 5), marginColor) << "no field";
@@ -131,8 +131,8 @@ TEST(TitleMenu, APlayOpensOnItWithTheArrowOnTheFirstChoice) {
   EXPECT_EQ(frame.At(240, 150), 0);
   for (int x = 238; x <= 254; ++x) EXPECT_EQ(frame.At(x, 151), x >= 240 && x <= 252 ? frameColor : 0) << x;
   EXPECT_TRUE(feed(g, {"C"}));
-  EXPECT_FALSE(inside(t).blank);
-  EXPECT_EQ(inside(t).fade, 15) << "the start's fade in";
+  EXPECT_FALSE(inside(t).showing.blank);
+  EXPECT_EQ(inside(t).showing.fade, 15) << "the start's fade in";
 }
 
 TEST(TitleMenu, LoadsAChosenSaveAndKeepsAskingWhileSlotsFail) {
@@ -155,19 +155,19 @@ TEST(TitleMenu, LoadsAChosenSaveAndKeepsAskingWhileSlotsFail) {
   // Load, then slot 1 (empty) and slot 2 (too short) fail and the chooser comes back on them.
   ASSERT_TRUE(feed(g, {"D", "-", "C", "-"}));
   ASSERT_TRUE(feed(g, {"C", "-"}));
-  ASSERT_NE(inside(run.task()).windows.back()->Cursor, nullptr);
-  EXPECT_EQ(inside(run.task()).windows.back()->Cursor->Line, 9);
+  ASSERT_NE(inside(run.task()).windowing.windows.back()->Cursor, nullptr);
+  EXPECT_EQ(inside(run.task()).windowing.windows.back()->Cursor->Line, 9);
   ASSERT_TRUE(feed(g, {"D", "-", "C", "-"}));
-  EXPECT_EQ(inside(run.task()).windows.back()->Cursor->Line, 10);
+  EXPECT_EQ(inside(run.task()).windowing.windows.back()->Cursor->Line, 10);
   EXPECT_EQ(inside(run.task()).State.Gold, 0) << "a failed load changes nothing";
   ASSERT_TRUE(feed(g, {"D", "-"}));
   EXPECT_FALSE(feed(g, {"C"}));
   EXPECT_TRUE(run.returned);
-  EXPECT_FALSE(inside(run.task()).blank);
+  EXPECT_FALSE(inside(run.task()).showing.blank);
   EXPECT_EQ(inside(run.task()).State.Gold, 777);
   EXPECT_EQ(inside(run.task()).State.Screen, 3);
-  EXPECT_EQ(inside(run.task()).objects[0].x, 4);
-  EXPECT_EQ(inside(run.task()).objects[0].y, 5);
+  EXPECT_EQ(inside(run.task()).field.objects[0].x, 4);
+  EXPECT_EQ(inside(run.task()).field.objects[0].y, 5);
 }
 
 TEST(TitleMenu, WithNoSavesCancelGoesBackToTheTitleMenu) {
@@ -177,21 +177,21 @@ TEST(TitleMenu, WithNoSavesCancelGoesBackToTheTitleMenu) {
     startTitle(run, fieldWork(), std::make_shared<datelessSaves>(), previews);
     Game& g = *run.game;
     ASSERT_TRUE(feed(g, {"D", "-", "C", "-"}));
-    const Window& list = *inside(run.task()).windows.back();
+    const Window& list = *inside(run.task()).windowing.windows.back();
     EXPECT_EQ(cells(list).x0, previews ? 14 : 32);
     EXPECT_EQ(cells(list).y0, 8);
     for (int slot = 0; slot < 4; ++slot) {
       ASSERT_TRUE(feed(g, {"C", "-"}));
       ASSERT_TRUE(feed(g, {"D", "-"}));
     }
-    EXPECT_EQ(inside(run.task()).panel, nullptr);
+    EXPECT_EQ(inside(run.task()).menus.panel, nullptr);
     ASSERT_TRUE(feed(g, {"X", "-"}));
-    EXPECT_EQ(inside(run.task()).windows.size(), 1u);
+    EXPECT_EQ(inside(run.task()).windowing.windows.size(), 1u);
     EXPECT_EQ(g.VisibleText().front().Value, "最初から始める");
     EXPECT_FALSE(run.returned);
-    EXPECT_TRUE(inside(run.task()).blank);
+    EXPECT_TRUE(inside(run.task()).showing.blank);
     EXPECT_EQ(inside(run.task()).State.Tone, noTone) << "the title's colours are the normal ones";
-    EXPECT_EQ(inside(run.task()).fade, 0);
+    EXPECT_EQ(inside(run.task()).showing.fade, 0);
   }
 }
 
@@ -210,7 +210,7 @@ bool idle(Game& g, int updates) {
   return true;
 }
 
-const Window& top(const logicTask& t) { return *inside(t).windows.back(); }
+const Window& top(const logicTask& t) { return *inside(t).windowing.windows.back(); }
 
 struct fieldRun {
   std::unique_ptr<Game> game;
@@ -230,7 +230,7 @@ void startField(fieldRun& run, const testkit::ClassicWork& work,
   ASSERT_TRUE(run.game->Update(Input{}));
   ASSERT_TRUE(press(*run.game, "C"));
   ASSERT_TRUE(idle(*run.game, 30));
-  ASSERT_TRUE(inside(run.task()).windows.empty());
+  ASSERT_TRUE(inside(run.task()).windowing.windows.empty());
 }
 
 // From the field: the field menu, then its system menu.
@@ -249,19 +249,19 @@ TEST(FieldMenu, OpensOverTheFieldAndCancelLeavesNoWindow) {
     logicTask& t = run.task();
     ASSERT_TRUE(press(*run.game, "X"));
     EXPECT_EQ(cells(top(t)), (rectangle{4, 1, 19, 8}));
-    ASSERT_EQ(inside(t).windows.size(), 3u);
-    EXPECT_EQ(cells(*inside(t).windows[0]), (rectangle{52, 13, 75, 14})) << "the gold window";
-    EXPECT_EQ(cells(*inside(t).windows[1]), (rectangle{22, 3, 75, 8})) << "the party window";
+    ASSERT_EQ(inside(t).windowing.windows.size(), 3u);
+    EXPECT_EQ(cells(*inside(t).windowing.windows[0]), (rectangle{52, 13, 75, 14})) << "the gold window";
+    EXPECT_EQ(cells(*inside(t).windowing.windows[1]), (rectangle{22, 3, 75, 8})) << "the party window";
     EXPECT_EQ(t.VisibleText().front().Value, goldText(0));
     EXPECT_EQ(run.cursor().Column, 6);
     EXPECT_EQ(run.cursor().Line, 2);
-    EXPECT_EQ(inside(t).blank, opacity == 0) << "an opaque menu hides the field";
-    EXPECT_TRUE(inside(t).fieldCovered);
+    EXPECT_EQ(inside(t).showing.blank, opacity == 0) << "an opaque menu hides the field";
+    EXPECT_TRUE(inside(t).showing.fieldCovered);
     ASSERT_TRUE(press(*run.game, "X"));
-    EXPECT_TRUE(inside(t).windows.empty());
-    EXPECT_FALSE(inside(t).blank);
-    EXPECT_FALSE(inside(t).fieldCovered);
-    EXPECT_NE(inside(t).objects[0].view.picture, nullptr) << "the player drawn again";
+    EXPECT_TRUE(inside(t).windowing.windows.empty());
+    EXPECT_FALSE(inside(t).showing.blank);
+    EXPECT_FALSE(inside(t).showing.fieldCovered);
+    EXPECT_NE(inside(t).field.objects[0].view.picture, nullptr) << "the player drawn again";
   }
 }
 
@@ -270,8 +270,8 @@ TEST(FieldMenu, AfterTheStatusScreenTheCursorComesBackAndMagicFirstRestoresThePa
   startField(run, fieldWork());
   logicTask& t = run.task();
   auto indexOf = [&t](rectangle bounds) {
-    for (std::size_t i = 0; i < inside(t).windows.size(); ++i)
-      if (cells(*inside(t).windows[i]) == bounds) return static_cast<int>(i);
+    for (std::size_t i = 0; i < inside(t).windowing.windows.size(); ++i)
+      if (cells(*inside(t).windowing.windows[i]) == bounds) return static_cast<int>(i);
     return -1;
   };
   const rectangle menu{4, 1, 19, 8}, party{22, 3, 75, 8};
@@ -288,9 +288,9 @@ TEST(FieldMenu, AfterTheStatusScreenTheCursorComesBackAndMagicFirstRestoresThePa
   ASSERT_TRUE(press(*run.game, "C"));
   // The status screen's window reaches the screen's top and right edge.
   const auto statusWindow =
-      std::find_if(inside(t).windows.begin(), inside(t).windows.end(),
+      std::find_if(inside(t).windowing.windows.begin(), inside(t).windowing.windows.end(),
                    [](const windowPtr& w) { return cells(*w).y0 == 0 && cells(*w).x1 == 79; });
-  ASSERT_NE(statusWindow, inside(t).windows.end()) << "the status screen stays beside the menu";
+  ASSERT_NE(statusWindow, inside(t).windowing.windows.end()) << "the status screen stays beside the menu";
   const rectangle status = cells(**statusWindow);
   EXPECT_EQ(cells(top(t)), menu);
   EXPECT_EQ(run.cursor().Line, 4) << "back on 装備, the choice before the status screen";
@@ -305,10 +305,10 @@ TEST(FieldMenu, ClosingThePlayInsideUncoversTheField) {
   fieldRun run;
   startField(run, fieldWork());
   openSystemMenu(run);
-  ASSERT_TRUE(inside(run.task()).fieldCovered);
+  ASSERT_TRUE(inside(run.task()).showing.fieldCovered);
   run.game->Close();
-  EXPECT_FALSE(inside(run.task()).blank);
-  EXPECT_FALSE(inside(run.task()).fieldCovered);
+  EXPECT_FALSE(inside(run.task()).showing.blank);
+  EXPECT_FALSE(inside(run.task()).showing.fieldCovered);
 }
 
 TEST(SystemMenu, QuitFadesOutAndEndsThePlayWithoutError) {
@@ -349,9 +349,11 @@ TEST(SystemMenu, SavesTheRecordOfThePlaceAndComesBackOnSave) {
   EXPECT_EQ(cells(top(t)), (rectangle{8, 5, 29, 9}));
   EXPECT_EQ(run.cursor().Line, 6);
   EXPECT_TRUE(inside(t).problem.ok());
-  EXPECT_TRUE(std::any_of(inside(t).windows.begin(), inside(t).windows.end(), [](const windowPtr& w) {
-    return cells(*w) == rectangle{52, 13, 75, 14};
-  })) << "the gold window outlives the preview";
+  EXPECT_TRUE(std::any_of(inside(t).windowing.windows.begin(), inside(t).windowing.windows.end(),
+                          [](const windowPtr& w) {
+                            return cells(*w) == rectangle{52, 13, 75, 14};
+                          }))
+      << "the gold window outlives the preview";
 }
 
 TEST(SystemMenu, AFailedSaveIsReportedAndTheNextChooserStartsOnItsSlot) {
@@ -406,7 +408,7 @@ TEST(SystemMenu, LoadFadesOutThenStartsThePlayAtTheSavedPlace) {
   std::vector<int> fades;
   for (int i = 0; i < 60; ++i) {
     ASSERT_TRUE(run.game->Update(Input{}));
-    fades.push_back(inside(t).fade);
+    fades.push_back(inside(t).showing.fade);
   }
   EXPECT_EQ(fades[1], 1);
   EXPECT_EQ(fades[29], 15) << "faded out after 30 updates";
@@ -415,11 +417,11 @@ TEST(SystemMenu, LoadFadesOutThenStartsThePlayAtTheSavedPlace) {
   EXPECT_EQ(fades[59], 0);
   EXPECT_EQ(inside(t).State.Screen, 1);
   EXPECT_EQ(inside(t).State.Gold, 999);
-  EXPECT_EQ(inside(t).objects[0].x, 5);
-  EXPECT_EQ(inside(t).objects[0].y, 6);
-  EXPECT_TRUE(inside(t).windows.empty());
-  EXPECT_FALSE(inside(t).blank);
-  EXPECT_FALSE(inside(t).fieldCovered);
+  EXPECT_EQ(inside(t).field.objects[0].x, 5);
+  EXPECT_EQ(inside(t).field.objects[0].y, 6);
+  EXPECT_TRUE(inside(t).windowing.windows.empty());
+  EXPECT_FALSE(inside(t).showing.blank);
+  EXPECT_FALSE(inside(t).showing.fieldCovered);
 }
 
 }  // namespace

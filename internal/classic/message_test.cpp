@@ -50,7 +50,7 @@ TEST(Message, LineBreakingAndControlCharacters) {
     std::vector<Text> seen;
     auto g = playing([&](logicTask& task) {
       task.print(c.text);
-      seen = inside(task).message.window->Texts;
+      seen = inside(task).windowing.message.window->Texts;
     });
     bool running = feed(*g, {"-", "-", "-"});
     EXPECT_EQ(running, c.waits);
@@ -65,7 +65,7 @@ TEST(Message, APageEndWaitsForTheReleaseThenAKey) {
   std::vector<Text> seen;
   auto g = playing([&](logicTask& task) {
     task.print("ab_cd");
-    seen = inside(task).message.window->Texts;
+    seen = inside(task).windowing.message.window->Texts;
   });
   // Held from before: let go, then press.
   EXPECT_TRUE(feed(*g, {"C", "C", "-", "-"}));
@@ -92,9 +92,9 @@ TEST(Message, PrintedTextsAreRunsOfTheMessageWindow) {
     SCOPED_TRACE(raised);
     bool pageShown = false;
     auto g = playing([&](logicTask& task) {
-      inside(task).historyState.inEvent = true;
+      inside(task).history.state.inEvent = true;
       task.print("ab");
-      pageShown = inside(task).historyState.pageShown;
+      pageShown = inside(task).history.state.pageShown;
       task.frame();
     });
     if (raised) g->MarkMessageWait();
@@ -107,8 +107,8 @@ TEST(Message, PrintedTextsAreRunsOfTheMessageWindow) {
 
 TEST(Message, ClosingRedrawsTheMessageAreaAndKeepsTheWindow) {
   auto g = playing([](logicTask& task) {
-    inside(task).buffer.fill(3);
-    inside(task).shown.fill(7);
+    inside(task).field.buffer.fill(3);
+    inside(task).field.shown.fill(7);
     task.print("ab");
     task.closeMessage();
   });
@@ -117,15 +117,15 @@ TEST(Message, ClosingRedrawsTheMessageAreaAndKeepsTheWindow) {
   for (int y = 0; y < ScreenRows; ++y) {
     for (int x = 0; x < ScreenColumns; ++x) {
       bool redrawn = x >= 4 && x < 16 && y < 5;
-      EXPECT_EQ(inside(task).shown[static_cast<size_t>(x + ScreenColumns * y)], redrawn ? 3 : 7)
+      EXPECT_EQ(inside(task).field.shown[static_cast<size_t>(x + ScreenColumns * y)], redrawn ? 3 : 7)
           << x << "," << y;
     }
   }
-  EXPECT_TRUE(inside(task).windows.empty());
-  ASSERT_TRUE(inside(task).message.window);
-  EXPECT_EQ(inside(task).message.window->Texts, (std::vector<Text>{{20, 2, 0, "ab"}}));
-  EXPECT_FALSE(inside(task).message.open);
-  EXPECT_EQ(inside(task).message.row, 1);
+  EXPECT_TRUE(inside(task).windowing.windows.empty());
+  ASSERT_TRUE(inside(task).windowing.message.window);
+  EXPECT_EQ(inside(task).windowing.message.window->Texts, (std::vector<Text>{{20, 2, 0, "ab"}}));
+  EXPECT_FALSE(inside(task).windowing.message.open);
+  EXPECT_EQ(inside(task).windowing.message.row, 1);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST(MessageWaits, TheMarkerBlinksOnlyWhileAPageWaitsForAKey) {
     bool waitingAfter = true;
     auto g = playing([&](logicTask& task) {
       task.print(c.text);
-      waitingAfter = inside(task).message.window->waiting;
+      waitingAfter = inside(task).windowing.message.window->waiting;
       task.frame();
     });
     g->MarkMessageWait();
@@ -72,7 +72,7 @@ TEST(MessageWaits, NoMarkerWithoutTheSwitchOrOutsideAKeyWait) {
       // A pause, then the key wait of the event message command after its release.
       task.print("ab;cd");
       task.waitRelease();
-      task.waitMessagePress();
+      inside(task).waitMessagePress();
     });
     if (marked) g->MarkMessageWait();
     std::vector<bool> shown;
@@ -93,8 +93,8 @@ TEST(MessageWaits, ClosingDuringAMarkedWaitClearsTheMark) {
   ASSERT_TRUE(marker(*g));
   g->Close();
   const logicTask& task = engineSide::task(*g);
-  ASSERT_TRUE(inside(task).message.window);
-  EXPECT_FALSE(inside(task).message.window->waiting);
+  ASSERT_TRUE(inside(task).windowing.message.window);
+  EXPECT_FALSE(inside(task).windowing.message.window->waiting);
 }
 
 // A battle's automatic pages go on by themselves; every other page still waits for a key.
@@ -119,8 +119,8 @@ TEST(MessageWaits, AutomaticBattlePagesGoOnByThemselves) {
     SCOPED_TRACE(c.name);
     int took = -1, debt = -1;
     auto g = playing([&](logicTask& task) {
-      inside(task).fight = std::make_shared<fight>();
-      inside(task).fight->auto_ = c.automatic;
+      inside(task).battling.fight = std::make_shared<fight>();
+      inside(task).battling.fight->auto_ = c.automatic;
       inside(task).debt = 250;
       task.frame();
       int start = inside(task).clock;

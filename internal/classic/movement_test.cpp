@@ -21,20 +21,22 @@ struct kit {
     auto tiles = std::make_shared<Tiles>();
     tiles->walkable = work.walkable;
     tiles->blocked = work.blocked;
-    inside(t).tiles = tiles;
-    inside(t).buffer.fill(ground);
-    inside(t).count = 1;
+    inside(t).field.tiles = tiles;
+    inside(t).field.buffer.fill(ground);
+    inside(t).field.count = 1;
     // Drawn when a chasing figure starts its event, which then finds no event to run.
-    inside(t).objects[0] = figureAt(invisible, 5, 5);
-    inside(t).level = std::make_shared<level>();
+    inside(t).field.objects[0] = figureAt(invisible, 5, 5);
+    inside(t).field.level = std::make_shared<level>();
   }
 
   object& add(object o) {
-    object& slot = inside(t).objects[static_cast<size_t>(inside(t).count++)];
+    object& slot = inside(t).field.objects[static_cast<size_t>(inside(t).field.count++)];
     slot = o;
     return slot;
   }
-  void set(int x, int y, std::uint8_t tile) { inside(t).buffer[static_cast<size_t>(x + 20 * y)] = tile; }
+  void set(int x, int y, std::uint8_t tile) {
+    inside(t).field.buffer[static_cast<size_t>(x + 20 * y)] = tile;
+  }
 };
 
 TEST(Passable, ByWayOfTravel) {
@@ -49,18 +51,18 @@ TEST(Passable, ByWayOfTravel) {
   for (const auto& c : cases) {
     kit k;
     k.set(19, 11, c.tile);
-    EXPECT_EQ(k.t.passable(19, 11, c.way), c.want) << int(c.way) << " " << int(c.tile);
-    EXPECT_FALSE(k.t.passable(20, 11, c.way));
-    EXPECT_FALSE(k.t.passable(19, 12, c.way));
-    EXPECT_FALSE(k.t.passable(-1, 0, c.way));
-    EXPECT_EQ(k.t.landing(19, 11), c.tile == ground);
+    EXPECT_EQ(inside(k.t).passable(19, 11, c.way), c.want) << int(c.way) << " " << int(c.tile);
+    EXPECT_FALSE(inside(k.t).passable(20, 11, c.way));
+    EXPECT_FALSE(inside(k.t).passable(19, 12, c.way));
+    EXPECT_FALSE(inside(k.t).passable(-1, 0, c.way));
+    EXPECT_EQ(inside(k.t).landing(19, 11), c.tile == ground);
   }
   kit k;
-  inside(k.t).objects[0] = figureAt(0, 19, 0);
-  EXPECT_EQ(k.t.move(0, East, anywhere), atEdge);
-  EXPECT_EQ(k.t.move(0, North, anywhere), atEdge);
+  inside(k.t).field.objects[0] = figureAt(0, 19, 0);
+  EXPECT_EQ(inside(k.t).move(0, East, anywhere), atEdge);
+  EXPECT_EQ(inside(k.t).move(0, North, anywhere), atEdge);
   k.set(18, 0, reef);
-  EXPECT_EQ(k.t.move(0, West, anywhere), started);
+  EXPECT_EQ(inside(k.t).move(0, West, anywhere), started);
 }
 
 TEST(Move, WhatAStepRunsInto) {
@@ -105,7 +107,7 @@ TEST(Move, WhatAStepRunsInto) {
        0, obstructed},
       {"a figure into the player",
        [](kit& k) {
-         inside(k.t).objects[0].x = 7;
+         inside(k.t).field.objects[0].x = 7;
          k.add(figureAt(120, 6, 5));
        },
        1, bumpedIdle + 0},
@@ -115,14 +117,14 @@ TEST(Move, WhatAStepRunsInto) {
          k.add(figureAt(invisible, 6, 4));
        },
        1, bumpedIdle + 2},
-      {"still stepping", [](kit& k) { inside(k.t).objects[0].step = 3; }, 0, busy},
+      {"still stepping", [](kit& k) { inside(k.t).field.objects[0].step = 3; }, 0, busy},
   };
   for (const auto& c : cases) {
     kit k;
     c.setUp(k);
-    object& o = inside(k.t).objects[static_cast<size_t>(c.mover)];
+    object& o = inside(k.t).field.objects[static_cast<size_t>(c.mover)];
     int x = o.x, step = o.step;
-    EXPECT_EQ(k.t.move(c.mover, East, onLand), c.want) << c.name;
+    EXPECT_EQ(inside(k.t).move(c.mover, East, onLand), c.want) << c.name;
     EXPECT_EQ(o.dir, c.want == busy ? North : East) << c.name;
     EXPECT_EQ(o.x, x) << c.name;
     EXPECT_EQ(o.step, c.want == started ? 1 : step) << c.name;
@@ -148,12 +150,12 @@ turned wanderOnce(const turn& c) {
   kit k;
   testkit::ScriptedRand rand(c.draws);
   inside(k.t).randomSource = rand.AsRand();
-  inside(k.t).objects[0].x = c.px;
-  inside(k.t).objects[0].y = c.py;
+  inside(k.t).field.objects[0].x = c.px;
+  inside(k.t).field.objects[0].y = c.py;
   object& o = k.add(figureAt(120, 3, 5, South, 0, c.flags));
   for (point w : c.walls) k.set(w.x, w.y, wall);
   inside(k.t).clock = 36;
-  bool ran = k.t.wander(3);
+  bool ran = inside(k.t).wander(3);
   return {ran, o.step, o.dir, rand.used()};
 }
 
@@ -198,7 +200,7 @@ TEST(Wander, ATurnEvery36UpdatesAndAStuckPacerTurnsEachTime) {
   std::vector<int> turns;
   Direction last = pacer.dir;
   for (inside(k.t).clock = 3; inside(k.t).clock <= 120; inside(k.t).clock += 3) {
-    k.t.wander(3);
+    inside(k.t).wander(3);
     if (pacer.dir != last) turns.push_back(inside(k.t).clock);
     last = pacer.dir;
   }
@@ -211,10 +213,10 @@ TEST(Wander, ATurnEvery36UpdatesAndAStuckPacerTurnsEachTime) {
 TEST(Wander, AStepCompletesAtItsCell) {
   kit k;
   object& o = k.add(figureAt(120, 3, 5, East, 1));
-  for (int i = 0; i < 3; ++i) k.t.wander(3);
+  for (int i = 0; i < 3; ++i) inside(k.t).wander(3);
   EXPECT_EQ(o.x, 3);
   EXPECT_EQ(o.step, 4);
-  k.t.wander(3);
+  inside(k.t).wander(3);
   EXPECT_EQ(o.x, 4);
   EXPECT_EQ(o.step, 0);
 }

@@ -47,7 +47,7 @@ TEST(PickSlot, MovesWrapsAndChoosesOnlyAMember) {
     std::optional<std::pair<int, bool>> got;
     auto g = playing([&](logicTask& t) {
       threeMembers(t);
-      got = t.pickSlot(t.openWindow(22, 3, 75, 8), c.initial, 27, 4, nullptr);
+      got = inside(t).pickSlot(t.openWindow(22, 3, 75, 8), c.initial, 27, 4, nullptr);
     });
     std::vector<Sound> sounds;
     for (auto k : c.keys) {
@@ -62,14 +62,14 @@ TEST(PickSlot, MovesWrapsAndChoosesOnlyAMember) {
 TEST(PickSlot, TheCursorBlinksEvery17UpdatesStartingShown) {
   auto g = playing([](logicTask& t) {
     threeMembers(t);
-    t.pickSlot(t.openWindow(22, 3, 75, 8), 0, 27, 4, nullptr);
+    inside(t).pickSlot(t.openWindow(22, 3, 75, 8), 0, 27, 4, nullptr);
   });
   const logicTask& t = engineSide::task(*g);
   std::vector<int> changes;
   std::optional<bool> before;
   for (int update = 0; update < 80; ++update) {
     ASSERT_TRUE(g->Update(Input{}));
-    bool shown = inside(t).windows.back()->Cursor->Shown;
+    bool shown = inside(t).windowing.windows.back()->Cursor->Shown;
     if (!before) {
       EXPECT_TRUE(shown);
     }
@@ -88,7 +88,7 @@ TEST(PickSlot, ShowsEachNewSlotOnceThenRaisesItsWindow) {
     threeMembers(t);
     chooser = t.openWindow(22, 3, 75, 8);
     windowPtr other = t.openWindow(2, 1, 20, 2);
-    t.pickSlot(chooser, 0, 27, 4, [&](int slot) {
+    inside(t).pickSlot(chooser, 0, 27, 4, [&](int slot) {
       shown.push_back(slot);
       // A show that puts a window of its own on top.
       t.withdrawWindow(other);
@@ -97,7 +97,7 @@ TEST(PickSlot, ShowsEachNewSlotOnceThenRaisesItsWindow) {
   });
   const logicTask& t = engineSide::task(*g);
   for (auto k : {"-", "D", "-", "R", "-", "U", "-", "X"}) {
-    if (g->Update(held(k))) onTop.push_back(inside(t).windows.back() == chooser);
+    if (g->Update(held(k))) onTop.push_back(inside(t).windowing.windows.back() == chooser);
   }
   EXPECT_EQ(shown, (std::vector<int>{0, 1, 0}));
   EXPECT_EQ(onTop, std::vector<bool>(onTop.size(), true));
@@ -116,28 +116,28 @@ TEST(Reorder, PutsTheChosenFirstAndEmptySlotsLast) {
   logicTask& t = engineSide::task(*g);
   members(t, {noMember, 4, noMember, 6});
   ASSERT_TRUE(engineSide::start(*g, [](logicTask& t) {
-                t.partyWindow();
-                t.reorder();
+                inside(t).partyWindow();
+                inside(t).reorder();
               }).ok());
   // Slot 3 (Up from 0), then slot 1 (Up twice from 3).
   feed(*g, {"-", "U", "-", "C", "-", "U", "-", "U", "-", "C", "-", "-"});
   ASSERT_TRUE(engineSide::finished(*g)) << g->Err().Message();
   EXPECT_EQ(inside(t).State.Party, (std::array<std::uint8_t, partySize>{6, 4, noMember, noMember}));
-  const Window& party = *inside(t).windows.front();
+  const Window& party = *inside(t).windowing.windows.front();
   EXPECT_EQ(textAt(party, 25, 7), "１");
   EXPECT_EQ(textAt(party, 25, 5), "２");
-  EXPECT_EQ(inside(t).objects[0].figure, 7);
+  EXPECT_EQ(inside(t).field.objects[0].figure, 7);
 }
 
 TEST(Reorder, CancelTakesBackOneChoiceAtATime) {
   auto g = playing([](logicTask& t) {
     members(t, {2, 0, 5, noMember});
-    t.partyWindow();
-    t.reorder();
+    inside(t).partyWindow();
+    inside(t).reorder();
   });
   const logicTask& t = engineSide::task(*g);
-  auto sign = [&](int slot) { return textAt(*inside(t).windows.front(), 25, 4 + slot); };
-  auto prompt = [&] { return textAt(*inside(t).windows.back(), 52, 2); };
+  auto sign = [&](int slot) { return textAt(*inside(t).windowing.windows.front(), 25, 4 + slot); };
+  auto prompt = [&] { return textAt(*inside(t).windowing.windows.back(), 52, 2); };
   // Slot 0, then slot 1.
   feed(*g, {"-", "C", "-", "D", "-", "C", "-"});
   EXPECT_EQ(sign(0), "１");
@@ -158,14 +158,14 @@ TEST(Reorder, CancelTakesBackOneChoiceAtATime) {
 TEST(Reorder, ChoosingASlotTwiceChangesNothing) {
   auto g = playing([](logicTask& t) {
     members(t, {2, 0, noMember, noMember});
-    t.partyWindow();
-    t.reorder();
+    inside(t).partyWindow();
+    inside(t).reorder();
   });
   const logicTask& t = engineSide::task(*g);
   feed(*g, {"-", "D", "-", "C", "-", "C", "-"});
-  EXPECT_EQ(textAt(*inside(t).windows.front(), 25, 5), "１");
-  EXPECT_EQ(textAt(*inside(t).windows.front(), 25, 4), std::nullopt);
-  EXPECT_EQ(textAt(*inside(t).windows.back(), 52, 2), "※２番目の主人公キャラを");
+  EXPECT_EQ(textAt(*inside(t).windowing.windows.front(), 25, 5), "１");
+  EXPECT_EQ(textAt(*inside(t).windowing.windows.front(), 25, 4), std::nullopt);
+  EXPECT_EQ(textAt(*inside(t).windowing.windows.back(), 52, 2), "※２番目の主人公キャラを");
 }
 
 }  // namespace

@@ -19,9 +19,9 @@ TEST(PartyWindow, ListsEachMemberUnderTheHeadings) {
   inside(t).State.Members[3].setWord(memberMaxHP, 999);
   inside(t).State.Members[6] = makeMember({.name = "BORIS", .level = 12, .hp = 1});
   inside(t).State.Party = {3, noMember, 6, noMember};
-  t.partyWindow();
-  ASSERT_FALSE(inside(t).windows.empty());
-  const Window& w = *inside(t).windows.back();
+  inside(t).partyWindow();
+  ASSERT_FALSE(inside(t).windowing.windows.empty());
+  const Window& w = *inside(t).windowing.windows.back();
   EXPECT_EQ((std::array{w.Left, w.Top, w.Right, w.Bottom}), (std::array{22, 3, 75, 8}));
   struct {
     int column, line;
@@ -74,8 +74,8 @@ TEST(StatusScreen, ShowsTheMemberBesideItsAbilities) {
                            .exp = c.exp,
                            .gear = {1, noItem, noItem, noItem, noItem}});
     t.statusScreen(m);
-    ASSERT_EQ(inside(t).windows.size(), 2u);
-    const Window& w = *inside(t).windows[0];
+    ASSERT_EQ(inside(t).windowing.windows.size(), 2u);
+    const Window& w = *inside(t).windowing.windows[0];
     EXPECT_EQ((std::array{w.Left, w.Top, w.Right, w.Bottom}), (std::array{30, 0, 79, 15}));
     EXPECT_EQ(textAt(w, c.column, c.line), c.want);
   }
@@ -89,7 +89,7 @@ TEST(StatusScreen, MovesLeftForTheLongestRowWithTheSwitchOn) {
   Member m = makeMember(
       {.name = "CID", .level = 10, .growth = {0, 100, 0, 0, 0}, .gear = {noItem, noItem, noItem, noItem, 4}});
   t.statusScreen(m);
-  const Window& w = *inside(t).windows[0];
+  const Window& w = *inside(t).windowing.windows[0];
   // Shift 12: the window starts at 18 and the panel's base column is 23.
   EXPECT_EQ(w.Left, 18);
   EXPECT_EQ(textAt(w, 23, 1), "CID");

@@ -54,7 +54,7 @@ inline Member makeMember(const memberFields& f) {
 }
 
 inline void setItem(logicTask& t, int id, std::string_view name, std::uint8_t kind, int value) {
-  Item& item = inside(t).tables.items[static_cast<std::size_t>(id)];
+  Item& item = inside(t).partyRules.tables.items[static_cast<std::size_t>(id)];
   item.bytes = {};
   putName(item.bytes.data(), name);
   item.bytes[19] = kind;
@@ -62,7 +62,7 @@ inline void setItem(logicTask& t, int id, std::string_view name, std::uint8_t ki
 }
 
 inline void setSpell(logicTask& t, int number, std::string_view name, int cost, int power) {
-  auto& raw = inside(t).tables.magic[static_cast<std::size_t>(number)];
+  auto& raw = inside(t).partyRules.tables.magic[static_cast<std::size_t>(number)];
   raw = {};
   putName(raw.data(), name);
   raw[17] = static_cast<std::uint8_t>(cost);

@@ -119,7 +119,7 @@ TEST(Item, ReadsTheRecordOfTheIdWithoutItsTopBit) {
   logicTask& t = engineSide::task(g);
   setItem(t, 5, "five", healKind, 55);
   EXPECT_EQ(t.item(5 | 0x80).Value(), 55);
-  EXPECT_EQ(t.item(255).Value(), inside(t).tables.items[127].Value());
+  EXPECT_EQ(t.item(255).Value(), inside(t).partyRules.tables.items[127].Value());
 }
 
 TEST(Condition, ShowsDeathOverTheLastSetStatusBit) {

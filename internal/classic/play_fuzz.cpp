@@ -109,10 +109,10 @@ std::unique_ptr<classic::Game> start(base::ViewPtr work, std::shared_ptr<classic
   auto game = std::make_unique<classic::Game>();
   classic::logicTask& t = classic::engineSide::task(*game);
   // Before prepare, which loads the player's figure.
-  inside(t).sprites = plain.sprites;
+  inside(t).field.sprites = plain.sprites;
   if (!classic::prepare(t, std::move(work), plain.tiles).ok()) return nullptr;
   // Encounters come after 16 to 31 steps, more than a bounded play walks.
-  if (firstStepFights) inside(t).encounter = 1;
+  if (firstStepFights) inside(t).field.encounter = 1;
   inside(t).saves = std::move(saves);
   inside(t).randomSource = std::move(random);
   if (!classic::engineSide::start(*game, [](classic::logicTask& task) { task.run(); }).ok()) return nullptr;

@@ -174,7 +174,7 @@ TEST(GameSaves, RoundTripThroughTheStore) {
   inside(g).State.Members[2].setWord(memberHP, 3);
   inside(g).State.Members[2].bytes[memberStatus] = Paralyzed;
   inside(g).State.Members[2].setExp(-40);
-  inside(g).objects[0].x = 19, inside(g).objects[0].y = 11;
+  inside(g).field.objects[0].x = 19, inside(g).field.objects[0].y = 11;
   const State saved = inside(g).State;
 
   ASSERT_TRUE(g.writeSave(7).ok());
@@ -182,13 +182,14 @@ TEST(GameSaves, RoundTripThroughTheStore) {
   EXPECT_EQ(play.store->files["SAVEDATA.8"].size(), 270u);
 
   inside(g).State = workState();
-  inside(g).objects[0].x = 1, inside(g).objects[0].dir = West, inside(g).objects[0].step = 2;
+  inside(g).field.objects[0].x = 1, inside(g).field.objects[0].dir = West,
+  inside(g).field.objects[0].step = 2;
   ASSERT_TRUE(g.readSave(7).ok());
   EXPECT_EQ(inside(g).State, saved);
-  EXPECT_EQ(inside(g).objects[0].x, 19);
-  EXPECT_EQ(inside(g).objects[0].y, 11);
-  EXPECT_EQ(inside(g).objects[0].dir, South);
-  EXPECT_EQ(inside(g).objects[0].step, 0);
+  EXPECT_EQ(inside(g).field.objects[0].x, 19);
+  EXPECT_EQ(inside(g).field.objects[0].y, 11);
+  EXPECT_EQ(inside(g).field.objects[0].dir, South);
+  EXPECT_EQ(inside(g).field.objects[0].step, 0);
 }
 
 TEST(GameSaves, StoreErrorsComeBackUnchanged) {
@@ -203,10 +204,10 @@ TEST(GameSaves, StoreErrorsComeBackUnchanged) {
 
   play.store->files["SAVEDATA.2"] = base::Bytes(100);
   const State before = inside(g).State;
-  inside(g).objects[0].x = 4;
+  inside(g).field.objects[0].x = 4;
   EXPECT_EQ(g.readSave(1).error().Message(), "invalid save length 100, want 270");
   EXPECT_EQ(inside(g).State, before);
-  EXPECT_EQ(inside(g).objects[0].x, 4);
+  EXPECT_EQ(inside(g).field.objects[0].x, 4);
 }
 
 TEST(GameSaves, NoStore) {
@@ -225,23 +226,23 @@ TEST(GameSaves, NeverWritesASaveThatCannotBeLoaded) {
   } cases[] = {
       {[](logicTask& g) { inside(g).State.Screen = 1024; },
        "invalid screen 1024, tile (3, 2) or vehicle 0 in save"},
-      {[](logicTask& g) { inside(g).objects[0].y = 12; },
+      {[](logicTask& g) { inside(g).field.objects[0].y = 12; },
        "invalid screen 0, tile (3, 12) or vehicle 0 in save"},
       {[](logicTask& g) { inside(g).State.Vehicle = 3; },
        "invalid screen 0, tile (3, 2) or vehicle 3 in save"},
       // Cells whose byte would wrap to another, valid cell.
-      {[](logicTask& g) { inside(g).objects[0].y = 13; },
+      {[](logicTask& g) { inside(g).field.objects[0].y = 13; },
        "invalid screen 0, tile (3, 13) or vehicle 0 in save"},
-      {[](logicTask& g) { inside(g).objects[0].x = 20; },
+      {[](logicTask& g) { inside(g).field.objects[0].x = 20; },
        "invalid screen 0, tile (20, 2) or vehicle 0 in save"},
-      {[](logicTask& g) { inside(g).objects[0].x = removed; },
+      {[](logicTask& g) { inside(g).field.objects[0].x = removed; },
        "invalid screen 0, tile (-1, 2) or vehicle 0 in save"},
-      {[](logicTask& g) { inside(g).objects[0].y = -1; },
+      {[](logicTask& g) { inside(g).field.objects[0].y = -1; },
        "invalid screen 0, tile (3, -1) or vehicle 0 in save"},
   };
   for (const auto& c : cases) {
     savedPlay play;
-    inside(play.task).objects[0].x = 3, inside(play.task).objects[0].y = 2;
+    inside(play.task).field.objects[0].x = 3, inside(play.task).field.objects[0].y = 2;
     c.change(play.task);
     auto status = play.task.writeSave(0);
     ASSERT_FALSE(status.ok()) << c.message;

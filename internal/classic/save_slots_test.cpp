@@ -108,8 +108,8 @@ TEST(ChooseSlot, TheListFitsAboveTheBottomAndStartsOnAValidSlot) {
     g->SetSaveSlots(c.slots);
     ASSERT_TRUE(g->Update(Input{}));
     const logicTask& t = engineSide::task(*g);
-    ASSERT_EQ(inside(t).windows.size(), 1u);
-    const Window& w = *inside(t).windows.back();
+    ASSERT_EQ(inside(t).windowing.windows.size(), 1u);
+    const Window& w = *inside(t).windowing.windows.back();
     EXPECT_EQ((rectangle{w.Left, w.Top, w.Right, w.Bottom}), c.list);
     EXPECT_EQ(valueAt(w, c.left + 4, c.list.y0 + 1), "ＤＡＴＡ１");
     EXPECT_EQ(valueAt(w, c.left + 4, c.list.y0 + c.slots), std::string(slotNames[c.slots - 1]));
@@ -156,7 +156,7 @@ struct previewRun {
   bool goldKept = false;
 
   logicTask& task() { return engineSide::task(*game); }
-  const Window* panel() { return inside(task()).panel.get(); }
+  const Window* panel() { return inside(task()).menus.panel.get(); }
 };
 
 // Opens the gold window, then a slot chooser from (14,6) with the store, and stops at its first update.
@@ -168,11 +168,12 @@ void startPreview(previewRun& run, const savedWork& saved, std::shared_ptr<Saves
   inside(t).saves = std::move(store);
   if (previews) run.game->ShowSavePreview();
   ASSERT_TRUE(engineSide::start(*run.game, [&run](logicTask& task) {
-                task.showGold();
-                windowPtr gold = inside(task).windows.back();
+                inside(task).showGold();
+                windowPtr gold = inside(task).windowing.windows.back();
                 run.chosen = task.chooseSlot(14, 6, 0);
-                run.goldKept = std::find(inside(task).windows.begin(), inside(task).windows.end(), gold) !=
-                               inside(task).windows.end();
+                run.goldKept =
+                    std::find(inside(task).windowing.windows.begin(), inside(task).windowing.windows.end(),
+                              gold) != inside(task).windowing.windows.end();
               }).ok());
   ASSERT_TRUE(run.game->Update(Input{}));
 }
@@ -187,7 +188,7 @@ TEST(PreviewSave, ShowsTheSlotsPlaceDateGoldAndParty) {
   const Window* p = run.panel();
   ASSERT_NE(p, nullptr);
   EXPECT_EQ((rectangle{p->Left, p->Top, p->Right, p->Bottom}), (rectangle{34, 0, 77, 15}));
-  EXPECT_EQ(inside(run.task()).windows.back().get(), p);
+  EXPECT_EQ(inside(run.task()).windowing.windows.back().get(), p);
   EXPECT_EQ(valueAt(*p, 36, 1), "ＤＡＴＡ１");
   EXPECT_EQ(valueAt(*p, 56, 1), "2024/03/05 09:07");
   EXPECT_EQ(valueAt(*p, 36, 10), goldText(4321));
@@ -293,17 +294,17 @@ TEST(PlacePicture, LeavesThePlayAsItWasAndKeepsTheSheetsItLoaded) {
   State copy = inside(t).State;
   ASSERT_TRUE(decodeSave(saved.record(), copy).has_value());
   State before = inside(t).State;
-  auto buffer = inside(t).buffer;
-  auto objects = inside(t).objects;
-  int bank = inside(t).bank;
-  ASSERT_FALSE(inside(t).sprites.contains("CHR-A.DAT"));
-  auto picture = t.placePicture(copy, 2, 2);
+  auto buffer = inside(t).field.buffer;
+  auto objects = inside(t).field.objects;
+  int bank = inside(t).field.bank;
+  ASSERT_FALSE(inside(t).field.sprites.contains("CHR-A.DAT"));
+  auto picture = inside(t).placePicture(copy, 2, 2);
   ASSERT_TRUE(picture.has_value());
   EXPECT_EQ(inside(t).State, before);
-  EXPECT_EQ(inside(t).buffer, buffer);
-  EXPECT_EQ(inside(t).bank, bank);
-  for (std::size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(inside(t).objects[i].x, objects[i].x) << i;
-  EXPECT_TRUE(inside(t).sprites.contains("CHR-A.DAT")) << "the event figure's standing sheet";
+  EXPECT_EQ(inside(t).field.buffer, buffer);
+  EXPECT_EQ(inside(t).field.bank, bank);
+  for (std::size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(inside(t).field.objects[i].x, objects[i].x) << i;
+  EXPECT_TRUE(inside(t).field.sprites.contains("CHR-A.DAT")) << "the event figure's standing sheet";
 }
 
 }  // namespace

@@ -32,9 +32,9 @@ struct kitPlay {
       tiles.chips.back().palette = palette;
     }
     tiles.patterns[1] = {1, 2, 3, 4};
-    inside(task).tiles = std::make_shared<const Tiles>(tiles);
-    inside(task).shown.fill(1);
-    inside(task).buffer.fill(1);
+    inside(task).field.tiles = std::make_shared<const Tiles>(tiles);
+    inside(task).field.shown.fill(1);
+    inside(task).field.buffer.fill(1);
   }
 
   Picture compose() const {
@@ -61,12 +61,13 @@ bool sameRow(const Picture& a, int rowA, const Picture& b, int rowB, int from = 
 
 TEST(Compose, TheFieldUnderItsCover) {
   kitPlay k;
-  inside(k.task).shown[5 + ScreenColumns * 5] = 237;
+  inside(k.task).field.shown[5 + ScreenColumns * 5] = 237;
   auto figure = solid(32, 32, 6);
   figure.Set(31, 31, 0);
-  inside(k.task).objects[1].view = view{.picture = std::make_shared<Picture>(figure), .x = 3, .y = 3};
-  inside(k.task).objects[0].view = view{.picture = std::make_shared<Picture>(solid(8, 8, 7)), .x = 3, .y = 3};
-  inside(k.task).count = 2;
+  inside(k.task).field.objects[1].view = view{.picture = std::make_shared<Picture>(figure), .x = 3, .y = 3};
+  inside(k.task).field.objects[0].view =
+      view{.picture = std::make_shared<Picture>(solid(8, 8, 7)), .x = 3, .y = 3};
+  inside(k.task).field.count = 2;
   Picture f = k.compose();
   ASSERT_EQ(f.palette.size(), 17u);
   EXPECT_EQ(f.palette.back(), (base::Color{0, 0, 0, 255}));
@@ -88,36 +89,36 @@ TEST(Compose, TheFieldUnderItsCover) {
 
 TEST(Compose, BlankScreensAndFights) {
   kitPlay k;
-  inside(k.task).blank = true;
+  inside(k.task).showing.blank = true;
   k.task.openWindow(16, 1, 63, 5);
   expectPixels(k.compose(), {{10, 10, 14}, {40, 40, 14}, {140, 60, 0}, {130, 50, 15}});
 
-  inside(k.task).windows.clear();
-  inside(k.task).fight = std::make_shared<fight>();
-  inside(k.task).fight->palette.assign(16, base::Color{});
+  inside(k.task).windowing.windows.clear();
+  inside(k.task).battling.fight = std::make_shared<fight>();
+  inside(k.task).battling.fight->palette.assign(16, base::Color{});
   auto enemy = solid(20, 20, 5);
   enemy.Set(1, 0, 0);
-  inside(k.task).fight->pictures[2] = std::make_shared<Picture>(enemy);
-  inside(k.task).fight->left[2] = 300;
+  inside(k.task).battling.fight->pictures[2] = std::make_shared<Picture>(enemy);
+  inside(k.task).battling.fight->left[2] = 300;
   for (auto [state, want] :
        {std::pair{pictureShown, 5}, std::pair{pictureWhite, 15}, std::pair{pictureGone, 14}}) {
-    inside(k.task).fight->shown[2] = state;
+    inside(k.task).battling.fight->shown[2] = state;
     expectPixels(k.compose(), {{300, 128, want}, {301, 128, 14}, {300, 127, 14}, {10, 10, 14}});
   }
   // Not blank in a fight: the field without its cover; a figure on row 12 draws nothing.
-  inside(k.task).blank = false;
-  inside(k.task).objects[0].view =
+  inside(k.task).showing.blank = false;
+  inside(k.task).field.objects[0].view =
       view{.picture = std::make_shared<Picture>(solid(32, 32, 9)), .x = 8, .y = 12};
-  inside(k.task).count = 1;
+  inside(k.task).field.count = 1;
   expectPixels(k.compose(), {{10, 10, 1}, {260, 390, 14}});
 }
 
 TEST(Compose, TheWipeClosesTheFieldUnderTheCover) {
   kitPlay k;
-  inside(k.task).wiped = 183;
+  inside(k.task).battling.wiped = 183;
   Picture f = k.compose();
   expectPixels(f, {{100, 17, 3}, {100, 366, 1}, {100, 16, 14}, {100, 367, 14}, {10, 10, 16}});
-  inside(k.task).wiped = 184;
+  inside(k.task).battling.wiped = 184;
   f = k.compose();
   for (int y = 16; y < 368; ++y) EXPECT_EQ(f.At(100, y), 14) << y;
   expectPixels(f, {{10, 10, 16}, {100, 370, 16}});
@@ -157,7 +158,7 @@ TEST(Compose, TranslucentWindowsShowTheFieldInTheirCopies) {
   Picture f = k.compose();
   EXPECT_EQ(f.palette.size(), 33u);
   expectPixels(f, {{140, 60, 19}, {130, 50, 15}, {10, 300, 0}, {30, 300, 18}});
-  inside(k.task).blank = true;
+  inside(k.task).showing.blank = true;
   expectPixels(k.compose(), {{140, 60, 0}, {30, 300, 0}});
 }
 
@@ -165,7 +166,7 @@ TEST(Compose, TheIntroScrollWrapsTheRows) {
   kitPlay k;
   k.task.openWindow(16, 1, 63, 5);
   Picture still = k.compose();
-  inside(k.task).scroll = 250;
+  inside(k.task).showing.scroll = 250;
   Picture f = k.compose();
   EXPECT_TRUE(sameRow(f, 0, still, 250));
   EXPECT_TRUE(sameRow(f, 133, still, 383));
@@ -173,31 +174,31 @@ TEST(Compose, TheIntroScrollWrapsTheRows) {
   EXPECT_TRUE(sameRow(f, 399, still, 265));
   EXPECT_EQ(k.game.ScreenLine(300), 50);
   EXPECT_EQ(k.game.ScreenLine(24), 158);
-  inside(k.task).scroll = 390;
+  inside(k.task).showing.scroll = 390;
   f = k.compose();
   EXPECT_EQ(firstPart(390), 10);
   EXPECT_TRUE(sameRow(f, 0, still, 390));
   EXPECT_TRUE(sameRow(f, 10, still, 0));
-  inside(k.task).scroll = 0;
+  inside(k.task).showing.scroll = 0;
   EXPECT_EQ(k.game.ScreenLine(300), 300);
 }
 
 TEST(Compose, AShakeMovesThePixelsLeft) {
   kitPlay k;
-  inside(k.task).shown[1 + ScreenColumns * 3] = 237;  // x 32 to 63 of rows 96 to 127 stay 14
+  inside(k.task).field.shown[1 + ScreenColumns * 3] = 237;  // x 32 to 63 of rows 96 to 127 stay 14
   Picture still = k.compose();
-  inside(k.task).shake = 16;
+  inside(k.task).showing.shake = 16;
   Picture f = k.compose();
   EXPECT_EQ(f.At(20, 100), still.At(36, 100));
   EXPECT_EQ(f.At(20, 100), 14);
   expectPixels(f, {{610, 100, 16}, {5, 100, 16}});
   EXPECT_EQ(k.game.Shake(), -16);
 
-  inside(k.task).fight = std::make_shared<fight>();
-  inside(k.task).fight->palette.assign(16, base::Color{});
-  inside(k.task).shake = 0;
+  inside(k.task).battling.fight = std::make_shared<fight>();
+  inside(k.task).battling.fight->palette.assign(16, base::Color{});
+  inside(k.task).showing.shake = 0;
   still = k.compose();
-  inside(k.task).shake = 16;
+  inside(k.task).showing.shake = 16;
   f = k.compose();
   for (int x = 624; x < 640; ++x) EXPECT_EQ(f.At(x, 399), 14) << x;
   for (int x = 624; x < 640; ++x) EXPECT_EQ(f.At(x, 398), still.At(x - 624, 399)) << x;
@@ -207,10 +208,10 @@ TEST(Compose, ASlideShowsOnlyTheTwoScreens) {
   kitPlay k;
   Picture before = solid(ScreenWidth, ScreenHeight, 9);
   for (int y = 0; y < ScreenHeight; ++y) before.Set(32, y, 8);
-  inside(k.task).sliding =
+  inside(k.task).showing.sliding =
       std::make_shared<slide>(slide{.before = before, .direction = East, .distance = 16});
   Picture direct = solid(ScreenWidth, ScreenHeight, 14);
-  k.task.composeSlide(direct);
+  inside(k.task).composeSlide(direct);
   expectPixels(direct, {{0, 50, 9}, {16, 50, 8}, {623, 50, 9}, {624, 5, 1}, {639, 20, 3}, {100, 390, 14}});
 
   windowPtr w = k.task.openWindow(0, 1, 10, 5);
@@ -219,20 +220,20 @@ TEST(Compose, ASlideShowsOnlyTheTwoScreens) {
   expectPixels(f, {{16, 50, 8}, {30, 50, 9}, {624, 50, 16}, {639, 50, 16}, {10, 10, 16}});
   EXPECT_TRUE(k.task.VisibleText().empty());
 
-  inside(k.task).sliding->direction = North;
-  inside(k.task).sliding->distance = 16;
+  inside(k.task).showing.sliding->direction = North;
+  inside(k.task).showing.sliding->distance = 16;
   direct = solid(ScreenWidth, ScreenHeight, 14);
-  k.task.composeSlide(direct);
+  inside(k.task).composeSlide(direct);
   // The new screen comes in from above: its last 16 rows at the top.
   expectPixels(direct, {{40, 0, 3}, {40, 15, 3}, {40, 16, 9}, {40, 383, 9}});
 }
 
 TEST(Compose, ATileOfThePatterns) {
   kitPlay k;
-  Picture t = inside(k.task).tiles->tile(1);
-  EXPECT_EQ(t.palette, inside(k.task).tiles->chips.front().palette);
+  Picture t = inside(k.task).field.tiles->tile(1);
+  EXPECT_EQ(t.palette, inside(k.task).field.tiles->chips.front().palette);
   expectPixels(t, {{0, 0, 1}, {16, 0, 2}, {0, 16, 3}, {31, 31, 4}});
-  Picture none = inside(k.task).tiles->tile(237);
+  Picture none = inside(k.task).field.tiles->tile(237);
   EXPECT_TRUE(std::all_of(none.pixels.begin(), none.pixels.end(), [](std::uint8_t v) { return v == 0; }));
 }
 
@@ -246,58 +247,61 @@ TEST(Compose, TheCompositionChangesWithEveryChangeOfTheFrame) {
     bool changes;  // the frame
   } cases[] = {
       {"nothing", [](kitPlay&) {}, false},
-      {"a cell's tile", [](kitPlay& k) { inside(k.task).shown[40] = 237; }, true},
-      {"a figure's place", [](kitPlay& k) { inside(k.task).objects[1].view.x = 4; }, true},
+      {"a cell's tile", [](kitPlay& k) { inside(k.task).field.shown[40] = 237; }, true},
+      {"a figure's place", [](kitPlay& k) { inside(k.task).field.objects[1].view.x = 4; }, true},
       {"a figure's picture",
        [](kitPlay& k) {
-         inside(k.task).objects[1].view.picture = std::make_shared<const Picture>(solid(32, 32, 7));
+         inside(k.task).field.objects[1].view.picture = std::make_shared<const Picture>(solid(32, 32, 7));
        },
        true},
       {"a figure's picture for a copy of it",
        [](kitPlay& k) {
-         inside(k.task).objects[1].view.picture =
-             std::make_shared<const Picture>(*inside(k.task).objects[1].view.picture);
+         inside(k.task).field.objects[1].view.picture =
+             std::make_shared<const Picture>(*inside(k.task).field.objects[1].view.picture);
        },
        false},
-      {"a figure gone", [](kitPlay& k) { inside(k.task).count = 1; }, true},
+      {"a figure gone", [](kitPlay& k) { inside(k.task).field.count = 1; }, true},
       {"the clock, under a standing figure", [](kitPlay& k) { inside(k.task).clock += 1; }, false},
       {"the clock, under a gliding figure",
        [](kitPlay& k) {
-         view& v = inside(k.task).objects[1].view;
+         view& v = inside(k.task).field.objects[1].view;
          v.step = 1, v.walkUpdates = 3, v.walkStages = 1;
          inside(k.task).clock += 1;
        },
        true},
-      {"the fade", [](kitPlay& k) { inside(k.task).fade = 5; }, true},
+      {"the fade", [](kitPlay& k) { inside(k.task).showing.fade = 5; }, true},
       {"the tone", [](kitPlay& k) { inside(k.task).State.Tone = toneRed; }, true},
-      {"the shake", [](kitPlay& k) { inside(k.task).shake = 16; }, true},
-      {"the scroll", [](kitPlay& k) { inside(k.task).scroll = 100; }, true},
-      {"a blank screen", [](kitPlay& k) { inside(k.task).blank = true; }, true},
-      {"the wipe", [](kitPlay& k) { inside(k.task).wiped = 20; }, true},
+      {"the shake", [](kitPlay& k) { inside(k.task).showing.shake = 16; }, true},
+      {"the scroll", [](kitPlay& k) { inside(k.task).showing.scroll = 100; }, true},
+      {"a blank screen", [](kitPlay& k) { inside(k.task).showing.blank = true; }, true},
+      {"the wipe", [](kitPlay& k) { inside(k.task).battling.wiped = 20; }, true},
       {"a fight",
        [](kitPlay& k) {
-         inside(k.task).fight = std::make_shared<fight>();
-         inside(k.task).fight->palette.assign(16, base::Color{});
+         inside(k.task).battling.fight = std::make_shared<fight>();
+         inside(k.task).battling.fight->palette.assign(16, base::Color{});
        },
        true},
       {"a window opened", [](kitPlay& k) { k.task.openWindow(0, 10, 9, 13); }, true},
-      {"a window moved", [](kitPlay& k) { inside(k.task).windows.front()->Left = 14; }, true},
-      {"a window's text", [](kitPlay& k) { inside(k.task).windows.front()->put(20, 3, "ab"); }, true},
-      {"a window's highlight", [](kitPlay& k) { inside(k.task).windows.front()->Highlight = 3; }, true},
-      {"a window's vitals", [](kitPlay& k) { inside(k.task).windows.front()->vitals = true; }, true},
-      {"a window's cursor shown", [](kitPlay& k) { inside(k.task).windows.front()->Cursor->Shown = true; },
+      {"a window moved", [](kitPlay& k) { inside(k.task).windowing.windows.front()->Left = 14; }, true},
+      {"a window's text", [](kitPlay& k) { inside(k.task).windowing.windows.front()->put(20, 3, "ab"); },
        true},
+      {"a window's highlight", [](kitPlay& k) { inside(k.task).windowing.windows.front()->Highlight = 3; },
+       true},
+      {"a window's vitals", [](kitPlay& k) { inside(k.task).windowing.windows.front()->vitals = true; },
+       true},
+      {"a window's cursor shown",
+       [](kitPlay& k) { inside(k.task).windowing.windows.front()->Cursor->Shown = true; }, true},
       {"a window's picture",
        [](kitPlay& k) {
-         inside(k.task).windows.front()->picture = std::make_shared<const Picture>(solid(8, 8, 3));
+         inside(k.task).windowing.windows.front()->picture = std::make_shared<const Picture>(solid(8, 8, 3));
        },
        true},
       {"the wait mark's blink", [](kitPlay& k) { inside(k.task).clock += markBlinkUpdates; }, true},
   };
   for (const Case& c : cases) {
     kitPlay k;
-    inside(k.task).objects[1].view = view{.picture = figure, .x = 3, .y = 3};
-    inside(k.task).count = 2;
+    inside(k.task).field.objects[1].view = view{.picture = figure, .x = 3, .y = 3};
+    inside(k.task).field.count = 2;
     windowPtr w = k.task.openWindow(16, 1, 63, 5);
     w->Cursor = std::make_shared<Cursor>(Cursor{.Column = 20, .Line = 2});
     w->waiting = true;  // its mark shown
@@ -315,7 +319,8 @@ TEST(Compose, TheCompositionChangesWithEveryChangeOfTheFrame) {
   }
 
   kitPlay k;
-  inside(k.task).sliding = std::make_shared<slide>(slide{.before = solid(ScreenWidth, ScreenHeight, 9)});
+  inside(k.task).showing.sliding =
+      std::make_shared<slide>(slide{.before = solid(ScreenWidth, ScreenHeight, 9)});
   EXPECT_FALSE(k.game.Composed() == k.game.Composed()) << "a slide is never taken as still";
 }
 
@@ -324,7 +329,7 @@ TEST(ComposeDeathTest, AScrollPastTheFrameIsRefused) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (int scroll : {-1, 400}) {
     kitPlay k;
-    inside(k.task).scroll = scroll;
+    inside(k.task).showing.scroll = scroll;
     EXPECT_DEATH(k.compose(), "") << scroll;
   }
 }

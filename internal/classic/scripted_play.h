@@ -76,12 +76,12 @@ inline std::unique_ptr<Game> prepared(base::ViewPtr data, base::Rand random = nu
 
 // Chip i in solid colour i % 15 + 1, so that every tile shows.
 inline void paintChips(logicTask& t) {
-  auto tiles = std::make_shared<Tiles>(*inside(t).tiles);
+  auto tiles = std::make_shared<Tiles>(*inside(t).field.tiles);
   for (std::size_t i = 0; i < tiles->chips.size(); ++i)
     std::fill(tiles->chips[i].pixels.begin(), tiles->chips[i].pixels.end(),
               static_cast<std::uint8_t>(i % 15 + 1));
   tiles->patterns[pieces[0]] = {3, 3, 3, 3};
-  inside(t).tiles = tiles;
+  inside(t).field.tiles = tiles;
 }
 
 // U R D L the directions, C Confirm, X Cancel, S Shift, H History; anything else holds nothing.

@@ -36,7 +36,7 @@ Member fighter(std::string name, std::uint8_t weapon) {
 
 void goods(logicTask& t, std::uint16_t swordWearers) {
   setItem(t, sword, "SWORD", weaponKind, 20);
-  base::PutU16(inside(t).tables.items[sword].bytes, 22, swordWearers);
+  base::PutU16(inside(t).partyRules.tables.items[sword].bytes, 22, swordWearers);
   setItem(t, dagger, "DAGGER", weaponKind, 15);
   setItem(t, axe, "AXE", weaponKind, 25);
   setItem(t, spare, "SPARE", weaponKind, 20);
@@ -56,7 +56,7 @@ TEST(ShowComparison, GivesEachMemberOfThePartyTheirLineInSlotOrder) {
   // Slot 1 is empty; member 3 may not wear the sword, and stands in slot 3.
   inside(t).State.Party = {0, noMember, 1, 3};
   Window w = *windowOver(buyingComparison);
-  EXPECT_TRUE(t.showComparison(w, sword));
+  EXPECT_TRUE(inside(t).showComparison(w, sword));
   EXPECT_EQ(w.Texts, (std::vector<Text>{
                          at(33, 7, "攻撃力"),
                          at(33, 8, "ALEX"),
@@ -73,8 +73,8 @@ TEST(ShowComparison, GivesEachMemberOfThePartyTheirLineInSlotOrder) {
   // CORA, with the better axe, and a member whose weapon is as good.
   inside(t).State.Members[3] = fighter("DAN", spare);
   inside(t).State.Party = {2, 3, noMember, noMember};
-  base::PutU16(inside(t).tables.items[sword].bytes, 22, 0b1100);
-  EXPECT_TRUE(t.showComparison(w, sword));
+  base::PutU16(inside(t).partyRules.tables.items[sword].bytes, 22, 0b1100);
+  EXPECT_TRUE(inside(t).showComparison(w, sword));
   EXPECT_EQ(w.Texts, (std::vector<Text>{
                          at(33, 7, "攻撃力"),
                          at(33, 8, "CORA"),
@@ -86,9 +86,9 @@ TEST(ShowComparison, GivesEachMemberOfThePartyTheirLineInSlotOrder) {
                      }))
       << "the earlier texts are gone";
 
-  EXPECT_FALSE(t.showComparison(w, herb));
+  EXPECT_FALSE(inside(t).showComparison(w, herb));
   EXPECT_TRUE(w.Texts.empty());
-  EXPECT_TRUE(t.compareGear(noItem).empty()) << "no item is no piece, though it reads as record 0";
+  EXPECT_TRUE(inside(t).compareGear(noItem).empty()) << "no item is no piece, though it reads as record 0";
 }
 
 TEST(ShowComparison, HeadsTheTableWithTheAbilityOfThePiecesPlace) {
@@ -103,7 +103,7 @@ TEST(ShowComparison, HeadsTheTableWithTheAbilityOfThePiecesPlace) {
   } cases[] = {{sword, "攻撃力"}, {cap, "防御力"}, {ring, "すばやさ"}};
   for (const auto& c : cases) {
     Window w = *windowOver(sellingComparison);
-    ASSERT_TRUE(t.showComparison(w, c.id));
+    ASSERT_TRUE(inside(t).showComparison(w, c.id));
     EXPECT_EQ(textAt(w, 15, 1), c.heading);
   }
 }
@@ -120,19 +120,20 @@ TEST(ShowGearOrHelp, ShowsTheTableForGearAndTheHelpTextForOtherGoods) {
   windowPtr help = windowOver(buyingHelpAside);
   windowPtr list = t.openWindow(2, 7, 28, 10);
 
-  t.showGearOrHelp(table, help, herb);
-  EXPECT_EQ(inside(t).windows, (std::vector<windowPtr>{list, help}));
+  inside(t).showGearOrHelp(table, help, herb);
+  EXPECT_EQ(inside(t).windowing.windows, (std::vector<windowPtr>{list, help}));
   EXPECT_EQ(help->Texts, std::vector<Text>{at(32, 8, "味方1人のＨＰを 30前後回復")});
   EXPECT_EQ(help->Bottom, 9);
 
-  t.showGearOrHelp(table, help, sword);
-  EXPECT_EQ(inside(t).windows, (std::vector<windowPtr>{list, table})) << "the table replaces the help";
+  inside(t).showGearOrHelp(table, help, sword);
+  EXPECT_EQ(inside(t).windowing.windows, (std::vector<windowPtr>{list, table}))
+      << "the table replaces the help";
   EXPECT_EQ(table->Bottom, 9) << "a heading and two members";
-  t.showGearOrHelp(table, help, sword);
-  EXPECT_EQ(inside(t).windows, (std::vector<windowPtr>{list, table}));
+  inside(t).showGearOrHelp(table, help, sword);
+  EXPECT_EQ(inside(t).windowing.windows, (std::vector<windowPtr>{list, table}));
 
-  t.showGearOrHelp(table, help, noItem);
-  EXPECT_EQ(inside(t).windows, std::vector<windowPtr>{list});
+  inside(t).showGearOrHelp(table, help, noItem);
+  EXPECT_EQ(inside(t).windowing.windows, std::vector<windowPtr>{list});
 }
 
 TEST(ShowOwned, CountsEveryStackButNotWornGear) {
@@ -158,7 +159,7 @@ TEST(ShowOwned, CountsEveryStackButNotWornGear) {
     }
     Window w = *windowOver(buyingOwned);
     w.put(40, 13, "old");
-    t.showOwned(w, sword);
+    inside(t).showOwned(w, sword);
     EXPECT_EQ(w.Texts, std::vector<Text>{at(35, 14, c.want)});
   }
 }
@@ -183,10 +184,10 @@ struct offering {
                   t.openMessage();
                   t.overlayWindow(table);
                   if (offer) {
-                    t.offerEquip(table, sword);
+                    inside(t).offerEquip(table, sword);
                     said = "";
                   } else {
-                    said = t.askWearer(*table, sword);
+                    said = inside(t).askWearer(*table, sword);
                   }
                 }).ok());
   }
@@ -200,7 +201,7 @@ TEST(AskWearer, StartsOnLaterAndMovesRoundTheRows) {
   EXPECT_EQ(textAt(*o.table, 33, 10), "あとで");
   EXPECT_EQ(textAt(*o.table, 50, 9), "  35(  20)→  40");
   EXPECT_EQ(o.table->Bottom, 10);
-  EXPECT_EQ(textAt(*inside(t).windows.back(), 54, 14), goldText(0)) << "the gold shows";
+  EXPECT_EQ(textAt(*inside(t).windowing.windows.back(), 54, 14), goldText(0)) << "the gold shows";
   ASSERT_TRUE(o.table->Cursor);
   const Cursor& cursor = *o.table->Cursor;
   EXPECT_EQ(cursor.Column, 31);
@@ -325,46 +326,46 @@ struct buying {
 TEST(ComfortBuying, WithGearAmongTheGoodsMovesTheListLeftAndShowsTheTableOrHelpBesideIt) {
   buying b(2);
   logicTask& t = b.t;
-  buyingHooks comfort = t.comfortBuying(std::vector<int>{herb, sword}, b.list, b.choice);
-  ASSERT_EQ(inside(t).windows.size(), 2u);
-  EXPECT_EQ(inside(t).windows[0], b.list) << "the first choice is withdrawn";
-  windowPtr owned = inside(t).windows[1];
+  buyingHooks comfort = inside(t).comfortBuying(std::vector<int>{herb, sword}, b.list, b.choice);
+  ASSERT_EQ(inside(t).windowing.windows.size(), 2u);
+  EXPECT_EQ(inside(t).windowing.windows[0], b.list) << "the first choice is withdrawn";
+  windowPtr owned = inside(t).windowing.windows[1];
 
   comfort.show(0);
   EXPECT_EQ(boundsOf(*b.list), (rectangle{2, 7, 28, 10}));
   EXPECT_EQ(textAt(*b.list, 6, 9), "entry");
   EXPECT_EQ(owned->Texts, std::vector<Text>{at(35, 14, "持っている数 101")});
-  windowPtr help = inside(t).windows.back();
+  windowPtr help = inside(t).windowing.windows.back();
   EXPECT_EQ(help->Texts, std::vector<Text>{at(32, 8, "味方1人のＨＰを 30前後回復")});
   EXPECT_EQ(boundsOf(*help), (rectangle{30, 7, 76, 9}));
 
   comfort.show(1);
   EXPECT_EQ(boundsOf(*b.list), (rectangle{2, 7, 28, 10})) << "placed once";
-  EXPECT_EQ(inside(t).windows, (std::vector<windowPtr>{b.list, owned, comfort.table}));
+  EXPECT_EQ(inside(t).windowing.windows, (std::vector<windowPtr>{b.list, owned, comfort.table}));
   EXPECT_EQ(boundsOf(*comfort.table), (rectangle{30, 7, 76, 9}));
   EXPECT_EQ(textAt(*comfort.table, 33, 7), "攻撃力");
   EXPECT_EQ(owned->Texts, std::vector<Text>{at(35, 14, "持っている数  1")});
 
   comfort.show(0);
   comfort.quiet();
-  EXPECT_EQ(inside(t).windows, (std::vector<windowPtr>{b.list, owned}));
+  EXPECT_EQ(inside(t).windowing.windows, (std::vector<windowPtr>{b.list, owned}));
   comfort.show(1);
   comfort.done();
-  EXPECT_EQ(inside(t).windows, std::vector<windowPtr>{b.list});
+  EXPECT_EQ(inside(t).windowing.windows, std::vector<windowPtr>{b.list});
 }
 
 TEST(ComfortBuying, WithoutGearKeepsTheListAndShowsHelpAboveAndTheCountBeside) {
   buying b(1);
   logicTask& t = b.t;
-  buyingHooks comfort = t.comfortBuying(std::vector<int>{herb}, b.list, b.choice);
+  buyingHooks comfort = inside(t).comfortBuying(std::vector<int>{herb}, b.list, b.choice);
   comfort.show(0);
-  ASSERT_EQ(inside(t).windows.size(), 4u);
-  EXPECT_EQ(inside(t).windows[0], b.choice);
+  ASSERT_EQ(inside(t).windowing.windows.size(), 4u);
+  EXPECT_EQ(inside(t).windowing.windows[0], b.choice);
   EXPECT_EQ(boundsOf(*b.list), (rectangle{28, 7, 54, 9}));
-  const Window& owned = *inside(t).windows[2];
+  const Window& owned = *inside(t).windowing.windows[2];
   EXPECT_EQ(boundsOf(owned), (rectangle{56, 11, 74, 12}));
   EXPECT_EQ(owned.Texts, std::vector<Text>{at(59, 12, "持っている数 101")});
-  const Window& help = *inside(t).windows[3];
+  const Window& help = *inside(t).windowing.windows[3];
   EXPECT_EQ(boundsOf(help), (rectangle{12, 1, 67, 3}));
   EXPECT_EQ(help.Texts, std::vector<Text>{at(14, 2, "味方1人のＨＰを 30前後回復")});
 }
@@ -377,7 +378,7 @@ TEST(ComfortBuying, TheChoosersCursorMovesWithTheList) {
     inside(t).State.Party = {0, noMember, noMember, noMember};
     windowPtr choice = t.openWindow(22, 7, 38, 10);
     windowPtr list = t.openWindow(28, 7, 54, 10);
-    buyingHooks comfort = t.comfortBuying(std::vector<int>{herb, sword}, list, choice);
+    buyingHooks comfort = inside(t).comfortBuying(std::vector<int>{herb, sword}, list, choice);
     chosen = t.choose(*list, classic::menu{.items = {"HERB", "SWORD"},
                                            .width = 22,
                                            .rows = 2,
@@ -388,13 +389,13 @@ TEST(ComfortBuying, TheChoosersCursorMovesWithTheList) {
   });
   const logicTask& t = engineSide::task(*g);
   ASSERT_TRUE(g->Update(Input{}));
-  const Window& list = *inside(t).windows.front();
+  const Window& list = *inside(t).windowing.windows.front();
   EXPECT_EQ(textAt(list, 6, 8), "HERB");
   EXPECT_EQ(list.Cursor->Column, 4);
   pressed(*g, {"D", "-"});
   EXPECT_EQ(list.Cursor->Column, 4);
   EXPECT_EQ(list.Cursor->Line, 9);
-  EXPECT_EQ(textAt(*inside(t).windows.back(), 33, 8), "ALEX") << "the table for the sword";
+  EXPECT_EQ(textAt(*inside(t).windowing.windows.back(), 33, 8), "ALEX") << "the table for the sword";
   pressed(*g, {"C", "-"});
   EXPECT_EQ(chosen, 1);
 }
@@ -409,29 +410,30 @@ TEST(ComfortSelling, TakesTheMessageWindowAwayAndPutsItBackWhereItWas) {
     inside(t).State.Party = {0, noMember, noMember, noMember};
     windowPtr below = t.openWindow(0, 16, 10, 16);
     t.openMessage();
-    windowPtr message = inside(t).message.window;
+    windowPtr message = inside(t).windowing.message.window;
     windowPtr above = t.openWindow(70, 7, 75, 8);
-    helpHooks comfort = t.comfortSelling();
-    EXPECT_EQ(inside(t).windows, (std::vector<windowPtr>{below, above}));
+    helpHooks comfort = inside(t).comfortSelling();
+    EXPECT_EQ(inside(t).windowing.windows, (std::vector<windowPtr>{below, above}));
 
     comfort.show(sword);
-    ASSERT_EQ(inside(t).windows.size(), 3u);
-    const windowPtr table = inside(t).windows.back();
+    ASSERT_EQ(inside(t).windowing.windows.size(), 3u);
+    const windowPtr table = inside(t).windowing.windows.back();
     EXPECT_EQ(boundsOf(*table), (rectangle{12, 1, 67, 2}));
     EXPECT_EQ(textAt(*table, 15, 2), "ALEX");
     comfort.show(herb);
-    ASSERT_EQ(inside(t).windows.size(), 3u);
-    EXPECT_EQ(inside(t).windows.back()->Texts, std::vector<Text>{at(14, 2, "味方1人のＨＰを 30前後回復")});
+    ASSERT_EQ(inside(t).windowing.windows.size(), 3u);
+    EXPECT_EQ(inside(t).windowing.windows.back()->Texts,
+              std::vector<Text>{at(14, 2, "味方1人のＨＰを 30前後回復")});
     comfort.show(noItem);
-    EXPECT_EQ(inside(t).windows, (std::vector<windowPtr>{below, above}));
+    EXPECT_EQ(inside(t).windowing.windows, (std::vector<windowPtr>{below, above}));
 
     comfort.show(herb);
-    if (shorter) inside(t).windows.clear();
+    if (shorter) inside(t).windowing.windows.clear();
     comfort.done();
     if (shorter)
-      EXPECT_EQ(inside(t).windows, std::vector<windowPtr>{message});
+      EXPECT_EQ(inside(t).windowing.windows, std::vector<windowPtr>{message});
     else
-      EXPECT_EQ(inside(t).windows, (std::vector<windowPtr>{below, message, above}));
+      EXPECT_EQ(inside(t).windowing.windows, (std::vector<windowPtr>{below, message, above}));
   }
 }
 
@@ -439,10 +441,10 @@ TEST(ComfortSelling, LeavesAMessageWindowThatWasNotOnTheStackAway) {
   idleTask idle;
   logicTask& t = idle.task;
   t.openMessage();
-  t.withdrawWindow(inside(t).message.window);
-  helpHooks comfort = t.comfortSelling();
+  t.withdrawWindow(inside(t).windowing.message.window);
+  helpHooks comfort = inside(t).comfortSelling();
   comfort.done();
-  EXPECT_TRUE(inside(t).windows.empty());
+  EXPECT_TRUE(inside(t).windowing.windows.empty());
 }
 
 TEST(ChooseItem, WithShopComfortShowsTheTableOverTheSellingListWhileTheMessageIsAway) {
@@ -457,25 +459,25 @@ TEST(ChooseItem, WithShopComfortShowsTheTableOverTheSellingListWhileTheMessageIs
                   inside(t).State.Party = {0, noMember, noMember, noMember};
                   fillStock(t, {{herb, 2}, {sword, 1}});
                   t.openMessage();
-                  got = t.chooseItem();
+                  got = inside(t).chooseItem();
                 }).ok());
     const logicTask& t = engineSide::task(g);
     ASSERT_TRUE(g.Update(Input{}));
-    ASSERT_TRUE(inside(t).message.window);
-    EXPECT_EQ(std::find(inside(t).windows.begin(), inside(t).windows.end(), inside(t).message.window) ==
-                  inside(t).windows.end(),
+    ASSERT_TRUE(inside(t).windowing.message.window);
+    EXPECT_EQ(std::find(inside(t).windowing.windows.begin(), inside(t).windowing.windows.end(),
+                        inside(t).windowing.message.window) == inside(t).windowing.windows.end(),
               on);
-    const Window& top = *inside(t).windows.back();
+    const Window& top = *inside(t).windowing.windows.back();
     if (on) {
       EXPECT_EQ(textAt(top, 14, 2), "味方1人のＨＰを 30前後回復");
     }
     pressed(g, {"D", "-"});
     if (on) {
-      EXPECT_EQ(textAt(*inside(t).windows.back(), 15, 2), "ALEX");
+      EXPECT_EQ(textAt(*inside(t).windowing.windows.back(), 15, 2), "ALEX");
     }
     pressed(g, {"X", "-"});
     EXPECT_EQ(got, (std::pair{0, false}));
-    EXPECT_EQ(inside(t).windows.front(), inside(t).message.window)
+    EXPECT_EQ(inside(t).windowing.windows.front(), inside(t).windowing.message.window)
         << "the message window is back below the list";
   }
 }

@@ -51,12 +51,12 @@ TEST(ChooseFromStock, OpensOnThePageAndPlaceOfTheLastStockChoice) {
     SCOPED_TRACE(c.last);
     auto g = playing([&](logicTask& t) {
       namedStock(t);
-      inside(t).lastItem = static_cast<std::uint8_t>(c.last);
-      t.chooseFromStock(selling);
+      inside(t).menus.lastItem = static_cast<std::uint8_t>(c.last);
+      inside(t).chooseFromStock(selling);
     });
     const logicTask& t = engineSide::task(*g);
     ASSERT_TRUE(g->Update(Input{}));
-    const Window& w = *inside(t).windows.back();
+    const Window& w = *inside(t).windowing.windows.back();
     EXPECT_EQ(bounds(w), sellingList);
     EXPECT_EQ(textAt(w, 15, 7), c.title);
     EXPECT_EQ(w.Cursor->Column, c.column);
@@ -71,14 +71,14 @@ TEST(ChooseFromStock, PagesByOneColumnRoundTheStock) {
   auto g = playing([&](logicTask& t) {
     namedStock(t);
     inside(t).State.Counts[0] = 12;
-    inside(t).lastItem = 40;
+    inside(t).menus.lastItem = 40;
     stockPage page = selling;
     page.show = [&](int id) { told.push_back(id); };
-    got = t.chooseFromStock(page);
+    got = inside(t).chooseFromStock(page);
   });
   const logicTask& t = engineSide::task(*g);
   pressed(*g, {"-", "R", "-"});
-  const Window& w = *inside(t).windows.back();
+  const Window& w = *inside(t).windowing.windows.back();
   EXPECT_EQ(textAt(w, 15, 7), "← Page 9 →");
   EXPECT_EQ(w.Cursor->Column, 41) << "within the page Right moves to the right column";
 
@@ -95,7 +95,7 @@ TEST(ChooseFromStock, PagesByOneColumnRoundTheStock) {
 
   pressed(*g, {"D", "-", "D", "-", "C", "-"});
   EXPECT_EQ(got, (std::pair{102, true}));
-  EXPECT_EQ(inside(t).lastItem, 42);
+  EXPECT_EQ(inside(t).menus.lastItem, 42);
   EXPECT_EQ(told, (std::vector<int>{100, 105, 60, 105, 100, 101, 102}))
       << "show is told the id under the cursor";
 }
@@ -104,16 +104,16 @@ TEST(ChooseFromStock, AnEmptySlotIsNoChoiceAndCancelGivesNothing) {
   std::optional<std::pair<int, bool>> got;
   auto g = playing([&](logicTask& t) {
     namedStock(t);
-    inside(t).lastItem = 48;
-    got = t.chooseFromStock(selling);
+    inside(t).menus.lastItem = 48;
+    got = inside(t).chooseFromStock(selling);
   });
   const logicTask& t = engineSide::task(*g);
   pressed(*g, {"-", "C", "-", "-"});
   EXPECT_FALSE(got.has_value());
-  EXPECT_EQ(inside(t).windows.back()->Cursor->Line, 11);
+  EXPECT_EQ(inside(t).windowing.windows.back()->Cursor->Line, 11);
   pressed(*g, {"X", "-"});
   EXPECT_EQ(got, (std::pair{0, false}));
-  EXPECT_EQ(inside(t).lastItem, 48);
+  EXPECT_EQ(inside(t).menus.lastItem, 48);
 }
 
 constexpr int potion = 5;
@@ -122,7 +122,7 @@ constexpr int rope = 9;
 
 void priced(logicTask& t, int id, std::string_view name, int price) {
   setItem(t, id, name, healKind, 0);
-  base::PutU16(inside(t).tables.items[static_cast<std::size_t>(id)].bytes, 17,
+  base::PutU16(inside(t).partyRules.tables.items[static_cast<std::size_t>(id)].bytes, 17,
                static_cast<std::uint16_t>(price));
 }
 
@@ -146,7 +146,7 @@ const rectangle shopMenu{22, 7, 38, 10};
 
 // The topmost window with these bounds.
 const Window* windowAt(const logicTask& t, rectangle area) {
-  for (auto w = inside(t).windows.rbegin(); w != inside(t).windows.rend(); ++w) {
+  for (auto w = inside(t).windowing.windows.rbegin(); w != inside(t).windowing.windows.rend(); ++w) {
     if (bounds(**w) == area) return w->get();
   }
   return nullptr;
@@ -177,8 +177,9 @@ TEST(Shop, OffersTheGoodsUpToTheFirstIdOf128) {
     const logicTask& t = engineSide::task(*g);
     pressed(*g, {"-", "C", "-"});
     if (c.lines.empty()) {
-      EXPECT_EQ(bounds(*inside(t).windows.back()), shopMenu) << "buying without goods returns at once";
-      EXPECT_EQ(inside(t).windows.back()->Cursor->Line, 8);
+      EXPECT_EQ(bounds(*inside(t).windowing.windows.back()), shopMenu)
+          << "buying without goods returns at once";
+      EXPECT_EQ(inside(t).windowing.windows.back()->Cursor->Line, 8);
     } else {
       const Window* list = windowAt(t, rectangle{28, 7, 54, 8 + static_cast<int>(c.lines.size())});
       ASSERT_NE(list, nullptr);
@@ -271,11 +272,11 @@ TEST(Shop, SellingPaysHalfThePriceWithinTheGoldLimit) {
       priced(t, herb, "HERB", 8);
       inside(t).State.Gold = c.gold;
       fillStock(t, {{herb, 2}, {potion, 1}, {herb, 4}});
-      inside(t).lastItem = 1;
+      inside(t).menus.lastItem = 1;
     });
     const logicTask& t = engineSide::task(*g);
     pressed(*g, {"-", "D", "-", "C", "-"});
-    EXPECT_EQ(bounds(*inside(t).windows.back()), sellingList);
+    EXPECT_EQ(bounds(*inside(t).windowing.windows.back()), sellingList);
     pressed(*g, {"C", "-"});
     EXPECT_EQ(messageTexts(t), (std::vector<std::string>{c.offer, "よろしいですか？"}));
     if (c.yes)
@@ -292,7 +293,7 @@ TEST(Shop, SellingPaysHalfThePriceWithinTheGoldLimit) {
     } else {
       EXPECT_EQ(inside(t).State.Items[1], potion);
     }
-    EXPECT_EQ(bounds(*inside(t).windows.back()), sellingList) << "the list again";
+    EXPECT_EQ(bounds(*inside(t).windowing.windows.back()), sellingList) << "the list again";
   }
 }
 
@@ -306,9 +307,9 @@ TEST(Shop, AnItemWithoutAPriceIsNotBoughtBack) {
   pressed(*g, {"-", "D", "-", "C", "-", "C", "-"});
   EXPECT_EQ(messageTexts(t), std::vector<std::string>{"この品物は買い取れません。"});
   pressed(*g, {"C", "-", "-"});
-  EXPECT_EQ(bounds(*inside(t).windows.back()), sellingList) << "the list comes back";
+  EXPECT_EQ(bounds(*inside(t).windowing.windows.back()), sellingList) << "the list comes back";
   pressed(*g, {"X", "-"});
-  EXPECT_EQ(bounds(*inside(t).windows.back()), shopMenu);
+  EXPECT_EQ(bounds(*inside(t).windowing.windows.back()), shopMenu);
   EXPECT_EQ(inside(t).State.Gold, 10);
   EXPECT_EQ(inside(t).State.Items[0], rope);
 }
@@ -327,13 +328,13 @@ TEST(Shop, WithItsSwitchTheWindowStackIsPutBackAfterBuyingOrSelling) {
           comfort);
       const logicTask& t = engineSide::task(*g);
       pressed(*g, {"-"});
-      std::vector<windowPtr> before = inside(t).windows;
+      std::vector<windowPtr> before = inside(t).windowing.windows;
       if (selling)
         pressed(*g, {"D", "-", "C", "-", "X"});
       else
         pressed(*g, {"C", "-", "X"});
       if (comfort) {
-        EXPECT_EQ(inside(t).windows, before);
+        EXPECT_EQ(inside(t).windowing.windows, before);
       } else {
         EXPECT_NE(windowAt(t, selling ? sellingList : rectangle{28, 7, 54, 9}), nullptr);
         EXPECT_NE(windowAt(t, rectangle{goldColumn, 13, 75, 14}), nullptr);
@@ -376,7 +377,7 @@ TEST(Inn, RestoresTheMembersWhoCanRest) {
     const logicTask& t = engineSide::task(*g);
     ASSERT_TRUE(g->Update(Input{}));
     EXPECT_EQ(messageTexts(t), (std::vector<std::string>{"宿泊料金は50 です。泊まりますか？"}));
-    EXPECT_EQ(inside(t).message.window->Texts[0].Line, 3) << "below the first line, 2";
+    EXPECT_EQ(inside(t).windowing.message.window->Texts[0].Line, 3) << "below the first line, 2";
     for (std::string_view k : c.keys) pressed(*g, {k});
     if (!c.said.empty()) {
       EXPECT_EQ(messageTexts(t), c.said);
@@ -411,7 +412,7 @@ TEST(Inn, TheNightFadesOverTheRestSong) {
     bool going = g->Update(held(n < 3 ? keys[n] : "-"));
     for (const Sound& s : g->TakeSounds())
       if (s.Kind == SongSound) songs.emplace_back(n, s);
-    fades.push_back(inside(t).fade);
+    fades.push_back(inside(t).showing.fade);
     if (!going) break;
   }
   ASSERT_EQ(songs.size(), 2u);
@@ -420,7 +421,7 @@ TEST(Inn, TheNightFadesOverTheRestSong) {
   EXPECT_EQ(songs[1].first - songs[0].first, 30 + 180 + 32);
   EXPECT_EQ(inside(t).State.Song, 4);
   EXPECT_EQ(*std::max_element(fades.begin(), fades.end()), 15);
-  EXPECT_EQ(inside(t).fade, 0);
+  EXPECT_EQ(inside(t).showing.fade, 0);
 }
 
 TEST(Inn, IsFreeAndSilentAtAPriceOfZeroOrBelow) {
@@ -438,7 +439,7 @@ TEST(Inn, IsFreeAndSilentAtAPriceOfZeroOrBelow) {
     const logicTask& t = engineSide::task(*g);
     EXPECT_EQ(pressed(*g, {"-"}), std::vector<Sound>{});
     EXPECT_TRUE(left) << "at once";
-    EXPECT_TRUE(inside(t).windows.empty());
+    EXPECT_TRUE(inside(t).windowing.windows.empty());
     EXPECT_EQ(inside(t).State.Gold, 10);
     EXPECT_EQ(inside(t).State.Members[0].HP(), inside(t).State.Members[0].hpLimit());
     EXPECT_EQ(inside(t).State.Members[1].HP(), 4);

@@ -232,10 +232,10 @@ TEST(TurnToPlayer, TheDecisionAndItsTrace) {
     auto g = prepared(view);
     logicTask& t = engineSide::task(*g);
     g->TurnToPlayer();
-    inside(t).noTurnTable = &table;
-    t.loadScreen(true);
-    inside(t).objects[0].dir = c.player;
-    EXPECT_EQ(t.canTurnToPlayer(1), c.turns);
+    inside(t).turning.noTurnTable = &table;
+    inside(t).loadScreen(true);
+    inside(t).field.objects[0].dir = c.player;
+    EXPECT_EQ(inside(t).canTurnToPlayer(1), c.turns);
     auto [trace, traced] = g->TracedTurn();
     ASSERT_TRUE(traced);
     TurnTrace want = c.want;
@@ -259,8 +259,8 @@ TEST(TurnToPlayer, SwitchedOffNothingIsDecided) {
   w.extra["CHR05.DAT"] = alikeSheet(5);
   auto g = prepared(w.View());
   logicTask& t = engineSide::task(*g);
-  t.loadScreen(true);
-  EXPECT_FALSE(t.canTurnToPlayer(1));
+  inside(t).loadScreen(true);
+  EXPECT_FALSE(inside(t).canTurnToPlayer(1));
   EXPECT_FALSE(g->TracedTurn().second);
 }
 
@@ -279,11 +279,11 @@ TEST(TurnToPlayer, SheetsWithoutDirectionPicturesAreReadOnce) {
     logicTask& t = engineSide::task(*g);
     g->TurnToPlayer();
     g->FaceWalkingDirection();
-    t.loadScreen(true);
+    inside(t).loadScreen(true);
     for (Direction d : {North, East, South, West}) {
-      inside(t).objects[0].dir = d;
-      EXPECT_FALSE(t.canTurnToPlayer(1));
-      EXPECT_FALSE(t.facesNow(1));
+      inside(t).field.objects[0].dir = d;
+      EXPECT_FALSE(inside(t).canTurnToPlayer(1));
+      EXPECT_FALSE(inside(t).facesNow(1));
     }
     EXPECT_LE(counting->reads["CHR05.DAT"], 1);
     EXPECT_TRUE(g->Err().ok());
@@ -296,14 +296,14 @@ TEST(TurnToPlayer, ALikenessIsMeasuredOncePerDirection) {
   auto g = prepared(w.View());
   logicTask& t = engineSide::task(*g);
   g->TurnToPlayer();
-  t.loadScreen(true);
-  inside(t).objects[0].dir = South;
-  EXPECT_TRUE(t.canTurnToPlayer(1));
+  inside(t).loadScreen(true);
+  inside(t).field.objects[0].dir = South;
+  EXPECT_TRUE(inside(t).canTurnToPlayer(1));
   // The cached look stands even though the pictures change under it.
-  inside(t).sprites["CHR05.DAT"] = std::make_shared<const std::vector<Picture>>(8, square(1));
-  EXPECT_TRUE(t.canTurnToPlayer(1));
-  inside(t).objects[0].dir = East;
-  EXPECT_FALSE(t.canTurnToPlayer(1)) << "turning West is measured afresh";
+  inside(t).field.sprites["CHR05.DAT"] = std::make_shared<const std::vector<Picture>>(8, square(1));
+  EXPECT_TRUE(inside(t).canTurnToPlayer(1));
+  inside(t).field.objects[0].dir = East;
+  EXPECT_FALSE(inside(t).canTurnToPlayer(1)) << "turning West is measured afresh";
 }
 
 TEST(WalkFacing, AListedFigureFacesOnlyWhereTheTableAllows) {
@@ -317,15 +317,15 @@ TEST(WalkFacing, AListedFigureFacesOnlyWhereTheTableAllows) {
     auto g = prepared(view);
     logicTask& t = engineSide::task(*g);
     if (on) g->FaceWalkingDirection();
-    inside(t).noTurnTable = &table;
-    t.loadScreen(true);
+    inside(t).turning.noTurnTable = &table;
+    inside(t).loadScreen(true);
     for (Direction d : {North, East, South, West}) {
-      inside(t).objects[1].dir = d;
-      EXPECT_EQ(t.facesNow(1), on && d == South) << on << " " << int(d);
+      inside(t).field.objects[1].dir = d;
+      EXPECT_EQ(inside(t).facesNow(1), on && d == South) << on << " " << int(d);
     }
-    inside(t).objects[1].flags = 0;
-    inside(t).objects[1].dir = South;
-    EXPECT_FALSE(t.facesNow(1)) << "a figure that stands still";
+    inside(t).field.objects[1].flags = 0;
+    inside(t).field.objects[1].dir = South;
+    EXPECT_FALSE(inside(t).facesNow(1)) << "a figure that stands still";
   }
 }
 
@@ -341,8 +341,8 @@ TEST(TurnHolds, HowAWanderingStepEndsThem) {
       {"its event still runs", [](logicTask&, turnHold& h) { h.until = -1; }, true, North},
       {"run out", [](logicTask& t, turnHold& h) { h.until = inside(t).clock; }, false, East},
       {"the figure was turned elsewhere meanwhile",
-       [](logicTask& t, turnHold&) { inside(t).objects[1].dir = West; }, false, West},
-      {"the figure is stepping", [](logicTask& t, turnHold&) { inside(t).objects[1].step = 2; }, false,
+       [](logicTask& t, turnHold&) { inside(t).field.objects[1].dir = West; }, false, West},
+      {"the figure is stepping", [](logicTask& t, turnHold&) { inside(t).field.objects[1].step = 2; }, false,
        North},
       {"another screen, even while its event runs",
        [](logicTask&, turnHold& h) {
@@ -350,23 +350,23 @@ TEST(TurnHolds, HowAWanderingStepEndsThem) {
          h.until = -1;
        },
        false, North},
-      {"another event in the slot", [](logicTask& t, turnHold&) { inside(t).objects[1].event = 7; }, false,
-       North},
+      {"another event in the slot", [](logicTask& t, turnHold&) { inside(t).field.objects[1].event = 7; },
+       false, North},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     idleTask idle;
     logicTask& t = idle.task;
-    inside(t).count = 2;
+    inside(t).field.count = 2;
     inside(t).clock = 500;
-    inside(t).objects[1] = figureAt(5, 3, 3, North);
+    inside(t).field.objects[1] = figureAt(5, 3, 3, North);
     turnHold hold{
         .index = 1, .event = 0, .screen = 0, .was = East, .turned = North, .until = inside(t).clock + 10};
     c.change(t, hold);
-    inside(t).held = {hold};
-    t.expireTurnHold();
-    EXPECT_EQ(!inside(t).held.empty(), c.stays);
-    EXPECT_EQ(inside(t).objects[1].dir, c.dir);
+    inside(t).turning.held = {hold};
+    inside(t).expireTurnHold();
+    EXPECT_EQ(!inside(t).turning.held.empty(), c.stays);
+    EXPECT_EQ(inside(t).field.objects[1].dir, c.dir);
   }
 }
 
@@ -384,23 +384,23 @@ TEST(TurnHolds, AnExaminedFigureFacesThePlayerForThreeSecondsAfterItsEvent) {
   testkit::ClassicWork w = oneFigure(5);
   w.extra["CHR05.DAT"] = alikeSheet(5);
   liveField p = turningPlay(w);
-  object& figure = inside(p.t).objects[1];
+  object& figure = inside(p.t).field.objects[1];
   ASSERT_EQ(figure.dir, South);
   examine(p);
   EXPECT_EQ(inside(p.t).State.Gold, 1);
   EXPECT_EQ(figure.dir, North);
-  ASSERT_EQ(inside(p.t).held.size(), 1u);
-  const int until = inside(p.t).held[0].until;
+  ASSERT_EQ(inside(p.t).turning.held.size(), 1u);
+  const int until = inside(p.t).turning.held[0].until;
   EXPECT_GT(until, inside(p.t).clock + turnHoldUpdates - 10);
   while (inside(p.t).clock < until - 1) {
     p.hold("-", 1);
     ASSERT_EQ(figure.dir, North) << "at " << inside(p.t).clock;
-    ASSERT_TRUE(p.t.facesNow(1));
+    ASSERT_TRUE(inside(p.t).facesNow(1));
   }
   p.hold("-", cycleUpdates + 1);
   EXPECT_EQ(figure.dir, South);
-  EXPECT_TRUE(inside(p.t).held.empty());
-  EXPECT_FALSE(p.t.facesNow(1));
+  EXPECT_TRUE(inside(p.t).turning.held.empty());
+  EXPECT_FALSE(inside(p.t).facesNow(1));
 }
 
 TEST(TurnHolds, ExaminingAgainEndsTheOldHoldFirst) {
@@ -411,10 +411,10 @@ TEST(TurnHolds, ExaminingAgainEndsTheOldHoldFirst) {
   p.hold("-", 30);
   examine(p);
   EXPECT_EQ(inside(p.t).State.Gold, 2);
-  ASSERT_EQ(inside(p.t).held.size(), 1u);
-  EXPECT_EQ(inside(p.t).held[0].was, South) << "the direction before either turn";
+  ASSERT_EQ(inside(p.t).turning.held.size(), 1u);
+  EXPECT_EQ(inside(p.t).turning.held[0].was, South) << "the direction before either turn";
   p.hold("-", turnHoldUpdates + 2 * cycleUpdates);
-  EXPECT_EQ(inside(p.t).objects[1].dir, South);
+  EXPECT_EQ(inside(p.t).field.objects[1].dir, South);
 }
 
 TEST(TurnHolds, AWanderingFiguresHoldEndsWithItsEvent) {
@@ -425,18 +425,18 @@ TEST(TurnHolds, AWanderingFiguresHoldEndsWithItsEvent) {
     auto g = prepared(w.View());
     logicTask& t = engineSide::task(*g);
     g->TurnToPlayer();
-    t.loadScreen(true);
-    inside(t).objects[1].dir = East;
+    inside(t).loadScreen(true);
+    inside(t).field.objects[1].dir = East;
     inside(t).clock = 100;
-    t.talkFacing(1);
+    inside(t).talkFacing(1);
     EXPECT_EQ(inside(t).State.Gold, 1);
     if (movement == 0) {
-      ASSERT_EQ(inside(t).held.size(), 1u);
-      EXPECT_EQ(inside(t).held[0].until, 100 + turnHoldUpdates);
-      EXPECT_EQ(inside(t).objects[1].dir, North);
+      ASSERT_EQ(inside(t).turning.held.size(), 1u);
+      EXPECT_EQ(inside(t).turning.held[0].until, 100 + turnHoldUpdates);
+      EXPECT_EQ(inside(t).field.objects[1].dir, North);
     } else {
-      EXPECT_TRUE(inside(t).held.empty());
-      EXPECT_EQ(inside(t).objects[1].dir, East);
+      EXPECT_TRUE(inside(t).turning.held.empty());
+      EXPECT_EQ(inside(t).field.objects[1].dir, East);
     }
   }
 }
@@ -447,24 +447,24 @@ TEST(EventBoxes, WhereTheFiguresStandWhileTheFieldIsInSight) {
   w.boat = {.screen = 0, .cell = 9 + 20 * 9, .figure = 3};
   auto g = prepared(w.View());
   logicTask& t = engineSide::task(*g);
-  t.loadScreen(true);
-  inside(t).objects[2].view =
+  inside(t).loadScreen(true);
+  inside(t).field.objects[2].view =
       classic::view{.picture = std::make_shared<Picture>(32, 32), .x = 7, .y = 1, .step = 2, .dir = East};
   const std::vector<rectangle> boxes{{64, 96, 96, 128}, {240, 32, 272, 64}};
   EXPECT_EQ(g->EventBoxes(), boxes) << "the boat has none; a drawn figure is where its picture is";
   EXPECT_FALSE(g->InBattle());
 
   const std::pair<const char*, std::function<void(logicTask&)>> hidden[] = {
-      {"battle", [](logicTask& t) { inside(t).fight = std::make_shared<fight>(); }},
-      {"blank", [](logicTask& t) { inside(t).blank = true; }},
-      {"scrolling", [](logicTask& t) { inside(t).scroll = 2; }},
-      {"sliding", [](logicTask& t) { inside(t).sliding = std::make_shared<slide>(); }},
-      {"under a menu", [](logicTask& t) { inside(t).fieldCovered = true; }},
+      {"battle", [](logicTask& t) { inside(t).battling.fight = std::make_shared<fight>(); }},
+      {"blank", [](logicTask& t) { inside(t).showing.blank = true; }},
+      {"scrolling", [](logicTask& t) { inside(t).showing.scroll = 2; }},
+      {"sliding", [](logicTask& t) { inside(t).showing.sliding = std::make_shared<slide>(); }},
+      {"under a menu", [](logicTask& t) { inside(t).showing.fieldCovered = true; }},
   };
   for (const auto& [name, change] : hidden) {
     auto h = prepared(w.View());
     logicTask& u = engineSide::task(*h);
-    u.loadScreen(true);
+    inside(u).loadScreen(true);
     change(u);
     EXPECT_TRUE(h->EventBoxes().empty()) << name;
   }

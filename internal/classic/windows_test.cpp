@@ -56,46 +56,47 @@ TEST(Windows, OpeningDropsTheWindowsItCovers) {
   idleTask t;
   t.task.openWindow(10, 2, 20, 4);
   windowPtr again = t.task.openWindow(11, 2, 21, 4);  // the same pixels: columns snap to pairs
-  EXPECT_EQ(inside(t.task).windows, (std::vector<windowPtr>{again}));
+  EXPECT_EQ(inside(t.task).windowing.windows, (std::vector<windowPtr>{again}));
 
   windowPtr gold = t.task.openWindow(52, 13, 75, 14);
   windowPtr left = t.task.openWindow(0, 0, 9, 3);
   windowPtr wide = t.task.openWindow(34, 0, 77, 15);
-  EXPECT_EQ(inside(t.task).windows, (std::vector<windowPtr>{again, left, wide}));
+  EXPECT_EQ(inside(t.task).windowing.windows, (std::vector<windowPtr>{again, left, wide}));
 
   t.task.overlayWindow(gold);
   t.task.overlayWindow(gold);  // already on the stack
-  EXPECT_EQ(inside(t.task).windows, (std::vector<windowPtr>{again, left, wide, gold}));
+  EXPECT_EQ(inside(t.task).windowing.windows, (std::vector<windowPtr>{again, left, wide, gold}));
 
-  inside(t.task).windows.push_back(left);
+  inside(t.task).windowing.windows.push_back(left);
   t.task.withdrawWindow(left);
-  EXPECT_EQ(inside(t.task).windows, (std::vector<windowPtr>{again, wide, gold}));
+  EXPECT_EQ(inside(t.task).windowing.windows, (std::vector<windowPtr>{again, wide, gold}));
 }
 
 TEST(Windows, EmptyBoundsAlwaysGo) {
   idleTask t;
   windowPtr kept = t.task.openWindow(0, 0, 9, 3);
   windowPtr top = t.task.openWindow(60, 10, 70, 12);
-  inside(t.task).windows.push_back(windowAt(10, 5, 7, 6));  // right before left
+  inside(t.task).windowing.windows.push_back(windowAt(10, 5, 7, 6));  // right before left
   t.task.dropWindows(rectangle{600, 380, 610, 390});
-  EXPECT_EQ(inside(t.task).windows, (std::vector<windowPtr>{kept, top}));
+  EXPECT_EQ(inside(t.task).windowing.windows, (std::vector<windowPtr>{kept, top}));
 }
 
 TEST(Windows, RedrawingCellsResetsOnlyTheFieldsCellsAndDropsTheirWindows) {
   idleTask t;
-  inside(t.task).buffer.fill(5);
-  inside(t.task).shown.fill(9);
+  inside(t.task).field.buffer.fill(5);
+  inside(t.task).field.shown.fill(9);
   windowPtr inside = t.task.openWindow(36, 8, 39, 9);  // pixels (288,192)-(320,240)
   windowPtr across = t.task.openWindow(30, 8, 39, 9);
-  t.task.redrawCells(rectangle{9, 6, 25, 14});  // reaches past the field's right and bottom
+  classic::inside(t.task).redrawCells(rectangle{9, 6, 25, 14});  // reaches past the field's right and bottom
   for (int y = 0; y < ScreenRows; ++y) {
     for (int x = 0; x < ScreenColumns; ++x) {
       bool reset = x >= 9 && y >= 6;
-      EXPECT_EQ(classic::inside(t.task).shown[static_cast<size_t>(x + ScreenColumns * y)], reset ? 5 : 9)
+      EXPECT_EQ(classic::inside(t.task).field.shown[static_cast<size_t>(x + ScreenColumns * y)],
+                reset ? 5 : 9)
           << x << "," << y;
     }
   }
-  EXPECT_EQ(classic::inside(t.task).windows, (std::vector<windowPtr>{across}));
+  EXPECT_EQ(classic::inside(t.task).windowing.windows, (std::vector<windowPtr>{across}));
 }
 
 TEST(Windows, TheWaitingMarkerBlinksUnderTheWindow) {

@@ -278,10 +278,10 @@ void everyChange(classic::logicTask& t) {
   t.slideTo(classic::East, t.picture());
   still(t);
   for (int scroll = 16; scroll < 240; scroll += 32) {
-    classic::inside(t).scroll = scroll;
+    classic::inside(t).showing.scroll = scroll;
     t.frame();
   }
-  classic::inside(t).scroll = 0;
+  classic::inside(t).showing.scroll = 0;
   still(t);
   classic::windowPtr w = t.openWindow(10, 4, 30, 10);
   still(t);
