@@ -26,19 +26,12 @@ base::Status logicTask::setUp(base::ViewPtr data, const newGame& fresh, std::sha
   State = fresh.state;
   partyRules.setRules(fresh.tables);
   this->data = std::move(data);
-  field.setTiles(std::move(tiles));
+  field.start(std::move(tiles), point{fresh.start.X, fresh.start.Y});
   titled = true;
-  field.setBank(bankOf(State.Screen));
   alive = true;
-  object& player = field.at(0);
-  player = object{};
-  player.x = fresh.start.X;
-  player.y = fresh.start.Y;
-  player.dir = South;
-  BASE_RETURN_IF_ERROR(loadBank());
+  BASE_RETURN_IF_ERROR(field.loadBank(*this->data, bankOf(State.Screen)));
   copyScreen();
   BASE_RETURN_IF_ERROR(loadPlayer(playerFigure()));
-  for (int i = 1; i < objectCount; ++i) field.at(i).x = removed;
   return base::Ok();
 }
 
@@ -66,20 +59,12 @@ void logicTask::run() {
 
 void logicTask::begin() {
   showing.setFade(15);
-  field.setBank(bankOf(State.Screen));
-  if (auto status = loadBank(); !status.ok()) fail(status.error());
+  if (auto status = field.loadBank(*data, bankOf(State.Screen)); !status.ok()) fail(status.error());
   copyScreen();
   showing.setBlank(false);
   redrawScreen();
   windowing.message().open = false;
-  object& player = field.at(0);
-  int x = player.x, y = player.y;
-  player = object{};
-  player.x = x;
-  player.y = y;
-  player.dir = South;
-  field.clearObjects(1);
-  field.setCount(1);
+  field.standAlone();
   setPlayer(playerFigure());
   playSong();
   if (comforts.placeFirst) showObjects();

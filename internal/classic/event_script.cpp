@@ -367,7 +367,7 @@ void logicTask::erase(int index) {
   bool onScreen = inScreen(o.x, o.y);
   auto cell = static_cast<std::size_t>(o.x + ScreenColumns * o.y);
   if (o.figure >= firstPiece && (o.flags & wanderMask) == 0 && onScreen)
-    field.setCell(cell, field.terrain()->Screens[static_cast<size_t>(screenInMap(State.Screen))][cell]);
+    field.restoreCell(cell, State.Screen);
   closeMessage();
   if (onScreen) field.show(cell);
   o.x = removed;

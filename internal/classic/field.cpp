@@ -169,11 +169,7 @@ bool logicTask::hasKey(int kind) const {
 }
 
 bool logicTask::arrive() {
-  if (field.encounter() != 0) {
-    field.setEncounter(static_cast<std::uint8_t>(field.encounter() - 1));
-  } else {
-    field.setEncounter(static_cast<std::uint8_t>(random() % 16 + 16));
-  }
+  field.stepTowardEncounter([this] { return random() % 16 + 16; });
   if (State.Screen >= 0 && State.Screen < encounterBytes) {
     int group = partyRules.encounters(State.Screen);
     if (group < 32 && field.encounter() == 0) {

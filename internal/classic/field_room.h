@@ -12,8 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "internal/base/file_view.h"
+#include "internal/base/result.h"
 #include "internal/classic/game.h"
 #include "internal/classic/level.h"
+#include "internal/classic/state.h"
 #include "internal/classic/window_frames.h"
 #include "internal/classic/work_files.h"
 
@@ -67,7 +70,10 @@ class fieldRoom {
  public:
   // The work's tiles, shared with the composition.
   const std::shared_ptr<const Tiles>& tiles() const { return tileSet; }
-  void setTiles(std::shared_ptr<const Tiles> tiles) { tileSet = std::move(tiles); }
+  // A play's field on tiles: the player alone at start, facing South; the other slots off the screen.
+  void start(std::shared_ptr<const Tiles> tiles, point start);
+  // The player, where it stands, alone on the screen; as fresh as at the start.
+  void standAlone();
 
   // A sheet loaded before and not empty, or none.
   sheetPtr loadedSheet(std::string_view name) const;
@@ -82,17 +88,35 @@ class fieldRoom {
 
   // The map bank loaded, its screens and its events; the events are written back while the bank stays.
   int bank() const { return bankNumber; }
-  void setBank(int bank) { bankNumber = bank; }
   const std::shared_ptr<const classic::Map>& terrain() const { return map; }
-  void setTerrain(std::shared_ptr<const classic::Map> terrain) { map = std::move(terrain); }
   const std::shared_ptr<classic::level>& level() const { return events; }
-  void setLevel(std::shared_ptr<classic::level> level) { events = std::move(level); }
+  // Bank's terrain and events from the work.
+  base::Status loadBank(const base::FileView& work, int bank);
+  // Bank's terrain alone, the events kept, while a crossing into it is not yet sure to hold.
+  base::Status loadTerrain(const base::FileView& work, int bank);
+  base::Status loadEvents(const base::FileView& work);
+  // The bank and the screen's cells, kept while a crossing is tried.
+  struct keptBank {
+    int bank = 0;
+    std::array<std::uint8_t, screenTiles> buffer{};
+    std::shared_ptr<const classic::Map> map;
+    std::shared_ptr<classic::level> events;
+  };
+  keptBank keepBank() const { return {bankNumber, buffer, map, events}; }
+  void restoreBank(keptBank k);
+  // Writes the objects' cells back into the events while the bank of screen stays loaded.
+  void savePositions(int screen);
 
   // The screen's cells as the field has them and as they were last shown; c below screenTiles.
   const std::array<std::uint8_t, screenTiles>& cells() const { return buffer; }
-  void setCells(const std::array<std::uint8_t, screenTiles>& cells) { buffer = cells; }
   std::uint8_t cell(std::size_t c) const { return buffer[c]; }
-  void setCell(std::size_t c, std::uint8_t tile) { buffer[c] = tile; }
+  // The cells of screen as its terrain has them.
+  void copyScreen(int screen);
+  // Cell c of screen as its terrain has it, as when a figure standing for a piece is erased.
+  void restoreCell(std::size_t c, int screen);
+  // The cells and objects of state's screen from its terrain and events; placing puts every figure on
+  // its event's cell, else the figures that moved stay where they are.
+  void loadScreen(const classic::State& state, bool placing);
   const std::array<std::uint8_t, screenTiles>& shownCells() const { return shown; }
   void show(std::size_t c) { shown[c] = buffer[c]; }
   void showAll() { shown = buffer; }
@@ -101,7 +125,6 @@ class fieldRoom {
   object& at(int index) { return objects[static_cast<std::size_t>(index)]; }
   const object& at(int index) const { return objects[static_cast<std::size_t>(index)]; }
   int count() const { return onScreen; }
-  void setCount(int count) { onScreen = count; }
   // Every slot from first up becomes a fresh object off the screen.
   void clearObjects(int first);
   // Every object is drawn afresh.
@@ -128,13 +151,19 @@ class fieldRoom {
   void setLastEvent(int index) { lastRun = index; }
   // Steps left before the next encounter.
   std::uint8_t encounter() const { return steps; }
-  void setEncounter(std::uint8_t left) { steps = left; }
+  // A step toward the next encounter; with none left they begin again at draw(), drawn only then.
+  template <class Draw>
+  void stepTowardEncounter(Draw draw) {
+    steps = static_cast<std::uint8_t>(steps != 0 ? steps - 1 : draw());
+  }
   // Whether the wanderers turn at clock: once per wanderUpdates.
   bool wanderTurn(int clock) {
     if (clock - wandered <= wanderUpdates) return false;
     wandered = clock;
     return true;
   }
+  // The player back on its own side of the screen it crossed into from previous.
+  void afterCross(int previous);
   // Whether the party has just been sent back to its return point, which ends the field menu.
   bool warped() const { return returned; }
   void setWarped(bool warped) { returned = warped; }

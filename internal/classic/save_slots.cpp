@@ -127,16 +127,13 @@ std::optional<Picture> logicTask::placePicture(const classic::State& state, int 
   s.State = state;
   s.data = data;
   s.partyRules = partyRules;
-  s.field.setTiles(field.tiles());
-  s.field.setBank(bankOf(state.Screen));
+  s.field.start(field.tiles(), point{x, y});
   s.alive = true;
   try {
-    if (!s.loadBank().ok()) return std::nullopt;
+    if (!s.field.loadBank(*data, bankOf(state.Screen)).ok()) return std::nullopt;
     s.copyScreen();
     s.redrawScreen();
-    s.field.clearObjects(0);
-    place(s.field.at(0), x, y);
-    s.field.setCount(1);
+    s.field.standAlone();
     if (!s.loadPlayer(s.playerFigure()).ok()) return std::nullopt;
     s.loadScreen(true);
     s.drawAll();
