@@ -18,9 +18,7 @@ constexpr int introWrap = 400;
 void logicTask::wipe() {
   song(partyRules.battleSong());
   for (int i = 0; i < 3; ++i) {
-    showing.setFade(flashLevel);
-    delay(50);
-    showing.setFade(0);
+    showing.blink(flashLevel, [this] { delay(50); });
     delay(50);
   }
   effect(enemiesEffect);

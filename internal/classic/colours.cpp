@@ -62,40 +62,26 @@ void logicTask::setTone(int tone, int level) {
 }
 
 void logicTask::fadeTo(int from, int to) {
-  int step = from <= to ? 1 : -1;
-  for (int level = from;; level += step) {
-    wait(2);
-    showing.setFade(level);
-    if (level == to) break;
-  }
+  showing.fadeTo(from, to, [this] { wait(2); });
 }
 
 void logicTask::flash() {
-  for (int i = 1; i <= 12; ++i) {
-    showing.setFade(-(i % 12));
-    delay(30);
-  }
+  showing.flash([this] { delay(30); });
 }
 
 void logicTask::shakeScreen() {
   effect(shakeEffect);
-  for (int i = 0; i < 3; ++i) {
-    showing.setShake(16);
-    delay(40);
-    showing.setShake(0);
-    delay(40);
-  }
+  showing.shakeFrame([this] { delay(40); });
 }
 
 void logicTask::slideTo(Direction direction, Picture before) {
-  slide& s = showing.beginSlide(slide{.before = std::move(before), .direction = direction});
-  if (comforts.placeFirst) s.after = std::make_shared<const Picture>(arrival());
   int distance = direction == East || direction == West ? ScreenWidth : fieldHeight;
-  for (int moved = slideStep; moved <= distance; moved += slideStep) {
-    s.distance = moved;
-    frame();
-  }
-  showing.endSlide();
+  showing.slideTo(
+      std::move(before), direction, distance,
+      [this]() -> std::shared_ptr<const Picture> {
+        return comforts.placeFirst ? std::make_shared<const Picture>(arrival()) : nullptr;
+      },
+      [this] { frame(); });
   redrawScreen();
   field.forgetViews();
 }

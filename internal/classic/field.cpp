@@ -186,9 +186,7 @@ bool logicTask::arrive() {
     poisoned = true;
   }
   if (poisoned) {
-    showing.setFade(-8);
-    delay(20);
-    showing.setFade(0);
+    showing.blink(-8, [this] { delay(20); });
   }
   return false;
 }

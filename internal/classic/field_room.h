@@ -78,8 +78,9 @@ class fieldRoom {
   // A sheet loaded before and not empty, or none.
   sheetPtr loadedSheet(std::string_view name) const;
   void keepSheet(std::string_view name, sheetPtr sheet) { sprites[std::string(name)] = std::move(sheet); }
-  // The name of the sheet the player stands in at each phase.
-  std::string& poseSheet(int phase) { return poseSheets[static_cast<std::size_t>(phase & 1)]; }
+  // The name of the sheet the player stands in at each phase: "CHR-A.DAT" and "CHR-B.DAT", or the work's
+  // "CHR_A.DAT" and "CHR_B.DAT" when it has only those; found in work once.
+  const std::string& standingSheet(int phase, const base::FileView& work);
   // Takes over from's loaded sheets and its pose sheets, which a scratch play borrows and gives back.
   void takeSheets(fieldRoom& from) {
     sprites = std::move(from.sprites);

@@ -70,16 +70,18 @@ void logicTask::drawGround(int index, bool advance) {
   }
 }
 
-const std::string& logicTask::standingSheet(int phase) {
-  std::string& name = field.poseSheet(phase);
+const std::string& fieldRoom::standingSheet(int phase, const base::FileView& work) {
+  std::string& name = poseSheets[static_cast<std::size_t>(phase & 1)];
   if (name.empty()) {
     char letter = phase == 0 ? 'A' : 'B';
     name = fmt::format("CHR-{}.DAT", letter);
     std::string other = fmt::format("CHR_{}.DAT", letter);
-    if (!data->Stat(name).has_value() && data->Stat(other).has_value()) name = other;
+    if (!work.Stat(name).has_value() && work.Stat(other).has_value()) name = other;
   }
   return name;
 }
+
+const std::string& logicTask::standingSheet(int phase) { return field.standingSheet(phase, *data); }
 
 void logicTask::showObjects() {
   loadScreen(true);

@@ -13,10 +13,46 @@ class screenRoom {
  public:
   // Steps darker the palette is shown; below 0 a flash, brighter.
   int fade() const { return fadeLevel; }
+  // Shown at level at once, as a new tone or a new scene is.
   void setFade(int level) { fadeLevel = level; }
+  // The level steps from from to to, pause() before each step.
+  template <class Pause>
+  void fadeTo(int from, int to, Pause pause) {
+    int step = from <= to ? 1 : -1;
+    for (int level = from;; level += step) {
+      pause();
+      fadeLevel = level;
+      if (level == to) break;
+    }
+  }
+  // A bright flash dying away in twelve steps, pause() after each.
+  template <class Pause>
+  void flash(Pause pause) {
+    for (int i = 1; i <= 12; ++i) {
+      fadeLevel = -(i % 12);
+      pause();
+    }
+  }
+  // Level for one pause(), then the plain palette.
+  template <class Pause>
+  void blink(int level, Pause pause) {
+    fadeLevel = level;
+    pause();
+    fadeLevel = 0;
+  }
+
   // Pixels the frame is moved right while the screen shakes.
   int shake() const { return shakeBy; }
-  void setShake(int pixels) { shakeBy = pixels; }
+  // Three moves right and back, pause() after each.
+  template <class Pause>
+  void shakeFrame(Pause pause) {
+    for (int i = 0; i < 3; ++i) {
+      shakeBy = 16;
+      pause();
+      shakeBy = 0;
+      pause();
+    }
+  }
   // Whether a menu or the history lies over the field, so no event boxes are outlined.
   bool fieldCovered() const { return covered; }
   void setFieldCovered(bool over) { covered = over; }
@@ -29,11 +65,18 @@ class screenRoom {
 
   // The slide to the next screen while it moves, or none.
   const slide* sliding() const { return current.get(); }
-  slide& beginSlide(slide s) {
-    current = std::make_shared<slide>(std::move(s));
-    return *current;
+  // From before over distance pixels toward direction, frame() after each slideStep; after(), called once
+  // the slide has begun, is the next screen as it will be shown, or none for its terrain alone.
+  template <class After, class Frame>
+  void slideTo(Picture before, Direction direction, int distance, After after, Frame frame) {
+    current = std::make_shared<slide>(slide{.before = std::move(before), .direction = direction});
+    current->after = after();
+    for (int moved = slideStep; moved <= distance; moved += slideStep) {
+      current->distance = moved;
+      frame();
+    }
+    current.reset();
   }
-  void endSlide() { current.reset(); }
 
  private:
   int fadeLevel = 0;
