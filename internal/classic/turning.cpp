@@ -299,7 +299,7 @@ void logicTask::talkFacing(int index) {
   if ((field.at(index).flags & wanderMask) != 0) {
     endTurnHold(*at);
   } else {
-    turning.hold(*at).until = clock + turnHoldUpdates;
+    turning.expireAfter(*at, clock);
   }
 }
 

@@ -50,8 +50,9 @@ class turningRoom {
   // The holds, in the order they began.
   std::optional<std::size_t> holdOf(int index) const;
   std::size_t holds() const { return held.size(); }
-  turnHold& hold(std::size_t at) { return held[at]; }
   const turnHold& hold(std::size_t at) const { return held[at]; }
+  // The hold at at ends turnHoldUpdates after clock, unless it ends before.
+  void expireAfter(std::size_t at, int clock) { held[at].until = clock + turnHoldUpdates; }
   void beginHold(const turnHold& hold) { held.push_back(hold); }
   turnHold takeHold(std::size_t at) {
     turnHold hold = held[at];
