@@ -88,9 +88,7 @@ int logicTask::battle(int group, bool fromEvent) {
     State.Tone = noTone;
     showing.setFade(0);
     showing.setScroll(introStart);
-    windowing.message().window = openWindow(messageLeft, 0, messageRight, 4);
-    windowing.message().row = 1;
-    clearMessage();
+    windowing.openMessage(messageLeft, 0, messageRight, 4, 1);
     print("敵と遭遇した！");
     while (showing.scroll() != 0) {
       frame();
@@ -106,8 +104,7 @@ int logicTask::battle(int group, bool fromEvent) {
     }
     battling.end();
     showing.setBlank(false);
-    windowing.message() = messageState{};
-    windowing.message().row = row;
+    windowing.forgetMessage(row);
     State.Tone = tone;
     showing.setFade(0);
     redrawScreen();

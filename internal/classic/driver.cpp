@@ -63,7 +63,7 @@ void logicTask::begin() {
   copyScreen();
   showing.setBlank(false);
   redrawScreen();
-  windowing.message().open = false;
+  windowing.messageGone();
   field.standAlone();
   setPlayer(playerFigure());
   playSong();

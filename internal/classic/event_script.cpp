@@ -242,7 +242,7 @@ bool logicTask::openShop(eventRun& run) {
   openMessage();
   shop(goods);
   redrawScreen();
-  windowing.message().open = false;
+  windowing.messageGone();
   drawAll();
   return true;
 }
@@ -383,7 +383,7 @@ void logicTask::teleport(int screen, int x, int y) {
   jump(screen);
   fadeTo(1, 16);
   redrawScreen();
-  windowing.message().open = false;
+  windowing.messageGone();
   loadScreen(true);
   drawAll();
   fadeTo(15, 0);

@@ -86,7 +86,7 @@ void logicTask::itemMenu() {
         waitRelease();
         waitPress();
         discard(id);
-        windowing.message().row = 1;
+        windowing.messageDone();
         closeMenuMessage(comforts.itemHelp);
       }
     }
@@ -137,7 +137,7 @@ void logicTask::useItem(int id, int slot) {
     print(State.member(slot)->Name() + report);
     consume(id);
   }
-  windowing.message().row = 1;
+  windowing.messageDone();
 }
 
 void logicTask::consume(int id) {

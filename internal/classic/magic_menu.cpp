@@ -90,7 +90,7 @@ void logicTask::cast(int caster, int id, int number) {
   // Never waits, so it also runs while the quit signal unwinds the cast.
   struct rowBack {
     logicTask& t;
-    ~rowBack() { t.windowing.message().row = 1; }
+    ~rowBack() { t.windowing.messageDone(); }
   } guard{*this};
   if (caster < 0) {
     print(item(id).Name() + "を使った！#");

@@ -17,15 +17,13 @@ windowPtr logicTask::caption(int left, int top, int right, int bottom, std::stri
 
 void logicTask::menuMessage() {
   endMenuHelp();
-  windowing.message().window = openWindow(messageLeft, 10, messageRight, 14);
-  windowing.message().row = 11;
-  clearMessage();
+  windowing.openMessage(messageLeft, 10, messageRight, 14, 11);
 }
 
 void logicTask::notice(std::string_view text) {
   menuMessage();
   print(text);
-  windowing.message().row = 1;
+  windowing.messageDone();
 }
 
 void logicTask::report(std::string_view text, base::Error err) {

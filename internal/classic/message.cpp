@@ -13,31 +13,87 @@ constexpr std::u32string_view hanging = U"、。，．・？！´ー～‥’”
 
 }  // namespace
 
-void logicTask::openMessage() {
-  windowing.message().window = openWindow(messageLeft, 1, messageRight, 5);
-  windowing.message().window->textDy = comforts.waitMark ? -messageRaise : 0;
-  windowing.message().open = true;
-  windowing.message().row = 2;
+windowPtr windowRoom::openMessage(int left, int top, int right, int bottom, int row) {
+  messageWindow.window = open(left, top, right, bottom);
+  messageWindow.row = row;
+  clearMessage();
+  return messageWindow.window;
+}
+
+void windowRoom::openEventMessage(int textDy) {
+  messageWindow.window = open(messageLeft, 1, messageRight, 5);
+  messageWindow.window->textDy = textDy;
+  messageWindow.open = true;
+  messageWindow.row = 2;
   clearMessage();
 }
 
-void logicTask::clearMessage() {
-  if (windowing.message().window) windowing.message().window->Texts.clear();
-  windowing.message().column = -1;
-  windowing.message().line = 0;
+void windowRoom::clearMessage() {
+  if (messageWindow.window) messageWindow.window->Texts.clear();
+  messageWindow.column = -1;
+  messageWindow.line = 0;
 }
 
-void logicTask::newLine() {
-  windowing.message().column = -1;
-  ++windowing.message().line;
+void windowRoom::newLine() {
+  messageWindow.column = -1;
+  ++messageWindow.line;
 }
+
+void windowRoom::closeMessage() {
+  messageWindow.open = false;
+  messageWindow.row = 1;
+}
+
+bool windowRoom::pageFull() const {
+  const messageState& m = messageWindow;
+  return (m.line == messageLines - 1 && m.column == messageColumns - 1) || m.line >= messageLines;
+}
+
+void windowRoom::putCharacter(char32_t character) {
+  messageState& m = messageWindow;
+  ++m.column;
+  int place = 0;
+  if (runeColumns(character) == 2) {
+    bool hangs = m.column == messageColumns && hanging.find(character) != std::u32string_view::npos;
+    if ((m.column == messageColumns && !hangs) || m.column > messageColumns) {
+      m.column = 0;
+      ++m.line;
+    }
+    place = m.column;
+    ++m.column;
+  } else {
+    if (m.column >= messageColumns) {
+      m.column = 0;
+      ++m.line;
+    }
+    place = m.column;
+  }
+  if (!m.window) return;
+  Window& w = *m.window;
+  int column = place + messageColumn, line = m.row + m.line;
+  if (!w.Texts.empty()) {
+    Text& last = w.Texts.back();
+    if (last.Line == line && last.Column + textColumns(last.Value) == column) {
+      base::AppendRune(last.Value, character);
+      return;
+    }
+  }
+  Text t{.Column = column, .Line = line, .Dy = w.textDy};
+  base::AppendRune(t.Value, character);
+  w.Texts.push_back(std::move(t));
+}
+
+void logicTask::openMessage() { windowing.openEventMessage(comforts.waitMark ? -messageRaise : 0); }
+
+void logicTask::clearMessage() { windowing.clearMessage(); }
+
+void logicTask::newLine() { windowing.newLine(); }
 
 void logicTask::closeMessage() {
   if (!windowing.message().open) return;
   redrawCells(rectangle{4, 0, 16, 5});
   drawAll();
-  windowing.message().open = false;
-  windowing.message().row = 1;
+  windowing.closeMessage();
 }
 
 void logicTask::print(std::string_view text) {
@@ -75,42 +131,12 @@ void logicTask::print(std::string_view text) {
 }
 
 void logicTask::printCharacter(char32_t character) {
-  messageState& m = windowing.message();
-  if ((m.line == messageLines - 1 && m.column == messageColumns - 1) || m.line >= messageLines) {
+  if (windowing.pageFull()) {
     waitRelease();
     waitMessagePress();
     nextPage();
   }
-  ++m.column;
-  int place = 0;
-  if (runeColumns(character) == 2) {
-    bool hangs = m.column == messageColumns && hanging.find(character) != std::u32string_view::npos;
-    if ((m.column == messageColumns && !hangs) || m.column > messageColumns) {
-      m.column = 0;
-      ++m.line;
-    }
-    place = m.column;
-    ++m.column;
-  } else {
-    if (m.column >= messageColumns) {
-      m.column = 0;
-      ++m.line;
-    }
-    place = m.column;
-  }
-  if (!m.window) return;
-  Window& w = *m.window;
-  int column = place + messageColumn, line = m.row + m.line;
-  if (!w.Texts.empty()) {
-    Text& last = w.Texts.back();
-    if (last.Line == line && last.Column + textColumns(last.Value) == column) {
-      base::AppendRune(last.Value, character);
-      return;
-    }
-  }
-  Text t{.Column = column, .Line = line, .Dy = w.textDy};
-  base::AppendRune(t.Value, character);
-  w.Texts.push_back(std::move(t));
+  windowing.putCharacter(character);
 }
 
 // The page shown is kept for the message history before it is cleared.

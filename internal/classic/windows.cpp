@@ -51,15 +51,19 @@ std::string wide(std::string_view text) {
 
 std::string goldText(int gold) { return wide(fmt::format("G/{:8d}", gold)); }
 
-windowPtr logicTask::openWindow(int left, int top, int right, int bottom) {
+windowPtr windowRoom::open(int left, int top, int right, int bottom) {
   auto w = std::make_shared<Window>();
   w->Left = left;
   w->Top = top;
   w->Right = right;
   w->Bottom = bottom;
-  dropWindows(w->Bounds());
-  windowing.push(w);
+  drop(w->Bounds());
+  push(w);
   return w;
+}
+
+windowPtr logicTask::openWindow(int left, int top, int right, int bottom) {
+  return windowing.open(left, top, right, bottom);
 }
 
 void windowRoom::drop(rectangle area) {

@@ -99,7 +99,7 @@ struct Window {
 using windowPtr = std::shared_ptr<Window>;
 
 struct messageState {
-  windowPtr window;  // the last message window, kept after it leaves the stack
+  windowPtr window{};  // the last message window, kept after it leaves the stack
   bool open = false;
   int row = 0;
   int column = -1;
