@@ -24,7 +24,7 @@ int Input::key() const {
 
 base::Status logicTask::setUp(base::ViewPtr data, const newGame& fresh, std::shared_ptr<const Tiles> tiles) {
   State = fresh.state;
-  partyRules.setRules(fresh.tables);
+  partyRules = partyRoom(fresh.tables);
   this->data = std::move(data);
   field.start(std::move(tiles), point{fresh.start.X, fresh.start.Y});
   titled = true;

@@ -110,8 +110,7 @@ void helpPane::done() const { task->withdrawWindow(window); }
 helpPane logicTask::helpWindow(rectangle area) {
   windowPtr window = windowOver(area);
   if (area == menuHelp) {
-    if (menus.help()) withdrawWindow(menus.help());
-    menus.setHelp(window);
+    if (windowPtr shown = menus.replaceHelp(window)) withdrawWindow(shown);
   }
   return helpPane{this, window, area.y0 == area.y1};
 }
@@ -158,9 +157,7 @@ helpHooks logicTask::spellHelper(rectangle area) {
 }
 
 void logicTask::endMenuHelp() {
-  if (!menus.help()) return;
-  withdrawWindow(menus.help());
-  menus.setHelp(nullptr);
+  if (windowPtr shown = menus.takeHelp()) withdrawWindow(shown);
 }
 
 void logicTask::closeMenuMessage(bool enabled) {

@@ -16,12 +16,15 @@ class menuRoom {
   int stockPlace(int pageSize) const { return lastItem % pageSize; }
   void choseStock(int slot) { lastItem = static_cast<std::uint8_t>(slot); }
 
-  // The field menu's help window while it is shown.
+  // The field menu's help window while it is shown; one in its place hands back the one to take down,
+  // and taking it leaves none.
   const windowPtr& help() const { return menuHelpWindow; }
-  void setHelp(windowPtr window) { menuHelpWindow = std::move(window); }
-  // The save preview while it is shown.
+  windowPtr replaceHelp(windowPtr window) { return std::exchange(menuHelpWindow, std::move(window)); }
+  windowPtr takeHelp() { return std::exchange(menuHelpWindow, nullptr); }
+  // The save preview while it is shown, kept as the help window is.
   const windowPtr& preview() const { return panel; }
-  void setPreview(windowPtr window) { panel = std::move(window); }
+  windowPtr replacePreview(windowPtr window) { return std::exchange(panel, std::move(window)); }
+  windowPtr takePreview() { return std::exchange(panel, nullptr); }
 
  private:
   std::uint8_t lastItem = 0;

@@ -13,7 +13,8 @@ namespace classic {
 
 class partyRoom {
  public:
-  void setRules(const rules& work) { tables = work; }
+  partyRoom() = default;
+  explicit partyRoom(const rules& work) : tables(work) {}
 
   // The id's top bit is cleared, so every id names one of the records.
   const Item& item(int id) const { return tables.items[static_cast<std::size_t>(id & 0x7F)]; }

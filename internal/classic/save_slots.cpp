@@ -73,8 +73,7 @@ int logicTask::chooseSlot(int left, int top, int initial) {
 }
 
 void logicTask::closePreview() {
-  if (menus.preview()) withdrawWindow(menus.preview());
-  menus.setPreview(nullptr);
+  if (windowPtr shown = menus.takePreview()) withdrawWindow(shown);
 }
 
 void logicTask::previewSave(int slot) {
@@ -106,7 +105,7 @@ void logicTask::previewSave(int slot) {
     w->put(57, 11 + s, fmt::format("{:4d}/{:4d} {:4d}", m->HP(), m->hpLimit(), m->MP()));
   }
   overlayWindow(w);
-  menus.setPreview(std::move(w));
+  menus.replacePreview(std::move(w));
 }
 
 std::optional<Picture> logicTask::placePicture(const classic::State& state, int x, int y) {
