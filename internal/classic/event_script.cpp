@@ -54,7 +54,7 @@ void script::skipRest() {
 void logicTask::runEvent(int index) {
   const int screen = State.Screen;
   draw(0, false);
-  field.setLastEvent(index);
+  field.eventRan(index);
   history.beginEvent();
   // Every way out, the quit signal too; neither step waits.
   struct leaving {
@@ -80,7 +80,7 @@ void logicTask::runEvent(int index) {
   }
   closeMessage();
   while (input.key() != 0) frame();
-  if (State.Screen != screen) field.setLastEvent(-1);
+  if (State.Screen != screen) field.forgetLastEvent();
 }
 
 namespace {

@@ -53,7 +53,7 @@ bool logicTask::walkLoop() {
     if (auto direction = input.direction(); direction && player.step == 0) {
       int result = move(0, *direction, State.Vehicle);
       if (result == started) {
-        field.setLastEvent(-1);
+        field.forgetLastEvent();
         player.dash = input.Dash;
       } else if (result >= bumpedIdle) {
         if (openDoor(result - bumpedIdle)) continue;
@@ -213,7 +213,7 @@ int logicTask::objectBelow() const {
 }
 
 void logicTask::touch(int index) {
-  field.setLastEvent(index);
+  field.eventRan(index);
   if ((field.at(index).flags & touchStarts) != 0) runEvent(index);
 }
 

@@ -37,7 +37,7 @@ bool logicTask::openMenu() {
       raise(w);
       detailed = false;
     }
-    field.setWarped(false);
+    field.forgetWarp();
     switch (chosen) {
       case 0:
         itemMenu();

@@ -149,7 +149,9 @@ class fieldRoom {
 
   // The object whose event ran last, so standing on it does not run it again; -1 for none.
   int lastEvent() const { return lastRun; }
-  void setLastEvent(int index) { lastRun = index; }
+  void eventRan(int index) { lastRun = index; }
+  // Once the player moves on or the screen changes, any event may run again.
+  void forgetLastEvent() { lastRun = -1; }
   // Steps left before the next encounter.
   std::uint8_t encounter() const { return steps; }
   // A step toward the next encounter; with none left they begin again at draw(), drawn only then.
@@ -167,7 +169,14 @@ class fieldRoom {
   void afterCross(int previous);
   // Whether the party has just been sent back to its return point, which ends the field menu.
   bool warped() const { return returned; }
-  void setWarped(bool warped) { returned = warped; }
+  // The player sent to at on the return point's screen.
+  void warpTo(point at) {
+    objects[0].x = at.x;
+    objects[0].y = at.y;
+    returned = true;
+  }
+  // A new choice of the field menu, made before any warp.
+  void forgetWarp() { returned = false; }
 
  private:
   std::shared_ptr<const Tiles> tileSet;

@@ -162,8 +162,7 @@ void logicTask::returnToPoint() {
   fadeTo(1, 15);
   jump(State.Return.Screen);
   redrawScreen();
-  field.at(0).x = State.Return.X;
-  field.at(0).y = State.Return.Y;
+  field.warpTo(point{State.Return.X, State.Return.Y});
   State.Tone = State.ReturnTone;
   State.Song = State.ReturnSong;
   song(State.ReturnSong);
@@ -174,7 +173,6 @@ void logicTask::returnToPoint() {
     field.forgetViews();
   }
   fadeTo(14, 0);
-  field.setWarped(true);
 }
 
 void logicTask::spellFlash() {

@@ -138,7 +138,7 @@ void fieldRoom::afterCross(int previous) {
   player.x -= 19 * d.x;
   player.y -= 11 * d.y;
   savePositions(previous);
-  lastRun = -1;
+  forgetLastEvent();
 }
 
 base::Status logicTask::loadBank() { return field.loadBank(*data, field.bank()); }
