@@ -87,13 +87,9 @@ int logicTask::battle(int group, bool fromEvent) {
     battling.wipeTo(0);
     State.Tone = noTone;
     showing.setFade(0);
-    showing.setScroll(introStart);
     windowing.openMessage(messageLeft, 0, messageRight, 4, 1);
     print("敵と遭遇した！");
-    while (showing.scroll() != 0) {
-      frame();
-      showing.setScroll((showing.scroll() + introStep) % introWrap);
-    }
+    showing.scrollIntro(introStart, introStep, introWrap, [this] { frame(); });
     clearMessage();
     for (int i = 0; i < count; ++i) f->shown[at(i)] = pictureShown;
 

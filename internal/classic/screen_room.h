@@ -61,7 +61,11 @@ class screenRoom {
   void setBlank(bool hide) { hidden = hide; }
   // Rows the intro has scrolled up; 0 when still.
   int scroll() const { return scrolled; }
-  void setScroll(int rows) { scrolled = rows; }
+  // From start rows on by step rows a frame() until the rows wrap back to 0.
+  template <class Frame>
+  void scrollIntro(int start, int step, int wrap, Frame frame) {
+    for (scrolled = start; scrolled != 0; scrolled = (scrolled + step) % wrap) frame();
+  }
 
   // The slide to the next screen while it moves, or none.
   const slide* sliding() const { return current.get(); }
