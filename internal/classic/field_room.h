@@ -122,6 +122,18 @@ class fieldRoom {
   void show(std::size_t c) { shown[c] = buffer[c]; }
   void showAll() { shown = buffer; }
 
+  // The tiles' kinds and where each way of travel may go; cells must be on the screen.
+  std::uint8_t tileAt(int x, int y) const { return buffer[static_cast<std::size_t>(x + ScreenColumns * y)]; }
+  bool walkable(std::uint8_t tile) const;
+  bool blocked(std::uint8_t tile) const;
+  std::uint8_t tileClass(int x, int y) const;
+  bool passable(int x, int y, std::uint8_t way) const;
+  bool landing(int x, int y) const;
+  // The cell as it is now, from the next frame on; none off the screen.
+  void showTile(int x, int y);
+  // Starts object index's step toward direction on way, or tells what it ran into.
+  int move(int index, Direction direction, std::uint8_t way);
+
   // The objects; those from count() up are not on the screen.
   object& at(int index) { return objects[static_cast<std::size_t>(index)]; }
   const object& at(int index) const { return objects[static_cast<std::size_t>(index)]; }

@@ -278,9 +278,7 @@ class logicTask {
   void afterCross(int previous);
   void jump(int screen);
   // Movement and wandering; cells through tileAt must be inScreen.
-  std::uint8_t tileAt(int x, int y) const {
-    return field.cell(static_cast<std::size_t>(x + ScreenColumns * y));
-  }
+  std::uint8_t tileAt(int x, int y) const { return field.tileAt(x, y); }
   bool walkable(std::uint8_t tile) const;
   bool blocked(std::uint8_t tile) const;
   std::uint8_t tileClass(int x, int y) const;

@@ -14,20 +14,20 @@ Direction reversed(Direction d) { return static_cast<Direction>((d + 2) % 4); }
 
 }  // namespace
 
-bool logicTask::walkable(std::uint8_t tile) const { return bit(field.tiles()->walkable, tile); }
-bool logicTask::blocked(std::uint8_t tile) const { return bit(field.tiles()->blocked, tile); }
+bool fieldRoom::walkable(std::uint8_t tile) const { return bit(tileSet->walkable, tile); }
+bool fieldRoom::blocked(std::uint8_t tile) const { return bit(tileSet->blocked, tile); }
 
-std::uint8_t logicTask::tileClass(int x, int y) const {
+std::uint8_t fieldRoom::tileClass(int x, int y) const {
   return inScreen(x, y) && !walkable(tileAt(x, y)) ? onWater : onLand;
 }
 
-void logicTask::showTile(int x, int y) {
+void fieldRoom::showTile(int x, int y) {
   if (!inScreen(x, y)) return;
   auto c = static_cast<std::size_t>(x + ScreenColumns * y);
-  field.show(c);
+  show(c);
 }
 
-bool logicTask::passable(int x, int y, std::uint8_t way) const {
+bool fieldRoom::passable(int x, int y, std::uint8_t way) const {
   if (!inScreen(x, y)) return false;
   if (way == anywhere) return true;
   std::uint8_t tile = tileAt(x, y);
@@ -35,20 +35,20 @@ bool logicTask::passable(int x, int y, std::uint8_t way) const {
   return way == (walkable(tile) ? onLand : onWater);
 }
 
-bool logicTask::landing(int x, int y) const {
+bool fieldRoom::landing(int x, int y) const {
   return inScreen(x, y) && walkable(tileAt(x, y)) && !blocked(tileAt(x, y));
 }
 
-int logicTask::move(int index, Direction direction, std::uint8_t way) {
-  object& o = field.at(index);
+int fieldRoom::move(int index, Direction direction, std::uint8_t way) {
+  object& o = objects[static_cast<std::size_t>(index)];
   if (o.step != 0) return busy;
   o.dir = direction;
   int x = o.x + directions[direction].x, y = o.y + directions[direction].y;
   if (!inScreen(x, y)) return atEdge;
   bool open = passable(x, y, way);
-  for (int i = 0; i < std::min(field.count(), objectCount); ++i) {
+  for (int i = 0; i < std::min(onScreen, objectCount); ++i) {
     if (i == index) continue;
-    const object& other = field.at(i);
+    const object& other = objects[static_cast<std::size_t>(i)];
     bool idleThere = other.x == x && other.y == y && other.step == 0;
     if (index == 0) {
       if (other.figure == invisible) {
@@ -66,6 +66,16 @@ int logicTask::move(int index, Direction direction, std::uint8_t way) {
   o.step = 1;
   o.dash = false;
   return started;
+}
+
+bool logicTask::walkable(std::uint8_t tile) const { return field.walkable(tile); }
+bool logicTask::blocked(std::uint8_t tile) const { return field.blocked(tile); }
+std::uint8_t logicTask::tileClass(int x, int y) const { return field.tileClass(x, y); }
+void logicTask::showTile(int x, int y) { field.showTile(x, y); }
+bool logicTask::passable(int x, int y, std::uint8_t way) const { return field.passable(x, y, way); }
+bool logicTask::landing(int x, int y) const { return field.landing(x, y); }
+int logicTask::move(int index, Direction direction, std::uint8_t way) {
+  return field.move(index, direction, way);
 }
 
 void logicTask::stroll(int index, std::uint8_t way) {
