@@ -254,17 +254,17 @@ struct tourRig {
     k[songName] = h.audio ? h.audio->track.size() : 0;
     auto in = classic::inside(task());
     auto texts = [](const classic::windowPtr& w) { return w ? w->Texts.size() : 0; };
-    k[windows] = in.windows.size();
-    for (const classic::windowPtr& w : in.windows) k[windowTexts] += texts(w);
-    k[windowTexts] += texts(in.menuHelpWindow) + texts(in.panel);
-    k[messageTexts] = texts(in.message.window);
+    k[windows] = in.windowing.windows.size();
+    for (const classic::windowPtr& w : in.windowing.windows) k[windowTexts] += texts(w);
+    k[windowTexts] += texts(in.menus.menuHelpWindow) + texts(in.menus.panel);
+    k[messageTexts] = texts(in.windowing.message.window);
     k[queuedSounds] = in.sounds.size();
-    k[spriteSheets] = in.sprites.size();
-    for (const std::string& name : in.poseSheets) k[poseSheets] += name.size();
-    k[turnLooks] = in.turnLooks.size();
-    k[figuresWithoutSets] = in.noFigureSet.size();
-    k[turnHolds] = in.held.size();
-    for (const auto& page : in.historyState.history) k[historyLines] += page.size();
+    k[spriteSheets] = in.field.sprites.size();
+    for (const std::string& name : in.field.poseSheets) k[poseSheets] += name.size();
+    k[turnLooks] = in.turning.turnLooks.size();
+    k[figuresWithoutSets] = in.turning.noFigureSet.size();
+    k[turnHolds] = in.turning.held.size();
+    for (const auto& page : in.history.state.history) k[historyLines] += page.size();
     k[visibleTexts] = host->play->VisibleText().size();
     k[eventBoxes] = host->play->EventBoxes().size();
     // Whether the two frames share one canvas depends on which frames were drawn.
@@ -348,7 +348,7 @@ struct tourRig {
   // Moves the field menu's cursor to an entry and chooses it.
   void pick(int entry) {
     auto at = [&] {
-      for (const classic::windowPtr& w : classic::inside(task()).windows)
+      for (const classic::windowPtr& w : classic::inside(task()).windowing.windows)
         if (w->Left == 4 && w->Top == 1 && w->Cursor) return w->Cursor->Line - 2;
       return -1;
     };
@@ -356,13 +356,14 @@ struct tourRig {
     press(controls::Confirm);
   }
 
-  const classic::object& player() { return classic::inside(task()).objects[0]; }
+  const classic::object& player() { return classic::inside(task()).field.objects[0]; }
   int screen() { return classic::inside(task()).State.Screen; }
   // The field walked on, nothing over it and nothing under way.
   bool onField() {
     auto in = classic::inside(task());
-    return !host->play->InBattle() && in.windows.empty() && !in.blank && in.fade == 0 &&
-           in.sliding == nullptr && !task().inFixedWait() && player().step == 0;
+    return !host->play->InBattle() && in.windowing.windows.empty() && !in.showing.blank &&
+           in.showing.fade == 0 && in.showing.sliding == nullptr && !task().inFixedWait() &&
+           player().step == 0;
   }
   void untilField() {
     until("the field", [&] { return onField(); });
@@ -394,7 +395,7 @@ struct tourRig {
     };
     untilShown("最初から始める");
     press(controls::Confirm);
-    until("the field's figures", [&] { return onField() && classic::inside(task()).count > 1; });
+    until("the field's figures", [&] { return onField() && classic::inside(task()).field.count > 1; });
   }
 
   void systemMenu() {
@@ -564,7 +565,7 @@ TEST(ClassicLongPlay, NothingGrowsAndLateFramesCostWhatEarlyOnesDid) {
       const bool isLate = !isEarly && number > warmTour && rig.updates + measuredTours * length >= target;
       // The same draws in every tour, from the same count of steps to the next encounter.
       rig.seed = 1;
-      classic::inside(rig.task()).encounter = 0;
+      classic::inside(rig.task()).field.encounter = 0;
       rig.priming = number <= warmTour;
       for (std::size_t p = 0; p < std::size(tour); p++) {
         rig.most = {};
