@@ -24,8 +24,6 @@
 #include "cmd/kelplay/classic/classic_host.h"
 #include "cmd/kelplay/ground/frame.h"
 #include "internal/base/utf8.h"
-#include "internal/classic/logic_task.h"
-#include "internal/classic/save_record.h"
 #include "internal/classic/scripted_play.h"
 #include "internal/classic/task_probe.h"
 #include "internal/testkit/classic_work.h"
