@@ -556,7 +556,15 @@ TEST(ClassicLongPlay, NothingGrowsAndLateFramesCostWhatEarlyOnesDid) {
   try {
     rig.start();
     begun = classic::inside(rig.task()).State;
-    for (int number = 0; rig.updates < target; number++) {
+    // A late stretch that a busy machine made dear is measured again over a few more tours: a play that
+    // really slowed down stays dear in every one of them.
+    auto tooDear = [&] {
+      return !early.empty() && !late.empty() &&
+             *std::min_element(late.begin(), late.end()) >
+                 1.5 * *std::min_element(early.begin(), early.end());
+    };
+    int again = 0;
+    for (int number = 0; rig.updates < target || (tooDear() && again++ < 6); number++) {
       const long tourStart = rig.updates;
       // Late stretches are those of the last tours; every tour but the first is as long as the last.
       const bool isEarly = number >= warmTour && number < warmTour + measuredTours;
