@@ -94,13 +94,13 @@ keptSizes watch(sessionRig& r, const std::string& saveDir) {
   keptSizes k;
   k.add("figures", s.actors.size());
   k.add("figure glides", s.actorWalks.size());
-  k.add("character sheets", s.sheets.size());
-  for (const auto& [id, frames] : s.sheets) k.add(fmt::format("sheet {} frames", id), frames.size());
-  k.add("tiles", s.tiles.size());
-  k.add("palette", s.palette.size());
+  k.add("character sheets", s.drawing.sheets.size());
+  for (const auto& [id, frames] : s.drawing.sheets) k.add(fmt::format("sheet {} frames", id), frames.size());
+  k.add("tiles", s.drawing.tiles.size());
+  k.add("palette", s.drawing.palette.size());
   k.add("composed tile codes", s.fieldTiles.codes.size());
   k.add("notice", s.notice.size());
-  k.add("glyphs", s.font ? s.font->glyphs.size() : 0);
+  k.add("glyphs", s.drawing.font ? s.drawing.font->glyphs.size() : 0);
   k.add("reported failures", r.errors.str().size());
   if (s.scenario) {
     k.add("message lines", s.scenario->Message.size());

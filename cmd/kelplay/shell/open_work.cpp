@@ -55,7 +55,7 @@ base::Status game::openSource(const std::string& source, const std::string& save
   if (play) {
     play->saveDir = saveFolder;
     if (auto font = loadGameFont(*files->files); font) {
-      play->font = std::move(*font);
+      play->drawing.font = std::move(*font);
     } else {
       play->notice = "フォントを読み込めません";
       *errors << font.error().Message() << '\n';
@@ -115,7 +115,7 @@ base::Result<std::string> game::openView(base::ViewPtr data, base::ViewPtr saves
                                                        paletteEntry(p, 0, noTitleColors.interior),
                                                        paletteEntry(p, 15, noTitleColors.text)});
     }
-    session->title = std::move(picked);
+    session->drawing.title = std::move(picked);
     play = std::move(session);
     return std::string(kelmoLabel);
   }

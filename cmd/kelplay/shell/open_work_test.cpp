@@ -46,7 +46,7 @@ std::string held(const game& g) {
   if (g.play) kinds += "play ";
   if (g.classic) kinds += "classic ";
   if (g.inspection.terrain) kinds += "terrain ";
-  if (g.play && g.play->title) kinds += "title ";
+  if (g.play && g.play->drawing.title) kinds += "title ";
   if (!g.inspection.tiles.empty()) kinds += "tiles ";
   if (g.launcher) kinds += "launcher ";
   return kinds.empty() ? "nothing" : kinds.substr(0, kinds.size() - 1);
@@ -218,8 +218,8 @@ TEST_F(Opening, ASecondGenerationWorkStartsOnItsTitlePictureOrElseOnTheStartMenu
   ASSERT_TRUE(g.openSource(work(tw::kelmo(), "Titled"), "", -1).ok());
   ASSERT_TRUE(g.play);
   EXPECT_EQ(startPages().page(), startSplash);
-  ASSERT_TRUE(g.play->title);
-  EXPECT_EQ(g.play->title->Width(), 640);
+  ASSERT_TRUE(g.play->drawing.title);
+  EXPECT_EQ(g.play->drawing.title->Width(), 640);
   EXPECT_EQ(startPages().colors().background, (base::Color{17, 34, 51, 255}));
   EXPECT_EQ(startPages().colors().interior, (base::Color{68, 85, 102, 255}));
   EXPECT_EQ(startPages().colors().text, (base::Color{119, 136, 153, 255}));
@@ -274,15 +274,15 @@ TEST_F(Opening, FontAndAudioFailuresAreNotices) {
     ASSERT_TRUE(g.play);
     EXPECT_EQ(g.play->notice, c.notice) << c.name;
     EXPECT_EQ(errors.str(), c.lines) << c.name;
-    EXPECT_EQ(g.play->font.has_value(), c.font) << c.name;
+    EXPECT_EQ(g.play->drawing.font.has_value(), c.font) << c.name;
     EXPECT_EQ(g.play->audio != nullptr, c.audio) << c.name;
     g.releaseWork();
   }
   tw::files withFont = tw::kelmo();
   withFont["FONT.ROM"] = base::Bytes(288768, 0);
   ASSERT_TRUE(g.openSource(work(withFont, "WithFont"), "", -1).ok());
-  EXPECT_TRUE(g.play->font.has_value()) << "the session keeps the work's font";
-  EXPECT_FALSE(g.play->font->bitmap.empty());
+  EXPECT_TRUE(g.play->drawing.font.has_value()) << "the session keeps the work's font";
+  EXPECT_FALSE(g.play->drawing.font->bitmap.empty());
 }
 
 TEST_F(Opening, TheInspectionViewStartsOnTheMapsFirstDistinctTile) {

@@ -153,12 +153,12 @@ void battleScreen::drawScene(frameSurface& screen) {
   for (screenRect r : {messageFrame, commandFrame, nameFrame, partyFrame}) v.colors.frame(screen, r);
   const std::vector<std::string> shown = lines();
   for (size_t i = 0; i < shown.size(); i++)
-    drawText(s.font, screen, shown[i], 104, 16 + menuLineHeight * static_cast<int>(i), v.colors.text);
+    drawText(s.drawing.font, screen, shown[i], 104, 16 + menuLineHeight * static_cast<int>(i), v.colors.text);
   drawCommands(screen);
   const int target = v.phase == battleTargets ? menuCursor(s.menuTicks, v.cursor) : -1;
   for (size_t r = 0; r < v.listed.size(); r++) {
     const int y = listTop + menuLineHeight * static_cast<int>(r);
-    drawText(s.font, screen, v.listed[r].name, 144, y, v.colors.text);
+    drawText(s.drawing.font, screen, v.listed[r].name, 144, y, v.colors.text);
     if (target >= 0 && v.listed[r].index == target) drawMenuCursor(screen, 129, y + 1, v.colors.text);
   }
   drawParty(screen);
@@ -191,7 +191,7 @@ void battleScreen::drawCommands(frameSurface& screen) {
   }
   for (size_t i = 0; i < labels.size(); i++) {
     const int y = listTop + menuLineHeight * static_cast<int>(i);
-    drawText(s.font, screen, labels[i], x, y, v.colors.text);
+    drawText(s.drawing.font, screen, labels[i], x, y, v.colors.text);
     if (static_cast<int>(i) == at) drawMenuCursor(screen, x - 15, y + 1, v.colors.text);
   }
 }
@@ -232,10 +232,10 @@ void battleScreen::drawParty(frameSurface& screen) {
       ink = v.colors.interior;
     }
     if (at == i) drawMenuCursor(screen, 296, y + 1, ink);
-    drawText(s.font, screen, row.name, 312, y, ink);
-    drawText(s.font, screen, row.state, 448, y, ink);
-    drawText(s.font, screen, row.health, 512, y, ink);
-    drawText(s.font, screen, row.mind, 592, y, ink);
+    drawText(s.drawing.font, screen, row.name, 312, y, ink);
+    drawText(s.drawing.font, screen, row.state, 448, y, ink);
+    drawText(s.drawing.font, screen, row.health, 512, y, ink);
+    drawText(s.drawing.font, screen, row.mind, 592, y, ink);
   }
 }
 
@@ -260,8 +260,8 @@ void battleScreen::drawStock(frameSurface& screen) {
       name = v.spells[k].Name;
       amount = fmt::format("[{:2d}]", v.spells[k].MPCost);
     }
-    drawText(s.font, screen, name, x0, y, v.colors.text);
-    drawText(s.font, screen, amount, x0 + 128, y, v.colors.text);
+    drawText(s.drawing.font, screen, name, x0, y, v.colors.text);
+    drawText(s.drawing.font, screen, amount, x0 + 128, y, v.colors.text);
     if (n == selected) drawMenuCursor(screen, x0 - 15, y + 1, v.colors.text);
   }
   drawGridArrows(screen, stockFrame, first, count, v.colors);

@@ -72,19 +72,21 @@ int playSession::fieldBrightness() const {
 }
 
 menuColors playSession::fieldMenuColors() const {
-  auto at = [&](size_t i) { return i < palette.size() ? palette[i] : base::Color{0, 0, 0, 255}; };
+  auto at = [&](size_t i) {
+    return i < drawing.palette.size() ? drawing.palette[i] : base::Color{0, 0, 0, 255};
+  };
   return {at(14), seeThrough ? translucent(at(0)) : at(0), at(15)};
 }
 
 void playSession::drawMessage(frameSurface& screen) {
   const menuColors colors = fieldMenuColors();
   if (!scenario->Message.empty()) {
-    drawDialogue(screen, font, scenario->Message, scenario->Choice, scenario->WaitingForDialogueInput(),
-                 colors);
+    drawDialogue(screen, drawing.font, scenario->Message, scenario->Choice,
+                 scenario->WaitingForDialogueInput(), colors);
     if (!scenario->MoneyWindow.empty()) drawBalance(*this, screen, scenario->MoneyWindow, balanceTop);
   }
   if (scenario->InnBalanceVisible()) drawTransactionBalance(*this, screen, balanceTop);
-  if (scenario->Choice) drawChoice(screen, font, scenario->Options, choice, menuTicks, colors);
+  if (scenario->Choice) drawChoice(screen, drawing.font, scenario->Options, choice, menuTicks, colors);
 }
 
 std::pair<kelmo::Actor, bool> playSession::playerActor() const {
@@ -95,7 +97,7 @@ std::pair<kelmo::Actor, bool> playSession::playerActor() const {
 
 void playSession::eachTile(screenRect area,
                            const std::function<void(int, const image&, point)>& visit) const {
-  if (const kelmo::Map* map = shownMap()) eachFieldTile(*map, tiles, camera, area, visit);
+  if (const kelmo::Map* map = shownMap()) eachFieldTile(*map, drawing.tiles, camera, area, visit);
 }
 
 point playSession::screenPosition(kelmo::Point p) const {
@@ -125,8 +127,9 @@ void playSession::drawEventBoxes(frameSurface& screen, screenRect viewport, mome
 }
 
 void fieldScreen::drawActor(frameSurface& screen, moment now, const kelmo::Actor& actor) {
-  auto frames = s_.sheets.find(actor.Sheet);
-  if (frames == s_.sheets.end() || actor.Frame < 0 || actor.Frame >= static_cast<int>(frames->second.size()))
+  auto frames = s_.drawing.sheets.find(actor.Sheet);
+  if (frames == s_.drawing.sheets.end() || actor.Frame < 0 ||
+      actor.Frame >= static_cast<int>(frames->second.size()))
     return;
   const image& img = frames->second[static_cast<size_t>(actor.Frame)];
   if (img.Texture() == nullptr) return;

@@ -133,7 +133,7 @@ TEST(Brightness, AnEventPictureSeenThroughTheStepShowsNothingOfTheFrameBefore) {
     for (int x = 320; x < 640; x++) picture.Set(x, y, 1);
   auto img = image::FromPaletted(*r.frame, picture);
   ASSERT_TRUE(img.has_value());
-  r.g.play->picture = std::move(*img);
+  r.g.play->drawing.picture = std::move(*img);
   struct Case {
     const char* what;
     int leaveTicks;
@@ -223,7 +223,8 @@ TEST(FieldDrawing, ComposedTilesMatchTilesDrawnOneByOne) {
     kelmo::scenarioProbe::terrain(oneByOne.scenario()).Tiles = changed;
     compare({5, 8}, "a tile changed");
     // A new background colour under tiles with see-through pixels would show; the map's edge shows it too.
-    composed.g.play->palette[14] = oneByOne.g.play->palette[14] = base::Color{200, 100, 50, 255};
+    composed.g.play->drawing.palette[14] = oneByOne.g.play->drawing.palette[14] =
+        base::Color{200, 100, 50, 255};
     compare({5, 8}, "the background changed");
   }
 }
@@ -395,7 +396,7 @@ TEST(FieldDrawing, TheNoticeBoxAndTheEventPictureThatHidesIt) {
   picture.palette = {base::Color{9, 9, 9, 255}};
   auto img = image::FromPaletted(*r.frame, picture);
   ASSERT_TRUE(img.has_value());
-  r.g.play->picture = std::move(*img);
+  r.g.play->drawing.picture = std::move(*img);
   r.g.Draw(*r.frame);
   EXPECT_EQ(r.frame->At(8, 8), (base::Color{9, 9, 9, 255}));
   EXPECT_EQ(r.frame->At(320, 200), (base::Color{9, 9, 9, 255}));

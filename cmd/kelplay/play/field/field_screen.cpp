@@ -28,7 +28,8 @@ void fieldScreen::draw(frameSurface& screen) {
   const point drawn = s.extensions.SmoothScroll ? s.scroll.position(now, raw) : raw;
   s.camera = drawn;
   s.camera.x += scenario.ShakeOffset();
-  const base::Color background = s.palette.size() > 14 ? s.palette[14] : base::Color{0, 0, 0, 255};
+  const base::Color background =
+      s.drawing.palette.size() > 14 ? s.drawing.palette[14] : base::Color{0, 0, 0, 255};
   screen.Fill(background);
   {
     clipTo clip(screen, fieldViewport);
@@ -36,7 +37,7 @@ void fieldScreen::draw(frameSurface& screen) {
       s.eachTile(fieldViewport,
                  [&](int, const image& tile, point at) { screen.DrawImage(tile, at.x, at.y); });
     } else if (base::Status st = s.fieldTiles.draw(screen, fieldViewport, s.camera, *scenario.Terrain(),
-                                                   s.tiles, background);
+                                                   s.drawing.tiles, background);
                !st.ok()) {
       *s.errors << st.error().Message() << '\n';
     }
@@ -72,7 +73,7 @@ void fieldScreen::drawAbove(frameSurface& screen) {
   } else {
     // The menus' own notices are Japanese, which the debug text cannot show.
     clipTo clip(screen, noticeBox);
-    drawText(s.font, screen, s.notice, 12, 12, base::Color{255, 255, 255, 255});
+    drawText(s.drawing.font, screen, s.notice, 12, 12, base::Color{255, 255, 255, 255});
   }
 }
 

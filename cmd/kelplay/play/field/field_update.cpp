@@ -190,8 +190,8 @@ void playSession::advanceEvent(bool confirm) {
     return;
   }
   if (scenario.Picture < 0) {
-    s.picture.reset();
-  } else if (!s.picture || scenario.Picture != pictureNumber) {
+    s.drawing.picture.reset();
+  } else if (!s.drawing.picture || scenario.Picture != pictureNumber) {
     auto loaded = kelmo::LoadEventPicture(*s.data, scenario.Picture);
     base::Result<image> made =
         loaded ? image::FromPaletted(*frame, *loaded) : base::Result<image>(loaded.error());
@@ -204,7 +204,7 @@ void playSession::advanceEvent(bool confirm) {
       report(s, *errors, "Could not load event picture", made.error());
       return;
     }
-    s.picture = std::move(*made);
+    s.drawing.picture = std::move(*made);
   }
   if (scenario.Choice) s.choice = 0;
 
@@ -253,13 +253,13 @@ base::Status playSession::enter(std::unique_ptr<kelmo::Scenario> scenario) {
 void playSession::leaveField() {
   playSession& s = *this;
   s.scenario.reset();
-  s.sheets.clear();
-  s.picture.reset();
+  s.drawing.sheets.clear();
+  s.drawing.picture.reset();
   if (battleScreen* battle = s.screens.find<battleScreen>()) battle->end();
   if (shopScreen* shop = s.screens.find<shopScreen>()) shop->close();
   if (inventoryScreen* inventory = s.screens.find<inventoryScreen>()) inventory->close();
   if (fieldMenuScreen* menu = s.screens.find<fieldMenuScreen>()) menu->close();
-  tiles.clear();
+  drawing.tiles.clear();
 }
 
 base::Status playSession::loadField(kelmo::Scenario& scenario, bool reloadMap,
@@ -282,10 +282,10 @@ base::Status playSession::loadSceneImages(kelmo::Scenario& scenario) {
     BASE_ASSIGN_OR_RETURN(sheets[number], imagesFromAtlas(*frame, sheet, 64));
   }
   BASE_ASSIGN_OR_RETURN(std::vector<image> tileImages, imagesFromAtlas(*frame, atlas, kelmo::TileGraphics));
-  tiles = std::move(tileImages);
+  drawing.tiles = std::move(tileImages);
   s.fieldTiles.forget();
-  s.sheets = std::move(sheets);
-  s.palette = atlas.palette;
+  s.drawing.sheets = std::move(sheets);
+  s.drawing.palette = atlas.palette;
   return {};
 }
 

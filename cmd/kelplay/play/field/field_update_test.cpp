@@ -207,15 +207,15 @@ TEST(SceneImages, EachSheetIsReadOnceAndAllCommitTogether) {
   std::vector<std::uint16_t> listed = r.scenario().Sheets();
   ASSERT_GT(std::count(listed.begin(), listed.end(), 0), 1);
   EXPECT_EQ(view->reads["ECD_CHR/CHR000.ECD"], 1);
-  EXPECT_EQ(r.g.play->sheets.size(), 1u);
-  EXPECT_EQ(r.g.play->sheets[0].size(), 64u);
-  ASSERT_EQ(r.g.play->tiles.size(), 240u);
+  EXPECT_EQ(r.g.play->drawing.sheets.size(), 1u);
+  EXPECT_EQ(r.g.play->drawing.sheets[0].size(), 64u);
+  ASSERT_EQ(r.g.play->drawing.tiles.size(), 240u);
 
   kelmo::scenarioProbe::terrain(r.scenario()).Characters[1] = 9;
-  SDL_Texture* tile = r.g.play->tiles[0].Texture();
+  SDL_Texture* tile = r.g.play->drawing.tiles[0].Texture();
   EXPECT_FALSE(r.g.play->loadSceneImages(r.scenario()).ok());
-  EXPECT_EQ(r.g.play->tiles[0].Texture(), tile) << "the old images stay";
-  EXPECT_EQ(r.g.play->sheets.size(), 1u);
+  EXPECT_EQ(r.g.play->drawing.tiles[0].Texture(), tile) << "the old images stay";
+  EXPECT_EQ(r.g.play->drawing.sheets.size(), 1u);
 }
 
 TEST(FieldEvents, TheEndOfTheScenarioAndTheExitCommand) {

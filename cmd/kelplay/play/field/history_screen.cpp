@@ -30,12 +30,12 @@ void historyScreen::draw(frameSurface& screen) {
   const menuColors colors = s_.fieldMenuColors();
   colors.frame(screen, historyArea);
   colors.frame(screen, historyTitleArea(textWidth(historyCaption)));
-  drawText(s_.font, screen, historyCaption, 100, 10, colors.text);
+  drawText(s_.drawing.font, screen, historyCaption, 100, 10, colors.text);
   {
     clipTo clip(screen, historyArea);
     int y = historyArea.y0 + 12;
     for (const std::string& line : view_->shown()) {
-      drawText(s_.font, screen, line, 96, y, colors.text);
+      drawText(s_.drawing.font, screen, line, 96, y, colors.text);
       y += menuLineHeight;
     }
   }

@@ -126,7 +126,7 @@ base::Status fieldMenuScreen::choose(Buttons pressed) {
       }
       // The saved game starts on its own field, without the old game's windows.
       close();
-      s.picture.reset();
+      s.drawing.picture.reset();
       break;
     }
     default:

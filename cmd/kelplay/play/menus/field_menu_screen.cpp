@@ -31,7 +31,7 @@ void fieldMenuScreen::drawAbove(frameSurface& screen) {
   if (s.notice.empty()) return;
   const menuColors colors = s.fieldMenuColors();
   if (s_.extensions.OverlayMenu) colors.frame(screen, screenRect{44, 352, 596, 376});
-  drawText(s.font, screen, s.notice, 52, 356, colors.text);
+  drawText(s.drawing.font, screen, s.notice, 52, 356, colors.text);
 }
 
 void fieldMenuScreen::close() {

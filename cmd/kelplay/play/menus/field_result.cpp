@@ -103,8 +103,8 @@ void drawFieldResult(playSession& s, frameSurface& screen, const fieldResult& re
                      const menuColors& colors) {
   colors.frame(screen, screenRect{84, 260, 556, 348});
   const auto [title, outcome] = result.lines();
-  drawText(s.font, screen, title, 104, 272, colors.text);
-  drawText(s.font, screen, outcome, 104, 296, colors.text);
+  drawText(s.drawing.font, screen, title, 104, 272, colors.text);
+  drawText(s.drawing.font, screen, outcome, 104, 296, colors.text);
 }
 
 }  // namespace kelplay

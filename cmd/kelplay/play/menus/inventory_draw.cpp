@@ -16,7 +16,7 @@ void inventoryScreen::draw(frameSurface& screen) {
   // Its windows belong to the field menu, which they are drawn with.
   if (!s_.screens.find<fieldMenuScreen>()->isOpen() || !bag_) return;
   playSession& s = s_;
-  std::optional<messageFont>& font = s.font;
+  std::optional<messageFont>& font = s.drawing.font;
   const int menuTicks = s.menuTicks;
   const fieldInventory& b = *bag_;
   const menuColors colors = s.fieldMenuColors();

@@ -25,12 +25,12 @@ void memberScreen::draw(frameSurface& screen) {
   if (menu.page == memberEquipment || menu.page == memberEquipmentItems) {
     const bool choosing = menu.page == memberEquipmentItems;
     if (!choosing && menu.listed)
-      drawStock(screen, s.font, candidatePanel, menu.items, menu.catalog, menu.grid, false, s.menuTicks,
-                colors);
+      drawStock(screen, s.drawing.font, candidatePanel, menu.items, menu.catalog, menu.grid, false,
+                s.menuTicks, colors);
     drawEquipment(screen, colors);
     if (choosing)
-      drawStock(screen, s.font, candidatePanel, menu.items, menu.catalog, menu.grid, true, s.menuTicks,
-                colors);
+      drawStock(screen, s.drawing.font, candidatePanel, menu.items, menu.catalog, menu.grid, true,
+                s.menuTicks, colors);
     return;
   }
 
@@ -41,8 +41,8 @@ void memberScreen::draw(frameSurface& screen) {
     const kelmo::FieldSpell& spell = menu.spells[static_cast<size_t>(i)];
     const int j = i - first, x = spellPanel.x0 + 192 * (j / stockRows),
               y = spellPanel.y0 + menuLineHeight * (j % stockRows) + 12;
-    drawText(s.font, screen, spell.Name, x + 36, y, colors.text);
-    drawText(s.font, screen, fmt::format("[{:2d}]", spell.MPCost), x + 164, y, colors.text);
+    drawText(s.drawing.font, screen, spell.Name, x + 36, y, colors.text);
+    drawText(s.drawing.font, screen, fmt::format("[{:2d}]", spell.MPCost), x + 164, y, colors.text);
   }
   drawStockCursor(screen, spellPanel, menu.grid, menu.page == memberMagic, s.menuTicks, colors);
   drawGridArrows(screen, spellPanel, first, length, colors);
@@ -70,7 +70,7 @@ void memberScreen::drawEquipment(frameSurface& screen, const menuColors& colors)
   const kelmo::MenuWords& words = field.words;
   const bool choosing = menu.page == memberEquipmentItems;
   auto text = [&](const std::string& line, int x, int y) {
-    drawText(s.font, screen, line, x, y, colors.text);
+    drawText(s.drawing.font, screen, line, x, y, colors.text);
   };
 
   colors.frame(screen, screenRect{140, 28, 596, 252});
@@ -129,7 +129,7 @@ void drawDestinations(playSession& s, frameSurface& screen,
   const int first = grid.first();
   for (int i = std::max(first, 0); i < std::min(length, first + stockPageSize); i++) {
     const int j = i - first;
-    drawText(s.font, screen, destinations[static_cast<size_t>(i)].Name, 232 + 160 * (j / stockRows),
+    drawText(s.drawing.font, screen, destinations[static_cast<size_t>(i)].Name, 232 + 160 * (j / stockRows),
              72 + menuLineHeight * (j % stockRows), colors.text);
   }
   const int place = menuCursor(s.menuTicks, grid.selected - first);

@@ -74,7 +74,7 @@ void playSession::drawHelpLines(frameSurface& screen, std::span<const std::strin
                                 const menuColors& colors) {
   const int height = menuLineHeight * static_cast<int>(lines.size()) + 16;
   // A list without a cursor: its rows are 24 apart from 12 down and 28 in, as help lines are.
-  drawMenuList(screen, font, screenRect{at.x, at.y, at.x + width, at.y + height}, lines, -1, colors);
+  drawMenuList(screen, drawing.font, screenRect{at.x, at.y, at.x + width, at.y + height}, lines, -1, colors);
 }
 
 }  // namespace kelplay

@@ -53,6 +53,17 @@ struct shiftPages {
   int updates = 0;
 };
 
+// The images and the font that every screen draws with; the field's scene fills them.
+struct sessionDrawing {
+  // None means the built-in bold font, made on first use.
+  std::optional<messageFont> font;
+  std::vector<image> tiles;                            // the field map's tile images
+  std::map<std::uint16_t, std::vector<image>> sheets;  // the scene's character sheets, 64 frames each
+  std::vector<base::Color> palette;                    // the tile atlas's tinted palette
+  std::optional<image> title;                          // the title picture
+  std::optional<image> picture;                        // the event picture shown instead of the field
+};
+
 // One open second-generation work: the screens around the engine's rules model.
 struct playSession {
   // The switches the work plays with; SaveSlots is clamped wherever it is used.
@@ -72,15 +83,9 @@ struct playSession {
   const kelmo::Walk* walk() const { return scenario ? scenario->CurrentWalk() : nullptr; }
   // The field's map, which its scenario keeps; none before the field is entered.
   const kelmo::Map* shownMap() const { return scenario ? scenario->Terrain().get() : nullptr; }
-  std::map<std::uint16_t, std::vector<image>> sheets;  // the scene's character sheets, 64 frames each
-  std::vector<base::Color> palette;                    // the tile atlas's tinted palette
-  // None means the built-in bold font, made on first use.
-  std::optional<messageFont> font;
-  std::optional<image> title;        // the title picture
-  std::vector<image> tiles;          // the field map's tile images
+  sessionDrawing drawing;
   point camera;                      // the map pixel drawn at the screen's top left corner
   controls::Buttons lastInput{};     // the buttons held in this frame
-  std::optional<image> picture;      // the event picture shown instead of the field
   bool seeThrough = false;           // windows are drawn over the field
   std::vector<kelmo::Actor> actors;  // the field's figures, refilled each frame
   std::unique_ptr<gameAudio> audio;  // none: silent

@@ -157,20 +157,20 @@ void savePreviews::draw(playSession& s, frameSurface& screen, const menuColors& 
   if (!p) return;
   const int left = previewPanel.x0, right = previewPanel.x1;
   colors.frame(screen, previewPanel);
-  drawText(s.font, screen, saveSlotLabels[static_cast<size_t>(slot)], left + 16, 28, colors.text);
+  drawText(s.drawing.font, screen, saveSlotLabels[static_cast<size_t>(slot)], left + 16, 28, colors.text);
   if (p->written != base::Time{}) {
     const std::string stamp = localStamp(p->written);
-    drawText(s.font, screen, stamp, right - 16 - textWidth(stamp), 28, colors.text);
+    drawText(s.drawing.font, screen, stamp, right - 16 - textWidth(stamp), 28, colors.text);
   }
   if (p->place) screen.DrawImage(*p->place, previewPlace.x, previewPlace.y);
-  drawText(s.font, screen, p->money, left + 16, 250, colors.text);
+  drawText(s.drawing.font, screen, p->money, left + 16, 250, colors.text);
   for (size_t i = 0; i < p->party.size(); i++) {
     const kelmo::Fighter& f = p->party[i];
     const int y = 272 + 20 * static_cast<int>(i);
-    drawText(s.font, screen, f.Name, left + 16, y, colors.text);
-    drawText(s.font, screen, fmt::format("Ｌ{:2d}", f.Level), 396, y, colors.text);
-    drawText(s.font, screen, fmt::format("{:4d}/{:4d}", f.HP, f.MaxHP), 440, y, colors.text);
-    drawText(s.font, screen, fmt::format("{:3d}/{:3d}", f.MP, f.MaxMP), 520, y, colors.text);
+    drawText(s.drawing.font, screen, f.Name, left + 16, y, colors.text);
+    drawText(s.drawing.font, screen, fmt::format("Ｌ{:2d}", f.Level), 396, y, colors.text);
+    drawText(s.drawing.font, screen, fmt::format("{:4d}/{:4d}", f.HP, f.MaxHP), 440, y, colors.text);
+    drawText(s.drawing.font, screen, fmt::format("{:3d}/{:3d}", f.MP, f.MaxMP), 520, y, colors.text);
   }
 }
 

@@ -85,22 +85,22 @@ base::Status startScreen::update(const frameInput& input) {
 void startScreen::draw(frameSurface& screen) {
   playSession& s = s_;
   if (page_ == startSplash) {
-    if (s.title) screen.DrawImage(*s.title, 0, 0);
+    if (s.drawing.title) screen.DrawImage(*s.drawing.title, 0, 0);
     return;
   }
   screen.Fill(colors_.background);
   const int startCursor = page_ == startContinue ? 1 : menuCursor(s.menuTicks, selection_);
-  drawMenuList(screen, s.font, screenRect{236, 148, 396, 236}, startLabels, startCursor, colors_);
+  drawMenuList(screen, s.drawing.font, screenRect{236, 148, 396, 236}, startLabels, startCursor, colors_);
   if (page_ == startContinue) {
     const int n = s.offeredSlots();
     const int top = std::min(376 - menuLineHeight * n, 212);
     const int left = s.extensions.SavePreview ? 52 : 268;
-    drawMenuList(screen, s.font, screenRect{left, top, left + 112, top + menuLineHeight * n + 16},
+    drawMenuList(screen, s.drawing.font, screenRect{left, top, left + 112, top + menuLineHeight * n + 16},
                  std::span(saveSlotLabels).first(static_cast<size_t>(n)), menuCursor(s.menuTicks, selection_),
                  colors_);
     s.previews.draw(s, screen, colors_, selection_);
   }
-  if (!s.notice.empty()) drawText(s.font, screen, s.notice, 240, 346, colors_.text);
+  if (!s.notice.empty()) drawText(s.drawing.font, screen, s.notice, 240, 346, colors_.text);
 }
 
 }  // namespace kelplay

@@ -34,7 +34,7 @@ void drawBalance(playSession& s, frameSurface& screen, std::string_view text, in
   const menuColors colors = s.fieldMenuColors();
   const int w = textWidth(text);
   colors.frame(screen, screenRect{508 - w, top, 540, top + 40});
-  drawText(s.font, screen, text, 528 - w, top + 12, colors.text);
+  drawText(s.drawing.font, screen, text, 528 - w, top + 12, colors.text);
 }
 
 void drawTransactionBalance(playSession& s, frameSurface& screen, int top) {
@@ -50,7 +50,7 @@ void shopScreen::drawOwned(frameSurface& screen, int id, point corner, const men
   const std::string text = ownedText(id);
   colors.frame(screen,
                screenRect{corner.x, corner.y, corner.x + textWidth(text) + 24, corner.y + ownedHeight});
-  drawText(s_.font, screen, text, corner.x + 12, corner.y + 12, colors.text);
+  drawText(s_.drawing.font, screen, text, corner.x + 12, corner.y + 12, colors.text);
 }
 
 void shopScreen::drawWearerChoice(frameSurface& screen, point corner, const menuColors& colors) {
@@ -64,7 +64,7 @@ void shopScreen::drawWearerChoice(frameSurface& screen, point corner, const menu
 void shopScreen::drawGearTable(frameSurface& screen, point corner, int id, int chosen, int floor,
                                const menuColors& colors) {
   const shopView& v = *view_;
-  std::optional<messageFont>& font = s_.font;
+  std::optional<messageFont>& font = s_.drawing.font;
   const int menuTicks = s_.menuTicks;
   const std::vector<gearRow> rows = v.compareGear(*s_.scenario, id);
   const bool choosing = chosen != noWearer;
@@ -121,7 +121,7 @@ void shopScreen::drawGearTable(frameSurface& screen, point corner, int id, int c
 
 void shopScreen::draw(frameSurface& screen) {
   const shopView& v = *view_;
-  std::optional<messageFont>& font = s_.font;
+  std::optional<messageFont>& font = s_.drawing.font;
   const int menuTicks = s_.menuTicks;
   const menuColors colors = s_.fieldMenuColors();
   const shopLayout l = layout();
