@@ -92,8 +92,8 @@ struct keptSizes {
 keptSizes watch(sessionRig& r, const std::string& saveDir) {
   playSession& s = *r.g.play;
   keptSizes k;
-  k.add("figures", s.actors.size());
-  k.add("figure glides", s.actorWalks.size());
+  k.add("figures", s.view.actors.size());
+  k.add("figure glides", s.view.actorWalks.size());
   k.add("character sheets", s.drawing.sheets.size());
   for (const auto& [id, frames] : s.drawing.sheets) k.add(fmt::format("sheet {} frames", id), frames.size());
   k.add("tiles", s.drawing.tiles.size());
@@ -308,7 +308,7 @@ void playTours(sessionRig& r, const std::string& saveDir, int total, longPlay& o
         // Checked every update, so that a list that grows fails before it slows the play down: the figures
         // kept are at most those the field shows.
         if (s.scenario && s.walk()) {
-          ASSERT_LE(s.actors.size(), s.scenario->Actors({}).size())
+          ASSERT_LE(s.view.actors.size(), s.scenario->Actors({}).size())
               << "figures kept in tour " << n << ", update " << out.updates;
         }
         // The writer runs in a thread of its own: the wait for it is counted in updates, not in time.

@@ -40,25 +40,25 @@ void playSession::applyScrollCadence() {
   if (wanted != walkAt75Hz && scenario && scenario->SetWalkAt75Hz(wanted)) walkAt75Hz = wanted;
 }
 
-bool playSession::refreshAt75Hz() const { return scrollCadence.at75Hz; }
+bool playSession::refreshAt75Hz() const { return view.scrollCadence.at75Hz; }
 
 void playSession::forgetGlides() {
-  scroll = {};
-  actorWalks.clear();
+  view.scroll = {};
+  view.actorWalks.clear();
 }
 
 void playSession::recordActorWalks(int worldWidth, moment now) {
-  for (const kelmo::Actor& a : actors) {
+  for (const kelmo::Actor& a : view.actors) {
     if (a.EventID == 0) continue;
-    eventActorWalk& w = actorWalks[a.EventID];
+    eventActorWalk& w = view.actorWalks[a.EventID];
     if (!a.Walking && a.Pixels != w.pixels) w.motion = {};
     w.motion.update({a.Pixels.X, a.Pixels.Y}, {}, worldWidth, now, scrollPeriod);
     w.pixels = a.Pixels;
     w.seen = true;
   }
-  for (auto it = actorWalks.begin(); it != actorWalks.end();) {
+  for (auto it = view.actorWalks.begin(); it != view.actorWalks.end();) {
     if (!it->second.seen) {
-      it = actorWalks.erase(it);
+      it = view.actorWalks.erase(it);
     } else {
       it->second.seen = false;
       ++it;
@@ -74,30 +74,30 @@ int playSession::scrollWorldWidth() const {
 void playSession::sampleScroll(moment now) {
   playSession& s = *this;
   if (!s.walk() || s.screens.fieldCovered()) {
-    s.scroll = {};
+    s.view.scroll = {};
     return;
   }
-  s.scroll.update(camera, s.fullTileScroll, scrollWorldWidth(), now,
-                  s.walkAt75Hz ? scroll75Period : scrollPeriod);
+  s.view.scroll.update(view.camera, s.view.fullTileScroll, scrollWorldWidth(), now,
+                       s.walkAt75Hz ? scroll75Period : scrollPeriod);
 }
 
 void playSession::refillActors() {
   // The engine appends to the list it is handed; emptied first, it keeps only its capacity from the last
   // frame.
-  actors.clear();
-  actors = scenario->Actors(std::move(actors));
+  view.actors.clear();
+  view.actors = scenario->Actors(std::move(view.actors));
 }
 
 void playSession::sampleActorWalks(moment now) {
   playSession& s = *this;
   if (!s.walk()) {
-    s.actors.clear();
-    s.actorWalks.clear();
+    s.view.actors.clear();
+    s.view.actorWalks.clear();
     return;
   }
   s.refillActors();
   if (s.screens.fieldCovered()) {
-    s.actorWalks.clear();
+    s.view.actorWalks.clear();
     return;
   }
   s.recordActorWalks(scrollWorldWidth(), now);
@@ -107,7 +107,7 @@ base::Status playSession::update(Buttons held, Buttons pressed) {
   playSession& s = *this;
   s.lastInput = held;
   s.applyScrollCadence();
-  s.fullTileScroll = {};
+  s.view.fullTileScroll = {};
   s.menuTicks = pressed ? 0 : (s.menuTicks + 1) % menuCursorPeriod;
   const int effect = s.keySound(pressed);
   base::Status result;

@@ -80,7 +80,7 @@ void game::Draw(frameSurface& screen) {
     classic->draw(screen);
     return;
   }
-  if (play && play->extensions.SmoothScroll) play->scrollCadence.observe(clock());
+  if (play && play->extensions.SmoothScroll) play->view.scrollCadence.observe(clock());
   if (play) {
     play->screens.draw(screen);
     if (runningBattle(*play) || play->walk()) drawDebug(screen);

@@ -176,10 +176,10 @@ TEST(BattleFlow, TheCameraGlidesAfreshAfterABattle) {
   r.g.clock = [&now] { return now += scrollTick; };
   r.g.play->extensions.SmoothScroll = true;
   for (int frame = 0; frame < 3; frame++) ASSERT_TRUE(r.step(Right).ok());
-  ASSERT_NE(r.g.play->scroll.at, moment{});
+  ASSERT_NE(r.g.play->view.scroll.at, moment{});
   r.start(0);
   ASSERT_TRUE(r.step().ok());
-  EXPECT_EQ(r.g.play->scroll.at, moment{});
+  EXPECT_EQ(r.g.play->view.scroll.at, moment{});
 }
 
 TEST(BattleFlow, ShiftRunsSevenStepsEveryThreeFrames) {

@@ -97,11 +97,11 @@ std::pair<kelmo::Actor, bool> playSession::playerActor() const {
 
 void playSession::eachTile(screenRect area,
                            const std::function<void(int, const image&, point)>& visit) const {
-  if (const kelmo::Map* map = shownMap()) eachFieldTile(*map, drawing.tiles, camera, area, visit);
+  if (const kelmo::Map* map = shownMap()) eachFieldTile(*map, drawing.tiles, view.camera, area, visit);
 }
 
 point playSession::screenPosition(kelmo::Point p) const {
-  point d{p.X - camera.x, p.Y - camera.y};
+  point d{p.X - view.camera.x, p.Y - view.camera.y};
   const kelmo::Map* map = shownMap();
   if (map && map->Wraps && map->Size > 0) {
     const int w = map->Size * 32;
@@ -115,8 +115,8 @@ void playSession::drawEventBoxes(frameSurface& screen, screenRect viewport, mome
   std::vector<screenRect> boxes;
   for (const kelmo::EventBox& box : scenario->EventBoxes({})) {
     kelmo::Point pixels = box.Pixels;
-    if (auto motion = actorWalks.find(box.EventID);
-        extensions.SmoothCharacterWalk && motion != actorWalks.end()) {
+    if (auto motion = view.actorWalks.find(box.EventID);
+        extensions.SmoothCharacterWalk && motion != view.actorWalks.end()) {
       const point p = motion->second.motion.position(now, {pixels.X, pixels.Y});
       pixels = {p.x, p.y};
     }
@@ -134,8 +134,8 @@ void fieldScreen::drawActor(frameSurface& screen, moment now, const kelmo::Actor
   const image& img = frames->second[static_cast<size_t>(actor.Frame)];
   if (img.Texture() == nullptr) return;
   kelmo::Actor placed = actor;
-  if (auto motion = s_.actorWalks.find(actor.EventID);
-      s_.extensions.SmoothCharacterWalk && motion != s_.actorWalks.end()) {
+  if (auto motion = s_.view.actorWalks.find(actor.EventID);
+      s_.extensions.SmoothCharacterWalk && motion != s_.view.actorWalks.end()) {
     const point p = motion->second.motion.position(now, {actor.Pixels.X, actor.Pixels.Y});
     placed.Pixels = {p.x, p.y};
   }

@@ -207,7 +207,7 @@ TEST(FieldDrawing, ComposedTilesMatchTilesDrawnOneByOne) {
     oneByOne.startField(w);
     oneByOne.g.play->fieldTiles.enabled = false;
     auto compare = [&](point camera, const char* what) {
-      composed.g.play->camera = oneByOne.g.play->camera = camera;
+      composed.g.play->view.camera = oneByOne.g.play->view.camera = camera;
       composed.drawFieldScreens();
       oneByOne.drawFieldScreens();
       const auto a = shot(*composed.frame), b = shot(*oneByOne.frame);
@@ -278,7 +278,7 @@ TEST(FieldDrawing, TheFiguresKeptAfterManyFramesAreTheFiguresShown) {
       r.g.Draw(*r.frame);
     }
     std::vector<int> kept, shown;
-    for (const kelmo::Actor& a : r.g.play->actors) kept.push_back(a.EventID);
+    for (const kelmo::Actor& a : r.g.play->view.actors) kept.push_back(a.EventID);
     for (const kelmo::Actor& a : r.scenario().Actors({})) shown.push_back(a.EventID);
     EXPECT_EQ(shown, (std::vector<int>{2, 3, 4}));
     EXPECT_EQ(kept, shown) << (smooth ? "smooth walking" : "walk phases");
@@ -327,14 +327,14 @@ TEST(FieldDrawing, TilesOutsideTheMapAndCodesWithoutAnImage) {
   r.startField(fieldWork(map, markedTiles()));
   const base::Color red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, grey{85, 85, 85, 255};
 
-  r.g.play->camera = {-20, -10};
+  r.g.play->view.camera = {-20, -10};
   r.drawFieldScreens();
   EXPECT_EQ(r.frame->At(16, 0), blue) << "the outside tile's pixel (28, 22)";
   EXPECT_EQ(r.frame->At(17, 0), green);
   EXPECT_EQ(r.frame->At(15, 0), grey) << "the background beside the viewport";
   EXPECT_EQ(r.frame->At(320, 390), grey);
 
-  r.g.play->camera = {0, 0};
+  r.g.play->view.camera = {0, 0};
   r.drawFieldScreens();
   EXPECT_EQ(r.frame->At(3 * 32 + 1, 3 * 32 + 1), red) << "code 170";
   EXPECT_EQ(r.frame->At(4 * 32 + 1, 3 * 32 + 1), red) << "code 250";
@@ -349,11 +349,11 @@ TEST(FieldDrawing, FiguresOnAWrappingMapShowFromJustBeforeTheCamera) {
   r.startField(fieldWork());
   kelmo::scenarioProbe::terrain(r.scenario()).Wraps = true;
   for (const Case& c : cases) {
-    r.g.play->camera = {c.cameraX, 0};
+    r.g.play->view.camera = {c.cameraX, 0};
     EXPECT_EQ(r.g.play->screenPosition({c.mapX, 5}).x, c.screenX) << c.mapX << " from " << c.cameraX;
   }
   kelmo::scenarioProbe::terrain(r.scenario()).Wraps = false;
-  r.g.play->camera = {0, 0};
+  r.g.play->view.camera = {0, 0};
   EXPECT_EQ(r.g.play->screenPosition({630, 5}), (point{630, 5}));
 }
 
@@ -368,7 +368,7 @@ TEST(FieldDrawing, AFrameBeyondItsSheetDrawsNothing) {
   const base::Color before{1, 2, 3, 255};
   for (auto [frame, drawn] : {std::pair{63, true}, {64, false}, {70, false}, {-1, false}}) {
     r.frame->Fill(before);
-    r.g.play->camera = {0, 0};
+    r.g.play->view.camera = {0, 0};
     r.field().drawActor(*r.frame, moment{}, kelmo::Actor{.Pixels = {64, 64}, .Sheet = 0, .Frame = frame});
     EXPECT_EQ(r.frame->At(70, 70) != before, drawn) << "frame " << frame;
   }

@@ -24,10 +24,10 @@ void fieldScreen::draw(frameSurface& screen) {
   const bool menuOpen = s.screens.find<fieldMenuScreen>()->isOpen();
   kelmo::Scenario& scenario = *s.scenario;
   const moment now = s.extensions.SmoothScroll || s.extensions.SmoothCharacterWalk ? s.now() : moment{};
-  const point raw = s.camera;
-  const point drawn = s.extensions.SmoothScroll ? s.scroll.position(now, raw) : raw;
-  s.camera = drawn;
-  s.camera.x += scenario.ShakeOffset();
+  const point raw = s.view.camera;
+  const point drawn = s.extensions.SmoothScroll ? s.view.scroll.position(now, raw) : raw;
+  s.view.camera = drawn;
+  s.view.camera.x += scenario.ShakeOffset();
   const base::Color background =
       s.drawing.palette.size() > 14 ? s.drawing.palette[14] : base::Color{0, 0, 0, 255};
   screen.Fill(background);
@@ -36,7 +36,7 @@ void fieldScreen::draw(frameSurface& screen) {
     if (!s.fieldTiles.enabled) {
       s.eachTile(fieldViewport,
                  [&](int, const image& tile, point at) { screen.DrawImage(tile, at.x, at.y); });
-    } else if (base::Status st = s.fieldTiles.draw(screen, fieldViewport, s.camera, *scenario.Terrain(),
+    } else if (base::Status st = s.fieldTiles.draw(screen, fieldViewport, s.view.camera, *scenario.Terrain(),
                                                    s.drawing.tiles, background);
                !st.ok()) {
       *s.errors << st.error().Message() << '\n';
@@ -45,16 +45,16 @@ void fieldScreen::draw(frameSurface& screen) {
     auto [player, shown] = s.playerActor();
     // The player keeps its place on the screen while the map glides around it.
     player.Pixels = player.Pixels + kelmo::Point{drawn.x - raw.x, drawn.y - raw.y};
-    for (const kelmo::Actor& a : s.actors)
+    for (const kelmo::Actor& a : s.view.actors)
       if (!a.Above) drawActor(screen, now, a);
     if (shown && !player.Above) drawActor(screen, now, player);
-    for (const kelmo::Actor& a : s.actors)
+    for (const kelmo::Actor& a : s.view.actors)
       if (a.Above) drawActor(screen, now, a);
     if (shown && player.Above) drawActor(screen, now, player);
     if (s.eventOutlines() && !menuOpen && !s.screens.find<historyScreen>()->isOpen())
       s.drawEventBoxes(screen, fieldViewport, now);
   }
-  s.camera = raw;
+  s.view.camera = raw;
   // Without a layer the windows go straight onto the field, opaque.
   layered_ = s.extensions.OverlayMenu && layer_.begin(screen);
   if (s.extensions.OverlayMenu) s.seeThrough = layered_;

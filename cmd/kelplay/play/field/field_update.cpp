@@ -61,7 +61,7 @@ base::Status enterField(playSession& s, kelmo::Scenario& scenario, std::shared_p
   } else {
     BASE_ASSIGN_OR_RETURN(walk, scenario.EnterMap(std::move(map)));
   }
-  s.camera = centerCamera(*walk);
+  s.view.camera = centerCamera(*walk);
   if (repositioned) s.forgetGlides();
   return {};
 }
@@ -125,8 +125,8 @@ base::Status fieldScreen::update(const frameInput& keys) {
     report(s, *s_.errors, "Could not update the field", encounter.error());
     return {};
   }
-  if (s.walk()->Tile() != tile) s.fullTileScroll = {fullStep.X, fullStep.Y};
-  s_.camera = centerCamera(*s.walk());
+  if (s.walk()->Tile() != tile) s.view.fullTileScroll = {fullStep.X, fullStep.Y};
+  s_.view.camera = centerCamera(*s.walk());
   if (scenario.Sheets() != sheets) {
     if (base::Status st = s_.loadSceneImages(scenario); !st.ok())
       report(s, *s_.errors, "Could not load this scene", st.error());
@@ -220,7 +220,7 @@ void playSession::advanceEvent(bool confirm) {
     restore("Could not load this scene", placed.error());
     return;
   }
-  camera = centerCamera(*s.walk());
+  view.camera = centerCamera(*s.walk());
 
   if (auto encounter = scenario.ScriptedEncounter(*s.walk())) {
     if (base::Status st = startBattle(*this, *encounter); !st.ok()) {

@@ -164,7 +164,7 @@ TEST(FieldEvents, AFailedMapChangeStaysOnTheOldMapAndItsWalk) {
     const kelmo::Walk* walk = kelmo::scenarioProbe::walk(r.scenario());
     ASSERT_EQ(r.g.play->walk(), walk);
     const kelmo::Point p = walk->Pixels();
-    EXPECT_EQ(r.g.play->camera, (point{p.X - 304, p.Y - 176}));
+    EXPECT_EQ(r.g.play->view.camera, (point{p.X - 304, p.Y - 176}));
     stepped |= walk->Stepping();
   }
   EXPECT_TRUE(stepped);
@@ -191,7 +191,7 @@ TEST(FieldEvents, AMoveToAnotherMapLeavesTheFieldOnTheNewMapsWalk) {
     ASSERT_EQ(r.g.play->walk(), walk);
     EXPECT_EQ(walk->Tile().Y, 20);
     const kelmo::Point p = walk->Pixels();
-    EXPECT_EQ(r.g.play->camera, (point{p.X - 304, p.Y - 176}));
+    EXPECT_EQ(r.g.play->view.camera, (point{p.X - 304, p.Y - 176}));
     ASSERT_TRUE(r.step(Right).ok());
   }
   EXPECT_EQ(r.g.play->walk()->Tile(), (kelmo::Point{31, 20})) << "the walk goes on over the new map";

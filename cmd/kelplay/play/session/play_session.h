@@ -64,6 +64,16 @@ struct sessionDrawing {
   std::optional<image> picture;                        // the event picture shown instead of the field
 };
 
+// The camera and the glides of the field's figures, sampled each update.
+struct sessionView {
+  point camera;  // the map pixel drawn at the screen's top left corner
+  cameraScroll scroll;
+  point fullTileScroll;  // the whole-tile camera step of this frame
+  kelplay::scrollCadence scrollCadence;
+  std::map<int, eventActorWalk> actorWalks;  // by event id
+  std::vector<kelmo::Actor> actors;          // the field's figures, refilled each frame
+};
+
 // One open second-generation work: the screens around the engine's rules model.
 struct playSession {
   // The switches the work plays with; SaveSlots is clamped wherever it is used.
@@ -84,20 +94,15 @@ struct playSession {
   // The field's map, which its scenario keeps; none before the field is entered.
   const kelmo::Map* shownMap() const { return scenario ? scenario->Terrain().get() : nullptr; }
   sessionDrawing drawing;
-  point camera;                      // the map pixel drawn at the screen's top left corner
+  sessionView view;
   controls::Buttons lastInput{};     // the buttons held in this frame
   bool seeThrough = false;           // windows are drawn over the field
-  std::vector<kelmo::Actor> actors;  // the field's figures, refilled each frame
   std::unique_ptr<gameAudio> audio;  // none: silent
   int choice = 0;                    // cursor row of a pending choice
   listCursors cursors;               // remembered list cursors
-  cameraScroll scroll;
-  point fullTileScroll;  // the whole-tile camera step of this frame
-  kelplay::scrollCadence scrollCadence;
   bool walkAt75Hz = false;
   kelplay::shiftPages shiftPages;
-  std::map<int, eventActorWalk> actorWalks;  // by event id
-  int leaveTicks = 0;                        // leave fade counter; 0 = not leaving
+  int leaveTicks = 0;  // leave fade counter; 0 = not leaving
   // The last field frame drawn with smooth scrolling on; a random battle's entry shows it (takeLastField).
   std::optional<image> lastField;
   fieldTileCache fieldTiles;

@@ -227,7 +227,7 @@ TEST(SavePreview, TheFieldMenusListsShowTheSavesAndLeaveTheGameAlone) {
   press(r, Down);
 
   const kelmo::Location place = r.scenario();
-  const point camera = r.g.play->camera;
+  const point camera = r.g.play->view.camera;
   const kelmo::Walk* walk = r.g.play->walk();
   auto tilesOf = [&] {
     return std::vector<std::uint8_t>(r.g.play->shownMap()->Tiles.begin(), r.g.play->shownMap()->Tiles.end());
@@ -238,7 +238,7 @@ TEST(SavePreview, TheFieldMenusListsShowTheSavesAndLeaveTheGameAlone) {
   EXPECT_EQ(r.scenario().Tile, place.Tile);
   EXPECT_EQ(r.scenario().Map, place.Map);
   EXPECT_EQ(r.scenario().Money, 77u);
-  EXPECT_EQ(r.g.play->camera, camera);
+  EXPECT_EQ(r.g.play->view.camera, camera);
   EXPECT_EQ(r.g.play->walk(), walk);
   EXPECT_EQ(tilesOf(), tiles);
   EXPECT_EQ(r.g.play->notice, "");

@@ -125,7 +125,7 @@ TEST(StartPages, SlotsTakeTheirSavesByNameIgnoringCase) {
   ASSERT_TRUE(r.step(Confirm).ok());
   ASSERT_TRUE(r.g.play->walk()) << r.errors.str();
   EXPECT_EQ(r.scenario().Tile, (kelmo::Point{7, 8}));
-  EXPECT_EQ(r.g.play->camera, (point{7 * 32 - 304, 8 * 32 - 176}));
+  EXPECT_EQ(r.g.play->view.camera, (point{7 * 32 - 304, 8 * 32 - 176}));
   EXPECT_EQ(r.g.play->notice, "");
 }
 
