@@ -66,9 +66,9 @@ bool playSession::cancels(Buttons pressed) const {
 }
 
 void playSession::updateAudio(int effect, std::ostream& errors) {
-  if (!audio) return;
-  if (base::Status st = audio->startOutput(); !st.ok()) {
-    audio.reset();
+  if (!sound.audio) return;
+  if (base::Status st = sound.audio->startOutput(); !st.ok()) {
+    sound.audio.reset();
     notice = "Audio output unavailable";
     errors << st.error().Message() << '\n';
     return;
@@ -88,11 +88,11 @@ void playSession::updateAudio(int effect, std::ostream& errors) {
       battle->effect = -1;
     }
   }
-  if (base::Status st = audio->play(song); !st.ok()) {
+  if (base::Status st = sound.audio->play(song); !st.ok()) {
     notice = "Could not play " + song;
     errors << st.error().Message() << '\n';
   }
-  if (effect >= 0) audio->synth->Effect(effect);
+  if (effect >= 0) sound.audio->synth->Effect(effect);
 }
 
 }  // namespace kelplay

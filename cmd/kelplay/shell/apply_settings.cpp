@@ -34,7 +34,7 @@ void game::applySettingsFor(const std::string& work, const std::vector<std::stri
   if (play) {
     playSession& p = *play;
     p.extensions = x;
-    if (p.audio) p.audio->setVolume(s.BGMVolume, s.SEVolume);
+    if (p.sound.audio) p.sound.audio->setVolume(s.BGMVolume, s.SEVolume);
   }
 
   if (loaded.error.ok()) return;

@@ -62,7 +62,7 @@ base::Status game::openSource(const std::string& source, const std::string& save
     }
     // When both fail, the audio notice is the one shown.
     if (auto audio = openAudio(files->files, "DAT_BGM"); audio) {
-      play->audio = std::move(*audio);
+      play->sound.audio = std::move(*audio);
     } else {
       play->notice = "Audio output unavailable";
       *errors << audio.error().Message() << '\n';
@@ -141,7 +141,7 @@ base::Status game::leavingWork(base::Status st) {
 
 void game::releaseWork() {
   if (play) {
-    if (play->audio) play->audio->close();
+    if (play->sound.audio) play->sound.audio->close();
     play->waitForSave(*errors);
   }
   if (classic) classic->close();

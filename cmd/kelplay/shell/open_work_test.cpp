@@ -275,7 +275,7 @@ TEST_F(Opening, FontAndAudioFailuresAreNotices) {
     EXPECT_EQ(g.play->notice, c.notice) << c.name;
     EXPECT_EQ(errors.str(), c.lines) << c.name;
     EXPECT_EQ(g.play->drawing.font.has_value(), c.font) << c.name;
-    EXPECT_EQ(g.play->audio != nullptr, c.audio) << c.name;
+    EXPECT_EQ(g.play->sound.audio != nullptr, c.audio) << c.name;
     g.releaseWork();
   }
   tw::files withFont = tw::kelmo();

@@ -74,6 +74,11 @@ struct sessionView {
   std::vector<kelmo::Actor> actors;          // the field's figures, refilled each frame
 };
 
+// The session's sound output.
+struct sessionSound {
+  std::unique_ptr<gameAudio> audio;  // none: silent
+};
+
 // One open second-generation work: the screens around the engine's rules model.
 struct playSession {
   // The switches the work plays with; SaveSlots is clamped wherever it is used.
@@ -95,11 +100,11 @@ struct playSession {
   const kelmo::Map* shownMap() const { return scenario ? scenario->Terrain().get() : nullptr; }
   sessionDrawing drawing;
   sessionView view;
-  controls::Buttons lastInput{};     // the buttons held in this frame
-  bool seeThrough = false;           // windows are drawn over the field
-  std::unique_ptr<gameAudio> audio;  // none: silent
-  int choice = 0;                    // cursor row of a pending choice
-  listCursors cursors;               // remembered list cursors
+  sessionSound sound;
+  controls::Buttons lastInput{};  // the buttons held in this frame
+  bool seeThrough = false;        // windows are drawn over the field
+  int choice = 0;                 // cursor row of a pending choice
+  listCursors cursors;            // remembered list cursors
   bool walkAt75Hz = false;
   kelplay::shiftPages shiftPages;
   int leaveTicks = 0;  // leave fade counter; 0 = not leaving
