@@ -298,7 +298,7 @@ TEST(KeySound, ByScreenAndButton) {
     startScreen& start = *s.screens.find<startScreen>();
     if (c.page == startActions) start.showMenu();
     if (c.page == startContinue) {
-      s.saves = std::make_shared<base::MemoryView>();
+      s.saving.saves = std::make_shared<base::MemoryView>();
       start.showSlots();
     }
     if (c.on != noScenario) {

@@ -53,7 +53,7 @@ base::Status game::openSource(const std::string& source, const std::string& save
     classic->errors = errors;
   }
   if (play) {
-    play->saveDir = saveFolder;
+    play->saving.saveDir = saveFolder;
     if (auto font = loadGameFont(*files->files); font) {
       play->drawing.font = std::move(*font);
     } else {
@@ -95,7 +95,7 @@ base::Result<std::string> game::openView(base::ViewPtr data, base::ViewPtr saves
     session->host = this;
     session->frame = frame;
     session->data = data;
-    session->saves = std::move(saves);
+    session->saving.saves = std::move(saves);
     session->errors = errors;
     session->extensions = extensions;
     session->currency = words.Currency;

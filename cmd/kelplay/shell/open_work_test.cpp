@@ -321,9 +321,9 @@ TEST_F(Opening, SavesGoToTheSaveFolder) {
       ASSERT_TRUE(g.classic->saves->WriteSave(name, base::Bytes(270, 7)).ok()) << c.source;
     } else {
       ASSERT_TRUE(g.play);
-      EXPECT_EQ(g.play->saveDir, c.folder) << c.source;
+      EXPECT_EQ(g.play->saving.saveDir, c.folder) << c.source;
       testkit::WriteFile(c.folder, name, base::Bytes(3, 7));
-      auto read = g.play->saves->ReadFile(name);
+      auto read = g.play->saving.saves->ReadFile(name);
       EXPECT_TRUE(read.has_value()) << c.source << ": the session reads the folder it writes";
     }
     EXPECT_TRUE(std::filesystem::exists(c.folder + "/" + name)) << c.source;

@@ -46,7 +46,7 @@ base::Status fieldMenuScreen::choose(Buttons pressed) {
       m.page = fieldMenuPage::fieldActions;
     } else if (std::optional<base::Status> st = saveDone_->poll()) {
       saveDone_.reset();
-      s.previews.forget(m.slot);
+      s.saving.previews.forget(m.slot);
       m.page = fieldMenuPage::fieldActions;
       if (!st->ok()) report(s, *s_.errors, "セーブできません", st->error());
     }
@@ -118,7 +118,7 @@ base::Status fieldMenuScreen::choose(Buttons pressed) {
       cycleMenuRow(m.selection, s.offeredSlots(), pressed);
       if (!confirm) break;
       m.page = fieldMenuPage::fieldActions;
-      const std::string name = s.slots[static_cast<size_t>(m.selection)];
+      const std::string name = s.saving.slots[static_cast<size_t>(m.selection)];
       if (name.empty()) break;
       if (base::Status st = s_.resume(name); !st.ok()) {
         report(s, *s_.errors, "データを開けません", st.error());
@@ -144,10 +144,10 @@ void fieldMenuScreen::startSave() {
     report(s, *s_.errors, "セーブできません", bytes.error());
     return;
   }
-  const std::string& found = s.slots[static_cast<size_t>(m.slot)];
+  const std::string& found = s.saving.slots[static_cast<size_t>(m.slot)];
   std::string name = found.empty() ? fmt::format("SAVE{}.DAT", m.slot + 1) : found;
   m.page = fieldSaving;
-  write(std::make_unique<saveWriter>(s.saveDir, std::move(name), std::move(*bytes)));
+  write(std::make_unique<saveWriter>(s.saving.saveDir, std::move(name), std::move(*bytes)));
 }
 
 void playSession::waitForSave(std::ostream& errors) {

@@ -75,7 +75,7 @@ void fieldMenuScreen::drawWindows(frameSurface& screen, const menuColors& colors
       drawMenuList(screen, s.drawing.font, screenRect{76, 172, 188, 188 + menuLineHeight * n}, slotLabels,
                    m.page == fieldSaving ? m.selection : menuCursor(s.menuTicks, m.selection), colors);
     }
-    s.previews.draw(s, screen, colors, m.selection);
+    s.saving.previews.draw(s, screen, colors, m.selection);
   }
 }
 

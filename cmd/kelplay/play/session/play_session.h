@@ -79,6 +79,14 @@ struct sessionSound {
   std::unique_ptr<gameAudio> audio;  // none: silent
 };
 
+// The save folder, the saves found in it and their previews.
+struct sessionSaving {
+  base::ViewPtr saves;                          // the save folder
+  std::string saveDir;                          // its path, for writing
+  std::array<std::string, maxSaveSlots> slots;  // file names found for slots 1 to 8; empty: no save
+  kelplay::savePreviews previews;
+};
+
 // One open second-generation work: the screens around the engine's rules model.
 struct playSession {
   // The switches the work plays with; SaveSlots is clamped wherever it is used.
@@ -86,13 +94,10 @@ struct playSession {
   const playHost* host = nullptr;  // none: a play that only draws a picture
   frameSurface* frame = nullptr;   // the surface the work's images are made for
   base::ViewPtr data;              // the work's files
-  base::ViewPtr saves;             // the save folder
-  std::string saveDir;             // its path, for writing
   int menuTicks = 0;               // frames since the last press, modulo the cursor's blink period
   std::string currency;
   std::string notice;
-  std::array<std::string, maxSaveSlots> slots;  // file names found for slots 1 to 8; empty: no save
-  std::unique_ptr<kelmo::Scenario> scenario;    // none on the start pages
+  std::unique_ptr<kelmo::Scenario> scenario;  // none on the start pages
   // The scenario's own walk, exactly while the field is active; asked for each time, since a move to
   // another map drops it.
   const kelmo::Walk* walk() const { return scenario ? scenario->CurrentWalk() : nullptr; }
@@ -101,6 +106,7 @@ struct playSession {
   sessionDrawing drawing;
   sessionView view;
   sessionSound sound;
+  sessionSaving saving;
   controls::Buttons lastInput{};  // the buttons held in this frame
   bool seeThrough = false;        // windows are drawn over the field
   int choice = 0;                 // cursor row of a pending choice
@@ -112,7 +118,6 @@ struct playSession {
   std::optional<image> lastField;
   fieldTileCache fieldTiles;
   std::ostream* errors = &std::cerr;  // where failures met while drawing are reported
-  kelplay::savePreviews previews;
   // The words and spells of help lines, read on first need; const readers fill it.
   mutable std::optional<itemEffects> effects;
   screenStack screens;  // pushed once by pushPlayScreens

@@ -56,7 +56,8 @@ namespace {
 // The preview (without its picture) and the loaded scenario of a save in the save folder.
 base::Result<std::pair<savePreview, std::unique_ptr<kelmo::Scenario>>> readSavePreview(
     const playSession& s, const std::string& name) {
-  BASE_ASSIGN_OR_RETURN(std::unique_ptr<kelmo::Scenario> scenario, kelmo::LoadScenario(*s.saves, name));
+  BASE_ASSIGN_OR_RETURN(std::unique_ptr<kelmo::Scenario> scenario,
+                        kelmo::LoadScenario(*s.saving.saves, name));
   scenario->SetAssets(s.data);
   savePreview preview;
   auto party = scenario->LoadParty(*s.data);
@@ -64,7 +65,7 @@ base::Result<std::pair<savePreview, std::unique_ptr<kelmo::Scenario>>> readSaveP
   preview.party = std::move(*party);
   const kelmo::MenuWords words = kelmo::LoadMenuWords(s.data.get());
   preview.money = fmt::format("{}{}", scenario->Money, words.Currency);
-  if (auto info = s.saves->Stat(name)) preview.written = info->modTime;
+  if (auto info = s.saving.saves->Stat(name)) preview.written = info->modTime;
   return std::pair{std::move(preview), std::move(scenario)};
 }
 
@@ -113,14 +114,14 @@ bool sameStatus(const std::optional<base::FileInfo>& a, const std::optional<base
 }  // namespace
 
 const std::optional<savePreview>& savePreviews::of(playSession& s, frameSurface& screen, int slot) {
-  const std::string name = slot >= 0 && slot < maxSaveSlots ? s.slots[static_cast<size_t>(slot)] : "";
+  const std::string name = slot >= 0 && slot < maxSaveSlots ? s.saving.slots[static_cast<size_t>(slot)] : "";
   auto cached = previews_.find(slot);
   if (cached != previews_.end() && cached->second.checked && cached->second.name == name)
     return cached->second.preview;
   // Rebuilding a preview draws a whole field: only a file that changed is read again.
   std::optional<base::FileInfo> status;
   if (!name.empty()) {
-    if (auto info = s.saves->Stat(name)) status = *info;
+    if (auto info = s.saving.saves->Stat(name)) status = *info;
   }
   if (cached != previews_.end() && cached->second.name == name && sameStatus(cached->second.status, status)) {
     cached->second.checked = true;

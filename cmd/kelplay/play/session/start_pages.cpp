@@ -11,16 +11,16 @@ namespace kelplay {
 int playSession::offeredSlots() const { return std::clamp(extensions.SaveSlots, 4, maxSaveSlots); }
 
 void playSession::readSaveSlots() {
-  slots = {};
-  previews.clear();
-  auto entries = saves->ReadDir(".");
+  saving.slots = {};
+  saving.previews.clear();
+  auto entries = saving.saves->ReadDir(".");
   if (!entries) return;
   const int n = offeredSlots();
   for (const base::DirEntry& e : *entries) {
     if (!e.info.IsRegular()) continue;
     for (int i = 1; i <= n; i++) {
       if (base::EqualFold(e.name, fmt::format("SAVE{}.DAT", i))) {
-        slots[static_cast<size_t>(i - 1)] = e.name;
+        saving.slots[static_cast<size_t>(i - 1)] = e.name;
         break;
       }
     }
@@ -33,7 +33,7 @@ base::Status playSession::newGame() {
 }
 
 base::Status playSession::resume(const std::string& name) {
-  BASE_ASSIGN_OR_RETURN(std::unique_ptr<kelmo::Scenario> scenario, kelmo::LoadScenario(*saves, name));
+  BASE_ASSIGN_OR_RETURN(std::unique_ptr<kelmo::Scenario> scenario, kelmo::LoadScenario(*saving.saves, name));
   return enter(std::move(scenario));
 }
 

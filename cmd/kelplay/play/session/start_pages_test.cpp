@@ -119,7 +119,7 @@ TEST(StartPages, SlotsTakeTheirSavesByNameIgnoringCase) {
   r.open(fieldWork().View(), saves);
   ASSERT_TRUE(r.step(Down).ok());
   ASSERT_TRUE(r.step(Confirm).ok());
-  EXPECT_EQ(r.g.play->slots, (std::array<std::string, 8>{"save1.dat", "save2.dat"}))
+  EXPECT_EQ(r.g.play->saving.slots, (std::array<std::string, 8>{"save1.dat", "save2.dat"}))
       << "the later name wins; a folder and a slot beyond the offered four are no saves";
   ASSERT_TRUE(r.step(Down).ok());
   ASSERT_TRUE(r.step(Confirm).ok());
@@ -135,7 +135,7 @@ TEST(StartPages, ContinueWithoutSavesShowsEmptySlots) {
   ASSERT_TRUE(r.step(Down).ok());
   ASSERT_TRUE(r.step(Confirm).ok());
   EXPECT_EQ(r.startPages().page(), startContinue);
-  EXPECT_EQ(r.g.play->slots, (std::array<std::string, 8>{}));
+  EXPECT_EQ(r.g.play->saving.slots, (std::array<std::string, 8>{}));
   ASSERT_TRUE(r.step().ok());
   ASSERT_TRUE(r.step(Confirm).ok());
   EXPECT_EQ(r.startPages().page(), startActions);

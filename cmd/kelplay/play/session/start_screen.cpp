@@ -57,7 +57,7 @@ base::Status startScreen::update(const frameInput& input) {
   if (!(pressed & Confirm)) return {};
 
   if (page_ == startContinue) {
-    const std::string name = s.slots[static_cast<size_t>(selection_)];
+    const std::string name = s.saving.slots[static_cast<size_t>(selection_)];
     if (name.empty()) {
       showMenu();
     } else if (base::Status st = s.resume(name); !st.ok()) {
@@ -98,7 +98,7 @@ void startScreen::draw(frameSurface& screen) {
     drawMenuList(screen, s.drawing.font, screenRect{left, top, left + 112, top + menuLineHeight * n + 16},
                  std::span(saveSlotLabels).first(static_cast<size_t>(n)), menuCursor(s.menuTicks, selection_),
                  colors_);
-    s.previews.draw(s, screen, colors_, selection_);
+    s.saving.previews.draw(s, screen, colors_, selection_);
   }
   if (!s.notice.empty()) drawText(s.drawing.font, screen, s.notice, 240, 346, colors_.text);
 }
