@@ -9,7 +9,7 @@ struct playSession;
 // An event picture, shown instead of the field and its windows while the event goes on below it.
 class pictureScreen final : public playScreen {
  public:
-  explicit pictureScreen(playSession& s) : s_(s) {}
+  explicit pictureScreen(const playSession& s) : s_(s) {}
   bool up() const override;
   bool takesInput() const override { return false; }
   bool coversField() const override { return true; }
@@ -17,7 +17,7 @@ class pictureScreen final : public playScreen {
   void draw(frameSurface& screen) override;
 
  private:
-  playSession& s_;
+  const playSession& s_;
 };
 
 }  // namespace kelplay
