@@ -361,7 +361,7 @@ void logicTask::screenCommand(eventRun& run) {
 }
 
 void logicTask::erase(int index) {
-  object& o = field.at(index);
+  const object& o = field.at(index);
   if (o.event < 0 || o.event >= static_cast<int>(field.level()->events.size())) return;
   if (field.level()->screen(static_cast<std::size_t>(o.event)) != State.Screen) return;
   bool onScreen = inScreen(o.x, o.y);
@@ -370,16 +370,14 @@ void logicTask::erase(int index) {
     field.restoreCell(cell, State.Screen);
   closeMessage();
   if (onScreen) field.show(cell);
-  o.x = removed;
-  o.view = classic::view{};
+  field.remove(index);
 }
 
 void logicTask::teleport(int screen, int x, int y) {
   if (screen >= worldSide * worldSide || y >= ScreenRows)
     fail(base::Error::New(fmt::format("event moves to invalid screen {}, tile ({}, {})", screen, x, y)));
   savePositions(State.Screen);
-  field.at(0).x = x;
-  field.at(0).y = y;
+  field.putPlayer(point{x, y});
   jump(screen);
   fadeTo(1, 16);
   redrawScreen();
@@ -392,7 +390,7 @@ void logicTask::teleport(int screen, int x, int y) {
 void logicTask::directObject(eventRun& run) {
   const int index = run.object;
   if (index >= field.count()) return;
-  object& o = field.at(index);
+  const object& o = field.at(index);
   // The way byte is left to be read as the next command.
   if (o.figure >= firstPiece && (o.flags & wanderMask) == 0) return;
   closeMessage();
@@ -404,7 +402,7 @@ void logicTask::directObject(eventRun& run) {
   }
   std::uint8_t way = run.script.fetch();
   if (way - '0' < 4) {
-    o.dir = static_cast<Direction>(way & 3);
+    field.face(index, static_cast<Direction>(way & 3));
     drawObject(index, 0, true, 0);
     delay(120);
     return;
@@ -418,10 +416,10 @@ void logicTask::directObject(eventRun& run) {
 }
 
 void logicTask::directPlayer(int argument) {
-  object& player = field.at(0);
+  const object& player = field.at(0);
   closeMessage();
   if (argument <= 3) {
-    player.dir = static_cast<Direction>(argument & 3);
+    field.face(0, static_cast<Direction>(argument & 3));
     draw(0, false);
     delay(120);
     return;
@@ -449,9 +447,7 @@ void logicTask::directPlayer(int argument) {
   const int screen = State.Screen, fromBank = field.bank();
   cross(d);
   if (State.Screen == screen) return;
-  point step = directions[player.dir & 3];
-  player.x -= 19 * step.x;
-  player.y -= 11 * step.y;
+  field.backAcross();
   if (field.bank() == fromBank) savePositions(screen);
   loadScreen(true);
   drawAll();

@@ -38,7 +38,7 @@ bool logicTask::walkLoop() {
       return false;
     }
 
-    object& player = field.at(0);
+    const object& player = field.at(0);
     int key = input.key();
     if (key == cancelKey && State.Vehicle == OnFoot) {
       effect(confirmEffect);
@@ -51,10 +51,9 @@ bool logicTask::walkLoop() {
     }
 
     if (auto direction = input.direction(); direction && player.step == 0) {
-      int result = move(0, *direction, State.Vehicle);
+      int result = field.move(0, *direction, State.Vehicle, input.Dash);
       if (result == started) {
         field.forgetLastEvent();
-        player.dash = input.Dash;
       } else if (result >= bumpedIdle) {
         if (openDoor(result - bumpedIdle)) continue;
         touch(result - bumpedIdle);
@@ -104,7 +103,7 @@ void logicTask::examine() {
 }
 
 void logicTask::board(int x, int y) {
-  object& player = field.at(0);
+  const object& player = field.at(0);
   if (State.Vehicle != OnFoot) {
     if (!landing(x, y)) return;
     for (int i = 1; i < field.count(); ++i) {
@@ -121,8 +120,7 @@ void logicTask::board(int x, int y) {
     State.Vehicle = OnFoot;
     const Member* first = State.member(0);
     setPlayer(first ? first->Figure() : 0);
-    player.x = x;
-    player.y = y;
+    field.putPlayer(point{x, y});
   } else {
     int vehicle = 0;
     for (int i = field.count() - 1; i >= 1 && vehicle == 0; --i) {
@@ -134,8 +132,7 @@ void logicTask::board(int x, int y) {
     fadeTo(1, 15);
     State.Vehicle = static_cast<std::uint8_t>(-v.event);
     song(v.event == boatEvent ? State.Boat.Song : State.Airship.Song);
-    player.x = v.x;
-    player.y = v.y;
+    field.putPlayer(point{v.x, v.y});
     setPlayer(v.figure);
   }
   redrawScreen();
@@ -145,15 +142,9 @@ void logicTask::board(int x, int y) {
 }
 
 bool logicTask::openDoor(int index) {
-  object& o = field.at(index);
-  int kind = o.figure - 58;
+  int kind = field.at(index).figure - 58;
   if (kind < 0 || kind > 3 || !hasKey(kind)) return false;
-  if (o.event >= 0 && o.event < static_cast<int>(field.level()->events.size())) {
-    // Written into the bank's event data, so the door stays open while the bank stays loaded.
-    classic::level& lv = *field.level();
-    lv.data[lv.events[static_cast<size_t>(o.event)].pages[0] + 7] = invisible;
-  }
-  o.figure = invisible;
+  field.openDoor(index);
   effect(doorEffect);
   draw(index, false);
   return true;
@@ -215,6 +206,15 @@ int logicTask::objectBelow() const {
 void logicTask::touch(int index) {
   field.eventRan(index);
   if ((field.at(index).flags & touchStarts) != 0) runEvent(index);
+}
+
+void fieldRoom::openDoor(int index) {
+  object& o = objects[static_cast<std::size_t>(index)];
+  if (o.event >= 0 && o.event < static_cast<int>(events->events.size())) {
+    // Written into the bank's event data, so the door stays open while the bank stays loaded.
+    events->data[events->events[static_cast<size_t>(o.event)].pages[0] + 7] = invisible;
+  }
+  o.figure = invisible;
 }
 
 }  // namespace classic

@@ -131,12 +131,33 @@ class fieldRoom {
   bool landing(int x, int y) const;
   // The cell as it is now, from the next frame on; none off the screen.
   void showTile(int x, int y);
-  // Starts object index's step toward direction on way, or tells what it ran into.
-  int move(int index, Direction direction, std::uint8_t way);
+  // Starts object index's step toward direction on way, dashing or not, or tells what it ran into.
+  int move(int index, Direction direction, std::uint8_t way, bool dash = false);
 
   // The objects; those from count() up are not on the screen.
-  object& at(int index) { return objects[static_cast<std::size_t>(index)]; }
   const object& at(int index) const { return objects[static_cast<std::size_t>(index)]; }
+  // Object index drawn at clock with picture, none keeping its last view, advanced by stages of its step
+  // and gliding over walkUpdates; whether that ended its step on the next cell.
+  bool drawn(int index, std::shared_ptr<const Picture> picture, int stages, int clock, int walkUpdates);
+  // Object index drawn afresh the next time.
+  void forgetView(int index) { objects[static_cast<std::size_t>(index)].view = classic::view{}; }
+  // Object index taken off the screen.
+  void remove(int index);
+  // Object index turned toward direction where it stands.
+  void face(int index, Direction direction) { objects[static_cast<std::size_t>(index)].dir = direction; }
+  // A wanderer pacing back and forth along one axis on way: turned onto the axis, and back at what blocks it.
+  void pace(int index, bool vertical, std::uint8_t way);
+  // The player drawn as figure from now on.
+  void playerAs(std::uint8_t figure) { objects[0].figure = figure; }
+  // The player standing at, as when it is carried or gets off a vehicle.
+  void putPlayer(point at) {
+    objects[0].x = at.x;
+    objects[0].y = at.y;
+  }
+  // The player as fresh as a loaded save makes it, at at facing South.
+  void freshPlayer(point at);
+  // The door of object index opened for good while the bank stays loaded.
+  void openDoor(int index);
   int count() const { return onScreen; }
   // Every slot from first up becomes a fresh object off the screen.
   void clearObjects(int first);
@@ -177,7 +198,9 @@ class fieldRoom {
     wandered = clock;
     return true;
   }
-  // The player back on its own side of the screen it crossed into from previous.
+  // The player, stepped past an edge, on the facing edge of the screen it crossed into.
+  void backAcross();
+  // So too after a walk across, with previous's figures written back and any event free to run again.
   void afterCross(int previous);
   // Whether the party has just been sent back to its return point, which ends the field menu.
   bool warped() const { return returned; }

@@ -15,18 +15,11 @@ bool logicTask::drawWalk(int index, int updates, int stages, bool directed) {
 }
 
 bool logicTask::drawObject(int index, int stages, bool facing, int walkUpdates) {
-  object& o = field.at(index);
+  const object& o = field.at(index);
   if (o.x == removed) return false;
   drawGround(index, stages > 0);
-  int stage = o.step;
-  if (stage > 0 && stages > 0) {
-    stages = std::min(stages, stepCount + 1 - stage);
-    stage += stages - 1;
-  }
   std::shared_ptr<const Picture> picture;
-  if (o.figure == invisible) {
-    o.view = classic::view{};
-  } else if (o.figure < firstPiece) {
+  if (o.figure < firstPiece) {
     auto frames = facing ? characterSet(o.figure) : sheet(standingSheet(animation()));
     if (!frames) fail(frames.error());
     std::size_t frame = facing ? static_cast<std::size_t>(2 * (o.dir & 3) + animation()) : o.figure;
@@ -36,7 +29,20 @@ bool logicTask::drawObject(int index, int stages, bool facing, int walkUpdates) 
     picture = std::make_shared<const Picture>(
         field.tiles()->tile(pieces[static_cast<size_t>(o.figure - firstPiece)]));
   }
-  if (picture) {
+  return field.drawn(index, std::move(picture), stages, clock, walkUpdates);
+}
+
+bool fieldRoom::drawn(int index, std::shared_ptr<const Picture> picture, int stages, int clock,
+                      int walkUpdates) {
+  object& o = objects[static_cast<std::size_t>(index)];
+  int stage = o.step;
+  if (stage > 0 && stages > 0) {
+    stages = std::min(stages, stepCount + 1 - stage);
+    stage += stages - 1;
+  }
+  if (o.figure == invisible) {
+    o.view = classic::view{};
+  } else if (picture) {
     o.view = classic::view{.picture = std::move(picture),
                            .x = o.x,
                            .y = o.y,
@@ -97,7 +103,7 @@ Picture logicTask::arrival() {
   } guard{field, field.keep()};
   field.showAll();
   showObjects();
-  field.at(0).view = classic::view{};
+  field.forgetView(0);
   return picture();
 }
 

@@ -168,7 +168,7 @@ void logicTask::returnToPoint() {
   song(State.ReturnSong);
   if (comforts.placeFirst) {
     showObjects();
-    field.at(0).view = classic::view{};
+    field.forgetView(0);
   } else {
     field.forgetViews();
   }

@@ -17,23 +17,28 @@ void fieldRoom::clearObjects(int first) {
   }
 }
 
-void fieldRoom::start(std::shared_ptr<const Tiles> tiles, point start) {
-  tileSet = std::move(tiles);
+void fieldRoom::freshPlayer(point at) {
   object& player = objects[0];
   player = object{};
-  player.x = start.x;
-  player.y = start.y;
+  player.x = at.x;
+  player.y = at.y;
   player.dir = South;
+}
+
+void fieldRoom::remove(int index) {
+  object& o = objects[static_cast<std::size_t>(index)];
+  o.x = removed;
+  o.view = classic::view{};
+}
+
+void fieldRoom::start(std::shared_ptr<const Tiles> tiles, point start) {
+  tileSet = std::move(tiles);
+  freshPlayer(start);
   for (std::size_t i = 1; i < objectCount; ++i) objects[i].x = removed;
 }
 
 void fieldRoom::standAlone() {
-  object& player = objects[0];
-  int x = player.x, y = player.y;
-  player = object{};
-  player.x = x;
-  player.y = y;
-  player.dir = South;
+  freshPlayer(point{objects[0].x, objects[0].y});
   clearObjects(1);
   onScreen = 1;
 }
@@ -132,11 +137,15 @@ void fieldRoom::savePositions(int screen) {
   }
 }
 
-void fieldRoom::afterCross(int previous) {
+void fieldRoom::backAcross() {
   object& player = objects[0];
   point d = directions[player.dir & 3];
   player.x -= 19 * d.x;
   player.y -= 11 * d.y;
+}
+
+void fieldRoom::afterCross(int previous) {
+  backAcross();
   savePositions(previous);
   forgetLastEvent();
 }

@@ -39,7 +39,7 @@ bool fieldRoom::landing(int x, int y) const {
   return inScreen(x, y) && walkable(tileAt(x, y)) && !blocked(tileAt(x, y));
 }
 
-int fieldRoom::move(int index, Direction direction, std::uint8_t way) {
+int fieldRoom::move(int index, Direction direction, std::uint8_t way, bool dash) {
   object& o = objects[static_cast<std::size_t>(index)];
   if (o.step != 0) return busy;
   o.dir = direction;
@@ -64,8 +64,15 @@ int fieldRoom::move(int index, Direction direction, std::uint8_t way) {
   }
   if (!open) return obstructed;
   o.step = 1;
-  o.dash = false;
+  o.dash = dash;
   return started;
+}
+
+void fieldRoom::pace(int index, bool vertical, std::uint8_t way) {
+  object& o = objects[static_cast<std::size_t>(index)];
+  if (vertical && (o.dir == East || o.dir == West)) o.dir = North;
+  if (!vertical && (o.dir == North || o.dir == South)) o.dir = East;
+  if (move(index, o.dir, way) != started) o.dir = reversed(o.dir);
 }
 
 bool logicTask::walkable(std::uint8_t tile) const { return field.walkable(tile); }
@@ -89,7 +96,7 @@ bool logicTask::wander(int updates) {
   expireTurnHold();
   bool turn = field.wanderTurn(clock);
   for (int i = 1; i < std::min(field.count(), objectCount); ++i) {
-    object& o = field.at(i);
+    const object& o = field.at(i);
     if (o.x == removed) continue;
     drawWalk(i, updates, 1, facesNow(i));
     if (!turn || o.step != 0) continue;
@@ -100,12 +107,10 @@ bool logicTask::wander(int updates) {
         if (random() <= 10000) stroll(i, way);
         break;
       case 2:
-        if (o.dir == North || o.dir == South) o.dir = East;
-        if (move(i, o.dir, way) != started) o.dir = reversed(o.dir);
+        field.pace(i, false, way);
         break;
       case 3:
-        if (o.dir == East || o.dir == West) o.dir = North;
-        if (move(i, o.dir, way) != started) o.dir = reversed(o.dir);
+        field.pace(i, true, way);
         break;
       case 4: {
         std::optional<Direction> across;

@@ -117,11 +117,7 @@ base::Status logicTask::readSave(int slot) {
   if (!saves) return base::ErrNotExist;
   BASE_ASSIGN_OR_RETURN(auto record, saves->ReadSave(SaveName(slot)));
   BASE_ASSIGN_OR_RETURN(auto cell, decodeSave(record, State));
-  object& player = field.at(0);
-  player = object{};
-  player.x = cell.first;
-  player.y = cell.second;
-  player.dir = South;
+  field.freshPlayer(point{cell.first, cell.second});
   return base::Ok();
 }
 

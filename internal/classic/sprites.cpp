@@ -30,7 +30,7 @@ std::uint8_t logicTask::playerFigure() const {
 }
 
 base::Status logicTask::loadPlayer(std::uint8_t figure) {
-  field.at(0).figure = figure;
+  field.playerAs(figure);
   auto set = characterSet(figure);
   if (!set) return set.error();
   return base::Ok();

@@ -287,10 +287,10 @@ std::pair<turnLook, std::string> logicTask::turnLooksTheSame(std::uint8_t figure
 
 void logicTask::talkFacing(int index) {
   if (auto at = holdOf(index)) endTurnHold(*at);
-  object& o = field.at(index);
+  const object& o = field.at(index);
   const int screen = State.Screen, event = o.event;
   const Direction was = o.dir;
-  o.dir = opposite(field.at(0).dir);
+  field.face(index, opposite(field.at(0).dir));
   drawObject(index, 0, true, 0);
   turning.beginHold(turnHold{.index = index, .event = event, .screen = screen, .was = was, .turned = o.dir});
   runEvent(index);
@@ -306,8 +306,7 @@ void logicTask::talkFacing(int index) {
 void logicTask::endTurnHold(std::size_t at) {
   turnHold hold = turning.takeHold(at);
   if (!holding(hold)) return;
-  object& o = field.at(hold.index);
-  if (o.step == 0) o.dir = hold.was;
+  if (field.at(hold.index).step == 0) field.face(hold.index, hold.was);
 }
 
 void logicTask::expireTurnHold() {
