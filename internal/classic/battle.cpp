@@ -140,8 +140,14 @@ void logicTask::arrangeTurns() {
       s = isEnemy(slot) ? battling.fight().enemies[enemyAt(slot)].quickness
                         : battling.fight().stats[at(slot)].quickness;
     speed[at(slot)] = s;
-    battling.fight().order[at(slot)] = slot;
-    battling.fight().ready[at(slot)] = s != -1;
+  }
+  battling.arrangeTurns(speed, [this] { return random() < 16000; });
+}
+
+void battleRoom::arrangeTurns(std::array<int, fighterCount> speed, const std::function<bool()>& swapPair) {
+  for (int slot = 0; slot < fighterCount; ++slot) {
+    current->order[at(slot)] = slot;
+    current->ready[at(slot)] = speed[at(slot)] != -1;
   }
   // Selection by speed: among equals the later slot wins, and a speed below 0 is never picked.
   for (int i = 0; i < fighterCount; ++i) {
@@ -154,10 +160,10 @@ void logicTask::arrangeTurns() {
     }
     if (place < 0) continue;
     std::swap(speed[at(i)], speed[at(place)]);
-    std::swap(battling.fight().order[at(i)], battling.fight().order[at(place)]);
+    std::swap(current->order[at(i)], current->order[at(place)]);
   }
   for (int i = 0; i + 1 < fighterCount; i += 2) {
-    if (random() < 16000) std::swap(battling.fight().order[at(i)], battling.fight().order[at(i + 1)]);
+    if (swapPair()) std::swap(current->order[at(i)], current->order[at(i + 1)]);
   }
 }
 

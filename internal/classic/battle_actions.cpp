@@ -93,22 +93,11 @@ void logicTask::knockedOut(int slot) {
 
 void logicTask::blink(int index) {
   effect(flashEffect);
-  for (int i = 0; i < 3; ++i) {
-    delay(50);
-    battling.fight().shown[at(index)] = pictureWhite;
-    delay(50);
-    battling.fight().shown[at(index)] = pictureShown;
-  }
+  battling.blink(index, [this](int ms) { delay(ms); });
 }
 
 void logicTask::vanish(int index) {
-  for (int step = 0; step < 4; ++step) {
-    int pause = 1 + 12 * step * step;
-    delay(pause);
-    battling.fight().shown[at(index)] = pictureShown;
-    delay(pause);
-    battling.fight().shown[at(index)] = pictureGone;
-  }
+  battling.vanish(index, [this](int ms) { delay(ms); });
 }
 
 bool logicTask::hiddenTarget(int slot) {

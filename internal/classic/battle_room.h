@@ -2,6 +2,8 @@
 
 // The battle in progress and the wipe into it.
 
+#include <array>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -29,6 +31,31 @@ class battleRoom {
   bool othersVisible(int slot) const;
   // The experience and the gold of the whole group.
   std::pair<int, int> spoils() const;
+
+  // The round's order of turns from each slot's speed, -1 for one who cannot act then: the quickest
+  // first, the later slot among equals; then each pair of turns swapped where swapPair() says.
+  void arrangeTurns(std::array<int, fighterCount> speed, const std::function<bool()>& swapPair);
+  // Enemy picture index flashed white three times, pause(ms) before each change.
+  template <class Pause>
+  void blink(int index, Pause pause) {
+    for (int i = 0; i < 3; ++i) {
+      pause(50);
+      current->shown[at(index)] = pictureWhite;
+      pause(50);
+      current->shown[at(index)] = pictureShown;
+    }
+  }
+  // Enemy picture index flickering out, slower at each of four steps, pause(ms) before each change.
+  template <class Pause>
+  void vanish(int index, Pause pause) {
+    for (int step = 0; step < 4; ++step) {
+      int ms = 1 + 12 * step * step;
+      pause(ms);
+      current->shown[at(index)] = pictureShown;
+      pause(ms);
+      current->shown[at(index)] = pictureGone;
+    }
+  }
 
  private:
   std::shared_ptr<classic::fight> current;
