@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -273,7 +274,10 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
   return dir + sep + name;
 }
 
-Result<Bytes> ReadWholeFile(const std::string& path, std::int64_t maxSize) {
+namespace {
+
+// A regular file opened for reading, and its size; anything else is refused without blocking.
+Result<std::pair<int, std::int64_t>> openRegular(const std::string& path) {
 #ifdef _WIN32
   int fd = openFile(path, O_RDONLY, 0);
 #else
@@ -293,9 +297,17 @@ Result<Bytes> ReadWholeFile(const std::string& path, std::int64_t maxSize) {
     closeFd(fd);
     return PathError("open", path, ErrNotRegular);
   }
+  return std::pair{fd, static_cast<std::int64_t>(st.st_size)};
+}
+
+}  // namespace
+
+Result<Bytes> ReadWholeFile(const std::string& path, std::int64_t maxSize) {
+  BASE_ASSIGN_OR_RETURN(auto opened, openRegular(path));
+  const int fd = opened.first;
+  const std::int64_t size = opened.second;
   // The size is known before anything is read: a file over the bound costs nothing, and the bytes go
   // into one buffer of that size.
-  const std::int64_t size = static_cast<std::int64_t>(st.st_size);
   if (size > maxSize) {
     closeFd(fd);
     return tooLarge(path, maxSize);
@@ -335,25 +347,10 @@ Result<Bytes> ReadWholeFile(const std::string& path, std::int64_t maxSize) {
 }
 
 Result<FileEnds> ReadFileEnds(const std::string& path, std::size_t headSize, std::size_t tailSize) {
-#ifdef _WIN32
-  int fd = openFile(path, O_RDONLY, 0);
-#else
-  int fd = openFile(path, O_RDONLY | O_NONBLOCK, 0);
-#endif
-  if (fd < 0) return PathError("open", path, errnoError(errno));
-#ifdef _WIN32
-  struct _stat64 st {};
-  bool regular = ::_fstat64(fd, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
-#else
-  struct stat st {};
-  bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-#endif
-  if (!regular) {
-    closeFd(fd);
-    return PathError("open", path, ErrNotRegular);
-  }
+  BASE_ASSIGN_OR_RETURN(auto opened, openRegular(path));
+  const int fd = opened.first;
   FileEnds ends;
-  ends.size = static_cast<std::int64_t>(st.st_size);
+  ends.size = opened.second;
   auto readAt = [&](std::int64_t at, std::size_t n, Bytes& out) -> Status {
     out.resize(n);
     std::size_t got = 0;
