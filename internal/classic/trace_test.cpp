@@ -18,6 +18,7 @@
 #include "internal/classic/fake_saves.h"
 #include "internal/classic/game.h"
 #include "internal/classic/save_record.h"
+#include "internal/classic/scripted_play.h"
 #include "internal/classic/state.h"
 #include "internal/testkit/classic_play.h"
 #include "internal/testkit/overlay_view.h"
@@ -27,28 +28,7 @@
 namespace classic {
 namespace {
 
-struct lcg {
-  std::uint32_t seed;
-  int below(int n) {
-    seed = seed * 1103515245u + 12345u;
-    return n <= 0 ? 0 : static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
-  }
-};
-
-Input keys(std::string_view letters) {
-  Input in;
-  for (char k : letters) {
-    in.Up |= k == 'U';
-    in.Right |= k == 'R';
-    in.Down |= k == 'D';
-    in.Left |= k == 'L';
-    in.Confirm |= k == 'C';
-    in.Cancel |= k == 'X';
-    in.Shift |= k == 'S';
-    in.History |= k == 'H';
-  }
-  return in;
-}
+using testkit::lcg;
 
 // Plays of one work on one save store, one after the other, and their trace.
 class tracedPlay {
@@ -104,7 +84,7 @@ class tracedPlay {
   // Each key held for a field tick, then let go for one.
   bool press(std::string_view letters, int updates = 3) {
     for (int i = 0; i < updates; i++) {
-      if (!update(keys(letters))) return false;
+      if (!update(held(letters))) return false;
     }
     for (int i = 0; i < 3; i++) {
       if (!update(Input{})) return false;

@@ -29,13 +29,7 @@
 namespace kelmo {
 namespace {
 
-struct lcg {
-  std::uint32_t seed;
-  int below(int n) {
-    seed = seed * 1103515245u + 12345u;
-    return n <= 0 ? 0 : static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
-  }
-};
+using testkit::lcg;
 
 std::int64_t bits(double d) {
   std::int64_t out = 0;

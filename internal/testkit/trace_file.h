@@ -22,6 +22,15 @@
 
 namespace testkit {
 
+// A fixed sequence of draws for long plays: the same keys and the same chances in every run.
+struct lcg {
+  std::uint32_t seed;
+  int below(int n) {
+    seed = seed * 1103515245u + 12345u;
+    return n <= 0 ? 0 : static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
+  }
+};
+
 // FNV-1a over values fed one after the other (runs of bytes eight at a time, read little-endian); each
 // value is framed, so ("ab", "c") and ("a", "bc") differ.
 class Digest {
