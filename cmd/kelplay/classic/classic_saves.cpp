@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 
-#include "cmd/kelplay/sources/work_sources.h"
 #include "internal/base/files.h"
 #include "internal/base/fold.h"
 #include "internal/base/local_zone.h"
@@ -13,11 +12,13 @@
 namespace kelplay {
 
 classicSaves::classicSaves(std::string folder)
-    : folder_(std::move(folder)), view_(NewDosFiles(base::NewDirView(folder_))) {}
+    : folder_(std::move(folder)), view_(base::NewDirView(folder_)) {}
 
 base::Result<std::string> classicSaves::fileFor(std::string_view name) const {
   std::string target(name);
-  auto list = static_cast<const dosFiles&>(*view_).FS->ReadDir(".");
+  // Listed afresh each time: saves appear in the folder while the work plays, which a case-insensitive
+  // view's listing, kept for its life, would not see.
+  auto list = view_->ReadDir(".");
   if (!list) {
     if (!base::Is(list.error(), base::ErrNotExist)) return list.error();
     return target;
