@@ -315,6 +315,15 @@ windowRun runWindow(const testkit::TempDir& root, const std::string& config, con
         if (going) run.shots.push_back(d.last);
         continue;
       }
+      if (step.rfind("until:", 0) == 0) {
+        // A file the program writes in a thread of its own: keys sent before it is written may meet a
+        // screen that takes none.
+        const std::string path = step.substr(6);
+        going = d.waitUntil(name + ": the file",
+                            [&](const std::string&) { return std::filesystem::exists(path); });
+        if (going) going = d.still(name + ": the picture to hold still");
+        continue;
+      }
       const std::string before = d.last;
       d.xdotool("keydown " + step);
       going =

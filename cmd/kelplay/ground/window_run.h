@@ -45,7 +45,8 @@ struct windowRun {
 // XDG_CONFIG_HOME at config (empty: the test's own). Once its window shows and holds still, it takes the
 // steps: a key name is held until the picture changes (the program took it), then released, and the next
 // step waits for the picture to hold still again; "shot" waits for its picture in shots (past their end,
-// for a still picture) and keeps it. After the last step it waits for the program to end, or ends it with
+// for a still picture) and keeps it; "until:PATH" waits for the file PATH to exist, then for a still
+// picture. After the last step it waits for the program to end, or ends it with
 // SIGTERM. One deadline of minutes for the whole run guards against a hang only. The X libraries that SDL
 // loads leave allocations behind that the leak checker cannot attribute, so leaks are checked in-process.
 windowRun runWindow(const testkit::TempDir& root, const std::string& config, const std::string& steps,

@@ -89,9 +89,10 @@ TEST(FieldWindow, ASaveFromTheFieldMenuIsContinuedInTheNextRun) {
     field = twiceTheFrame(*r.frame);
   }
 
-  // New Game, then the field menu's システム, セーブ, データ１, and システム, 終了.
-  windowRun run =
-      runWindowIn(root, "Return Return", "Tab Up Return Return Return Return Down Down Return", args, field);
+  // New Game, then the field menu's システム, セーブ, データ１, once the save is written システム, 終了.
+  windowRun run = runWindowIn(
+      root, "Return Return",
+      "Tab Up Return Return Return until:" + saves + "/SAVE1.DAT Return Down Down Return", args, field);
   EXPECT_EQ(run.geometry, "1280x800\n") << run.errors;
   EXPECT_EQ(run.status, "0\n") << "終了 ends the program: " << run.errors;
   ASSERT_TRUE(std::filesystem::exists(saves + "/SAVE1.DAT")) << run.errors;
