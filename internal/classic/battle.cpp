@@ -82,11 +82,10 @@ int logicTask::battle(int group, bool fromEvent) {
     std::uint8_t tone = State.Tone;
     int row = windowing.message().row;
     battling.begin(f);
-    showing.setBlank(true);
+    showing.blankOut();
     windowing.clear();
     battling.wipeTo(0);
     State.Tone = noTone;
-    showing.setFade(0);
     windowing.openMessage(messageLeft, 0, messageRight, 4, 1);
     print("敵と遭遇した！");
     showing.scrollIntro(introStart, introStep, introWrap, [this] { frame(); });
@@ -99,10 +98,10 @@ int logicTask::battle(int group, bool fromEvent) {
       if (Member* m = State.member(slot)) m->bytes[memberStatus] &= Poisoned | Paralyzed;
     }
     battling.end();
-    showing.setBlank(false);
+    showing.showField();
     windowing.forgetMessage(row);
     State.Tone = tone;
-    showing.setFade(0);
+    showing.cutTo(0);
     redrawScreen();
     if (!again) return result;
     State = before;

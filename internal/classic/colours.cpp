@@ -58,7 +58,7 @@ std::vector<base::Color> logicTask::Palette() const {
 
 void logicTask::setTone(int tone, int level) {
   State.Tone = static_cast<std::uint8_t>(tone);
-  showing.setFade(level);
+  showing.cutTo(level);
 }
 
 void logicTask::fadeTo(int from, int to) {

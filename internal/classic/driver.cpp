@@ -58,10 +58,10 @@ void logicTask::run() {
 }
 
 void logicTask::begin() {
-  showing.setFade(15);
+  showing.cutTo(15);
   if (auto status = field.loadBank(*data, bankOf(State.Screen)); !status.ok()) fail(status.error());
   copyScreen();
-  showing.setBlank(false);
+  showing.showField();
   redrawScreen();
   windowing.messageGone();
   field.standAlone();

@@ -3,16 +3,8 @@
 namespace classic {
 
 bool logicTask::openMenu() {
-  showing.setBlank(comforts.menuOpacity == 0);
-  showing.setFieldCovered(true);
-  // Never waits, so it also runs while the quit signal unwinds the menu.
-  struct uncover {
-    logicTask& t;
-    ~uncover() {
-      t.showing.setBlank(false);
-      t.showing.setFieldCovered(false);
-    }
-  } guard{*this};
+  // Its end never waits, so it also runs while the quit signal unwinds the menu.
+  screenRoom::fieldCover over = showing.coverField(comforts.menuOpacity == 0);
   int choice = 0;
   bool detailed = false;
   bool rebuild = true;
@@ -73,7 +65,7 @@ bool logicTask::openMenu() {
         }
         break;
       case menuCancelled:
-        showing.setBlank(false);
+        over.reveal();
         redrawScreen();
         waitReleaseAnswers();
         drawAll();

@@ -90,7 +90,7 @@ class fieldRoom {
   // The map bank loaded, its screens and its events; the events are written back while the bank stays.
   int bank() const { return bankNumber; }
   const std::shared_ptr<const classic::Map>& terrain() const { return map; }
-  const std::shared_ptr<classic::level>& level() const { return events; }
+  const classic::level* level() const { return events.get(); }
   // Bank's terrain and events from the work.
   base::Status loadBank(const base::FileView& work, int bank);
   // Bank's terrain alone, the events kept, while a crossing into it is not yet sure to hold.

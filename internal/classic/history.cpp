@@ -131,10 +131,9 @@ void logicTask::showHistory() {
   overlayWindow(title);
   overlayWindow(box);
   history.forgetRequest();
-  const bool covered = showing.fieldCovered();
-  showing.setFieldCovered(true);
+  screenRoom::fieldCover over = showing.coverField(false);
   auto takeDown = [&] {
-    showing.setFieldCovered(covered);
+    over.lift();
     withdrawWindow(box);
     withdrawWindow(title);
     history.forgetRequest();

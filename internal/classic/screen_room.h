@@ -13,8 +13,8 @@ class screenRoom {
  public:
   // Steps darker the palette is shown; below 0 a flash, brighter.
   int fade() const { return fadeLevel; }
-  // Shown at level at once, as a new tone or a new scene is.
-  void setFade(int level) { fadeLevel = level; }
+  // Shown at level at once, as a new tone or a new scene is: the level is the script's or the scene's own.
+  void cutTo(int level) { fadeLevel = level; }
   // The level steps from from to to, pause() before each step.
   template <class Pause>
   void fadeTo(int from, int to, Pause pause) {
@@ -55,10 +55,45 @@ class screenRoom {
   }
   // Whether a menu or the history lies over the field, so no event boxes are outlined.
   bool fieldCovered() const { return covered; }
-  void setFieldCovered(bool over) { covered = over; }
   // Whether the field is left out of the frame.
   bool blank() const { return hidden; }
-  void setBlank(bool hide) { hidden = hide; }
+  // A battle or the title begins over nothing: the field left out, the palette plain.
+  void blankOut() {
+    hidden = true;
+    fadeLevel = 0;
+  }
+  // The field back in the frame, as a battle or the title ends.
+  void showField() { hidden = false; }
+
+  // A menu or the history over the field while it lives, the field left out of the frame with hide;
+  // lift(), or its end when the menu unwinds, puts both back as they were.
+  class fieldCover {
+   public:
+    fieldCover(const fieldCover&) = delete;
+    fieldCover& operator=(const fieldCover&) = delete;
+    ~fieldCover() { lift(); }
+    // The field shows again, the cover kept.
+    void reveal() {
+      if (room) room->hidden = wasHidden;
+    }
+    void lift() {
+      if (!room) return;
+      room->covered = wasCovered;
+      room->hidden = wasHidden;
+      room = nullptr;
+    }
+
+   private:
+    friend class screenRoom;
+    fieldCover(screenRoom& r, bool hide) : room(&r), wasCovered(r.covered), wasHidden(r.hidden) {
+      r.covered = true;
+      if (hide) r.hidden = true;
+    }
+    screenRoom* room;
+    bool wasCovered;
+    bool wasHidden;
+  };
+  [[nodiscard]] fieldCover coverField(bool hide) { return fieldCover(*this, hide); }
   // Rows the intro has scrolled up; 0 when still.
   int scroll() const { return scrolled; }
   // From start rows on by step rows a frame() until the rows wrap back to 0.

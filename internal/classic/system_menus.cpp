@@ -40,9 +40,8 @@ systemResult logicTask::systemMenu() {
 }
 
 void logicTask::titleMenu() {
-  showing.setBlank(true);
+  showing.blankOut();
   State.Tone = noTone;
-  showing.setFade(0);
   for (;;) {
     windowing.clear();
     windowPtr w = openWindow(28, 5, 51, 8);
@@ -53,7 +52,7 @@ void logicTask::titleMenu() {
                                           .x = 30,
                                           .y = 6});
     if (chosen == 0) {
-      showing.setBlank(false);
+      showing.showField();
       return;
     }
     if (chosen == 1) {
@@ -61,7 +60,7 @@ void logicTask::titleMenu() {
         int slot = chooseSlot(comforts.previewSaves ? 14 : 32, 8, start);
         if (slot == menuCancelled) break;
         if (readSave(slot).ok()) {
-          showing.setBlank(false);
+          showing.showField();
           return;
         }
         start = slot;
