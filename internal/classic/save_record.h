@@ -7,10 +7,10 @@
 #include "internal/base/error.h"
 #include "internal/base/result.h"
 #include "internal/classic/state.h"
+#include "internal/classic/work_files.h"
 
 namespace classic {
 
-inline constexpr int SaveSize = 270;
 inline constexpr int SaveSlots = 4;
 inline constexpr int MaxSaveSlots = 8;
 

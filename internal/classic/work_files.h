@@ -36,6 +36,8 @@ inline constexpr int mapChipBytes = chipBytes * chipCount;
 inline constexpr int mapBytes = screenTiles * ScreenCount;
 inline constexpr int spriteSize = 32;
 inline constexpr int spriteBytes = 512;
+// The bytes of a save as the task writes it; a longer file is none of its saves.
+inline constexpr int SaveSize = 270;
 
 // A map chip or sprite: palette indices 0 to 15, carrying its 16 colours.
 using Picture = base::PalettedImage;

@@ -7,7 +7,7 @@
 #include "internal/base/files.h"
 #include "internal/base/fold.h"
 #include "internal/base/local_zone.h"
-#include "internal/classic/save_record.h"
+#include "internal/classic/work_files.h"
 
 namespace kelplay {
 

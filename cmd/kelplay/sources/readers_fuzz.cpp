@@ -28,7 +28,7 @@
 #include "internal/base/file_view.h"
 #include "internal/base/files.h"
 #include "internal/base/fold.h"
-#include "internal/classic/save_record.h"
+#include "internal/classic/work_files.h"
 #include "internal/controls/dualsense.h"
 
 namespace {
