@@ -80,15 +80,15 @@ void fieldFrame(benchmark::State& st, bool smooth) {
   }
   fieldRig r(st, fieldWork(map));
   if (!r.ready) return;
-  r.g.play->extensions.SmoothScroll = r.g.play->extensions.SmoothCharacterWalk = smooth;
+  r.g.play->work().extensions.SmoothScroll = r.g.play->work().extensions.SmoothCharacterWalk = smooth;
   int n = 0;
   for (auto _ : st) {
     const controls::Buttons held = (n++ / 40) % 2 ? controls::Left : controls::Right;
     r.now += std::chrono::nanoseconds(16'666'666);
     benchmark::DoNotOptimize(r.g.play->update(held, {}));
-    r.g.play->leaveTicks = 9;
+    r.g.play->view().leaveTicks = 9;
     r.g.Draw(*r.frame);
-    r.g.play->leaveTicks = 0;
+    r.g.play->view().leaveTicks = 0;
     benchmark::DoNotOptimize(r.frame->Pixels());
   }
 }
@@ -136,10 +136,10 @@ void BM_FieldFrameDrawn(benchmark::State& st) {
 
   fieldRig r(st, w);
   if (!r.ready) return;
-  r.g.play->extensions.SmoothScroll = r.g.play->extensions.SmoothCharacterWalk = true;
+  r.g.play->work().extensions.SmoothScroll = r.g.play->work().extensions.SmoothCharacterWalk = true;
   if (message) {
     r.frameWith(controls::Confirm, controls::Confirm);
-    if (r.g.play->scenario->Message.empty()) {
+    if (r.g.play->scenario()->Message.empty()) {
       st.SkipWithError("no message");
       return;
     }

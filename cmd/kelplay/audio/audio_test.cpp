@@ -295,20 +295,20 @@ TEST(KeySound, ByScreenAndButton) {
   for (const auto& c : cases) {
     playSession s;
     pushPlayScreens(s);
-    startScreen& start = *s.screens.find<startScreen>();
+    startScreen& start = *s.screens().find<startScreen>();
     if (c.page == startActions) start.showMenu();
     if (c.page == startContinue) {
-      s.saving.saves = std::make_shared<base::MemoryView>();
+      s.saving().saves = std::make_shared<base::MemoryView>();
       start.showSlots();
     }
     if (c.on != noScenario) {
-      s.scenario = newScenario();
-      ASSERT_TRUE(s.scenario);
-      if (c.on != walking) s.scenario->Message = {"hello"};
-      s.scenario->Choice = c.on == cancellableChoice || c.on == fixedChoice || c.on == battleOverChoice;
-      s.scenario->CancelOption = c.on == fixedChoice ? -1 : 1;
+      playSessionProbe::scenario(s) = newScenario();
+      ASSERT_TRUE(s.scenario());
+      if (c.on != walking) s.scenario()->Message = {"hello"};
+      s.scenario()->Choice = c.on == cancellableChoice || c.on == fixedChoice || c.on == battleOverChoice;
+      s.scenario()->CancelOption = c.on == fixedChoice ? -1 : 1;
     }
-    if (c.on == battleOverChoice) s.screens.find<battleScreen>()->show(std::make_unique<battleView>());
+    if (c.on == battleOverChoice) s.screens().find<battleScreen>()->show(std::make_unique<battleView>());
     EXPECT_EQ(s.keySound(c.pressed), c.effect) << c.name;
   }
 }
@@ -342,18 +342,18 @@ TEST(UpdateAudio, TheEnginesEffectTakesTheKeysPlace) {
   for (const auto& c : cases) {
     fakeAudio a;
     playSession s;
-    s.sound.audio = std::move(a.audio);
+    s.sound().audio = std::move(a.audio);
     if (c.scenario) {
-      s.scenario = newScenario();
-      ASSERT_TRUE(s.scenario);
-      s.scenario->Effect = c.engine;
+      playSessionProbe::scenario(s) = newScenario();
+      ASSERT_TRUE(s.scenario());
+      s.scenario()->Effect = c.engine;
     }
     std::ostringstream errors;
     s.updateAudio(c.key, errors);
     if (c.scenario) {
-      EXPECT_EQ(s.scenario->Effect, -1) << c.name << ": the engine's request is taken";
+      EXPECT_EQ(s.scenario()->Effect, -1) << c.name << ": the engine's request is taken";
     }
-    auto heard = render(*s.sound.audio->synth, 4000);
+    auto heard = render(*s.sound().audio->synth, 4000);
     if (c.heard < 0) {
       EXPECT_EQ(testkit::Swing(heard), 0.0) << c.name;
     } else {
@@ -366,27 +366,27 @@ TEST(UpdateAudio, TheEnginesEffectTakesTheKeysPlace) {
 TEST(UpdateAudio, ABattlesSongAndEffectTakeTheScenariosPlace) {
   fakeAudio a;
   playSession s;
-  s.sound.audio = std::move(a.audio);
-  s.scenario = newScenario();
-  ASSERT_TRUE(s.scenario);
-  s.scenario->Music = "SONG";
-  s.scenario->Effect = 20;
+  s.sound().audio = std::move(a.audio);
+  playSessionProbe::scenario(s) = newScenario();
+  ASSERT_TRUE(s.scenario());
+  s.scenario()->Music = "SONG";
+  s.scenario()->Effect = 20;
   pushPlayScreens(s);
-  battleScreen& battle = *s.screens.find<battleScreen>();
+  battleScreen& battle = *s.screens().find<battleScreen>();
   battle.show(std::make_unique<battleView>());
   battle.view()->encounter.Music = "(OFF)";
   battle.view()->effect = 11;
   std::ostringstream errors;
   s.updateAudio(12, errors);
-  EXPECT_EQ(s.sound.audio->track, "(OFF)");
+  EXPECT_EQ(s.sound().audio->track, "(OFF)");
   EXPECT_EQ(battle.view()->effect, -1);
-  EXPECT_EQ(s.scenario->Effect, -1);
-  EXPECT_EQ(render(*s.sound.audio->synth, 4000), reference(11));
+  EXPECT_EQ(s.scenario()->Effect, -1);
+  EXPECT_EQ(render(*s.sound().audio->synth, 4000), reference(11));
   s.updateAudio(-1, errors);
-  EXPECT_EQ(testkit::Swing(render(*s.sound.audio->synth, 4000)), 0.0) << "the battle's effect plays once";
+  EXPECT_EQ(testkit::Swing(render(*s.sound().audio->synth, 4000)), 0.0) << "the battle's effect plays once";
   battle.end();
   s.updateAudio(-1, errors);
-  EXPECT_EQ(s.sound.audio->track, "SONG");
+  EXPECT_EQ(s.sound().audio->track, "SONG");
   EXPECT_EQ(errors.str(), "");
 }
 
@@ -398,17 +398,17 @@ TEST(UpdateAudio, TheEncountersSongPlaysFromTheBattlesFirstFrameToItsEnd) {
   w.save.place.music = "SONG";
   w.meetOnEveryStep(0);
   battleRig r(w);
-  r.g.play->sound.audio = std::move(a.audio);
+  r.g.play->sound().audio = std::move(a.audio);
   ASSERT_TRUE(r.step().ok());
-  ASSERT_EQ(r.g.play->sound.audio->track, "SONG");
+  ASSERT_EQ(r.g.play->sound().audio->track, "SONG");
   r.walkIntoBattle();
   ASSERT_TRUE(runningBattle(*r.g.play));
-  EXPECT_EQ(r.g.play->sound.audio->track, "BTL");
+  EXPECT_EQ(r.g.play->sound().audio->track, "BTL");
   r.view().model->Result = kelmo::BattleWon;
   r.view().phase = battleLeaving;
   for (int frame = 0; frame < battleExitEnd; frame++) ASSERT_TRUE(r.step().ok());
   ASSERT_FALSE(runningBattle(*r.g.play));
-  EXPECT_EQ(r.g.play->sound.audio->track, "SONG");
+  EXPECT_EQ(r.g.play->sound().audio->track, "SONG");
   EXPECT_EQ(r.errors.str(), "");
 }
 
@@ -417,32 +417,32 @@ TEST(UpdateAudio, FollowsTheScenariosMusicAndReportsFailures) {
   auto files = a.files;
   auto output = a.output;
   playSession s;
-  s.sound.audio = std::move(a.audio);
-  s.scenario = newScenario();
-  ASSERT_TRUE(s.scenario);
+  s.sound().audio = std::move(a.audio);
+  playSessionProbe::scenario(s) = newScenario();
+  ASSERT_TRUE(s.scenario());
   std::ostringstream errors;
 
-  s.scenario->Music = "SONG";
+  s.scenario()->Music = "SONG";
   for (int frame = 0; frame < 3; frame++) s.updateAudio(-1, errors);
   EXPECT_EQ(files->reads["DAT_BGM/SONG.MML"], 1);
-  EXPECT_TRUE(sounding(*s.sound.audio->synth));
+  EXPECT_TRUE(sounding(*s.sound().audio->synth));
 
-  s.scenario->Music = "NOSUCH";
+  s.scenario()->Music = "NOSUCH";
   s.updateAudio(-1, errors);
-  EXPECT_EQ(s.notice, "Could not play NOSUCH");
+  EXPECT_EQ(s.report().notice, "Could not play NOSUCH");
   EXPECT_EQ(errors.str(), "DAT_BGM/NOSUCH.MML: open DAT_BGM/NOSUCH.MML: file does not exist\n");
-  EXPECT_FALSE(sounding(*s.sound.audio->synth)) << "a song that fails stops the music";
+  EXPECT_FALSE(sounding(*s.sound().audio->synth)) << "a song that fails stops the music";
 
   errors.str("");
-  s.notice.clear();
+  s.report().notice.clear();
   output->ready = true;
   s.updateAudio(-1, errors);
   ASSERT_EQ(output->made, 1);
   output->err = base::Error::New("device gone");
   s.updateAudio(12, errors);
-  EXPECT_FALSE(s.sound.audio) << "the rest of the session is silent";
+  EXPECT_FALSE(s.sound().audio) << "the rest of the session is silent";
   EXPECT_EQ(output->closed, 1);
-  EXPECT_EQ(s.notice, "Audio output unavailable");
+  EXPECT_EQ(s.report().notice, "Audio output unavailable");
   EXPECT_EQ(errors.str(), "device gone\n");
   s.updateAudio(12, errors);
   EXPECT_EQ(errors.str(), "device gone\n");
@@ -557,12 +557,12 @@ TEST(AudioOutput, ReleasingAWorkDuringPlayback) {
   g.errors = &errors;
   for (int round = 0; round < 12; round++) {
     ASSERT_TRUE(g.openSource(root.Path("Work"), "", -1).ok());
-    ASSERT_TRUE(g.play->sound.audio) << errors.str();
+    ASSERT_TRUE(g.play->sound().audio) << errors.str();
     ASSERT_TRUE(eventually([&] {
-      EXPECT_TRUE(g.play->sound.audio->startOutput().ok());
-      return g.play->sound.audio->player != nullptr;
+      EXPECT_TRUE(g.play->sound().audio->startOutput().ok());
+      return g.play->sound().audio->player != nullptr;
     }));
-    ASSERT_TRUE(g.play->sound.audio->play("SONG").ok());
+    ASSERT_TRUE(g.play->sound().audio->play("SONG").ok());
     std::this_thread::sleep_for(std::chrono::milliseconds(round * 3));
     g.releaseWork();
   }

@@ -17,11 +17,11 @@ namespace {
 
 // A play that draws only a picture has no screens.
 fieldMenuPage menuPage(const playSession& s) {
-  const fieldMenuScreen* m = s.screens.find<fieldMenuScreen>();
+  const fieldMenuScreen* m = s.screens().find<fieldMenuScreen>();
   return m ? m->menu().page : fieldClosed;
 }
 const memberMenu* memberShown(const playSession& s) {
-  const memberScreen* m = s.screens.find<memberScreen>();
+  const memberScreen* m = s.screens().find<memberScreen>();
   return m ? m->menu() : nullptr;
 }
 
@@ -30,8 +30,8 @@ const memberMenu* memberShown(const playSession& s) {
 bool playSession::blocked() const {
   if (const memberMenu* m = memberShown(*this); m && m->page == memberMagicResult) return true;
   const shopView* shop = shownShop(*this);
-  return (scenario && !scenario->Message.empty() && !scenario->Choice) || (shop && !shop->message.empty()) ||
-         fieldResultShown(*this) != nullptr;
+  return (scenario_ && !scenario_->Message.empty() && !scenario_->Choice) ||
+         (shop && !shop->message.empty()) || fieldResultShown(*this) != nullptr;
 }
 
 int playSession::keySound(Buttons pressed) const {
@@ -39,7 +39,8 @@ int playSession::keySound(Buttons pressed) const {
   if (runningBattle(*this)) return -1;
   if (const fieldResult* r = fieldResultShown(*this); r && r->busy()) return -1;
   const shopView* shop = shownShop(*this);
-  if (scenario && menuPage(*this) == fieldClosed && scenario->Message.empty() && !scenario->Choice && !shop)
+  if (scenario_ && menuPage(*this) == fieldClosed && scenario_->Message.empty() && !scenario_->Choice &&
+      !shop)
     return -1;
   if ((pressed & Confirm) && !blocked()) return confirmEffect;
   if (cancels(pressed)) return cancelEffect;
@@ -58,27 +59,27 @@ int playSession::keySound(Buttons pressed) const {
 
 bool playSession::cancels(Buttons pressed) const {
   if (!(pressed & (Cancel | Menu))) return false;
-  if (!scenario) return screens.find<startScreen>()->page() == startContinue;
+  if (!scenario_) return screens_.find<startScreen>()->page() == startContinue;
   if (blocked()) return false;
   if (shownShop(*this)) return true;
   if (const fieldMenuPage page = menuPage(*this); page != fieldClosed) return page != fieldSaving;
-  return scenario->Choice && scenario->CancelOption >= 0 && (pressed & Cancel);
+  return scenario_->Choice && scenario_->CancelOption >= 0 && (pressed & Cancel);
 }
 
 void playSession::updateAudio(int effect, std::ostream& errors) {
-  if (!sound.audio) return;
-  if (base::Status st = sound.audio->startOutput(); !st.ok()) {
-    sound.audio.reset();
-    notice = "Audio output unavailable";
+  if (!sound_.audio) return;
+  if (base::Status st = sound_.audio->startOutput(); !st.ok()) {
+    sound_.audio.reset();
+    report_.notice = "Audio output unavailable";
     errors << st.error().Message() << '\n';
     return;
   }
   std::string song;
-  if (scenario) {
-    song = scenario->Music;
-    if (scenario->Effect >= 0) {
-      effect = scenario->Effect;
-      scenario->Effect = -1;
+  if (scenario_) {
+    song = scenario_->Music;
+    if (scenario_->Effect >= 0) {
+      effect = scenario_->Effect;
+      scenario_->Effect = -1;
     }
   }
   if (battleView* battle = runningBattle(*this)) {
@@ -88,11 +89,11 @@ void playSession::updateAudio(int effect, std::ostream& errors) {
       battle->effect = -1;
     }
   }
-  if (base::Status st = sound.audio->play(song); !st.ok()) {
-    notice = "Could not play " + song;
+  if (base::Status st = sound_.audio->play(song); !st.ok()) {
+    report_.notice = "Could not play " + song;
     errors << st.error().Message() << '\n';
   }
-  if (effect >= 0) sound.audio->synth->Effect(effect);
+  if (effect >= 0) sound_.audio->synth->Effect(effect);
 }
 
 }  // namespace kelplay

@@ -92,23 +92,24 @@ struct keptSizes {
 keptSizes watch(sessionRig& r, const std::string& saveDir) {
   playSession& s = *r.g.play;
   keptSizes k;
-  k.add("figures", s.view.actors.size());
-  k.add("figure glides", s.view.actorWalks.size());
-  k.add("character sheets", s.drawing.sheets.size());
-  for (const auto& [id, frames] : s.drawing.sheets) k.add(fmt::format("sheet {} frames", id), frames.size());
-  k.add("tiles", s.drawing.tiles.size());
-  k.add("palette", s.drawing.palette.size());
-  k.add("composed tile codes", s.fieldTiles.codes.size());
-  k.add("notice", s.notice.size());
-  k.add("glyphs", s.drawing.font ? s.drawing.font->glyphs.size() : 0);
+  k.add("figures", s.view().actors.size());
+  k.add("figure glides", s.view().actorWalks.size());
+  k.add("character sheets", s.drawing().sheets.size());
+  for (const auto& [id, frames] : s.drawing().sheets)
+    k.add(fmt::format("sheet {} frames", id), frames.size());
+  k.add("tiles", s.drawing().tiles.size());
+  k.add("palette", s.drawing().palette.size());
+  k.add("composed tile codes", s.drawing().fieldTiles.codes.size());
+  k.add("notice", s.report().notice.size());
+  k.add("glyphs", s.drawing().font ? s.drawing().font->glyphs.size() : 0);
   k.add("reported failures", r.errors.str().size());
-  if (s.scenario) {
-    k.add("message lines", s.scenario->Message.size());
-    k.add("options", s.scenario->Options.size());
-    k.add("party", s.scenario->Party.size());
-    k.add("inventory", s.scenario->Inventory().size());
+  if (s.scenario()) {
+    k.add("message lines", s.scenario()->Message.size());
+    k.add("options", s.scenario()->Options.size());
+    k.add("party", s.scenario()->Party.size());
+    k.add("inventory", s.scenario()->Inventory().size());
     size_t history = 0;
-    for (const auto& m : s.scenario->MessageHistory()) history += m.size() + 1;
+    for (const auto& m : s.scenario()->MessageHistory()) history += m.size() + 1;
     k.add("message history", history);
   }
   size_t files = 0;
@@ -131,8 +132,8 @@ Buttons tap(int t, Buttons b) { return t % 2 == 0 ? b : Buttons{}; }
 
 bool fieldIdle(sessionRig& r) {
   playSession& s = *r.g.play;
-  return s.walk() && !s.scenario->Busy() && s.scenario->Message.empty() && !s.scenario->Choice &&
-         !r.shop().isOpen() && !runningBattle(s) && !r.g.play->screens.find<fieldMenuScreen>()->isOpen();
+  return s.walk() && !s.scenario()->Busy() && s.scenario()->Message.empty() && !s.scenario()->Choice &&
+         !r.shop().isOpen() && !runningBattle(s) && !r.g.play->screens().find<fieldMenuScreen>()->isOpen();
 }
 
 std::string stateOf(sessionRig& r) {
@@ -146,9 +147,9 @@ std::string stateOf(sessionRig& r) {
   }
   return fmt::format(
       "map {} at ({}, {}), walk {}, busy {}, message {}, choice {}, shop {}, battle {}, menu {}; ",
-      s.scenario->Map, s.scenario->Tile.X, s.scenario->Tile.Y, s.walk() != nullptr, s.scenario->Busy(),
-      s.scenario->Message.size(), s.scenario->Choice, r.shop().isOpen(),
-      runningBattle(s) ? int(runningBattle(s)->phase) : -1, s.screens.find<fieldMenuScreen>()->isOpen());
+      s.scenario()->Map, s.scenario()->Tile.X, s.scenario()->Tile.Y, s.walk() != nullptr,
+      s.scenario()->Busy(), s.scenario()->Message.size(), s.scenario()->Choice, r.shop().isOpen(),
+      runningBattle(s) ? int(runningBattle(s)->phase) : -1, s.screens().find<fieldMenuScreen>()->isOpen());
 }
 
 // Answers whatever the talk shows: buys once in the shop and leaves it, takes the inn, fights.
@@ -248,14 +249,14 @@ std::vector<stage> tour(int standing) {
 // The scenes a tour is to pass through, noted as they show.
 void noteScene(sessionRig& r, std::set<std::string>& seen) {
   playSession& s = *r.g.play;
-  if (!s.scenario) return;
-  if (!s.scenario->Message.empty()) seen.insert("message");
+  if (!s.scenario()) return;
+  if (!s.scenario()->Message.empty()) seen.insert("message");
   if (r.shop().isOpen()) seen.insert("shop");
-  if (s.scenario->InnBalanceVisible()) seen.insert("inn");
+  if (s.scenario()->InnBalanceVisible()) seen.insert("inn");
   if (runningBattle(s)) seen.insert("battle");
-  if (s.scenario->Map == 2) seen.insert("map 2");
+  if (s.scenario()->Map == 2) seen.insert("map 2");
   if (r.inventory().isOpen()) seen.insert("item menu");
-  if (s.screens.find<memberScreen>()->isOpen()) seen.insert("member page");
+  if (s.screens().find<memberScreen>()->isOpen()) seen.insert("member page");
   if (fieldMenuOf(s).page == fieldSaving) seen.insert("saving");
   if (r.history().isOpen()) seen.insert("message history");
   if (s.walk() && s.walk()->Stepping()) seen.insert("walking");
@@ -286,7 +287,7 @@ void playTours(sessionRig& r, const std::string& saveDir, int total, longPlay& o
   int again = 0;
   for (int n = 0; out.updates < total || (playOn() && again++ < 6); n++) {
     playSession& s = *r.g.play;
-    s.extensions.SmoothScroll = s.extensions.SmoothCharacterWalk = smoothTour(n);
+    s.work().extensions.SmoothScroll = s.work().extensions.SmoothCharacterWalk = smoothTour(n);
     std::set<std::string> seen;
     const double tourStart = threadSeconds();
     const int tourUpdates = out.updates;
@@ -307,8 +308,8 @@ void playTours(sessionRig& r, const std::string& saveDir, int total, longPlay& o
         noteScene(r, seen);
         // Checked every update, so that a list that grows fails before it slows the play down: the figures
         // kept are at most those the field shows.
-        if (s.scenario && s.walk()) {
-          ASSERT_LE(s.view.actors.size(), s.scenario->Actors({}).size())
+        if (s.scenario() && s.walk()) {
+          ASSERT_LE(s.view().actors.size(), s.scenario()->Actors({}).size())
               << "figures kept in tour " << n << ", update " << out.updates;
         }
         // The writer runs in a thread of its own: the wait for it is counted in updates, not in time.
@@ -360,7 +361,7 @@ TEST(LongPlay, HalfAnHourOfToursKeepsWhatItKeepsAndCostsWhatItCost) {
   testkit::TempDir saves;
   sessionRig r;
   startField(r, tourWork(), saves.path());
-  r.g.play->extensions.MessageHistory = true;
+  r.g.play->work().extensions.MessageHistory = true;
   // The figures wander by a fixed sequence of draws.
   r.scenario().SetRand([n = std::uint32_t{1}](int range) mutable {
     n = n * 1103515245u + 12345u;

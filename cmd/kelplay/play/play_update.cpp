@@ -21,7 +21,7 @@ namespace kelplay {
 using controls::Buttons;
 
 void pushPlayScreens(playSession& s) {
-  screenStack& st = s.screens;
+  screenStack& st = s.screens();
   st.push(std::make_unique<startScreen>(s));
   st.push(std::make_unique<fieldScreen>(s));
   st.push(std::make_unique<shopScreen>(s));
@@ -36,29 +36,27 @@ void pushPlayScreens(playSession& s) {
 }
 
 void playSession::applyScrollCadence() {
-  const bool wanted = extensions.SmoothScroll && refreshAt75Hz();
-  if (wanted != walkAt75Hz && scenario && scenario->SetWalkAt75Hz(wanted)) walkAt75Hz = wanted;
+  const bool wanted = work_.extensions.SmoothScroll && view_.refreshAt75Hz();
+  if (wanted != view_.walkAt75Hz && scenario_ && scenario_->SetWalkAt75Hz(wanted)) view_.walkAt75Hz = wanted;
 }
 
-bool playSession::refreshAt75Hz() const { return view.scrollCadence.at75Hz; }
-
-void playSession::forgetGlides() {
-  view.scroll = {};
-  view.actorWalks.clear();
+void sessionView::forgetGlides() {
+  scroll = {};
+  actorWalks.clear();
 }
 
-void playSession::recordActorWalks(int worldWidth, moment now) {
-  for (const kelmo::Actor& a : view.actors) {
+void sessionView::recordActorWalks(int worldWidth, moment now) {
+  for (const kelmo::Actor& a : actors) {
     if (a.EventID == 0) continue;
-    eventActorWalk& w = view.actorWalks[a.EventID];
+    eventActorWalk& w = actorWalks[a.EventID];
     if (!a.Walking && a.Pixels != w.pixels) w.motion = {};
     w.motion.update({a.Pixels.X, a.Pixels.Y}, {}, worldWidth, now, scrollPeriod);
     w.pixels = a.Pixels;
     w.seen = true;
   }
-  for (auto it = view.actorWalks.begin(); it != view.actorWalks.end();) {
+  for (auto it = actorWalks.begin(); it != actorWalks.end();) {
     if (!it->second.seen) {
-      it = view.actorWalks.erase(it);
+      it = actorWalks.erase(it);
     } else {
       it->second.seen = false;
       ++it;
@@ -73,53 +71,53 @@ int playSession::scrollWorldWidth() const {
 
 void playSession::sampleScroll(moment now) {
   playSession& s = *this;
-  if (!s.walk() || s.screens.fieldCovered()) {
-    s.view.scroll = {};
+  if (!s.walk() || s.screens().fieldCovered()) {
+    s.view().scroll = {};
     return;
   }
-  s.view.scroll.update(view.camera, s.view.fullTileScroll, scrollWorldWidth(), now,
-                       s.walkAt75Hz ? scroll75Period : scrollPeriod);
+  s.view().scroll.update(view_.camera, s.view().fullTileScroll, scrollWorldWidth(), now,
+                         s.view().walkAt75Hz ? scroll75Period : scrollPeriod);
 }
 
 void playSession::refillActors() {
   // The engine appends to the list it is handed; emptied first, it keeps only its capacity from the last
   // frame.
-  view.actors.clear();
-  view.actors = scenario->Actors(std::move(view.actors));
+  view_.actors.clear();
+  view_.actors = scenario_->Actors(std::move(view_.actors));
 }
 
 void playSession::sampleActorWalks(moment now) {
   playSession& s = *this;
   if (!s.walk()) {
-    s.view.actors.clear();
-    s.view.actorWalks.clear();
+    s.view().actors.clear();
+    s.view().actorWalks.clear();
     return;
   }
   s.refillActors();
-  if (s.screens.fieldCovered()) {
-    s.view.actorWalks.clear();
+  if (s.screens().fieldCovered()) {
+    s.view().actorWalks.clear();
     return;
   }
-  s.recordActorWalks(scrollWorldWidth(), now);
+  s.view().recordActorWalks(scrollWorldWidth(), now);
 }
 
 base::Status playSession::update(Buttons held, Buttons pressed) {
   playSession& s = *this;
-  s.lastInput = held;
+  s.cursors().lastInput = held;
   s.applyScrollCadence();
-  s.view.fullTileScroll = {};
-  s.menuTicks = pressed ? 0 : (s.menuTicks + 1) % menuCursorPeriod;
+  s.view().fullTileScroll = {};
+  s.cursors().menuTicks = pressed ? 0 : (s.cursors().menuTicks + 1) % menuCursorPeriod;
   const int effect = s.keySound(pressed);
   base::Status result;
-  s.screens.update(frameInput{held, pressed}, result);
-  if (s.extensions.SmoothScroll || s.extensions.SmoothCharacterWalk) {
+  s.screens().update(frameInput{held, pressed}, result);
+  if (s.work().extensions.SmoothScroll || s.work().extensions.SmoothCharacterWalk) {
     const moment at = now();
-    if (s.extensions.SmoothScroll) sampleScroll(at);
-    if (s.extensions.SmoothCharacterWalk) sampleActorWalks(at);
+    if (s.work().extensions.SmoothScroll) sampleScroll(at);
+    if (s.work().extensions.SmoothCharacterWalk) sampleActorWalks(at);
   }
   // A script's exit command ends the program, even for a work opened from the launcher.
-  if (s.scenario && s.scenario->ExitRequested) return errTerminated;
-  if (result.ok()) s.updateAudio(effect, *errors);
+  if (s.scenario() && s.scenario()->ExitRequested) return errTerminated;
+  if (result.ok()) s.updateAudio(effect, *report_.errors);
   return result;
 }
 

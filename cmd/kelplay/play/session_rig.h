@@ -55,14 +55,14 @@ struct sessionRig {
     ASSERT_TRUE(g.play->walk()) << errors.str();
   }
 
-  kelmo::Scenario& scenario() { return *g.play->scenario; }
-  fieldScreen& field() { return *g.play->screens.find<fieldScreen>(); }
-  historyScreen& history() { return *g.play->screens.find<historyScreen>(); }
-  startScreen& startPages() { return *g.play->screens.find<startScreen>(); }
-  shopScreen& shop() { return *g.play->screens.find<shopScreen>(); }
-  inventoryScreen& inventory() { return *g.play->screens.find<inventoryScreen>(); }
+  kelmo::Scenario& scenario() { return *g.play->scenario(); }
+  fieldScreen& field() { return *g.play->screens().find<fieldScreen>(); }
+  historyScreen& history() { return *g.play->screens().find<historyScreen>(); }
+  startScreen& startPages() { return *g.play->screens().find<startScreen>(); }
+  shopScreen& shop() { return *g.play->screens().find<shopScreen>(); }
+  inventoryScreen& inventory() { return *g.play->screens().find<inventoryScreen>(); }
   // The field frame's screens, without its brightness.
-  void drawFieldScreens() { g.play->screens.draw(*frame, g.play->screens.find<fieldFrameScreen>()); }
+  void drawFieldScreens() { g.play->screens().draw(*frame, g.play->screens().find<fieldFrameScreen>()); }
 
   stillWindow window;
   devices input;

@@ -105,7 +105,7 @@ TEST(FieldWindow, ASaveFromTheFieldMenuIsContinuedInTheNextRun) {
   press(r, controls::Confirm);
   press(r, controls::Down);
   press(r, controls::Confirm);
-  ASSERT_EQ(r.g.play->saving.slots[0], "SAVE1.DAT");
+  ASSERT_EQ(r.g.play->saving().slots[0], "SAVE1.DAT");
   press(r, controls::Confirm);
   ASSERT_TRUE(r.g.play->walk()) << r.errors.str();
   r.g.Draw(*r.frame);

@@ -33,14 +33,14 @@ void game::applySettingsFor(const std::string& work, const std::vector<std::stri
 
   if (play) {
     playSession& p = *play;
-    p.extensions = x;
-    if (p.sound.audio) p.sound.audio->setVolume(s.BGMVolume, s.SEVolume);
+    p.work().extensions = x;
+    if (p.sound().audio) p.sound().audio->setVolume(s.BGMVolume, s.SEVolume);
   }
 
   if (loaded.error.ok()) return;
   if (play) {
-    play->screens.find<startScreen>()->keepNotice(settingsNoticeText);
-    play->notice = settingsNoticeText;
+    play->screens().find<startScreen>()->keepNotice(settingsNoticeText);
+    play->report().notice = settingsNoticeText;
   } else if (launcher) {
     launcher->notice = settingsNoticeText;
   }

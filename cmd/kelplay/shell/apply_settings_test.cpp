@@ -91,12 +91,12 @@ TEST(SettingsApplied, ASecondGenerationWorkTakesItsSwitches) {
   tw::write(r.root.Path("Beta"), tw::kelmo());
   ASSERT_TRUE(r.g.openSource(r.root.Path("Beta"), "", -1).ok());
   ASSERT_TRUE(r.g.play);
-  EXPECT_TRUE(r.g.play->extensions.SmoothScroll);
-  EXPECT_TRUE(r.g.play->extensions.ShiftMessage);
-  EXPECT_EQ(r.g.play->extensions.SaveSlots, 7);
-  EXPECT_TRUE(r.g.play->extensions.ItemHelp);
-  EXPECT_TRUE(r.g.play->extensions.Bugs.ReproduceItemBug);
-  EXPECT_EQ(r.g.play->notice, "") << r.errors.str();
+  EXPECT_TRUE(r.g.play->work().extensions.SmoothScroll);
+  EXPECT_TRUE(r.g.play->work().extensions.ShiftMessage);
+  EXPECT_EQ(r.g.play->work().extensions.SaveSlots, 7);
+  EXPECT_TRUE(r.g.play->work().extensions.ItemHelp);
+  EXPECT_TRUE(r.g.play->work().extensions.Bugs.ReproduceItemBug);
+  EXPECT_EQ(r.g.play->report().notice, "") << r.errors.str();
 }
 
 // What a first-generation game was started with: the engine's switches and the dash of its input.
@@ -205,9 +205,9 @@ TEST(SettingsApplied, EachKeyAloneReachesItsOwnSwitchOnly) {
     ASSERT_TRUE(r.step(controls::Confirm).ok()) << c.key;
     ASSERT_TRUE(r.step().ok()) << c.key;
     const playSession& p = *r.g.play;
-    ASSERT_TRUE(p.scenario) << c.key << r.errors.str();
-    const auto scenario = kelmo::inside(*p.scenario);
-    const settings::Extensions& x = p.extensions;
+    ASSERT_TRUE(p.scenario()) << c.key << r.errors.str();
+    const auto scenario = kelmo::inside(*p.scenario());
+    const settings::Extensions& x = p.work().extensions;
     sessionSwitches got{scenario.quirks.ignoresEquipment,
                         x.SmoothScroll,
                         x.SmoothCharacterWalk,
@@ -224,7 +224,7 @@ TEST(SettingsApplied, EachKeyAloneReachesItsOwnSwitchOnly) {
     sessionSwitches want;
     if (c.sessionOn) c.sessionOn(want);
     EXPECT_EQ(got, want) << c.key << "\n got  " << describe(got) << "\n want " << describe(want);
-    EXPECT_EQ(p.notice, "") << r.errors.str();
+    EXPECT_EQ(p.report().notice, "") << r.errors.str();
     r.g.releaseWork();
   }
 }
@@ -246,7 +246,7 @@ TEST(SettingsApplied, ABadFileIsANoticeAndOneLinePerFile) {
   testkit::WriteFile(r.root.path(), "Beta/settings.yml", "seVolume: -1\n");
   ASSERT_TRUE(r.g.openSource(r.root.Path("Beta"), "", -1).ok());
   ASSERT_TRUE(r.g.play);
-  EXPECT_EQ(r.g.play->notice, "settings.yml を読み込めません");
+  EXPECT_EQ(r.g.play->report().notice, "settings.yml を読み込めません");
   std::istringstream lines(r.errors.str());
   std::string first, second, third;
   ASSERT_TRUE(std::getline(lines, first) && std::getline(lines, second));
@@ -254,9 +254,9 @@ TEST(SettingsApplied, ABadFileIsANoticeAndOneLinePerFile) {
   EXPECT_EQ(second.rfind(r.root.Path("Beta") + "/settings.yml: ", 0), 0u) << second;
   EXPECT_FALSE(std::getline(lines, third)) << third;
 
-  r.g.play->notice.clear();
+  r.g.play->report().notice.clear();
   r.g.play->showMenu();
-  EXPECT_EQ(r.g.play->notice, "settings.yml を読み込めません") << "shown again on the start page";
+  EXPECT_EQ(r.g.play->report().notice, "settings.yml を読み込めません") << "shown again on the start page";
 }
 
 #ifdef __linux__

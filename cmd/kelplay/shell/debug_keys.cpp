@@ -13,9 +13,9 @@ void game::toggleEventBoxes() {
 }
 
 void game::drawDebug(frameSurface& screen) {
-  if (!debugMode || !play || !play->scenario) return;
-  auto [event, traced] = play->scenario->TracedEvent();
-  drawDebugLine(screen, debugLine(play->scenario->Map, event, traced), 0);
+  if (!debugMode || !play || !play->scenario()) return;
+  auto [event, traced] = play->scenario()->TracedEvent();
+  drawDebugLine(screen, debugLine(play->scenario()->Map, event, traced), 0);
 }
 
 }  // namespace kelplay

@@ -53,18 +53,18 @@ base::Status game::openSource(const std::string& source, const std::string& save
     classic->errors = errors;
   }
   if (play) {
-    play->saving.saveDir = saveFolder;
+    play->saving().saveDir = saveFolder;
     if (auto font = loadGameFont(*files->files); font) {
-      play->drawing.font = std::move(*font);
+      play->drawing().font = std::move(*font);
     } else {
-      play->notice = "フォントを読み込めません";
+      play->report().notice = "フォントを読み込めません";
       *errors << font.error().Message() << '\n';
     }
     // When both fail, the audio notice is the one shown.
     if (auto audio = openAudio(files->files, "DAT_BGM"); audio) {
-      play->sound.audio = std::move(*audio);
+      play->sound().audio = std::move(*audio);
     } else {
-      play->notice = "Audio output unavailable";
+      play->report().notice = "Audio output unavailable";
       *errors << audio.error().Message() << '\n';
     }
   }
@@ -92,13 +92,13 @@ base::Result<std::string> game::openView(base::ViewPtr data, base::ViewPtr saves
     auto picture = kelmo::LoadTitle(*data);
     kelmo::MenuWords words = kelmo::LoadMenuWords(data.get());
     auto session = std::make_unique<playSession>();
-    session->host = this;
-    session->frame = frame;
-    session->data = data;
-    session->saving.saves = std::move(saves);
-    session->errors = errors;
-    session->extensions = extensions;
-    session->currency = words.Currency;
+    session->work().host = this;
+    session->drawing().frame = frame;
+    session->work().data = data;
+    session->saving().saves = std::move(saves);
+    session->report().errors = errors;
+    session->work().extensions = extensions;
+    session->work().currency = words.Currency;
     pushPlayScreens(*session);
 
     std::optional<image> picked;
@@ -111,11 +111,11 @@ base::Result<std::string> game::openView(base::ViewPtr data, base::ViewPtr saves
     } else {
       BASE_ASSIGN_OR_RETURN(picked, image::FromPaletted(*frame, *picture));
       const auto& p = picture->palette;
-      session->screens.find<startScreen>()->showTitle({paletteEntry(p, 14, noTitleColors.background),
-                                                       paletteEntry(p, 0, noTitleColors.interior),
-                                                       paletteEntry(p, 15, noTitleColors.text)});
+      session->screens().find<startScreen>()->showTitle({paletteEntry(p, 14, noTitleColors.background),
+                                                         paletteEntry(p, 0, noTitleColors.interior),
+                                                         paletteEntry(p, 15, noTitleColors.text)});
     }
-    session->drawing.title = std::move(picked);
+    session->drawing().title = std::move(picked);
     play = std::move(session);
     return std::string(kelmoLabel);
   }
@@ -141,7 +141,7 @@ base::Status game::leavingWork(base::Status st) {
 
 void game::releaseWork() {
   if (play) {
-    if (play->sound.audio) play->sound.audio->close();
+    if (play->sound().audio) play->sound().audio->close();
     play->waitForSave(*errors);
   }
   if (classic) classic->close();

@@ -46,7 +46,7 @@ std::string held(const game& g) {
   if (g.play) kinds += "play ";
   if (g.classic) kinds += "classic ";
   if (g.inspection.terrain) kinds += "terrain ";
-  if (g.play && g.play->drawing.title) kinds += "title ";
+  if (g.play && g.play->drawing().title) kinds += "title ";
   if (!g.inspection.tiles.empty()) kinds += "tiles ";
   if (g.launcher) kinds += "launcher ";
   return kinds.empty() ? "nothing" : kinds.substr(0, kinds.size() - 1);
@@ -213,17 +213,17 @@ TEST_F(Opening, AFailedOpeningLeavesNothingOfTheWork) {
 
 TEST_F(Opening, ASecondGenerationWorkStartsOnItsTitlePictureOrElseOnTheStartMenu) {
   const base::Color red{255, 0, 0, 255}, black{0, 0, 0, 255};
-  auto startPages = [&]() -> startScreen& { return *g.play->screens.find<startScreen>(); };
+  auto startPages = [&]() -> startScreen& { return *g.play->screens().find<startScreen>(); };
 
   ASSERT_TRUE(g.openSource(work(tw::kelmo(), "Titled"), "", -1).ok());
   ASSERT_TRUE(g.play);
   EXPECT_EQ(startPages().page(), startSplash);
-  ASSERT_TRUE(g.play->drawing.title);
-  EXPECT_EQ(g.play->drawing.title->Width(), 640);
+  ASSERT_TRUE(g.play->drawing().title);
+  EXPECT_EQ(g.play->drawing().title->Width(), 640);
   EXPECT_EQ(startPages().colors().background, (base::Color{17, 34, 51, 255}));
   EXPECT_EQ(startPages().colors().interior, (base::Color{68, 85, 102, 255}));
   EXPECT_EQ(startPages().colors().text, (base::Color{119, 136, 153, 255}));
-  EXPECT_FALSE(g.play->extensions.Bugs.ReproduceItemBug);
+  EXPECT_FALSE(g.play->work().extensions.Bugs.ReproduceItemBug);
   frame->Fill(black);
   g.Draw(*frame);
   EXPECT_EQ(frame->At(639, 399), red) << "the title picture is drawn on its page";
@@ -272,17 +272,17 @@ TEST_F(Opening, FontAndAudioFailuresAreNotices) {
     errors.str("");
     ASSERT_TRUE(g.openSource(work(c.files, c.name), "", -1).ok()) << c.name;
     ASSERT_TRUE(g.play);
-    EXPECT_EQ(g.play->notice, c.notice) << c.name;
+    EXPECT_EQ(g.play->report().notice, c.notice) << c.name;
     EXPECT_EQ(errors.str(), c.lines) << c.name;
-    EXPECT_EQ(g.play->drawing.font.has_value(), c.font) << c.name;
-    EXPECT_EQ(g.play->sound.audio != nullptr, c.audio) << c.name;
+    EXPECT_EQ(g.play->drawing().font.has_value(), c.font) << c.name;
+    EXPECT_EQ(g.play->sound().audio != nullptr, c.audio) << c.name;
     g.releaseWork();
   }
   tw::files withFont = tw::kelmo();
   withFont["FONT.ROM"] = base::Bytes(288768, 0);
   ASSERT_TRUE(g.openSource(work(withFont, "WithFont"), "", -1).ok());
-  EXPECT_TRUE(g.play->drawing.font.has_value()) << "the session keeps the work's font";
-  EXPECT_FALSE(g.play->drawing.font->bitmap.empty());
+  EXPECT_TRUE(g.play->drawing().font.has_value()) << "the session keeps the work's font";
+  EXPECT_FALSE(g.play->drawing().font->bitmap.empty());
 }
 
 TEST_F(Opening, TheInspectionViewStartsOnTheMapsFirstDistinctTile) {
@@ -321,9 +321,9 @@ TEST_F(Opening, SavesGoToTheSaveFolder) {
       ASSERT_TRUE(g.classic->saves->WriteSave(name, base::Bytes(270, 7)).ok()) << c.source;
     } else {
       ASSERT_TRUE(g.play);
-      EXPECT_EQ(g.play->saving.saveDir, c.folder) << c.source;
+      EXPECT_EQ(g.play->saving().saveDir, c.folder) << c.source;
       testkit::WriteFile(c.folder, name, base::Bytes(3, 7));
-      auto read = g.play->saving.saves->ReadFile(name);
+      auto read = g.play->saving().saves->ReadFile(name);
       EXPECT_TRUE(read.has_value()) << c.source << ": the session reads the folder it writes";
     }
     EXPECT_TRUE(std::filesystem::exists(c.folder + "/" + name)) << c.source;

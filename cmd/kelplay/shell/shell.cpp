@@ -80,9 +80,9 @@ void game::Draw(frameSurface& screen) {
     classic->draw(screen);
     return;
   }
-  if (play && play->extensions.SmoothScroll) play->view.scrollCadence.observe(clock());
+  if (play && play->work().extensions.SmoothScroll) play->view().scrollCadence.observe(clock());
   if (play) {
-    play->screens.draw(screen);
+    play->screens().draw(screen);
     if (runningBattle(*play) || play->walk()) drawDebug(screen);
     return;
   }

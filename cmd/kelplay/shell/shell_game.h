@@ -39,7 +39,7 @@ class frameSurface;
 class gamepads;
 struct classicGame;
 struct dropLauncher;
-struct playSession;
+class playSession;
 struct recommendPrompt;
 
 using wallClock = std::function<moment()>;

@@ -129,7 +129,7 @@ TEST(BattleCommands, RefusedChoicesAreSilentAndChangeNothing) {
   r.presses({Cancel, Down, Confirm});
   ASSERT_EQ(v.phase, battleItems);
   // As a list cursor left behind by an earlier round.
-  r.g.play->cursors.items = {3, 0};
+  r.g.play->cursors().lists.items = {3, 0};
   r.presses({Cancel, Confirm});
   ASSERT_EQ(v.stock.selected, 3);
   EXPECT_EQ(r.press(Confirm), -1);
@@ -139,7 +139,7 @@ TEST(BattleCommands, RefusedChoicesAreSilentAndChangeNothing) {
   r.press(Up);
   EXPECT_EQ(r.press(Confirm), 12);
   EXPECT_EQ(v.phase, battleAllyTarget);
-  EXPECT_EQ(r.g.play->cursors.items.selected, 1) << "the moved cursor is remembered";
+  EXPECT_EQ(r.g.play->cursors().lists.items.selected, 1) << "the moved cursor is remembered";
 }
 
 TEST(BattleCommands, DirectionsSoundInListsEvenAtTheEdgeAndInMenusOnlyWhenTheCursorMoves) {

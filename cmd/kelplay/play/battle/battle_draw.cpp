@@ -107,7 +107,7 @@ void battleScreen::drawEntryField(frameSurface& screen) {
   if (v.still)
     screen.DrawImage(*v.still, 0, 0);
   else if (s_.walk())
-    s_.screens.find<fieldFrameScreen>()->drawField(screen);
+    s_.screens().find<fieldFrameScreen>()->drawField(screen);
 }
 
 void battleScreen::drawScene(frameSurface& screen) {
@@ -153,12 +153,13 @@ void battleScreen::drawScene(frameSurface& screen) {
   for (screenRect r : {messageFrame, commandFrame, nameFrame, partyFrame}) v.colors.frame(screen, r);
   const std::vector<std::string> shown = lines();
   for (size_t i = 0; i < shown.size(); i++)
-    drawText(s.drawing.font, screen, shown[i], 104, 16 + menuLineHeight * static_cast<int>(i), v.colors.text);
+    drawText(s.drawing().font, screen, shown[i], 104, 16 + menuLineHeight * static_cast<int>(i),
+             v.colors.text);
   drawCommands(screen);
-  const int target = v.phase == battleTargets ? menuCursor(s.menuTicks, v.cursor) : -1;
+  const int target = v.phase == battleTargets ? menuCursor(s.cursors().menuTicks, v.cursor) : -1;
   for (size_t r = 0; r < v.listed.size(); r++) {
     const int y = listTop + menuLineHeight * static_cast<int>(r);
-    drawText(s.drawing.font, screen, v.listed[r].name, 144, y, v.colors.text);
+    drawText(s.drawing().font, screen, v.listed[r].name, 144, y, v.colors.text);
     if (target >= 0 && v.listed[r].index == target) drawMenuCursor(screen, 129, y + 1, v.colors.text);
   }
   drawParty(screen);
@@ -179,10 +180,10 @@ void battleScreen::drawCommands(frameSurface& screen) {
   if (v.phase == battleEntering) return;
   if (v.phase == battleMain) {
     labels = v.rootLabels();
-    at = menuCursor(s.menuTicks, v.cursor);
+    at = menuCursor(s.cursors().menuTicks, v.cursor);
   } else if (v.phase >= battleCommands && v.phase <= battleAllyTarget) {
     labels = {v.menu.Attack, v.menu.Magic, v.menu.Items, v.menu.Defend};
-    at = v.phase == battleCommands ? menuCursor(s.menuTicks, v.cursor) : v.command;
+    at = v.phase == battleCommands ? menuCursor(s.cursors().menuTicks, v.cursor) : v.command;
   } else {
     const std::vector<std::string> root = v.rootLabels();
     if (v.root >= 0 && static_cast<size_t>(v.root) < root.size())
@@ -191,7 +192,7 @@ void battleScreen::drawCommands(frameSurface& screen) {
   }
   for (size_t i = 0; i < labels.size(); i++) {
     const int y = listTop + menuLineHeight * static_cast<int>(i);
-    drawText(s.drawing.font, screen, labels[i], x, y, v.colors.text);
+    drawText(s.drawing().font, screen, labels[i], x, y, v.colors.text);
     if (static_cast<int>(i) == at) drawMenuCursor(screen, x - 15, y + 1, v.colors.text);
   }
 }
@@ -222,7 +223,7 @@ battleRow battleView::partyRow(int index) const {
 void battleScreen::drawParty(frameSurface& screen) {
   playSession& s = s_;
   const battleView& v = *view_;
-  const int at = v.phase == battleAllyTarget ? menuCursor(s.menuTicks, v.cursor) : -1;
+  const int at = v.phase == battleAllyTarget ? menuCursor(s.cursors().menuTicks, v.cursor) : -1;
   for (int i = 0; i < static_cast<int>(v.model->Party.size()); i++) {
     const int y = listTop + menuLineHeight * i;
     const battleRow row = v.partyRow(i);
@@ -232,10 +233,10 @@ void battleScreen::drawParty(frameSurface& screen) {
       ink = v.colors.interior;
     }
     if (at == i) drawMenuCursor(screen, 296, y + 1, ink);
-    drawText(s.drawing.font, screen, row.name, 312, y, ink);
-    drawText(s.drawing.font, screen, row.state, 448, y, ink);
-    drawText(s.drawing.font, screen, row.health, 512, y, ink);
-    drawText(s.drawing.font, screen, row.mind, 592, y, ink);
+    drawText(s.drawing().font, screen, row.name, 312, y, ink);
+    drawText(s.drawing().font, screen, row.state, 448, y, ink);
+    drawText(s.drawing().font, screen, row.health, 512, y, ink);
+    drawText(s.drawing().font, screen, row.mind, 592, y, ink);
   }
 }
 
@@ -247,7 +248,7 @@ void battleScreen::drawStock(frameSurface& screen) {
   const int count = static_cast<int>(items ? v.items.size() : v.spells.size());
   const int first = v.stock.firstColumn * stockRows;
   const int selected =
-      v.phase == battleAllyTarget ? v.stock.selected : menuCursor(s.menuTicks, v.stock.selected);
+      v.phase == battleAllyTarget ? v.stock.selected : menuCursor(s.cursors().menuTicks, v.stock.selected);
   for (int n = std::max(first, 0); n < std::min(count, first + 2 * stockRows); n++) {
     const int cell = n - first;
     const int x0 = 184 + 192 * (cell / stockRows), y = listTop + menuLineHeight * (cell % stockRows);
@@ -260,8 +261,8 @@ void battleScreen::drawStock(frameSurface& screen) {
       name = v.spells[k].Name;
       amount = fmt::format("[{:2d}]", v.spells[k].MPCost);
     }
-    drawText(s.drawing.font, screen, name, x0, y, v.colors.text);
-    drawText(s.drawing.font, screen, amount, x0 + 128, y, v.colors.text);
+    drawText(s.drawing().font, screen, name, x0, y, v.colors.text);
+    drawText(s.drawing().font, screen, amount, x0 + 128, y, v.colors.text);
     if (n == selected) drawMenuCursor(screen, x0 - 15, y + 1, v.colors.text);
   }
   drawGridArrows(screen, stockFrame, first, count, v.colors);
@@ -271,9 +272,10 @@ std::vector<std::string> battleScreen::lines() const {
   const playSession& s = s_;
   const battleView& v = *view_;
   std::vector<std::string> help;
-  if (s.extensions.ItemHelp && v.phase == battleItems && v.stock.onEntry(static_cast<int>(v.items.size())))
+  if (s.work().extensions.ItemHelp && v.phase == battleItems &&
+      v.stock.onEntry(static_cast<int>(v.items.size())))
     help = s.effectLines(v.model->Item(v.items[static_cast<size_t>(v.stock.selected)].ID), {battleHelpWidth});
-  else if (s.extensions.MagicHelp && v.phase == battleSpells &&
+  else if (s.work().extensions.MagicHelp && v.phase == battleSpells &&
            v.stock.onEntry(static_cast<int>(v.spells.size())))
     help = s.spellLines(v.spells[static_cast<size_t>(v.stock.selected)], {battleHelpWidth});
   else

@@ -77,7 +77,7 @@ TEST(BattleEntry, TheFlashLightsTheField) {
 
 TEST(BattleEntry, WithoutAStillTheLiveFieldShows) {
   battleRig r;
-  r.g.play->screens.find<fieldFrameScreen>()->drawField(*r.frame);
+  r.g.play->screens().find<fieldFrameScreen>()->drawField(*r.frame);
   const pixels field = snapshot(*r.frame);
   r.start(0);
   r.frame->Fill(base::Color{0, 0, 0, 255});
@@ -337,7 +337,7 @@ TEST(BattleLines, HelpReplacesTheMessagesOnlyInTheLists) {
   for (int bit = 0; bit < 22; bit++) curse.With(bit);
   battleRig r(w);
   battleView& v = r.start(0);
-  auto spells = kelmo::LoadSpells(*r.g.play->data);
+  auto spells = kelmo::LoadSpells(*r.g.play->work().data);
   ASSERT_TRUE(spells.has_value());
   v.items = {{1, 3}};
   v.spells = {(*spells)[2]};
@@ -367,8 +367,8 @@ TEST(BattleLines, HelpReplacesTheMessagesOnlyInTheLists) {
     v.phase = c.phase;
     v.command = c.command;
     v.stock = {.selected = c.selected};
-    r.g.play->extensions.ItemHelp = c.itemSwitch;
-    r.g.play->extensions.MagicHelp = c.magicSwitch;
+    r.g.play->work().extensions.ItemHelp = c.itemSwitch;
+    r.g.play->work().extensions.MagicHelp = c.magicSwitch;
     ASSERT_EQ(v.messages(), none) << c.name;
     EXPECT_EQ(r.screen().lines(), c.want) << c.name;
   }

@@ -221,26 +221,26 @@ std::vector<std::vector<std::string>> battleView::rewards() const {
 
 base::Status battleScreen::start(const kelmo::Encounter& encounter) {
   playSession& s = s_;
-  kelmo::Scenario& scenario = *s.scenario;
-  BASE_ASSIGN_OR_RETURN(kelmo::Battle * model, kelmo::StartBattle(*s.data, scenario, encounter));
+  kelmo::Scenario& scenario = *s.scenario();
+  BASE_ASSIGN_OR_RETURN(kelmo::Battle * model, kelmo::StartBattle(*s.work().data, scenario, encounter));
   BASE_ASSIGN_OR_RETURN(base::PalettedImage backdrop,
-                        kelmo::LoadBattleBackground(*s.data, encounter.Background));
+                        kelmo::LoadBattleBackground(*s.work().data, encounter.Background));
   auto v = std::make_unique<battleView>();
-  BASE_ASSIGN_OR_RETURN(v->background, image::FromPaletted(*s.frame, backdrop));
+  BASE_ASSIGN_OR_RETURN(v->background, image::FromPaletted(*s.drawing().frame, backdrop));
   v->model = model;
   v->encounter = encounter;
   auto colour = [&](size_t i) { return i < backdrop.palette.size() ? backdrop.palette[i] : base::Color{}; };
   v->colors = menuColors{colour(14), colour(0), colour(15)};
-  v->menu = kelmo::LoadMenuWords(s.data.get());
-  v->words = kelmo::LoadBattleWords(*s.data);
-  v->conditions = kelmo::LoadConditionWords(*s.data);
+  v->menu = kelmo::LoadMenuWords(s.work().data.get());
+  v->words = kelmo::LoadBattleWords(*s.work().data);
+  v->conditions = kelmo::LoadConditionWords(*s.work().data);
   v->moves.assign(model->Party.size(), kelmo::BattleMove{});
   v->canEscape = scenario.CanEscapeBattle();
-  v->cursors = &s.cursors;
+  v->cursors = &s.cursors().lists;
   v->party = scenario.Party;
-  v->data = s.data;
+  v->data = s.work().data;
   v->palette = backdrop.palette;
-  v->surface = s.frame;
+  v->surface = s.drawing().frame;
 
   int width = -24;
   for (const kelmo::Enemy& enemy : model->Enemies) {
@@ -258,7 +258,7 @@ base::Status battleScreen::start(const kelmo::Encounter& encounter) {
   }
   v->listEnemies();
   // Only once everything loaded: a battle that cannot start leaves the cursors alone.
-  s.cursors.restartLists();
+  s.cursors().lists.restartLists();
   view_ = std::move(v);
   return {};
 }
@@ -276,7 +276,7 @@ base::Status battleScreen::update(const frameInput& input) {
       for (int n = v.steps(fast); n > 0 && v.phase == battleResolving; n--) {
         v.stepRound();
         if (v.phase == battleMain || v.phase == battleAuto) v.listEnemies();
-        if (base::Status st = v.transform(); !st.ok()) s.notice = st.error().Message();
+        if (base::Status st = v.transform(); !st.ok()) s.report().notice = st.error().Message();
       }
       break;
     case battleFinished: {
@@ -290,11 +290,11 @@ base::Status battleScreen::update(const frameInput& input) {
     }
     case battleLeaving:
       if (++v.ticks < battleExitEnd) break;
-      if (v.model->Result == kelmo::BattleLost && !s.scenario->CanContinueAfterDefeat()) {
+      if (v.model->Result == kelmo::BattleLost && !s.scenario()->CanContinueAfterDefeat()) {
         s_.leaveField();
         s.showMenu();
       } else {
-        s.scenario->FinishBattle(*v.model);
+        s.scenario()->FinishBattle(*v.model);
         view_.reset();
       }
       break;

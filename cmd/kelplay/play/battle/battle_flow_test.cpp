@@ -25,7 +25,7 @@ testkit::KelmoEvent ahead(base::Bytes script) {
 
 // A spell definition of the work.
 kelmo::FieldSpell spellOf(battleRig& r, int id) {
-  auto spells = kelmo::LoadSpells(*r.g.play->data);
+  auto spells = kelmo::LoadSpells(*r.g.play->work().data);
   EXPECT_TRUE(spells.has_value());
   return spells ? (*spells)[static_cast<size_t>(id)] : kelmo::FieldSpell{};
 }
@@ -57,13 +57,13 @@ TEST(BattleStart, EnemiesStandInARowFromAMultipleOf8) {
 
 TEST(BattleStart, ItemAndSpellCursorsStartOverAndTheMemberCursorStays) {
   battleRig r;
-  r.g.play->cursors.items = {7, 1};
-  r.g.play->cursors.spells[1] = {3, 0};
-  r.g.play->cursors.member = 2;
+  r.g.play->cursors().lists.items = {7, 1};
+  r.g.play->cursors().lists.spells[1] = {3, 0};
+  r.g.play->cursors().lists.member = 2;
   r.start(0);
-  EXPECT_EQ(r.g.play->cursors.items, menuGrid{});
-  EXPECT_EQ(r.g.play->cursors.spells[1], menuGrid{});
-  EXPECT_EQ(r.g.play->cursors.member, 2);
+  EXPECT_EQ(r.g.play->cursors().lists.items, menuGrid{});
+  EXPECT_EQ(r.g.play->cursors().lists.spells[1], menuGrid{});
+  EXPECT_EQ(r.g.play->cursors().lists.member, 2);
 }
 
 TEST(BattleStart, ABattleThatCannotStartLeavesNothingBehind) {
@@ -81,11 +81,11 @@ TEST(BattleStart, ABattleThatCannotStartLeavesNothingBehind) {
     battleWork w;
     if (!c.missing.empty()) w.leaveOut = {c.missing};
     battleRig r(w);
-    r.g.play->cursors.items = {7, 1};
+    r.g.play->cursors().lists.items = {7, 1};
     base::Status st = startBattle(*r.g.play, kelmo::Encounter{c.group, 0, ""});
     EXPECT_FALSE(st.ok());
     EXPECT_FALSE(r.screen().view());
-    EXPECT_EQ(r.g.play->cursors.items, (menuGrid{7, 1}));
+    EXPECT_EQ(r.g.play->cursors().lists.items, (menuGrid{7, 1}));
   }
 }
 
@@ -121,7 +121,7 @@ TEST(BattleEncounters, FromTheFieldAndFromEvents) {
       r.walkIntoBattle();
     }
     EXPECT_EQ(r.screen().view() != nullptr, c.battle);
-    EXPECT_EQ(r.g.play->notice, c.notice);
+    EXPECT_EQ(r.g.play->report().notice, c.notice);
     const std::string lines = r.errors.str();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), c.notice.empty() ? 0 : 1) << lines;
     if (c.event) {
@@ -150,14 +150,14 @@ TEST(BattleEncounters, ARandomBattleWithSmoothScrollingEntersOverTheLastFieldFra
       w.meetOnEveryStep(0);
     }
     battleRig r(w);
-    r.g.play->extensions.SmoothScroll = c.smooth;
+    r.g.play->work().extensions.SmoothScroll = c.smooth;
     for (int frame = 0; frame < 40 && !r.screen().view(); frame++) {
       ASSERT_TRUE(r.step(c.event ? (frame % 2 ? Confirm : Buttons{}) : Right).ok());
       if (!r.screen().view()) r.g.Draw(*r.frame);
     }
     ASSERT_TRUE(r.screen().view());
     EXPECT_EQ(r.view().still.has_value(), c.still);
-    EXPECT_EQ(r.g.play->lastField.has_value(), c.smooth && !c.still) << "handed over";
+    EXPECT_EQ(r.g.play->drawing().lastField.has_value(), c.smooth && !c.still) << "handed over";
   }
 }
 
@@ -174,12 +174,12 @@ TEST(BattleFlow, TheCameraGlidesAfreshAfterABattle) {
   battleRig r;
   moment now{};
   r.g.clock = [&now] { return now += scrollTick; };
-  r.g.play->extensions.SmoothScroll = true;
+  r.g.play->work().extensions.SmoothScroll = true;
   for (int frame = 0; frame < 3; frame++) ASSERT_TRUE(r.step(Right).ok());
-  ASSERT_NE(r.g.play->view.scroll.at, moment{});
+  ASSERT_NE(r.g.play->view().scroll.at, moment{});
   r.start(0);
   ASSERT_TRUE(r.step().ok());
-  EXPECT_EQ(r.g.play->view.scroll.at, moment{});
+  EXPECT_EQ(r.g.play->view().scroll.at, moment{});
 }
 
 TEST(BattleFlow, ShiftRunsSevenStepsEveryThreeFrames) {
@@ -310,7 +310,7 @@ TEST(BattleFlow, AnEnemyThatChangesFormGetsNewPicturesInItsPlace) {
     ASSERT_TRUE(r.step().ok());
     EXPECT_EQ(v.enemies[1].image.Texture() != before, c.notice.empty());
     EXPECT_EQ(v.enemies[1].x, x);
-    EXPECT_EQ(r.g.play->notice, c.notice);
+    EXPECT_EQ(r.g.play->report().notice, c.notice);
     EXPECT_EQ(r.errors.str(), "");
     EXPECT_EQ(v.phase, battleResolving) << "the battle goes on";
   }
@@ -431,7 +431,7 @@ TEST(BattleLeaving, ALostBattleGoesOnOnlyWhereTheWorkAllowsIt) {
       for (int frame = 0; frame < 10 && r.scenario().Busy(); frame++) ASSERT_TRUE(r.step().ok());
       EXPECT_EQ(r.scenario().Money, 2u) << "the lost branch ran";
     } else {
-      EXPECT_FALSE(r.g.play->scenario);
+      EXPECT_FALSE(r.g.play->scenario());
       EXPECT_FALSE(r.g.play->walk());
       EXPECT_FALSE(r.g.play->shownMap());
       EXPECT_EQ(r.startPages().page(), startActions);

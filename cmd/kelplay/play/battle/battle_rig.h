@@ -110,7 +110,7 @@ struct battleRig : sessionRig {
     EXPECT_TRUE(entered.ok()) << entered.error().Message();
   }
 
-  battleScreen& screen() { return *g.play->screens.find<battleScreen>(); }
+  battleScreen& screen() { return *g.play->screens().find<battleScreen>(); }
 
   // Starts a battle with the group; every draw of the battle is 0.
   battleView& start(std::uint8_t group, std::string music = "") {

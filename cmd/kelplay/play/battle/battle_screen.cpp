@@ -5,18 +5,18 @@
 namespace kelplay {
 
 battleView* runningBattle(const playSession& s) {
-  const battleScreen* b = s.screens.find<battleScreen>();
+  const battleScreen* b = s.screens().find<battleScreen>();
   return b ? b->view() : nullptr;
 }
 
 base::Status startBattle(playSession& s, const kelmo::Encounter& encounter) {
-  return s.screens.find<battleScreen>()->start(encounter);
+  return s.screens().find<battleScreen>()->start(encounter);
 }
 
 base::Status meetEnemy(playSession& s, const kelmo::Encounter& encounter) {
-  battleScreen& b = *s.screens.find<battleScreen>();
+  battleScreen& b = *s.screens().find<battleScreen>();
   BASE_RETURN_IF_ERROR(b.start(encounter));
-  if (s.extensions.SmoothScroll) b.view()->still = s.takeLastField();
+  if (s.work().extensions.SmoothScroll) b.view()->still = s.drawing().takeLastField();
   return {};
 }
 

@@ -14,7 +14,7 @@ struct Encounter;
 
 namespace kelplay {
 
-struct playSession;
+class playSession;
 
 // A battle, on a screen of its own.
 class battleScreen final : public playScreen {

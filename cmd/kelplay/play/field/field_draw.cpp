@@ -54,54 +54,56 @@ void light(frameSurface& screen, int level) {
   }
 }
 
-std::optional<image> playSession::takeLastField() { return std::exchange(lastField, std::nullopt); }
+std::optional<image> sessionDrawing::takeLastField() { return std::exchange(lastField, std::nullopt); }
 
 int playSession::fieldBrightness() const {
-  if (leaveTicks > 0) {
-    const int s = leaveTicks <= 2 * leaveFadeSteps ? (leaveTicks - 1) / leaveFadeUpdate : leaveFadeSteps;
+  if (view_.leaveTicks > 0) {
+    const int s =
+        view_.leaveTicks <= 2 * leaveFadeSteps ? (view_.leaveTicks - 1) / leaveFadeUpdate : leaveFadeSteps;
     return (leaveFadeSteps - s) * fullBrightness / leaveFadeSteps;
   }
-  if (!scenario) return fullBrightness;
+  if (!scenario_) return fullBrightness;
   if (const fieldResult* r = fieldResultShown(*this); r && r->brightness() < 1)
     return brightnessLevel(r->brightness());
-  if (int level = brightnessLevel(scenario->Brightness); level != fullBrightness) return level;
-  const fieldMenuScreen* menu = screens.find<fieldMenuScreen>();
-  if ((menu && menu->isOpen()) || scenario->Busy()) return fullBrightness;
-  if (scenario->PoisonFlash()) return poisonBrightness;
+  if (int level = brightnessLevel(scenario_->Brightness); level != fullBrightness) return level;
+  const fieldMenuScreen* menu = screens_.find<fieldMenuScreen>();
+  if ((menu && menu->isOpen()) || scenario_->Busy()) return fullBrightness;
+  if (scenario_->PoisonFlash()) return poisonBrightness;
   return fullBrightness;
 }
 
 menuColors playSession::fieldMenuColors() const {
   auto at = [&](size_t i) {
-    return i < drawing.palette.size() ? drawing.palette[i] : base::Color{0, 0, 0, 255};
+    return i < drawing_.palette.size() ? drawing_.palette[i] : base::Color{0, 0, 0, 255};
   };
-  return {at(14), seeThrough ? translucent(at(0)) : at(0), at(15)};
+  return {at(14), drawing_.seeThrough ? translucent(at(0)) : at(0), at(15)};
 }
 
 void playSession::drawMessage(frameSurface& screen) {
   const menuColors colors = fieldMenuColors();
-  if (!scenario->Message.empty()) {
-    drawDialogue(screen, drawing.font, scenario->Message, scenario->Choice,
-                 scenario->WaitingForDialogueInput(), colors);
-    if (!scenario->MoneyWindow.empty()) drawBalance(*this, screen, scenario->MoneyWindow, balanceTop);
+  if (!scenario_->Message.empty()) {
+    drawDialogue(screen, drawing_.font, scenario_->Message, scenario_->Choice,
+                 scenario_->WaitingForDialogueInput(), colors);
+    if (!scenario_->MoneyWindow.empty()) drawBalance(*this, screen, scenario_->MoneyWindow, balanceTop);
   }
-  if (scenario->InnBalanceVisible()) drawTransactionBalance(*this, screen, balanceTop);
-  if (scenario->Choice) drawChoice(screen, drawing.font, scenario->Options, choice, menuTicks, colors);
+  if (scenario_->InnBalanceVisible()) drawTransactionBalance(*this, screen, balanceTop);
+  if (scenario_->Choice)
+    drawChoice(screen, drawing_.font, scenario_->Options, cursors_.choice, cursors_.menuTicks, colors);
 }
 
 std::pair<kelmo::Actor, bool> playSession::playerActor() const {
-  auto [actor, shown] = scenario->PlayerActor();
-  if (extensions.SmoothCharacterWalk) actor.Pixels.Y += scenario->FlightOffset().Y;
+  auto [actor, shown] = scenario_->PlayerActor();
+  if (work_.extensions.SmoothCharacterWalk) actor.Pixels.Y += scenario_->FlightOffset().Y;
   return {actor, shown};
 }
 
 void playSession::eachTile(screenRect area,
                            const std::function<void(int, const image&, point)>& visit) const {
-  if (const kelmo::Map* map = shownMap()) eachFieldTile(*map, drawing.tiles, view.camera, area, visit);
+  if (const kelmo::Map* map = shownMap()) eachFieldTile(*map, drawing_.tiles, view_.camera, area, visit);
 }
 
 point playSession::screenPosition(kelmo::Point p) const {
-  point d{p.X - view.camera.x, p.Y - view.camera.y};
+  point d{p.X - view_.camera.x, p.Y - view_.camera.y};
   const kelmo::Map* map = shownMap();
   if (map && map->Wraps && map->Size > 0) {
     const int w = map->Size * 32;
@@ -113,10 +115,10 @@ point playSession::screenPosition(kelmo::Point p) const {
 
 void playSession::drawEventBoxes(frameSurface& screen, screenRect viewport, moment now) {
   std::vector<screenRect> boxes;
-  for (const kelmo::EventBox& box : scenario->EventBoxes({})) {
+  for (const kelmo::EventBox& box : scenario_->EventBoxes({})) {
     kelmo::Point pixels = box.Pixels;
-    if (auto motion = view.actorWalks.find(box.EventID);
-        extensions.SmoothCharacterWalk && motion != view.actorWalks.end()) {
+    if (auto motion = view_.actorWalks.find(box.EventID);
+        work_.extensions.SmoothCharacterWalk && motion != view_.actorWalks.end()) {
       const point p = motion->second.motion.position(now, {pixels.X, pixels.Y});
       pixels = {p.x, p.y};
     }
@@ -127,20 +129,20 @@ void playSession::drawEventBoxes(frameSurface& screen, screenRect viewport, mome
 }
 
 void fieldScreen::drawActor(frameSurface& screen, moment now, const kelmo::Actor& actor) {
-  auto frames = s_.drawing.sheets.find(actor.Sheet);
-  if (frames == s_.drawing.sheets.end() || actor.Frame < 0 ||
+  auto frames = s_.drawing().sheets.find(actor.Sheet);
+  if (frames == s_.drawing().sheets.end() || actor.Frame < 0 ||
       actor.Frame >= static_cast<int>(frames->second.size()))
     return;
   const image& img = frames->second[static_cast<size_t>(actor.Frame)];
   if (img.Texture() == nullptr) return;
   kelmo::Actor placed = actor;
-  if (auto motion = s_.view.actorWalks.find(actor.EventID);
-      s_.extensions.SmoothCharacterWalk && motion != s_.view.actorWalks.end()) {
+  if (auto motion = s_.view().actorWalks.find(actor.EventID);
+      s_.work().extensions.SmoothCharacterWalk && motion != s_.view().actorWalks.end()) {
     const point p = motion->second.motion.position(now, {actor.Pixels.X, actor.Pixels.Y});
     placed.Pixels = {p.x, p.y};
   }
   const point at = s_.screenPosition(placed.Pixels);
-  for (const kelmo::Rect& r : s_.scenario->Parts(placed, {})) {
+  for (const kelmo::Rect& r : s_.scenario()->Parts(placed, {})) {
     const SDL_Rect from{r.Min.X, r.Min.Y, r.Max.X - r.Min.X, r.Max.Y - r.Min.Y};
     const SDL_Rect to{at.x + r.Min.X, at.y + r.Min.Y, from.w, from.h};
     SDL_RenderCopy(screen.Renderer(), img.Texture(), &from, &to);

@@ -39,7 +39,8 @@ TEST(Brightness, TheStepKeepsSixteenLevelsTowardBlackOrWhite) {
 TEST(Brightness, TheLeaveFade) {
   playSession s;
   std::vector<int> levels;
-  for (s.leaveTicks = 1; s.leaveTicks <= 34; s.leaveTicks++) levels.push_back(s.fieldBrightness());
+  for (s.view().leaveTicks = 1; s.view().leaveTicks <= 34; s.view().leaveTicks++)
+    levels.push_back(s.fieldBrightness());
   EXPECT_EQ(levels, (std::vector<int>{100, 100, 93, 93, 87, 87, 81, 81, 75, 75, 68, 68, 62, 62, 56, 56, 50,
                                       50,  43,  43, 37, 37, 31, 31, 25, 25, 18, 18, 12, 12, 6,  6,  0,  0}));
 }
@@ -117,7 +118,7 @@ TEST(Brightness, TheLastLeaveFrameIsBlack) {
   r.startField(fieldWork(groundMap(), markedTiles()));
   r.g.Draw(*r.frame);
   ASSERT_EQ(r.frame->At(320, 200), (base::Color{255, 255, 0, 255}));
-  r.g.play->leaveTicks = 33;
+  r.g.play->view().leaveTicks = 33;
   r.frame->Fill(base::Color{255, 255, 255, 255});
   r.g.Draw(*r.frame);
   for (auto [x, y] : {std::pair{0, 0}, {320, 200}, {639, 399}})
@@ -133,7 +134,7 @@ TEST(Brightness, AnEventPictureSeenThroughTheStepShowsNothingOfTheFrameBefore) {
     for (int x = 320; x < 640; x++) picture.Set(x, y, 1);
   auto img = image::FromPaletted(*r.frame, picture);
   ASSERT_TRUE(img.has_value());
-  r.g.play->drawing.picture = std::move(*img);
+  r.g.play->drawing().picture = std::move(*img);
   struct Case {
     const char* what;
     int leaveTicks;
@@ -141,7 +142,7 @@ TEST(Brightness, AnEventPictureSeenThroughTheStepShowsNothingOfTheFrameBefore) {
     std::uint8_t clear;  // black through the step
   } cases[] = {{"leaving", 9, 1.0, 0}, {"a script's fade to white", 0, 1.6, 153}};
   for (const Case& c : cases) {
-    r.g.play->leaveTicks = c.leaveTicks;
+    r.g.play->view().leaveTicks = c.leaveTicks;
     r.scenario().Brightness = c.brightness;
     r.frame->Fill(base::Color{0, 255, 0, 255});
     r.g.Draw(*r.frame);
@@ -205,9 +206,9 @@ TEST(FieldDrawing, ComposedTilesMatchTilesDrawnOneByOne) {
     sessionRig composed, oneByOne;
     composed.startField(w);
     oneByOne.startField(w);
-    oneByOne.g.play->fieldTiles.enabled = false;
+    oneByOne.g.play->drawing().fieldTiles.enabled = false;
     auto compare = [&](point camera, const char* what) {
-      composed.g.play->view.camera = oneByOne.g.play->view.camera = camera;
+      composed.g.play->view().camera = oneByOne.g.play->view().camera = camera;
       composed.drawFieldScreens();
       oneByOne.drawFieldScreens();
       const auto a = shot(*composed.frame), b = shot(*oneByOne.frame);
@@ -223,7 +224,7 @@ TEST(FieldDrawing, ComposedTilesMatchTilesDrawnOneByOne) {
     kelmo::scenarioProbe::terrain(oneByOne.scenario()).Tiles = changed;
     compare({5, 8}, "a tile changed");
     // A new background colour under tiles with see-through pixels would show; the map's edge shows it too.
-    composed.g.play->drawing.palette[14] = oneByOne.g.play->drawing.palette[14] =
+    composed.g.play->drawing().palette[14] = oneByOne.g.play->drawing().palette[14] =
         base::Color{200, 100, 50, 255};
     compare({5, 8}, "the background changed");
   }
@@ -232,28 +233,28 @@ TEST(FieldDrawing, ComposedTilesMatchTilesDrawnOneByOne) {
 TEST(FieldDrawing, TheLastSmoothFrameIsKeptForABattle) {
   sessionRig r;
   r.startField(fieldWork(groundMap(), markedTiles()));
-  r.g.play->notice = "x";
+  r.g.play->report().notice = "x";
   r.g.Draw(*r.frame);
-  EXPECT_FALSE(r.g.play->lastField) << "kept only with smooth scrolling";
+  EXPECT_FALSE(r.g.play->drawing().lastField) << "kept only with smooth scrolling";
 
-  r.g.play->extensions.SmoothScroll = true;
-  r.g.play->leaveTicks = 9;  // a frame through the brightness step is kept as shown
+  r.g.play->work().extensions.SmoothScroll = true;
+  r.g.play->view().leaveTicks = 9;  // a frame through the brightness step is kept as shown
   r.g.Draw(*r.frame);
   const auto drawn = shot(*r.frame);
-  std::optional<image> still = r.g.play->takeLastField();
+  std::optional<image> still = r.g.play->drawing().takeLastField();
   ASSERT_TRUE(still);
-  EXPECT_FALSE(r.g.play->lastField) << "handed over";
+  EXPECT_FALSE(r.g.play->drawing().lastField) << "handed over";
   r.frame->Fill(base::Color{1, 2, 3, 255});
   r.frame->DrawImage(*still, 0, 0);
   const auto kept = shot(*r.frame);
   EXPECT_TRUE(kept == drawn) << firstDifference(kept, drawn);
 
-  r.g.play->leaveTicks = 0;
+  r.g.play->view().leaveTicks = 0;
   r.g.Draw(*r.frame);
-  ASSERT_TRUE(r.g.play->lastField) << "made again after a battle took it";
+  ASSERT_TRUE(r.g.play->drawing().lastField) << "made again after a battle took it";
   const auto next = shot(*r.frame);
   r.frame->Fill(base::Color{1, 2, 3, 255});
-  r.frame->DrawImage(*r.g.play->lastField, 0, 0);
+  r.frame->DrawImage(*r.g.play->drawing().lastField, 0, 0);
   EXPECT_TRUE(shot(*r.frame) == next);
   EXPECT_FALSE(shot(*r.frame) == drawn);
 }
@@ -272,13 +273,13 @@ TEST(FieldDrawing, TheFiguresKeptAfterManyFramesAreTheFiguresShown) {
   for (bool smooth : {false, true}) {
     sessionRig r;
     r.startField(fieldWork(events));
-    r.g.play->extensions.SmoothCharacterWalk = smooth;
+    r.g.play->work().extensions.SmoothCharacterWalk = smooth;
     for (int frame = 0; frame < 600; frame++) {
       ASSERT_TRUE(r.step().ok());
       r.g.Draw(*r.frame);
     }
     std::vector<int> kept, shown;
-    for (const kelmo::Actor& a : r.g.play->view.actors) kept.push_back(a.EventID);
+    for (const kelmo::Actor& a : r.g.play->view().actors) kept.push_back(a.EventID);
     for (const kelmo::Actor& a : r.scenario().Actors({})) shown.push_back(a.EventID);
     EXPECT_EQ(shown, (std::vector<int>{2, 3, 4}));
     EXPECT_EQ(kept, shown) << (smooth ? "smooth walking" : "walk phases");
@@ -310,9 +311,9 @@ TEST(FieldDrawing, OpaqueImagesCopiedDrawTheFramesThatBlendingDraws) {
   ASSERT_TRUE(r.step().ok());
   ASSERT_TRUE(r.g.play->walk());
   bothWays("the field");
-  r.g.play->leaveTicks = 9;
+  r.g.play->view().leaveTicks = 9;
   bothWays("the field at part brightness");
-  r.g.play->leaveTicks = 0;
+  r.g.play->view().leaveTicks = 0;
   ASSERT_TRUE(r.step(controls::Cancel).ok());
   bothWays("the field menu");
 }
@@ -327,14 +328,14 @@ TEST(FieldDrawing, TilesOutsideTheMapAndCodesWithoutAnImage) {
   r.startField(fieldWork(map, markedTiles()));
   const base::Color red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, grey{85, 85, 85, 255};
 
-  r.g.play->view.camera = {-20, -10};
+  r.g.play->view().camera = {-20, -10};
   r.drawFieldScreens();
   EXPECT_EQ(r.frame->At(16, 0), blue) << "the outside tile's pixel (28, 22)";
   EXPECT_EQ(r.frame->At(17, 0), green);
   EXPECT_EQ(r.frame->At(15, 0), grey) << "the background beside the viewport";
   EXPECT_EQ(r.frame->At(320, 390), grey);
 
-  r.g.play->view.camera = {0, 0};
+  r.g.play->view().camera = {0, 0};
   r.drawFieldScreens();
   EXPECT_EQ(r.frame->At(3 * 32 + 1, 3 * 32 + 1), red) << "code 170";
   EXPECT_EQ(r.frame->At(4 * 32 + 1, 3 * 32 + 1), red) << "code 250";
@@ -349,11 +350,11 @@ TEST(FieldDrawing, FiguresOnAWrappingMapShowFromJustBeforeTheCamera) {
   r.startField(fieldWork());
   kelmo::scenarioProbe::terrain(r.scenario()).Wraps = true;
   for (const Case& c : cases) {
-    r.g.play->view.camera = {c.cameraX, 0};
+    r.g.play->view().camera = {c.cameraX, 0};
     EXPECT_EQ(r.g.play->screenPosition({c.mapX, 5}).x, c.screenX) << c.mapX << " from " << c.cameraX;
   }
   kelmo::scenarioProbe::terrain(r.scenario()).Wraps = false;
-  r.g.play->view.camera = {0, 0};
+  r.g.play->view().camera = {0, 0};
   EXPECT_EQ(r.g.play->screenPosition({630, 5}), (point{630, 5}));
 }
 
@@ -368,7 +369,7 @@ TEST(FieldDrawing, AFrameBeyondItsSheetDrawsNothing) {
   const base::Color before{1, 2, 3, 255};
   for (auto [frame, drawn] : {std::pair{63, true}, {64, false}, {70, false}, {-1, false}}) {
     r.frame->Fill(before);
-    r.g.play->view.camera = {0, 0};
+    r.g.play->view().camera = {0, 0};
     r.field().drawActor(*r.frame, moment{}, kelmo::Actor{.Pixels = {64, 64}, .Sheet = 0, .Frame = frame});
     EXPECT_EQ(r.frame->At(70, 70) != before, drawn) << "frame " << frame;
   }
@@ -380,7 +381,7 @@ TEST(FieldDrawing, AFrameBeyondItsSheetDrawsNothing) {
 TEST(FieldDrawing, TheNoticeBoxAndTheEventPictureThatHidesIt) {
   sessionRig r;
   r.startField(fieldWork(groundMap(), markedTiles()));
-  r.g.play->notice = "Could not update the field";
+  r.g.play->report().notice = "Could not update the field";
   r.g.Draw(*r.frame);
   const base::Color black{0, 0, 0, 255};
   EXPECT_EQ(r.frame->At(8, 8), black);
@@ -396,7 +397,7 @@ TEST(FieldDrawing, TheNoticeBoxAndTheEventPictureThatHidesIt) {
   picture.palette = {base::Color{9, 9, 9, 255}};
   auto img = image::FromPaletted(*r.frame, picture);
   ASSERT_TRUE(img.has_value());
-  r.g.play->drawing.picture = std::move(*img);
+  r.g.play->drawing().picture = std::move(*img);
   r.g.Draw(*r.frame);
   EXPECT_EQ(r.frame->At(8, 8), (base::Color{9, 9, 9, 255}));
   EXPECT_EQ(r.frame->At(320, 200), (base::Color{9, 9, 9, 255}));
@@ -411,7 +412,7 @@ TEST(FieldDrawing, ANoticeTheDebugTextCannotShowIsWrittenInTheMessageFontInsideT
        {"魔法を覚えられません", "移動先を読み込めません", "並び替えを反映できません", "道具を読み込めません",
         "パーティーを読み込めません", "settings.yml を読み込めません"}) {
     SCOPED_TRACE(notice);
-    r.g.play->notice = notice;
+    r.g.play->report().notice = notice;
     r.g.Draw(*r.frame);
     expectText(*r.frame, notice, 12, 12, base::Color{255, 255, 255, 255});
     for (int y = 0; y < screenHeight; y++)
@@ -470,7 +471,7 @@ TEST(FieldDrawing, EventOutlinesAreNotDrawnWhileTheFieldMenuIsOpen) {
                                .pages = {testkit::KelmoPage{.sprite = 1, .trigger = kelmo::eventConfirm}}};
     sessionRig r;
     r.startField(fieldWork({figure}));
-    r.g.play->extensions.OverlayMenu = c.overlay;
+    r.g.play->work().extensions.OverlayMenu = c.overlay;
     r.g.debugMode = true;
     if (c.menu) {
       ASSERT_TRUE(r.step(controls::Cancel).ok());

@@ -14,11 +14,12 @@ void fieldFrameScreen::draw(frameSurface& screen) {
   playSession& s = s_;
   drawField(screen);
   // Drawn onto the screen and copied after, which gives the copy the same pixels as drawing into it.
-  if (!s.extensions.SmoothScroll || s.screens.find<fieldMenuScreen>()->isOpen() || shownShop(s)) return;
-  if (!s.lastField) s.lastField.emplace();
-  if (base::Status st = s.lastField->CopyScreen(screen); !st.ok()) {
-    s.lastField.reset();
-    *s_.errors << st.error().Message() << '\n';
+  if (!s.work().extensions.SmoothScroll || s.screens().find<fieldMenuScreen>()->isOpen() || shownShop(s))
+    return;
+  if (!s.drawing().lastField) s.drawing().lastField.emplace();
+  if (base::Status st = s.drawing().lastField->CopyScreen(screen); !st.ok()) {
+    s.drawing().lastField.reset();
+    *s_.report().errors << st.error().Message() << '\n';
   }
 }
 
@@ -30,12 +31,12 @@ void fieldFrameScreen::drawField(frameSurface& screen) {
   }
   const int level = s.fieldBrightness();
   if (level == fullBrightness) {
-    s.screens.draw(screen, this);
+    s.screens().draw(screen, this);
     return;
   }
   // The unlit frame is the screen itself, passed in place; cleared, it reads as the filter reads nothing.
   screen.Fill(base::Color{0, 0, 0, 255});
-  s.screens.draw(screen, this);
+  s.screens().draw(screen, this);
   light(screen, level);
 }
 

@@ -4,7 +4,7 @@
 
 namespace kelplay {
 
-struct playSession;
+class playSession;
 
 // The field's frame as a whole: the screens below it drawn through the frame's brightness, or a result
 // window's flash in their place; a battle's entry shows it.

@@ -21,59 +21,61 @@ bool fieldScreen::up() const { return s_.walk() != nullptr; }
 
 void fieldScreen::draw(frameSurface& screen) {
   playSession& s = s_;
-  const bool menuOpen = s.screens.find<fieldMenuScreen>()->isOpen();
-  kelmo::Scenario& scenario = *s.scenario;
-  const moment now = s.extensions.SmoothScroll || s.extensions.SmoothCharacterWalk ? s.now() : moment{};
-  const point raw = s.view.camera;
-  const point drawn = s.extensions.SmoothScroll ? s.view.scroll.position(now, raw) : raw;
-  s.view.camera = drawn;
-  s.view.camera.x += scenario.ShakeOffset();
+  const bool menuOpen = s.screens().find<fieldMenuScreen>()->isOpen();
+  kelmo::Scenario& scenario = *s.scenario();
+  const moment now =
+      s.work().extensions.SmoothScroll || s.work().extensions.SmoothCharacterWalk ? s.now() : moment{};
+  const point raw = s.view().camera;
+  const point drawn = s.work().extensions.SmoothScroll ? s.view().scroll.position(now, raw) : raw;
+  s.view().camera = drawn;
+  s.view().camera.x += scenario.ShakeOffset();
   const base::Color background =
-      s.drawing.palette.size() > 14 ? s.drawing.palette[14] : base::Color{0, 0, 0, 255};
+      s.drawing().palette.size() > 14 ? s.drawing().palette[14] : base::Color{0, 0, 0, 255};
   screen.Fill(background);
   {
     clipTo clip(screen, fieldViewport);
-    if (!s.fieldTiles.enabled) {
+    if (!s.drawing().fieldTiles.enabled) {
       s.eachTile(fieldViewport,
                  [&](int, const image& tile, point at) { screen.DrawImage(tile, at.x, at.y); });
-    } else if (base::Status st = s.fieldTiles.draw(screen, fieldViewport, s.view.camera, *scenario.Terrain(),
-                                                   s.drawing.tiles, background);
+    } else if (base::Status st =
+                   s.drawing().fieldTiles.draw(screen, fieldViewport, s.view().camera, *scenario.Terrain(),
+                                               s.drawing().tiles, background);
                !st.ok()) {
-      *s.errors << st.error().Message() << '\n';
+      *s.report().errors << st.error().Message() << '\n';
     }
-    if (!s.extensions.SmoothCharacterWalk) s.refillActors();
+    if (!s.work().extensions.SmoothCharacterWalk) s.refillActors();
     auto [player, shown] = s.playerActor();
     // The player keeps its place on the screen while the map glides around it.
     player.Pixels = player.Pixels + kelmo::Point{drawn.x - raw.x, drawn.y - raw.y};
-    for (const kelmo::Actor& a : s.view.actors)
+    for (const kelmo::Actor& a : s.view().actors)
       if (!a.Above) drawActor(screen, now, a);
     if (shown && !player.Above) drawActor(screen, now, player);
-    for (const kelmo::Actor& a : s.view.actors)
+    for (const kelmo::Actor& a : s.view().actors)
       if (a.Above) drawActor(screen, now, a);
     if (shown && player.Above) drawActor(screen, now, player);
-    if (s.eventOutlines() && !menuOpen && !s.screens.find<historyScreen>()->isOpen())
+    if (s.eventOutlines() && !menuOpen && !s.screens().find<historyScreen>()->isOpen())
       s.drawEventBoxes(screen, fieldViewport, now);
   }
-  s.view.camera = raw;
+  s.view().camera = raw;
   // Without a layer the windows go straight onto the field, opaque.
-  layered_ = s.extensions.OverlayMenu && layer_.begin(screen);
-  if (s.extensions.OverlayMenu) s.seeThrough = layered_;
+  layered_ = s.work().extensions.OverlayMenu && layer_.begin(screen);
+  if (s.work().extensions.OverlayMenu) s.drawing().seeThrough = layered_;
   if (!scenario.Message.empty() || scenario.Choice) s.drawMessage(screen);
 }
 
 void fieldScreen::drawAbove(frameSurface& screen) {
   playSession& s = s_;
-  if (s_.extensions.OverlayMenu) s.seeThrough = false;
+  if (s_.work().extensions.OverlayMenu) s.drawing().seeThrough = false;
   if (layered_) layer_.end(screen);
   layered_ = false;
-  if (s.notice.empty()) return;
+  if (s.report().notice.empty()) return;
   screen.FillRect(noticeBox.x0, noticeBox.y0, noticeBox.x1, noticeBox.y1, base::Color{0, 0, 0, 255});
-  if (debugTextDraws(s.notice)) {
-    debugText(screen, s.notice, 12, 10);
+  if (debugTextDraws(s.report().notice)) {
+    debugText(screen, s.report().notice, 12, 10);
   } else {
     // The menus' own notices are Japanese, which the debug text cannot show.
     clipTo clip(screen, noticeBox);
-    drawText(s.drawing.font, screen, s.notice, 12, 12, base::Color{255, 255, 255, 255});
+    drawText(s.drawing().font, screen, s.report().notice, 12, 12, base::Color{255, 255, 255, 255});
   }
 }
 

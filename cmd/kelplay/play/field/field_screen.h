@@ -7,7 +7,14 @@
 
 namespace kelplay {
 
-struct playSession;
+class playSession;
+
+// Holding Shift turns message pages: only waits that began with Shift held count.
+struct shiftPages {
+  bool waiting = false;
+  bool armed = false;
+  int updates = 0;
+};
 
 // The walking field and the running event's windows; over it, in the see-through menu mode, every window
 // above is drawn into one layer.
@@ -25,6 +32,7 @@ class fieldScreen final : public playScreen {
   playSession& s_;
   windowLayer layer_;
   bool layered_ = false;  // the windows above go into the layer
+  kelplay::shiftPages shiftPages_;
 };
 
 }  // namespace kelplay

@@ -27,9 +27,8 @@ point centerCamera(const kelmo::Walk& walk) {
 }
 
 // Counts the frames of a wait that began with Shift held; true when the page should turn.
-bool turnsPage(playSession& s, Buttons held) {
-  shiftPages& p = s.shiftPages;
-  const bool waiting = !s.scenario->Message.empty() && s.scenario->WaitingForDialogueInput();
+bool turnsPage(shiftPages& p, const kelmo::Scenario& scenario, Buttons held) {
+  const bool waiting = !scenario.Message.empty() && scenario.WaitingForDialogueInput();
   if (!waiting) {
     p = {};
     return false;
@@ -55,23 +54,18 @@ base::Status enterField(playSession& s, kelmo::Scenario& scenario, std::shared_p
       reloadMap || !pixels || *pixels != kelmo::Point{scenario.Tile.X * 32, scenario.Tile.Y * 32};
   const kelmo::Walk* walk = nullptr;
   if (reloadMap) {
-    BASE_ASSIGN_OR_RETURN(kelmo::Map loaded, kelmo::LoadMap(*s.data, scenario.Map));
+    BASE_ASSIGN_OR_RETURN(kelmo::Map loaded, kelmo::LoadMap(*s.work().data, scenario.Map));
     BASE_ASSIGN_OR_RETURN(walk, scenario.EnterMap(std::move(loaded)));
     BASE_RETURN_IF_ERROR(s.loadSceneImages(scenario));
   } else {
     BASE_ASSIGN_OR_RETURN(walk, scenario.EnterMap(std::move(map)));
   }
-  s.view.camera = centerCamera(*walk);
-  if (repositioned) s.forgetGlides();
+  s.view().camera = centerCamera(*walk);
+  if (repositioned) s.view().forgetGlides();
   return {};
 }
 
 }  // namespace
-
-void report(playSession& s, std::ostream& errors, const char* notice, const base::Error& err) {
-  s.notice = notice;
-  errors << err.Message() << '\n';
-}
 
 kelmo::Direction directionFromInput(Buttons held) {
   const Buttons vertical = held & (Up | Down), horizontal = held & (Left | Right);
@@ -85,18 +79,18 @@ kelmo::Direction directionFromInput(Buttons held) {
 base::Status fieldScreen::update(const frameInput& keys) {
   const Buttons held = keys.held, pressed = keys.pressed;
   playSession& s = s_;
-  kelmo::Scenario& scenario = *s.scenario;
-  if (s_.screens.find<historyScreen>()->openOnKey(pressed)) return {};
+  kelmo::Scenario& scenario = *s.scenario();
+  if (s_.screens().find<historyScreen>()->openOnKey(pressed)) return {};
 
   if (scenario.Choice) {
     const int rows = scenario.Options.empty() ? 2 : static_cast<int>(scenario.Options.size());
-    if (pressed & Up) s.choice = (s.choice + rows - 1) % rows;
-    if (pressed & Down) s.choice = (s.choice + 1) % rows;
+    if (pressed & Up) s.cursors().choice = (s.cursors().choice + rows - 1) % rows;
+    if (pressed & Down) s.cursors().choice = (s.cursors().choice + 1) % rows;
     int answer = -1;
     if (pressed & Cancel) {
       answer = scenario.CancelOption;
     } else if (pressed & Confirm) {
-      answer = s.choice;
+      answer = s.cursors().choice;
     }
     if (answer >= 0) {
       scenario.Answer(answer);
@@ -106,44 +100,45 @@ base::Status fieldScreen::update(const frameInput& keys) {
   }
 
   if (scenario.Busy()) {
-    const bool turned = s.extensions.ShiftMessage && turnsPage(s, held);
+    const bool turned = s.work().extensions.ShiftMessage && turnsPage(shiftPages_, scenario, held);
     s_.advanceEvent((pressed & textAdvance) != 0 || turned);
     return {};
   }
 
-  fieldMenuScreen& menu = *s.screens.find<fieldMenuScreen>();
+  fieldMenuScreen& menu = *s.screens().find<fieldMenuScreen>();
   if (menu.openOnKey(pressed)) return {};
   kelmo::FieldInput input;
   if (!menu.queued()) {
-    input = {directionFromInput(held), (pressed & Confirm) != 0, (held & Shift) && s.extensions.ShiftDash};
+    input = {directionFromInput(held), (pressed & Confirm) != 0,
+             (held & Shift) && s.work().extensions.ShiftDash};
   }
   const std::vector<std::uint16_t> sheets = scenario.Sheets();
   const kelmo::Point tile = s.walk()->Tile();
   const kelmo::Point fullStep = s.walk()->FullTileStep();
   auto encounter = scenario.UpdateField(input);
   if (!encounter) {
-    report(s, *s_.errors, "Could not update the field", encounter.error());
+    s.report().failed("Could not update the field", encounter.error());
     return {};
   }
-  if (s.walk()->Tile() != tile) s.view.fullTileScroll = {fullStep.X, fullStep.Y};
-  s_.view.camera = centerCamera(*s.walk());
+  if (s.walk()->Tile() != tile) s.view().fullTileScroll = {fullStep.X, fullStep.Y};
+  s_.view().camera = centerCamera(*s.walk());
   if (scenario.Sheets() != sheets) {
     if (base::Status st = s_.loadSceneImages(scenario); !st.ok())
-      report(s, *s_.errors, "Could not load this scene", st.error());
+      s.report().failed("Could not load this scene", st.error());
   }
   if (scenario.Busy()) {
     menu.dropQueued();
     s_.advanceEvent(false);
   } else if (*encounter) {
     if (base::Status st = meetEnemy(s_, **encounter); !st.ok() && !base::Is(st.error(), kelmo::ErrNoEnemies))
-      report(s, *s_.errors, "Could not start battle", st.error());
+      s.report().failed("Could not start battle", st.error());
   }
   return {};
 }
 
 void playSession::advanceEvent(bool confirm) {
   playSession& s = *this;
-  kelmo::Scenario& scenario = *s.scenario;
+  kelmo::Scenario& scenario = *s.scenario();
   const kelmo::Tint tint = scenario.Tint();
   const kelmo::Location place = scenario;
   const std::uint8_t paletteNumber = scenario.Palette;
@@ -161,18 +156,18 @@ void playSession::advanceEvent(bool confirm) {
     static_cast<kelmo::Location&>(scenario) = place;
     scenario.Palette = paletteNumber;
     scenario.Abort();
-    report(s, *errors, notice, err);
+    report_.failed(notice, err);
     if (!mapChanged) return;
     if (base::Status st = enterField(*this, scenario, shown, pixels); !st.ok()) {
       // Without a walk there is no field to go on with.
-      *errors << st.error().Message() << '\n';
+      *report_.errors << st.error().Message() << '\n';
       leaveField();
       s.showMenu();
-      s.notice = notice;
+      s.report().notice = notice;
     }
   };
 
-  const base::Status advanced = scenario.AdvanceWithInput(confirm, (lastInput & Shift) != 0);
+  const base::Status advanced = scenario.AdvanceWithInput(confirm, (cursors_.lastInput & Shift) != 0);
   if (base::Status st = advanced; !st.ok()) {
     // A command may fail after a transfer has dropped the engine's walk: as with a scene that does not
     // load, the old map is entered again.
@@ -181,7 +176,7 @@ void playSession::advanceEvent(bool confirm) {
       return;
     }
     scenario.Abort();
-    report(s, *errors, "Event command unavailable", st.error());
+    report_.failed("Event command unavailable", st.error());
     return;
   }
   if (scenario.Completed) {
@@ -190,23 +185,23 @@ void playSession::advanceEvent(bool confirm) {
     return;
   }
   if (scenario.Picture < 0) {
-    s.drawing.picture.reset();
-  } else if (!s.drawing.picture || scenario.Picture != pictureNumber) {
-    auto loaded = kelmo::LoadEventPicture(*s.data, scenario.Picture);
+    s.drawing().picture.reset();
+  } else if (!s.drawing().picture || scenario.Picture != pictureNumber) {
+    auto loaded = kelmo::LoadEventPicture(*s.work().data, scenario.Picture);
     base::Result<image> made =
-        loaded ? image::FromPaletted(*frame, *loaded) : base::Result<image>(loaded.error());
+        loaded ? image::FromPaletted(*drawing_.frame, *loaded) : base::Result<image>(loaded.error());
     if (!made && scenario.Map != place.Map) {
       restore("Could not load event picture", made.error());
       return;
     }
     if (!made) {
       scenario.Abort();
-      report(s, *errors, "Could not load event picture", made.error());
+      report_.failed("Could not load event picture", made.error());
       return;
     }
-    s.drawing.picture = std::move(*made);
+    s.drawing().picture = std::move(*made);
   }
-  if (scenario.Choice) s.choice = 0;
+  if (scenario.Choice) s.cursors().choice = 0;
 
   base::Status placed;
   if (scenario.Map != place.Map) {
@@ -220,46 +215,46 @@ void playSession::advanceEvent(bool confirm) {
     restore("Could not load this scene", placed.error());
     return;
   }
-  view.camera = centerCamera(*s.walk());
+  view_.camera = centerCamera(*s.walk());
 
   if (auto encounter = scenario.ScriptedEncounter(*s.walk())) {
     if (base::Status st = startBattle(*this, *encounter); !st.ok()) {
       scenario.Abort();
-      report(s, *errors, "Could not start battle", st.error());
+      report_.failed("Could not start battle", st.error());
     }
   }
   if (scenario.Shop) {
-    if (base::Status st = s.screens.find<shopScreen>()->open(); !st.ok()) {
+    if (base::Status st = s.screens().find<shopScreen>()->open(); !st.ok()) {
       scenario.Abort();
-      report(s, *errors, "Could not open shop", st.error());
+      report_.failed("Could not open shop", st.error());
     }
   }
 }
 
 base::Status playSession::enter(std::unique_ptr<kelmo::Scenario> scenario) {
   playSession& s = *this;
-  scenario->SetAssets(s.data);
-  scenario->Apply(s.extensions.Bugs);
-  scenario->HealOnLevelUp(s.extensions.LevelUpHeal);
+  scenario->SetAssets(s.work().data);
+  scenario->Apply(s.work().extensions.Bugs);
+  scenario->HealOnLevelUp(s.work().extensions.LevelUpHeal);
   BASE_RETURN_IF_ERROR(loadField(*scenario, true));
-  s.scenario = std::move(scenario);
-  s.walkAt75Hz = false;
+  scenario_ = std::move(scenario);
+  s.view().walkAt75Hz = false;
   s.applyScrollCadence();
-  if (fieldMenuScreen* menu = s.screens.find<fieldMenuScreen>()) menu->dropQueued();
-  s.notice.clear();
+  if (fieldMenuScreen* menu = s.screens().find<fieldMenuScreen>()) menu->dropQueued();
+  s.report().notice.clear();
   return {};
 }
 
 void playSession::leaveField() {
   playSession& s = *this;
-  s.scenario.reset();
-  s.drawing.sheets.clear();
-  s.drawing.picture.reset();
-  if (battleScreen* battle = s.screens.find<battleScreen>()) battle->end();
-  if (shopScreen* shop = s.screens.find<shopScreen>()) shop->close();
-  if (inventoryScreen* inventory = s.screens.find<inventoryScreen>()) inventory->close();
-  if (fieldMenuScreen* menu = s.screens.find<fieldMenuScreen>()) menu->close();
-  drawing.tiles.clear();
+  scenario_.reset();
+  s.drawing().sheets.clear();
+  s.drawing().picture.reset();
+  if (battleScreen* battle = s.screens().find<battleScreen>()) battle->end();
+  if (shopScreen* shop = s.screens().find<shopScreen>()) shop->close();
+  if (inventoryScreen* inventory = s.screens().find<inventoryScreen>()) inventory->close();
+  if (fieldMenuScreen* menu = s.screens().find<fieldMenuScreen>()) menu->close();
+  drawing_.tiles.clear();
 }
 
 base::Status playSession::loadField(kelmo::Scenario& scenario, bool reloadMap,
@@ -273,19 +268,21 @@ base::Status playSession::loadField(kelmo::Scenario& scenario, bool reloadMap,
 base::Status playSession::loadSceneImages(kelmo::Scenario& scenario) {
   playSession& s = *this;
   const kelmo::Map& map = *scenario.Terrain();
-  BASE_ASSIGN_OR_RETURN(base::PalettedImage atlas, kelmo::LoadTileAtlas(*s.data, map.Tileset));
+  BASE_ASSIGN_OR_RETURN(base::PalettedImage atlas, kelmo::LoadTileAtlas(*s.work().data, map.Tileset));
   atlas.palette = scenario.Tint().Apply(atlas.palette);
   std::map<std::uint16_t, std::vector<image>> sheets;
   for (std::uint16_t number : scenario.Sheets()) {
     if (sheets.contains(number)) continue;
-    BASE_ASSIGN_OR_RETURN(base::RGBAImage sheet, kelmo::LoadCharacterAtlas(*s.data, number, atlas.palette));
-    BASE_ASSIGN_OR_RETURN(sheets[number], imagesFromAtlas(*frame, sheet, 64));
+    BASE_ASSIGN_OR_RETURN(base::RGBAImage sheet,
+                          kelmo::LoadCharacterAtlas(*s.work().data, number, atlas.palette));
+    BASE_ASSIGN_OR_RETURN(sheets[number], imagesFromAtlas(*drawing_.frame, sheet, 64));
   }
-  BASE_ASSIGN_OR_RETURN(std::vector<image> tileImages, imagesFromAtlas(*frame, atlas, kelmo::TileGraphics));
-  drawing.tiles = std::move(tileImages);
-  s.fieldTiles.forget();
-  s.drawing.sheets = std::move(sheets);
-  s.drawing.palette = atlas.palette;
+  BASE_ASSIGN_OR_RETURN(std::vector<image> tileImages,
+                        imagesFromAtlas(*drawing_.frame, atlas, kelmo::TileGraphics));
+  drawing_.tiles = std::move(tileImages);
+  s.drawing().fieldTiles.forget();
+  s.drawing().sheets = std::move(sheets);
+  s.drawing().palette = atlas.palette;
   return {};
 }
 

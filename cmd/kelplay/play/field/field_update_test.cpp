@@ -53,13 +53,13 @@ TEST(FieldMenuRequest, WaitsForTheStepToEndUnlessMenusOverlay) {
     SCOPED_TRACE(overlay ? "overlay" : "no overlay");
     sessionRig r;
     r.startField(fieldWork());
-    r.g.play->extensions.OverlayMenu = overlay;
+    r.g.play->work().extensions.OverlayMenu = overlay;
     int opened = 0;
     for (int frame = kelmo::scenarioProbe::frame(r.scenario()) + 1; frame <= 20 && !opened; frame++) {
       Buttons held = frame >= 3 ? Right : Buttons{};
       if (frame == 5) held |= Cancel;
       ASSERT_TRUE(r.step(held).ok());
-      if (frame >= 5 && !r.g.play->screens.find<fieldMenuScreen>()->queued()) {
+      if (frame >= 5 && !r.g.play->screens().find<fieldMenuScreen>()->queued()) {
         opened = frame;
         EXPECT_EQ(r.g.play->walk()->Stepping(), overlay);
       }
@@ -86,11 +86,11 @@ TEST(FieldEvents, Choices) {
   r.startField(fieldWork({ahead(yesNo)}));
   ASSERT_TRUE(r.step(Confirm).ok());
   ASSERT_TRUE(r.scenario().Choice);
-  EXPECT_EQ(r.g.play->choice, 0);
+  EXPECT_EQ(r.g.play->cursors().choice, 0);
   for (Buttons b : {Down, Buttons{}, Down, Buttons{}}) ASSERT_TRUE(r.step(b).ok());
-  EXPECT_EQ(r.g.play->choice, 0) << "two rows: down twice wraps";
+  EXPECT_EQ(r.g.play->cursors().choice, 0) << "two rows: down twice wraps";
   ASSERT_TRUE(r.step(Up).ok());
-  EXPECT_EQ(r.g.play->choice, 1);
+  EXPECT_EQ(r.g.play->cursors().choice, 1);
   ASSERT_TRUE(r.step().ok());
   ASSERT_EQ(r.scenario().CancelOption, 1);
   ASSERT_TRUE(r.step(Cancel).ok());
@@ -126,7 +126,7 @@ TEST(FieldEvents, ShiftTurnsOnlyPagesWhoseWaitBeganWithShiftHeld) {
     SCOPED_TRACE(c.name);
     sessionRig r;
     r.startField(fieldWork({ahead(KelmoScript({text("A"), text("B")}))}));
-    r.g.play->extensions.ShiftMessage = true;
+    r.g.play->work().extensions.ShiftMessage = true;
     ASSERT_TRUE(r.step(Confirm).ok());
     const Buttons early = c.shiftFrom == 0 ? Shift : Buttons{};
     for (int i = 0; i < 20 && !r.scenario().WaitingForDialogueInput(); i++) ASSERT_TRUE(r.step(early).ok());
@@ -152,7 +152,7 @@ TEST(FieldEvents, AFailedMapChangeStaysOnTheOldMapAndItsWalk) {
   EXPECT_EQ(r.scenario().Palette, palette);
   EXPECT_FALSE(r.scenario().Busy()) << "the script is aborted";
   EXPECT_EQ(r.scenario().Money, 0u);
-  EXPECT_EQ(r.g.play->notice, "Could not load this scene");
+  EXPECT_EQ(r.g.play->report().notice, "Could not load this scene");
   const std::string lines = r.errors.str();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
   ASSERT_TRUE(r.g.play->shownMap());
@@ -164,7 +164,7 @@ TEST(FieldEvents, AFailedMapChangeStaysOnTheOldMapAndItsWalk) {
     const kelmo::Walk* walk = kelmo::scenarioProbe::walk(r.scenario());
     ASSERT_EQ(r.g.play->walk(), walk);
     const kelmo::Point p = walk->Pixels();
-    EXPECT_EQ(r.g.play->view.camera, (point{p.X - 304, p.Y - 176}));
+    EXPECT_EQ(r.g.play->view().camera, (point{p.X - 304, p.Y - 176}));
     stepped |= walk->Stepping();
   }
   EXPECT_TRUE(stepped);
@@ -191,7 +191,7 @@ TEST(FieldEvents, AMoveToAnotherMapLeavesTheFieldOnTheNewMapsWalk) {
     ASSERT_EQ(r.g.play->walk(), walk);
     EXPECT_EQ(walk->Tile().Y, 20);
     const kelmo::Point p = walk->Pixels();
-    EXPECT_EQ(r.g.play->view.camera, (point{p.X - 304, p.Y - 176}));
+    EXPECT_EQ(r.g.play->view().camera, (point{p.X - 304, p.Y - 176}));
     ASSERT_TRUE(r.step(Right).ok());
   }
   EXPECT_EQ(r.g.play->walk()->Tile(), (kelmo::Point{31, 20})) << "the walk goes on over the new map";
@@ -207,22 +207,22 @@ TEST(SceneImages, EachSheetIsReadOnceAndAllCommitTogether) {
   std::vector<std::uint16_t> listed = r.scenario().Sheets();
   ASSERT_GT(std::count(listed.begin(), listed.end(), 0), 1);
   EXPECT_EQ(view->reads["ECD_CHR/CHR000.ECD"], 1);
-  EXPECT_EQ(r.g.play->drawing.sheets.size(), 1u);
-  EXPECT_EQ(r.g.play->drawing.sheets[0].size(), 64u);
-  ASSERT_EQ(r.g.play->drawing.tiles.size(), 240u);
+  EXPECT_EQ(r.g.play->drawing().sheets.size(), 1u);
+  EXPECT_EQ(r.g.play->drawing().sheets[0].size(), 64u);
+  ASSERT_EQ(r.g.play->drawing().tiles.size(), 240u);
 
   kelmo::scenarioProbe::terrain(r.scenario()).Characters[1] = 9;
-  SDL_Texture* tile = r.g.play->drawing.tiles[0].Texture();
+  SDL_Texture* tile = r.g.play->drawing().tiles[0].Texture();
   EXPECT_FALSE(r.g.play->loadSceneImages(r.scenario()).ok());
-  EXPECT_EQ(r.g.play->drawing.tiles[0].Texture(), tile) << "the old images stay";
-  EXPECT_EQ(r.g.play->drawing.sheets.size(), 1u);
+  EXPECT_EQ(r.g.play->drawing().tiles[0].Texture(), tile) << "the old images stay";
+  EXPECT_EQ(r.g.play->drawing().sheets.size(), 1u);
 }
 
 TEST(FieldEvents, TheEndOfTheScenarioAndTheExitCommand) {
   sessionRig end;
   end.startField(fieldWork({ahead(KelmoCommand(0x61))}));
   ASSERT_TRUE(end.step(Confirm).ok());
-  EXPECT_FALSE(end.g.play->scenario);
+  EXPECT_FALSE(end.g.play->scenario());
   EXPECT_FALSE(end.g.play->walk());
   EXPECT_FALSE(end.g.play->shownMap());
   EXPECT_EQ(end.startPages().page(), startActions);

@@ -11,8 +11,8 @@ using namespace controls;
 bool historyScreen::up() const { return s_.walk() && view_; }
 
 bool historyScreen::openOnKey(Buttons pressed) {
-  if (!s_.extensions.MessageHistory || !(pressed & History)) return false;
-  const kelmo::Scenario& scenario = *s_.scenario;
+  if (!s_.work().extensions.MessageHistory || !(pressed & History)) return false;
+  const kelmo::Scenario& scenario = *s_.scenario();
   // While figures move in a script nothing is on the screen to look back from.
   if (scenario.Busy() && scenario.Message.empty() && !scenario.Choice) return false;
   const std::vector<std::vector<std::string>> messages = scenario.MessageHistory();
@@ -30,12 +30,12 @@ void historyScreen::draw(frameSurface& screen) {
   const menuColors colors = s_.fieldMenuColors();
   colors.frame(screen, historyArea);
   colors.frame(screen, historyTitleArea(textWidth(historyCaption)));
-  drawText(s_.drawing.font, screen, historyCaption, 100, 10, colors.text);
+  drawText(s_.drawing().font, screen, historyCaption, 100, 10, colors.text);
   {
     clipTo clip(screen, historyArea);
     int y = historyArea.y0 + 12;
     for (const std::string& line : view_->shown()) {
-      drawText(s_.drawing.font, screen, line, 96, y, colors.text);
+      drawText(s_.drawing().font, screen, line, 96, y, colors.text);
       y += menuLineHeight;
     }
   }

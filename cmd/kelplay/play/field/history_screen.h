@@ -8,7 +8,7 @@
 
 namespace kelplay {
 
-struct playSession;
+class playSession;
 
 // The message history, over the field.
 class historyScreen final : public playScreen {

@@ -26,7 +26,7 @@ TEST(HistoryWindow, HOpensTheLastEventsMessagesAndEscapeClosesThem) {
   press(r, controls::Confirm);
   press(r, controls::Confirm);
   ASSERT_TRUE(r.g.play->walk()) << r.errors.str();
-  r.g.play->extensions.MessageHistory = true;
+  r.g.play->work().extensions.MessageHistory = true;
   press(r, controls::Confirm);
   for (int i = 0; i < 2; i++) {
     untilWaiting(r);

@@ -4,7 +4,7 @@
 
 namespace kelplay {
 
-struct playSession;
+class playSession;
 
 // The fade out of a work that is being left: it takes every frame until the work closes.
 class leaveScreen final : public playScreen {

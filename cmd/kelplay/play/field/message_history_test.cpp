@@ -19,7 +19,7 @@ base::Bytes threeMessages() {
 // The field after the event in front has shown its messages and ended.
 void talkedTo(sessionRig& r, const base::Bytes& script, int messages) {
   r.startField(talkWork(script));
-  r.g.play->extensions.MessageHistory = true;
+  r.g.play->work().extensions.MessageHistory = true;
   press(r, Confirm);
   for (int i = 0; i < messages; i++) {
     untilWaiting(r);
@@ -53,7 +53,7 @@ TEST(MessageHistory, OpensOnTheNewestLinesWithABlankLineBetweenMessages) {
 TEST(MessageHistory, DuringAMessageListsTheEarlierOnesAndHoldsTheEvent) {
   sessionRig r;
   r.startField(talkWork(threeMessages()));
-  r.g.play->extensions.MessageHistory = true;
+  r.g.play->work().extensions.MessageHistory = true;
   press(r, Confirm);
   untilWaiting(r);
   press(r, Confirm);
@@ -118,7 +118,7 @@ TEST(MessageHistory, IgnoredWithNothingToShowAndTheFrameGoesOn) {
     SCOPED_TRACE(c.name);
     sessionRig r;
     r.startField(talkWork(c.script));
-    r.g.play->extensions.MessageHistory = c.on;
+    r.g.play->work().extensions.MessageHistory = c.on;
     if (c.messages > 0) press(r, Confirm);
     for (int i = 0; i < c.messages; i++) {
       untilWaiting(r);

@@ -4,10 +4,10 @@
 
 namespace kelplay {
 
-bool pictureScreen::up() const { return s_.walk() && s_.drawing.picture; }
+bool pictureScreen::up() const { return s_.walk() && s_.drawing().picture; }
 
 base::Status pictureScreen::update(const frameInput&) { return {}; }
 
-void pictureScreen::draw(frameSurface& screen) { screen.DrawImage(*s_.drawing.picture, 0, 0); }
+void pictureScreen::draw(frameSurface& screen) { screen.DrawImage(*s_.drawing().picture, 0, 0); }
 
 }  // namespace kelplay

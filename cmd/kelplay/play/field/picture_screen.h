@@ -4,7 +4,7 @@
 
 namespace kelplay {
 
-struct playSession;
+class playSession;
 
 // An event picture, shown instead of the field and its windows while the event goes on below it.
 class pictureScreen final : public playScreen {

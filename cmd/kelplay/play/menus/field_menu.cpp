@@ -16,26 +16,26 @@ using namespace controls;
 
 std::vector<std::string> fieldMenuScreen::actions() const {
   std::vector<std::string> labels{menu_.words.Items, menu_.words.Magic, "装備"};
-  if (!s_.scenario || !s_.scenario->ReducedMenu()) labels.push_back("並び替え");
+  if (!s_.scenario() || !s_.scenario()->ReducedMenu()) labels.push_back("並び替え");
   labels.push_back("システム");
   return labels;
 }
 
 void openFieldMenu(playSession& s) {
-  auto party = s.scenario->LoadParty(*s.data);
+  auto party = s.scenario()->LoadParty(*s.work().data);
   if (!party) {
-    report(s, *s.errors, "パーティーを読み込めません", party.error());
+    s.report().failed("パーティーを読み込めません", party.error());
     return;
   }
-  fieldMenuScreen& screen = *s.screens.find<fieldMenuScreen>();
+  fieldMenuScreen& screen = *s.screens().find<fieldMenuScreen>();
   screen.close();
   fieldMenu& m = screen.menu();
   m.page = fieldMenuPage::fieldActions;
   m.party = std::move(*party);
-  m.words = kelmo::LoadMenuWords(s.data.get());
-  s.cursors.openMenu();
-  s.notice.clear();
-  s.scenario->Effect = menuOpenEffect;
+  m.words = kelmo::LoadMenuWords(s.work().data.get());
+  s.cursors().lists.openMenu();
+  s.report().notice.clear();
+  s.scenario()->Effect = menuOpenEffect;
 }
 
 base::Status fieldMenuScreen::choose(Buttons pressed) {
@@ -46,16 +46,16 @@ base::Status fieldMenuScreen::choose(Buttons pressed) {
       m.page = fieldMenuPage::fieldActions;
     } else if (std::optional<base::Status> st = saveDone_->poll()) {
       saveDone_.reset();
-      s.saving.previews.forget(m.slot);
+      s.saving().previews.forget(m.slot);
       m.page = fieldMenuPage::fieldActions;
-      if (!st->ok()) report(s, *s_.errors, "セーブできません", st->error());
+      if (!st->ok()) s.report().failed("セーブできません", st->error());
     }
     return base::Ok();
   }
   if (pressed & (Cancel | Menu)) {
     if (m.page == fieldMenuPage::fieldActions) {
       close();
-      s.notice.clear();
+      s.report().notice.clear();
     } else {
       m.page = fieldMenuPage::fieldActions;
       m.order.reset();
@@ -70,30 +70,30 @@ base::Status fieldMenuScreen::choose(Buttons pressed) {
       const int rows = static_cast<int>(actions().size());
       cycleMenuRow(m.action, rows, pressed);
       if (!confirm) break;
-      s.notice.clear();
+      s.report().notice.clear();
       if (m.action == 0) {
-        if (base::Status st = s_.screens.find<inventoryScreen>()->open(); !st.ok())
-          report(s, *s_.errors, "道具を読み込めません", st.error());
+        if (base::Status st = s_.screens().find<inventoryScreen>()->open(); !st.ok())
+          s.report().failed("道具を読み込めません", st.error());
       } else if (m.action == rows - 1) {
         m.page = fieldSystem;
         m.system = 0;
       } else if (partySize > 0) {
         m.page = fieldParty;
-        m.selection = std::min(s.cursors.member, partySize - 1);
+        m.selection = std::min(s.cursors().lists.member, partySize - 1);
       }
       break;
     }
     case fieldParty:
       if (partySize == 0) break;
       cycleMenuRow(m.selection, partySize, pressed);
-      s.cursors.member = m.selection;
+      s.cursors().lists.member = m.selection;
       if (!confirm) break;
       if (m.action == 1 && !m.party[static_cast<size_t>(m.selection)].CanUseSpells()) {
         m.page = fieldMenuPage::fieldActions;
       } else if (m.action == 1 || m.action == 2) {
-        if (base::Status st = s.screens.find<memberScreen>()->open(m.selection); !st.ok())
-          report(s, *s_.errors, "データを読み込めません", st.error());
-      } else if (m.action == 3 && !s.scenario->ReducedMenu()) {
+        if (base::Status st = s.screens().find<memberScreen>()->open(m.selection); !st.ok())
+          s.report().failed("データを読み込めません", st.error());
+      } else if (m.action == 3 && !s.scenario()->ReducedMenu()) {
         choosePartyOrder(s_, m.selection);
       }
       break;
@@ -101,7 +101,7 @@ base::Status fieldMenuScreen::choose(Buttons pressed) {
       cycleMenuRow(m.system, static_cast<int>(fieldSystemLabels.size()), pressed);
       if (!confirm) break;
       if (m.system == 2) {
-        s.leaveTicks = 1;
+        s.view().leaveTicks = 1;
       } else {
         s.readSaveSlots();
         m.selection = 0;
@@ -109,24 +109,24 @@ base::Status fieldMenuScreen::choose(Buttons pressed) {
       }
       break;
     case fieldSaveSlots:
-      cycleMenuRow(m.selection, s.offeredSlots(), pressed);
+      cycleMenuRow(m.selection, s.work().offeredSlots(), pressed);
       if (!confirm) break;
       m.slot = m.selection;
       startSave();
       break;
     case fieldLoadSlots: {
-      cycleMenuRow(m.selection, s.offeredSlots(), pressed);
+      cycleMenuRow(m.selection, s.work().offeredSlots(), pressed);
       if (!confirm) break;
       m.page = fieldMenuPage::fieldActions;
-      const std::string name = s.saving.slots[static_cast<size_t>(m.selection)];
+      const std::string name = s.saving().slots[static_cast<size_t>(m.selection)];
       if (name.empty()) break;
       if (base::Status st = s_.resume(name); !st.ok()) {
-        report(s, *s_.errors, "データを開けません", st.error());
+        s.report().failed("データを開けません", st.error());
         break;
       }
       // The saved game starts on its own field, without the old game's windows.
       close();
-      s.drawing.picture.reset();
+      s.drawing().picture.reset();
       break;
     }
     default:
@@ -138,20 +138,20 @@ base::Status fieldMenuScreen::choose(Buttons pressed) {
 void fieldMenuScreen::startSave() {
   playSession& s = s_;
   fieldMenu& m = menu_;
-  auto bytes = s.scenario->MarshalSave();
+  auto bytes = s.scenario()->MarshalSave();
   if (!bytes) {
     m.page = fieldMenuPage::fieldActions;
-    report(s, *s_.errors, "セーブできません", bytes.error());
+    s.report().failed("セーブできません", bytes.error());
     return;
   }
-  const std::string& found = s.saving.slots[static_cast<size_t>(m.slot)];
+  const std::string& found = s.saving().slots[static_cast<size_t>(m.slot)];
   std::string name = found.empty() ? fmt::format("SAVE{}.DAT", m.slot + 1) : found;
   m.page = fieldSaving;
-  write(std::make_unique<saveWriter>(s.saving.saveDir, std::move(name), std::move(*bytes)));
+  write(std::make_unique<saveWriter>(s.saving().saveDir, std::move(name), std::move(*bytes)));
 }
 
 void playSession::waitForSave(std::ostream& errors) {
-  if (fieldMenuScreen* m = screens.find<fieldMenuScreen>()) m->waitForSave(errors);
+  if (fieldMenuScreen* m = screens_.find<fieldMenuScreen>()) m->waitForSave(errors);
 }
 
 }  // namespace kelplay

@@ -48,34 +48,35 @@ void fieldMenuScreen::drawWindows(frameSurface& screen, const menuColors& colors
   const std::vector<std::string> labels = actions();
   const int rows = static_cast<int>(labels.size());
   const bool actionsActive = m.page == fieldMenuPage::fieldActions && !shownInventory(s);
-  drawMenuList(screen, s.drawing.font, screenRect{52, 52, 164, 68 + menuLineHeight * rows}, labels,
-               actionsActive ? menuCursor(s.menuTicks, m.action) : m.action, colors);
+  drawMenuList(screen, s.drawing().font, screenRect{52, 52, 164, 68 + menuLineHeight * rows}, labels,
+               actionsActive ? menuCursor(s.cursors().menuTicks, m.action) : m.action, colors);
   if (!shownInventory(s))
     drawPartyMenu(screen, m.party, 52,
-                  m.page == fieldParty && !s.screens.find<memberScreen>()->isOpen() ? m.selection : -1,
+                  m.page == fieldParty && !s.screens().find<memberScreen>()->isOpen() ? m.selection : -1,
                   colors);
 
-  const std::string money = fmt::format("{}{}", s.scenario ? s.scenario->Money : 0, m.words.Currency);
+  const std::string money = fmt::format("{}{}", s.scenario() ? s.scenario()->Money : 0, m.words.Currency);
   const int w = textWidth(m.words.Currency);
   colors.frame(screen, screenRect{508 - w, 292, 588, 332});
-  drawText(s.drawing.font, screen, money, std::max(513 - w, 576 - textWidth(money)), 304, colors.text);
+  drawText(s.drawing().font, screen, money, std::max(513 - w, 576 - textWidth(money)), 304, colors.text);
 
   if (m.page >= fieldSystem && m.page <= fieldSaving) {
-    drawMenuList(screen, s.drawing.font, screenRect{68, 140, 164, 228}, fieldSystemLabels,
-                 m.page == fieldSystem ? menuCursor(s.menuTicks, m.system) : m.system, colors);
+    drawMenuList(screen, s.drawing().font, screenRect{68, 140, 164, 228}, fieldSystemLabels,
+                 m.page == fieldSystem ? menuCursor(s.cursors().menuTicks, m.system) : m.system, colors);
   }
   if (m.page >= fieldSaveSlots && m.page <= fieldSaving) {
-    const int n = s.offeredSlots();
+    const int n = s.work().offeredSlots();
     const std::span<const std::string> slotLabels = std::span(saveSlotLabels).first(static_cast<size_t>(n));
     if (m.page == fieldLoadSlots) {
       const int top = std::min(196, 368 - menuLineHeight * n);
-      drawMenuList(screen, s.drawing.font, screenRect{76, top, 188, top + menuLineHeight * n + 16},
-                   slotLabels, menuCursor(s.menuTicks, m.selection), colors);
+      drawMenuList(screen, s.drawing().font, screenRect{76, top, 188, top + menuLineHeight * n + 16},
+                   slotLabels, menuCursor(s.cursors().menuTicks, m.selection), colors);
     } else {
-      drawMenuList(screen, s.drawing.font, screenRect{76, 172, 188, 188 + menuLineHeight * n}, slotLabels,
-                   m.page == fieldSaving ? m.selection : menuCursor(s.menuTicks, m.selection), colors);
+      drawMenuList(screen, s.drawing().font, screenRect{76, 172, 188, 188 + menuLineHeight * n}, slotLabels,
+                   m.page == fieldSaving ? m.selection : menuCursor(s.cursors().menuTicks, m.selection),
+                   colors);
     }
-    s.saving.previews.draw(s, screen, colors, m.selection);
+    s.saving().previews.draw(s, screen, colors, m.selection);
   }
 }
 
@@ -84,25 +85,25 @@ void fieldMenuScreen::drawPartyMenu(frameSurface& screen, std::span<const kelmo:
   playSession& s = s_;
   const int n = static_cast<int>(party.size());
   colors.frame(screen, screenRect{196, top, 588, top + menuLineHeight * n + 16});
-  const int cursor = selected >= 0 ? menuCursor(s.menuTicks, selected) : -1;
+  const int cursor = selected >= 0 ? menuCursor(s.cursors().menuTicks, selected) : -1;
   for (int i = 0; i < n; i++) {
     const kelmo::Fighter& f = party[static_cast<size_t>(i)];
     const int y = top + menuLineHeight * i + 12;
     if (i == cursor) drawMenuCursor(screen, 209, top + menuLineHeight * i + 13, colors.text);
-    if (menu_.order && s.scenario && static_cast<size_t>(i) < s.scenario->Party.size()) {
+    if (menu_.order && s.scenario() && static_cast<size_t>(i) < s.scenario()->Party.size()) {
       const std::vector<int>& order = *menu_.order;
-      auto at = std::find(order.begin(), order.end(), s.scenario->Party[static_cast<size_t>(i)]);
+      auto at = std::find(order.begin(), order.end(), s.scenario()->Party[static_cast<size_t>(i)]);
       if (at != order.end())
-        drawText(s.drawing.font, screen, fmt::format("{}", at - order.begin() + 1), 200, y, colors.text);
+        drawText(s.drawing().font, screen, fmt::format("{}", at - order.begin() + 1), 200, y, colors.text);
     }
-    drawText(s.drawing.font, screen, f.Name, 224, y, colors.text);
+    drawText(s.drawing().font, screen, f.Name, 224, y, colors.text);
     const int condition = f.Condition();
     const std::string state = condition >= 0 && static_cast<size_t>(condition) < menu_.words.Conditions.size()
                                   ? menu_.words.Conditions[static_cast<size_t>(condition)]
                                   : fmt::format("Ｌ{:2d}", f.Level);
-    drawText(s.drawing.font, screen, state, 360, y, colors.text);
-    drawText(s.drawing.font, screen, fmt::format("{:4d}/{:4d}", f.HP, f.MaxHP), 424, y, colors.text);
-    drawText(s.drawing.font, screen, fmt::format("{:3d}/{:3d}", f.MP, f.MaxMP), 512, y, colors.text);
+    drawText(s.drawing().font, screen, state, 360, y, colors.text);
+    drawText(s.drawing().font, screen, fmt::format("{:4d}/{:4d}", f.HP, f.MaxHP), 424, y, colors.text);
+    drawText(s.drawing().font, screen, fmt::format("{:3d}/{:3d}", f.MP, f.MaxMP), 512, y, colors.text);
   }
 }
 

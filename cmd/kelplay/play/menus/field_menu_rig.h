@@ -47,7 +47,7 @@ inline testkit::KelmoSave savedGame(int x, int y) {
 // A new game on the field with its saves in the folder.
 inline void startField(sessionRig& r, const testkit::KelmoWork& w, const std::string& saveDir) {
   r.open(w.View(), base::NewDirView(saveDir));
-  r.g.play->saving.saveDir = saveDir;
+  r.g.play->saving().saveDir = saveDir;
   r.g.play->showMenu();
   ASSERT_TRUE(r.step(controls::Confirm).ok());
   ASSERT_TRUE(r.step().ok());

@@ -12,7 +12,7 @@ using namespace controls;
 
 bool fieldMenuScreen::up() const { return s_.walk() && isOpen(); }
 
-bool fieldMenuScreen::coversField() const { return !s_.extensions.OverlayMenu; }
+bool fieldMenuScreen::coversField() const { return !s_.work().extensions.OverlayMenu; }
 
 base::Status fieldMenuScreen::update(const frameInput& input) {
   base::Status st = choose(input.pressed);
@@ -22,26 +22,26 @@ base::Status fieldMenuScreen::update(const frameInput& input) {
 
 void fieldMenuScreen::draw(frameSurface& screen) {
   const menuColors colors = s_.fieldMenuColors();
-  if (!s_.extensions.OverlayMenu) screen.Fill(colors.background);
+  if (!s_.work().extensions.OverlayMenu) screen.Fill(colors.background);
   drawWindows(screen, colors);
 }
 
 void fieldMenuScreen::drawAbove(frameSurface& screen) {
   playSession& s = s_;
-  if (s.notice.empty()) return;
+  if (s.report().notice.empty()) return;
   const menuColors colors = s.fieldMenuColors();
-  if (s_.extensions.OverlayMenu) colors.frame(screen, screenRect{44, 352, 596, 376});
-  drawText(s.drawing.font, screen, s.notice, 52, 356, colors.text);
+  if (s_.work().extensions.OverlayMenu) colors.frame(screen, screenRect{44, 352, 596, 376});
+  drawText(s.drawing().font, screen, s.report().notice, 52, 356, colors.text);
 }
 
 void fieldMenuScreen::close() {
   menu_ = {};
-  if (memberScreen* m = s_.screens.find<memberScreen>()) m->close();
+  if (memberScreen* m = s_.screens().find<memberScreen>()) m->close();
 }
 
 bool fieldMenuScreen::openOnKey(Buttons pressed) {
   if (pressed & (Cancel | Menu)) queued_ = true;
-  if (!queued_ || (!s_.extensions.OverlayMenu && s_.walk()->Stepping())) return false;
+  if (!queued_ || (!s_.work().extensions.OverlayMenu && s_.walk()->Stepping())) return false;
   queued_ = false;
   openFieldMenu(s_);
   return true;
@@ -66,14 +66,14 @@ void fieldMenuScreen::runTravel() {
   // The spell is charged only once the party has arrived.
   if (!s_.travel(step.destination)) return;
   if (step.item) {
-    if (step.item->item.consumable) s_.scenario->SpendItem(step.item->id, step.item->item);
+    if (step.item->item.consumable) s_.scenario()->SpendItem(step.item->id, step.item->item);
     return;
   }
-  s_.scenario->CastFieldSpell(step.spell, step.party, step.caster, step.target);
+  s_.scenario()->CastFieldSpell(step.spell, step.party, step.caster, step.target);
 }
 
-fieldMenu& fieldMenuOf(playSession& s) { return s.screens.find<fieldMenuScreen>()->menu(); }
+fieldMenu& fieldMenuOf(playSession& s) { return s.screens().find<fieldMenuScreen>()->menu(); }
 
-const fieldMenu& fieldMenuOf(const playSession& s) { return s.screens.find<fieldMenuScreen>()->menu(); }
+const fieldMenu& fieldMenuOf(const playSession& s) { return s.screens().find<fieldMenuScreen>()->menu(); }
 
 }  // namespace kelplay

@@ -15,7 +15,7 @@
 namespace kelplay {
 
 struct menuColors;
-struct playSession;
+class playSession;
 
 // The field menu with its system and save pages; on a screen of its own unless it is see-through.
 class fieldMenuScreen final : public playScreen {

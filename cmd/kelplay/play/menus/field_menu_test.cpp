@@ -19,11 +19,11 @@ TEST(FieldMenu, OpeningReadsThePartyClearsTheNoticeAndSounds) {
   sessionRig r;
   r.startField(menuWork());
   EXPECT_EQ(r.g.play->keySound(Down), -1) << "the walking field is silent";
-  r.g.play->notice = "Could not update the field";
+  r.g.play->report().notice = "Could not update the field";
   ASSERT_TRUE(r.step(Cancel).ok());
   const fieldMenu& m = fieldMenuOf(*r.g.play);
   EXPECT_EQ(m.page, fieldActions);
-  EXPECT_EQ(r.g.play->notice, "");
+  EXPECT_EQ(r.g.play->report().notice, "");
   EXPECT_EQ(r.scenario().Effect, menuOpenEffect);
   ASSERT_EQ(m.party.size(), 2u);
   EXPECT_EQ(m.party[0].Name, "ALICE");
@@ -43,12 +43,12 @@ TEST(FieldMenu, ActionRowsWrapOverTheListAsTheScriptLeftIt) {
     fieldMenu& m = fieldMenuOf(*r.g.play);
     press(r, Up);
     EXPECT_EQ(m.action, c.upFromFirst);
-    EXPECT_EQ(r.g.play->screens.find<fieldMenuScreen>()->actions()[static_cast<size_t>(m.action)],
+    EXPECT_EQ(r.g.play->screens().find<fieldMenuScreen>()->actions()[static_cast<size_t>(m.action)],
               "システム");
     m.action = 2;
     press(r, Down);
     EXPECT_EQ(m.action, c.downFromEquipment);
-    EXPECT_EQ(r.g.play->screens.find<fieldMenuScreen>()->actions()[3], c.reduced ? "システム" : "並び替え");
+    EXPECT_EQ(r.g.play->screens().find<fieldMenuScreen>()->actions()[3], c.reduced ? "システム" : "並び替え");
   }
 }
 
@@ -70,7 +70,7 @@ TEST(FieldMenu, MagicForAMemberWhoCannotCastGoesBackWithoutAWord) {
     c.spoil(m.party[0]);
     press(r, Confirm);
     EXPECT_EQ(m.page, fieldActions);
-    EXPECT_EQ(r.g.play->notice, "");
+    EXPECT_EQ(r.g.play->report().notice, "");
     EXPECT_EQ(r.errors.str(), "");
   }
 }
@@ -90,12 +90,12 @@ TEST(FieldMenu, CancelGoesBackOneLevelAndSounds) {
     press(r, Cancel);
     fieldMenuOf(*r.g.play).page = c.from;
     fieldMenuOf(*r.g.play).order = std::vector<int>{1};
-    r.g.play->notice = "セーブできません";
+    r.g.play->report().notice = "セーブできません";
     EXPECT_EQ(r.g.play->keySound(Menu), 13);
     ASSERT_TRUE(r.step(Menu).ok());
     EXPECT_EQ(fieldMenuOf(*r.g.play).page, c.to);
     EXPECT_FALSE(fieldMenuOf(*r.g.play).order);
-    EXPECT_EQ(r.g.play->notice, c.to == fieldClosed ? "" : "セーブできません");
+    EXPECT_EQ(r.g.play->report().notice, c.to == fieldClosed ? "" : "セーブできません");
   }
 }
 
@@ -108,7 +108,7 @@ TEST(FieldMenu, SlotListsOfferFourToEightSlots) {
     SCOPED_TRACE(c.setting);
     sessionRig r;
     r.startField(menuWork());
-    r.g.play->extensions.SaveSlots = c.setting;
+    r.g.play->work().extensions.SaveSlots = c.setting;
     openSlots(r, 0);
     press(r, Up);
     EXPECT_EQ(fieldMenuOf(*r.g.play).selection, c.offered - 1);
@@ -138,7 +138,7 @@ TEST(FieldMenu, SavingWritesTheSlotsFileUnderTheNameFoundForIt) {
   EXPECT_EQ(fieldMenuOf(*r.g.play).page, fieldSaving);
   untilSaved(r);
   EXPECT_EQ(fieldMenuOf(*r.g.play).page, fieldActions);
-  EXPECT_EQ(r.g.play->notice, "");
+  EXPECT_EQ(r.g.play->report().notice, "");
   const base::Bytes after = testkit::ReadFile(dir.Path("save2.dat"));
   EXPECT_EQ(after.size(), 8112u);
   EXPECT_NE(after, before);
@@ -193,7 +193,7 @@ TEST(FieldMenu, ARefusedRenameIsANoticeAndLeavesTheOldFile) {
   ASSERT_TRUE(r.step(Confirm).ok());
   untilSaved(r);
   EXPECT_EQ(fieldMenuOf(*r.g.play).page, fieldActions);
-  EXPECT_EQ(r.g.play->notice, "セーブできません");
+  EXPECT_EQ(r.g.play->report().notice, "セーブできません");
   EXPECT_EQ(lines(r.errors.str()), 1) << r.errors.str();
   EXPECT_NE(r.errors.str().find("rename refused"), std::string::npos) << r.errors.str();
   EXPECT_EQ(testkit::ReadFile(dir.Path("SAVE1.DAT")), before);
@@ -225,7 +225,7 @@ TEST(FieldMenu, LoadingASlot) {
     for (int i = 0; i < c.slot; i++) press(r, Down);
     ASSERT_TRUE(r.step(Confirm).ok());
     EXPECT_EQ(fieldMenuOf(*r.g.play).page, c.page);
-    EXPECT_EQ(r.g.play->notice, c.notice);
+    EXPECT_EQ(r.g.play->report().notice, c.notice);
     EXPECT_EQ(lines(r.errors.str()), *c.notice ? 1 : 0) << r.errors.str();
     EXPECT_EQ(r.scenario().Tile, c.tile);
     EXPECT_EQ(r.g.play->walk()->Tile(), c.tile);
@@ -261,7 +261,7 @@ TEST(FieldMenuWindows, TheFullScreenMenuWithTheBuiltInWords) {
   press(r, Cancel);
   fillParty(r);
   r.scenario().Money = 5;
-  r.g.play->notice = "セーブできません";
+  r.g.play->report().notice = "セーブできません";
   r.g.Draw(*r.frame);
   frameSurface& f = *r.frame;
   EXPECT_EQ(f.At(20, 390), menuBackground) << "the whole screen";
@@ -291,7 +291,7 @@ TEST(FieldMenuWindows, OverTheFieldTheWindowsAreSeeThrough) {
   r.g.extensions.OverlayMenu = true;
   r.startField(menuWork());
   press(r, Cancel);
-  r.g.play->notice = "セーブできません";
+  r.g.play->report().notice = "セーブできません";
   r.g.Draw(*r.frame);
   frameSurface& f = *r.frame;
   auto near = [](base::Color got, base::Color want) {
@@ -305,7 +305,7 @@ TEST(FieldMenuWindows, OverTheFieldTheWindowsAreSeeThrough) {
   EXPECT_EQ(f.At(41, 360), menuText) << "the notice window's border";
   expectText(f, "セーブできません", 52, 356, menuText);
   EXPECT_EQ(f.At(8, 8), (base::Color{0, 0, 0, 255})) << "the field's notice box stays";
-  EXPECT_FALSE(r.g.play->seeThrough);
+  EXPECT_FALSE(r.g.play->drawing().seeThrough);
 }
 
 }  // namespace

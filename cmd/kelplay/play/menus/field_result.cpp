@@ -93,9 +93,9 @@ std::array<std::string, 2> fieldResult::lines() const {
 bool fieldResult::flashShown() const { return flashing > 0 && (spellFlashUpdates - flashing) % 3 == 2; }
 
 const fieldResult* fieldResultShown(const playSession& s) {
-  if (const inventoryScreen* inventory = s.screens.find<inventoryScreen>())
+  if (const inventoryScreen* inventory = s.screens().find<inventoryScreen>())
     if (const fieldResult* r = inventory->resultShown()) return r;
-  const memberScreen* m = s.screens.find<memberScreen>();
+  const memberScreen* m = s.screens().find<memberScreen>();
   return m ? m->resultShown() : nullptr;
 }
 
@@ -103,8 +103,8 @@ void drawFieldResult(playSession& s, frameSurface& screen, const fieldResult& re
                      const menuColors& colors) {
   colors.frame(screen, screenRect{84, 260, 556, 348});
   const auto [title, outcome] = result.lines();
-  drawText(s.drawing.font, screen, title, 104, 272, colors.text);
-  drawText(s.drawing.font, screen, outcome, 104, 296, colors.text);
+  drawText(s.drawing().font, screen, title, 104, 272, colors.text);
+  drawText(s.drawing().font, screen, outcome, 104, 296, colors.text);
 }
 
 }  // namespace kelplay

@@ -15,7 +15,7 @@ namespace kelplay {
 
 class frameSurface;
 struct menuColors;
-struct playSession;
+class playSession;
 
 // A move still to be made when a result's departure fade ends, with what it needs once the party has
 // arrived. A successful move clears the menus that own the result, so the result hands the step up and the

@@ -23,13 +23,13 @@ int fieldInventory::selectedID() const {
 
 base::Status inventoryScreen::open() {
   playSession& s = s_;
-  BASE_ASSIGN_OR_RETURN(std::vector<kelmo::Item> catalog, kelmo::LoadItems(*s.data));
-  BASE_ASSIGN_OR_RETURN(std::vector<kelmo::FieldSpell> spells, kelmo::LoadSpells(*s.data));
+  BASE_ASSIGN_OR_RETURN(std::vector<kelmo::Item> catalog, kelmo::LoadItems(*s.work().data));
+  BASE_ASSIGN_OR_RETURN(std::vector<kelmo::FieldSpell> spells, kelmo::LoadSpells(*s.work().data));
   fieldInventory bag;
-  bag.items = s.scenario->Inventory();
+  bag.items = s.scenario()->Inventory();
   bag.catalog = std::move(catalog);
   bag.spells = std::move(spells);
-  bag.grid = s.cursors.items;
+  bag.grid = s.cursors().lists.items;
   bag_ = std::move(bag);
   return {};
 }
@@ -55,7 +55,7 @@ void inventoryScreen::choose(Buttons pressed) {
   if (b.page == inventoryItems) {
     const int n = static_cast<int>(b.items.size());
     b.grid.update(n, pressed);
-    s.cursors.items = b.grid;
+    s.cursors().lists.items = b.grid;
     if (confirm && b.grid.onEntry(n)) {
       b.page = inventoryActions;
       b.action = 0;
@@ -76,7 +76,7 @@ void inventoryScreen::choose(Buttons pressed) {
       if (b.action == 0) {
         use(id);
       } else if (b.action == 1) {
-        s.scenario->MoveItemToEnd(id);
+        s.scenario()->MoveItemToEnd(id);
         bag_.reset();
       } else {
         b.page = inventoryDiscard;
@@ -91,13 +91,13 @@ void inventoryScreen::choose(Buttons pressed) {
     case inventoryDiscard:
       clamp(b.target, 1);
       if (!confirm) break;
-      if (b.target == 0) s.scenario->DiscardItem(id);
+      if (b.target == 0) s.scenario()->DiscardItem(id);
       bag_.reset();
       break;
     case inventoryDestination: {
       const int n = static_cast<int>(b.destinations.size());
       b.destGrid.update(n, pressed);
-      s.cursors.destinations = b.destGrid;
+      s.cursors().lists.destinations = b.destGrid;
       if (confirm && b.destGrid.onEntry(n)) apply(id);
       break;
     }
@@ -121,10 +121,10 @@ void inventoryScreen::use(int id) {
     return;
   }
   if (item.CastsSpell().second && spell.Teleports()) {
-    b.destinations = s.scenario->TeleportDestinations(*s.data);
+    b.destinations = s.scenario()->TeleportDestinations(*s.work().data);
     if (!b.destinations.empty()) {
       b.page = inventoryDestination;
-      b.destGrid = s.cursors.destinations;
+      b.destGrid = s.cursors().lists.destinations;
       return;
     }
   }

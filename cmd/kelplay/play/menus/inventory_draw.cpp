@@ -14,10 +14,10 @@ std::span<const kelmo::Fighter> inventoryScreen::listedParty() const {
 
 void inventoryScreen::draw(frameSurface& screen) {
   // Its windows belong to the field menu, which they are drawn with.
-  if (!s_.screens.find<fieldMenuScreen>()->isOpen() || !bag_) return;
+  if (!s_.screens().find<fieldMenuScreen>()->isOpen() || !bag_) return;
   playSession& s = s_;
-  std::optional<messageFont>& font = s.drawing.font;
-  const int menuTicks = s.menuTicks;
+  std::optional<messageFont>& font = s.drawing().font;
+  const int menuTicks = s.cursors().menuTicks;
   const fieldInventory& b = *bag_;
   const menuColors colors = s.fieldMenuColors();
   drawStock(screen, font, fieldInventoryBounds, b.items, b.catalog, b.grid, b.page == inventoryItems,
@@ -26,14 +26,14 @@ void inventoryScreen::draw(frameSurface& screen) {
     drawMenuList(screen, font, screenRect{252, 84, 348, 172}, itemActions,
                  b.page == inventoryActions ? menuCursor(menuTicks, b.action) : b.action, colors);
     if (b.usesTarget)
-      s.screens.find<fieldMenuScreen>()->drawPartyMenu(screen, listedParty(), 84, b.target, colors);
+      s.screens().find<fieldMenuScreen>()->drawPartyMenu(screen, listedParty(), 84, b.target, colors);
     if (b.page == inventoryDiscard)
       drawMenuList(screen, font, screenRect{260, 116, 356, 180}, discardActions,
                    menuCursor(menuTicks, b.target), colors);
     if (b.page == inventoryDestination) drawDestinations(s, screen, b.destinations, b.destGrid, colors);
     if (b.page == inventoryResult) drawFieldResult(s, screen, b.result, colors);
   }
-  if (b.page == inventoryItems && s.extensions.ItemHelp) {
+  if (b.page == inventoryItems && s.work().extensions.ItemHelp) {
     if (const int id = b.selectedID(); id >= 0 && id != kelmo::noItem)
       s.drawEffectWindow(screen, b.item(id), itemHelpCorner, itemHelpWidth, colors);
   }

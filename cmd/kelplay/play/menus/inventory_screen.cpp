@@ -9,12 +9,12 @@ bool inventoryScreen::up() const { return s_.walk() && bag_; }
 
 base::Status inventoryScreen::update(const frameInput& input) {
   choose(input.pressed);
-  s_.screens.find<fieldMenuScreen>()->runTravel();
+  s_.screens().find<fieldMenuScreen>()->runTravel();
   return {};
 }
 
 const fieldInventory* shownInventory(const playSession& s) {
-  const inventoryScreen* inventory = s.screens.find<inventoryScreen>();
+  const inventoryScreen* inventory = s.screens().find<inventoryScreen>();
   return inventory ? inventory->bag() : nullptr;
 }
 

@@ -9,7 +9,7 @@
 
 namespace kelplay {
 
-struct playSession;
+class playSession;
 
 // The item menu over the field menu, with its result window.
 class inventoryScreen final : public playScreen {

@@ -62,7 +62,7 @@ void openBag(sessionRig& r) {
   press(r, Cancel);
   ASSERT_EQ(fieldMenuOf(*r.g.play).page, fieldActions);
   press(r, Confirm);
-  ASSERT_TRUE(r.inventory().isOpen()) << r.g.play->notice << r.errors.str();
+  ASSERT_TRUE(r.inventory().isOpen()) << r.g.play->report().notice << r.errors.str();
 }
 
 // A field with herbs, antidotes and brooms held, the item menu open on the stack at index at.
@@ -154,7 +154,7 @@ TEST(ItemMenu, AnItemFileThatDoesNotReadKeepsTheMenuClosed) {
   press(r, Cancel);
   press(r, Confirm);
   EXPECT_FALSE(r.inventory().isOpen());
-  EXPECT_EQ(r.g.play->notice, "道具を読み込めません");
+  EXPECT_EQ(r.g.play->report().notice, "道具を読み込めません");
   EXPECT_NE(r.errors.str().find("ITEM.DAT"), std::string::npos) << r.errors.str();
 }
 
@@ -259,10 +259,10 @@ TEST(ItemUse, TeachingWithoutThePlayerFileTellsOfItOnce) {
   auto view = std::make_shared<base::MemoryView>();
   for (const auto& [name, data] : itemWork().files)
     if (name != "DAT_RPG/PLAYER.DAT") view->Add(name, data);
-  r.g.play->data = view;
+  r.g.play->work().data = view;
   ASSERT_TRUE(r.step(Confirm).ok());
   EXPECT_EQ(r.inventory().bag()->result.title, "ALICEはまきものを使えない。");
-  EXPECT_EQ(r.g.play->notice, "魔法を覚えられません");
+  EXPECT_EQ(r.g.play->report().notice, "魔法を覚えられません");
   const std::string err = r.errors.str();
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_NE(err.find("PLAYER.DAT"), std::string::npos) << err;
@@ -395,7 +395,7 @@ TEST(ItemMenuDrawing, TheHelpWindowOnTheGridOnly) {
     SCOPED_TRACE(testing::Message() << c.help << c.onActions);
     sessionRig r;
     bagOn(r, 0);
-    r.g.play->extensions.ItemHelp = c.help;
+    r.g.play->work().extensions.ItemHelp = c.help;
     if (c.onActions) press(r, Confirm);
     r.g.Draw(*r.frame);
     EXPECT_EQ(r.frame->At(188, 188), c.shown ? menuInterior : menuBackground);

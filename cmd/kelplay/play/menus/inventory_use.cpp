@@ -14,11 +14,11 @@ void inventoryScreen::showResult(Buttons pressed) {
   playSession& s = s_;
   fieldInventory& b = *bag_;
   if (b.result.busy()) {
-    s.screens.find<fieldMenuScreen>()->updateResult(b.result, (s_.lastInput & Shift) != 0);
+    s.screens().find<fieldMenuScreen>()->updateResult(b.result, (s_.cursors().lastInput & Shift) != 0);
     return;
   }
   if (!(pressed & textAdvance)) return;
-  if (b.closeField) s.screens.find<fieldMenuScreen>()->close();
+  if (b.closeField) s.screens().find<fieldMenuScreen>()->close();
   bag_.reset();
 }
 
@@ -26,7 +26,7 @@ void inventoryScreen::apply(int id) {
   playSession& s = s_;
   fieldInventory& b = *bag_;
   const bool fromDestinations = b.page == inventoryDestination;
-  const bool fast = (s_.lastInput & Shift) != 0;
+  const bool fast = (s_.cursors().lastInput & Shift) != 0;
   const kelmo::Item item = b.item(id);
   const kelmo::FieldSpell spell = b.spellOf(item);
   b.page = inventoryResult;
@@ -39,21 +39,21 @@ void inventoryScreen::apply(int id) {
   std::string title = item.Name + "を使った！";
   if (item.CastsSpell().second && !spell.TargetsEnemy() && !spell.TargetsEnemies()) {
     b.result =
-        fieldResult::spellOpening(std::move(title), fieldMenuOf(s).party, spell, fast, s.scenario->Effect);
+        fieldResult::spellOpening(std::move(title), fieldMenuOf(s).party, spell, fast, s.scenario()->Effect);
   } else {
     b.result = fieldResult::itemOpening(std::move(title), fieldMenuOf(s).party, fast);
   }
   if (item.SetsSwitch()) {
-    b.closeField = s.scenario->SetSwitchFromItem(id, item);
+    b.closeField = s.scenario()->SetSwitchFromItem(id, item);
     if (b.closeField) return;
   }
   if (item.CastsSpell().second) {
     cast(id, fromDestinations, item, spell);
     return;
   }
-  auto [recoveries, used] = s.scenario->UseFieldRecovery(id, item, fieldMenuOf(s).party, b.target);
+  auto [recoveries, used] = s.scenario()->UseFieldRecovery(id, item, fieldMenuOf(s).party, b.target);
   if (used) {
-    b.result.tell(fieldMenuOf(s).recoveryLines(fieldMenuOf(s).party, recoveries, *s.data));
+    b.result.tell(fieldMenuOf(s).recoveryLines(fieldMenuOf(s).party, recoveries, *s.work().data));
   } else {
     b.result.tell({nothingHappened});
   }
@@ -67,14 +67,14 @@ void inventoryScreen::learn(int id) {
     return;
   }
   const kelmo::Item& item = b.item(id);
-  auto [learned, st] = s.scenario->LearnFromItem(*s.data, id, item, b.target);
+  auto [learned, st] = s.scenario()->LearnFromItem(*s.work().data, id, item, b.target);
   if (!st.ok()) {
-    s.notice = "魔法を覚えられません";
-    *s_.errors << st.error().Message() << '\n';
+    s.report().notice = "魔法を覚えられません";
+    *s_.report().errors << st.error().Message() << '\n';
   }
   const std::string& member = fieldMenuOf(s).party[static_cast<size_t>(b.target)].Name;
   if (st.ok() && learned == kelmo::SpellLearned) {
-    s.scenario->Effect = learnEffect;
+    s.scenario()->Effect = learnEffect;
     b.result.title = fmt::format("{}は{}を覚えた！", member, b.spellOf(item).Name);
   } else if (st.ok() && learned == kelmo::SpellKnown) {
     b.result.title = "すでに覚えている。";
@@ -87,11 +87,11 @@ void inventoryScreen::cast(int id, bool choosing, const kelmo::Item& item, const
   playSession& s = s_;
   fieldInventory& b = *bag_;
   std::optional<kelmo::FieldDestination> destination;
-  if (spell.Teleports() && choosing && s.scenario->CanTeleport()) {
+  if (spell.Teleports() && choosing && s.scenario()->CanTeleport()) {
     if (b.destGrid.onEntry(static_cast<int>(b.destinations.size())))
       destination = b.destinations[static_cast<size_t>(b.destGrid.selected)];
   } else if (spell.Exits()) {
-    if (auto [exit, found] = s.scenario->ExitDestination(); found) destination = exit;
+    if (auto [exit, found] = s.scenario()->ExitDestination(); found) destination = exit;
   }
   if (destination) {
     travelStep step;
@@ -100,13 +100,13 @@ void inventoryScreen::cast(int id, bool choosing, const kelmo::Item& item, const
     b.result.travel = std::move(step);
     return;
   }
-  auto [recoveries, used] = s.scenario->UseSpellItem(id, item, spell, fieldMenuOf(s).party, b.target);
+  auto [recoveries, used] = s.scenario()->UseSpellItem(id, item, spell, fieldMenuOf(s).party, b.target);
   if (!used) {
     b.result.tell({nothingHappened});
     return;
   }
   b.closeField = spell.SetsFlag();
-  b.result.tell(fieldMenuOf(s).recoveryLines(fieldMenuOf(s).party, recoveries, *s.data));
+  b.result.tell(fieldMenuOf(s).recoveryLines(fieldMenuOf(s).party, recoveries, *s.work().data));
 }
 
 }  // namespace kelplay

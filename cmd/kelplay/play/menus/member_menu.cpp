@@ -37,7 +37,7 @@ void recoveryLine(std::vector<std::string>& lines, const std::string& name, cons
 
 void memberScreen::closeToActions() {
   if (menu_->closeField) {
-    s_.screens.find<fieldMenuScreen>()->close();
+    s_.screens().find<fieldMenuScreen>()->close();
     return;
   }
   menu_.reset();
@@ -71,11 +71,11 @@ base::Status memberScreen::open(int member) {
   memberMenu menu;
   menu.member = member;
   if (fieldMenuOf(s).action == 1) {
-    BASE_ASSIGN_OR_RETURN(menu.spells, s.scenario->LoadFieldSpells(*s.data, member));
+    BASE_ASSIGN_OR_RETURN(menu.spells, s.scenario()->LoadFieldSpells(*s.work().data, member));
     menu.page = memberMagic;
-    menu.grid = s.cursors.spellsOf(characterAt(*s.scenario, member));
+    menu.grid = s.cursors().lists.spellsOf(characterAt(*s.scenario(), member));
   } else {
-    BASE_ASSIGN_OR_RETURN(menu.catalog, kelmo::LoadItems(*s.data));
+    BASE_ASSIGN_OR_RETURN(menu.catalog, kelmo::LoadItems(*s.work().data));
     menu.page = memberEquipment;
   }
   menu_ = std::move(menu);
@@ -86,13 +86,13 @@ void memberScreen::cast(const kelmo::FieldSpell& spell) {
   playSession& s = s_;
   fieldMenu& m = fieldMenuOf(s);
   memberMenu& menu = *menu_;
-  kelmo::Scenario& scenario = *s.scenario;
+  kelmo::Scenario& scenario = *s.scenario();
   const memberMenuPage from = menu.page;
   menu.page = memberMagicResult;
   const bool inParty = menu.member >= 0 && static_cast<size_t>(menu.member) < m.party.size();
   const kelmo::Fighter caster = inParty ? m.party[static_cast<size_t>(menu.member)] : kelmo::Fighter{};
   menu.result = fieldResult::spellOpening(caster.Name + spell.Message, m.party, spell,
-                                          (s_.lastInput & Shift) != 0, scenario.Effect);
+                                          (s_.cursors().lastInput & Shift) != 0, scenario.Effect);
   if (caster.MP < spell.MPCost || !inParty) {
     menu.result.tell({m.words.MagicPoints + "が足りない！"});
     return;
@@ -115,16 +115,16 @@ void memberScreen::cast(const kelmo::FieldSpell& spell) {
       scenario.CastFieldSpell(spell, m.party, menu.member, menu.target);
   menu.closeField = spell.SetsFlag();
   if (!recoveries.empty()) {
-    menu.result.tell(m.recoveryLines(m.party, recoveries, *s.data));
+    menu.result.tell(m.recoveryLines(m.party, recoveries, *s.work().data));
   } else if (spell.TargetsMember() || spell.TargetsParty() || spell.Teleports() || spell.Exits()) {
-    std::string failure = spell.FailureMessage(kelmo::LoadBattleWords(*s.data));
+    std::string failure = spell.FailureMessage(kelmo::LoadBattleWords(*s.work().data));
     if (!failure.empty()) menu.result.tell({std::move(failure)});
   }
 }
 
 bool playSession::travel(const kelmo::FieldDestination& destination) {
   playSession& s = *this;
-  kelmo::Scenario& scenario = *s.scenario;
+  kelmo::Scenario& scenario = *s.scenario();
   const kelmo::Location place = scenario;
   const std::string music = scenario.Music;
   const std::shared_ptr<const kelmo::Map> shown = scenario.Terrain();
@@ -132,19 +132,19 @@ bool playSession::travel(const kelmo::FieldDestination& destination) {
   if (base::Status st = loadField(scenario, true); !st.ok()) {
     static_cast<kelmo::Location&>(scenario) = place;
     scenario.Music = music;
-    s.notice = "移動先を読み込めません";
-    *errors << st.error().Message() << '\n';
+    s.report().notice = "移動先を読み込めません";
+    *report_.errors << st.error().Message() << '\n';
     // The party enters the map it stood on again, its events afresh.
     if (base::Status again = loadField(scenario, false, shown); !again.ok()) {
-      *errors << again.error().Message() << '\n';
+      *report_.errors << again.error().Message() << '\n';
       leaveField();
       s.showMenu();
-      s.notice = "移動先を読み込めません";
+      s.report().notice = "移動先を読み込めません";
     }
     return false;
   }
-  s.screens.find<fieldMenuScreen>()->close();
-  if (inventoryScreen* inventory = s.screens.find<inventoryScreen>()) inventory->close();
+  s.screens().find<fieldMenuScreen>()->close();
+  if (inventoryScreen* inventory = s.screens().find<inventoryScreen>()) inventory->close();
   return true;
 }
 
@@ -170,11 +170,11 @@ void memberScreen::choose(Buttons pressed) {
   playSession& s = s_;
   fieldMenu& m = fieldMenuOf(s);
   memberMenu& menu = *menu_;
-  kelmo::Scenario& scenario = *s.scenario;
+  kelmo::Scenario& scenario = *s.scenario();
 
   if (menu.page == memberMagicResult) {
     if (menu.result.busy()) {
-      s.screens.find<fieldMenuScreen>()->updateResult(menu.result, (s_.lastInput & Shift) != 0);
+      s.screens().find<fieldMenuScreen>()->updateResult(menu.result, (s_.cursors().lastInput & Shift) != 0);
     } else if (pressed & textAdvance) {
       closeToActions();
     }
@@ -212,7 +212,7 @@ void memberScreen::choose(Buttons pressed) {
                                ? scenario.RemoveEquipment(menu.member, menu.slot, menu.catalog)
                                : scenario.EquipItem(id, menu.catalog, menu.member);
       if (changed) {
-        if (auto party = scenario.LoadParty(*s.data)) m.party = std::move(*party);
+        if (auto party = scenario.LoadParty(*s.work().data)) m.party = std::move(*party);
       }
       menu.page = memberEquipment;
       break;
@@ -220,14 +220,14 @@ void memberScreen::choose(Buttons pressed) {
     case memberMagic: {
       const int length = static_cast<int>(menu.spells.size());
       menu.grid.update(length, pressed);
-      s.cursors.spellsOf(characterAt(scenario, menu.member)) = menu.grid;
+      s.cursors().lists.spellsOf(characterAt(scenario, menu.member)) = menu.grid;
       if (!confirm || !menu.grid.onEntry(length)) break;
       const kelmo::FieldSpell& spell = menu.spells[static_cast<size_t>(menu.grid.selected)];
       if (spell.Teleports()) {
-        menu.destinations = scenario.TeleportDestinations(*s.data);
+        menu.destinations = scenario.TeleportDestinations(*s.work().data);
         if (!menu.destinations.empty()) {
           menu.page = memberMagicDestination;
-          menu.destGrid = s.cursors.destinations;
+          menu.destGrid = s.cursors().lists.destinations;
           break;
         }
       } else if (spell.TargetsMember()) {
@@ -247,7 +247,7 @@ void memberScreen::choose(Buttons pressed) {
     case memberMagicDestination: {
       const int length = static_cast<int>(menu.destinations.size());
       menu.destGrid.update(length, pressed);
-      s.cursors.destinations = menu.destGrid;
+      s.cursors().lists.destinations = menu.destGrid;
       if (confirm && menu.destGrid.onEntry(length)) castSelected();
       break;
     }
@@ -258,7 +258,7 @@ void memberScreen::choose(Buttons pressed) {
 
 void choosePartyOrder(playSession& s, int member) {
   fieldMenu& m = fieldMenuOf(s);
-  kelmo::Scenario& scenario = *s.scenario;
+  kelmo::Scenario& scenario = *s.scenario();
   const int character = characterAt(scenario, member);
   if (character < 0) return;
   std::vector<int>& order = m.order ? *m.order : m.order.emplace();
@@ -273,9 +273,9 @@ void choosePartyOrder(playSession& s, int member) {
     // The leader is the figure drawn on the field.
     if (base::Status st = s.loadSceneImages(scenario); !st.ok()) {
       scenario.Party = std::move(before);
-      s.notice = "並び替えを反映できません";
-      *s.errors << st.error().Message() << '\n';
-    } else if (auto party = scenario.LoadParty(*s.data)) {
+      s.report().notice = "並び替えを反映できません";
+      *s.report().errors << st.error().Message() << '\n';
+    } else if (auto party = scenario.LoadParty(*s.work().data)) {
       m.party = std::move(*party);
     }
   }

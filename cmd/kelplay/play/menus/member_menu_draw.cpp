@@ -25,12 +25,12 @@ void memberScreen::draw(frameSurface& screen) {
   if (menu.page == memberEquipment || menu.page == memberEquipmentItems) {
     const bool choosing = menu.page == memberEquipmentItems;
     if (!choosing && menu.listed)
-      drawStock(screen, s.drawing.font, candidatePanel, menu.items, menu.catalog, menu.grid, false,
-                s.menuTicks, colors);
+      drawStock(screen, s.drawing().font, candidatePanel, menu.items, menu.catalog, menu.grid, false,
+                s.cursors().menuTicks, colors);
     drawEquipment(screen, colors);
     if (choosing)
-      drawStock(screen, s.drawing.font, candidatePanel, menu.items, menu.catalog, menu.grid, true,
-                s.menuTicks, colors);
+      drawStock(screen, s.drawing().font, candidatePanel, menu.items, menu.catalog, menu.grid, true,
+                s.cursors().menuTicks, colors);
     return;
   }
 
@@ -41,19 +41,19 @@ void memberScreen::draw(frameSurface& screen) {
     const kelmo::FieldSpell& spell = menu.spells[static_cast<size_t>(i)];
     const int j = i - first, x = spellPanel.x0 + 192 * (j / stockRows),
               y = spellPanel.y0 + menuLineHeight * (j % stockRows) + 12;
-    drawText(s.drawing.font, screen, spell.Name, x + 36, y, colors.text);
-    drawText(s.drawing.font, screen, fmt::format("[{:2d}]", spell.MPCost), x + 164, y, colors.text);
+    drawText(s.drawing().font, screen, spell.Name, x + 36, y, colors.text);
+    drawText(s.drawing().font, screen, fmt::format("[{:2d}]", spell.MPCost), x + 164, y, colors.text);
   }
-  drawStockCursor(screen, spellPanel, menu.grid, menu.page == memberMagic, s.menuTicks, colors);
+  drawStockCursor(screen, spellPanel, menu.grid, menu.page == memberMagic, s.cursors().menuTicks, colors);
   drawGridArrows(screen, spellPanel, first, length, colors);
-  if (menu.page == memberMagic && s.extensions.MagicHelp && menu.grid.onEntry(length))
+  if (menu.page == memberMagic && s.work().extensions.MagicHelp && menu.grid.onEntry(length))
     s.drawSpellWindow(screen, menu.spells[static_cast<size_t>(menu.grid.selected)], itemHelpCorner,
                       itemHelpWidth, colors);
   if (menu.showTarget) {
     // While the result is open the party shows as it was before the cast.
     const fieldResult* result = resultShown();
-    s.screens.find<fieldMenuScreen>()->drawPartyMenu(screen, result ? result->party : fieldMenuOf(s).party,
-                                                     84, menu.target, colors);
+    s.screens().find<fieldMenuScreen>()->drawPartyMenu(screen, result ? result->party : fieldMenuOf(s).party,
+                                                       84, menu.target, colors);
   }
   if (menu.page == memberMagicDestination)
     drawDestinations(s, screen, menu.destinations, menu.destGrid, colors);
@@ -64,13 +64,13 @@ void memberScreen::drawEquipment(frameSurface& screen, const menuColors& colors)
   playSession& s = s_;
   const memberMenu& menu = *menu_;
   const fieldMenu& field = fieldMenuOf(s);
-  if (!s.scenario || menu.member < 0 || static_cast<size_t>(menu.member) >= field.party.size()) return;
+  if (!s.scenario() || menu.member < 0 || static_cast<size_t>(menu.member) >= field.party.size()) return;
   const kelmo::Fighter& f = field.party[static_cast<size_t>(menu.member)];
-  const kelmo::PartyMemberDetails details = s.scenario->PartyMemberDetails(menu.member);
+  const kelmo::PartyMemberDetails details = s.scenario()->PartyMemberDetails(menu.member);
   const kelmo::MenuWords& words = field.words;
   const bool choosing = menu.page == memberEquipmentItems;
   auto text = [&](const std::string& line, int x, int y) {
-    drawText(s.drawing.font, screen, line, x, y, colors.text);
+    drawText(s.drawing().font, screen, line, x, y, colors.text);
   };
 
   colors.frame(screen, screenRect{140, 28, 596, 252});
@@ -81,7 +81,7 @@ void memberScreen::drawEquipment(frameSurface& screen, const menuColors& colors)
     const int id = menu.grid.onEntry(static_cast<int>(menu.items.size()))
                        ? menu.items[static_cast<size_t>(menu.grid.selected)].ID
                        : kelmo::noItem;
-    change = s.scenario->EquipmentChange(menu.member, menu.slot, id, menu.catalog);
+    change = s.scenario()->EquipmentChange(menu.member, menu.slot, id, menu.catalog);
   }
   for (int i = 0; i < kelmo::statCount; i++) {
     const auto k = static_cast<size_t>(i);
@@ -99,7 +99,7 @@ void memberScreen::drawEquipment(frameSurface& screen, const menuColors& colors)
   text(words.MagicPoints, 160, 224);
   text(fmt::format("：{:4d}/{:4d}", f.MP, f.MaxMP), 240, 224);
 
-  const int cursor = choosing ? menu.slot : menuCursor(s.menuTicks, menu.slot);
+  const int cursor = choosing ? menu.slot : menuCursor(s.cursors().menuTicks, menu.slot);
   for (int j = 0; j < 5; j++) {
     const auto k = static_cast<size_t>(j);
     const int y = 72 + menuLineHeight * j;
@@ -129,10 +129,10 @@ void drawDestinations(playSession& s, frameSurface& screen,
   const int first = grid.first();
   for (int i = std::max(first, 0); i < std::min(length, first + stockPageSize); i++) {
     const int j = i - first;
-    drawText(s.drawing.font, screen, destinations[static_cast<size_t>(i)].Name, 232 + 160 * (j / stockRows),
+    drawText(s.drawing().font, screen, destinations[static_cast<size_t>(i)].Name, 232 + 160 * (j / stockRows),
              72 + menuLineHeight * (j % stockRows), colors.text);
   }
-  const int place = menuCursor(s.menuTicks, grid.selected - first);
+  const int place = menuCursor(s.cursors().menuTicks, grid.selected - first);
   if (place >= 0 && place < stockPageSize)
     drawMenuCursor(screen, 217 + 160 * (place / stockRows), 73 + menuLineHeight * (place % stockRows),
                    colors.text);

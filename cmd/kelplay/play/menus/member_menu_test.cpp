@@ -142,7 +142,7 @@ struct memberRig : sessionRig {
     press(*this, Confirm);
     ASSERT_TRUE(members().isOpen());
   }
-  memberScreen& members() { return *g.play->screens.find<memberScreen>(); }
+  memberScreen& members() { return *g.play->screens().find<memberScreen>(); }
   memberMenu& menu() { return *members().menu(); }
   // The spell in the slot cast, or its target or destination page opened.
   void castSlot(int member, int slot) {
@@ -163,7 +163,7 @@ struct memberRig : sessionRig {
   }
   std::string outcome() { return menu().result.lines()[1]; }
   std::int64_t savedMP(int member) {
-    auto party = scenario().LoadParty(*g.play->data);
+    auto party = scenario().LoadParty(*g.play->work().data);
     EXPECT_TRUE(party.has_value());
     return party ? (*party)[static_cast<size_t>(member)].MP : -1;
   }
@@ -387,7 +387,7 @@ TEST(PartyOrder, ALeaderWhoseSheetFailsPutsTheOldOrderBack) {
   press(r, Confirm);
   EXPECT_EQ(r.scenario().Party, (std::vector<std::uint8_t>{0, 1, 2, 3}));
   EXPECT_EQ(names(m.party), (std::vector<std::string>{"ALICE", "BOB", "CAROL", "DAVE"}));
-  EXPECT_EQ(r.g.play->notice, "並び替えを反映できません");
+  EXPECT_EQ(r.g.play->report().notice, "並び替えを反映できません");
   const std::string errors = r.errors.str();
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
   EXPECT_FALSE(m.order);
@@ -538,7 +538,7 @@ TEST(MemberMagic, TheSpellGridShowsTwoColumnsWithCostsAndTheHelpWhenAskedFor) {
   for (bool help : {false, true}) {
     SCOPED_TRACE(help);
     memberRig r;
-    r.g.play->extensions.MagicHelp = help;
+    r.g.play->work().extensions.MagicHelp = help;
     r.openMember(1, 0);
     r.draw();
     frameSurface& f = *r.frame;
@@ -614,7 +614,7 @@ TEST(MemberMagic, ATeleportToAMissingMapKeepsThePartyWhereItStood) {
   EXPECT_EQ(r.menu().page, memberMagicResult);
   EXPECT_EQ(r.menu().result.lines()[0], "ALICEはテレポを唱えた！");
   EXPECT_EQ(r.outcome(), "");
-  EXPECT_EQ(r.g.play->notice, "移動先を読み込めません");
+  EXPECT_EQ(r.g.play->report().notice, "移動先を読み込めません");
   const std::string errors = r.errors.str();
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
   EXPECT_EQ(r.scenario().Map, 1);

@@ -9,7 +9,7 @@ bool memberScreen::up() const { return s_.walk() && menu_; }
 
 base::Status memberScreen::update(const frameInput& input) {
   choose(input.pressed);
-  s_.screens.find<fieldMenuScreen>()->runTravel();
+  s_.screens().find<fieldMenuScreen>()->runTravel();
   return {};
 }
 

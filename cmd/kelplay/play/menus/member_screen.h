@@ -13,7 +13,7 @@ struct FieldSpell;
 namespace kelplay {
 
 struct menuColors;
-struct playSession;
+class playSession;
 
 // A member's equipment and magic pages over the field menu, with their result window.
 class memberScreen final : public playScreen {

@@ -32,17 +32,17 @@ std::vector<std::string> wrapDots(std::string_view text, const std::vector<int>&
 }
 
 const itemEffects& playSession::effectsRead() const {
-  if (effects) return *effects;
-  effects.emplace();
-  effects->words = kelmo::LoadMenuWords(data.get());
-  effects->spells.resize(kelmo::spellCount);
+  if (effects_) return *effects_;
+  effects_.emplace();
+  effects_->words = kelmo::LoadMenuWords(work_.data.get());
+  effects_->spells.resize(kelmo::spellCount);
   // A spell file that does not read words every spell as an empty one, silently and for good.
-  if (data) {
-    if (auto spells = kelmo::LoadSpells(*data);
+  if (work_.data) {
+    if (auto spells = kelmo::LoadSpells(*work_.data);
         spells && spells->size() == static_cast<size_t>(kelmo::spellCount))
-      effects->spells = std::move(*spells);
+      effects_->spells = std::move(*spells);
   }
-  return *effects;
+  return *effects_;
 }
 
 std::vector<std::string> playSession::effectsOf(const kelmo::Item& item) const {
@@ -74,7 +74,7 @@ void playSession::drawHelpLines(frameSurface& screen, std::span<const std::strin
                                 const menuColors& colors) {
   const int height = menuLineHeight * static_cast<int>(lines.size()) + 16;
   // A list without a cursor: its rows are 24 apart from 12 down and 28 in, as help lines are.
-  drawMenuList(screen, drawing.font, screenRect{at.x, at.y, at.x + width, at.y + height}, lines, -1, colors);
+  drawMenuList(screen, drawing_.font, screenRect{at.x, at.y, at.x + width, at.y + height}, lines, -1, colors);
 }
 
 }  // namespace kelplay

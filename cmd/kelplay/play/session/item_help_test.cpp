@@ -57,7 +57,7 @@ kelmo::Item keptCure() {
 
 TEST(HelpLines, EveryEngineLineStartsALineAndTheFirstWidthAgain) {
   playSession s;
-  s.data = std::make_shared<base::MemoryView>();
+  s.work().data = std::make_shared<base::MemoryView>();
   const std::vector<std::string> engine = s.effectsOf(keptCure());
   ASSERT_EQ(engine.size(), 2u);
   ASSERT_EQ(engine[1], "使っても減らない");
@@ -99,7 +99,7 @@ TEST(HelpLines, SpellNamesComeFromTheSpellFileReadOnceAndSilently) {
     auto view = std::make_shared<base::MemoryView>();
     if (!c.spells.empty()) view->Add("DAT_RPG/MAGIC.DAT", c.spells);
     playSession s;
-    s.data = view;
+    s.work().data = view;
     EXPECT_EQ(s.effectsOf(casts), std::vector<std::string>{c.line});
     // Mending the file during the play changes nothing: the table is never read again.
     view->Add("DAT_RPG/MAGIC.DAT", file.Bytes());
@@ -113,7 +113,7 @@ TEST(HelpLines, TheWindowGrowsByLinesAndWrapsInsideItsMargins) {
   frameSurface& screen = **f;
   const menuColors colors{menuBackground, menuInterior, menuText};
   playSession s;
-  s.data = std::make_shared<base::MemoryView>();
+  s.work().data = std::make_shared<base::MemoryView>();
 
   struct Case {
     int lines, bottom;  // the inside's last row + 1

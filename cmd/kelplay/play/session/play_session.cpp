@@ -7,7 +7,12 @@ namespace kelplay {
 
 using namespace controls;
 
-void playSession::showMenu() { screens.find<startScreen>()->showMenu(); }
+void sessionReport::failed(const char* notice, const base::Error& err) {
+  this->notice = notice;
+  *errors << err.Message() << '\n';
+}
+
+void playSession::showMenu() { screens_.find<startScreen>()->showMenu(); }
 
 namespace {
 

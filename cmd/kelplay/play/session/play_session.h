@@ -46,15 +46,9 @@ inline constexpr controls::Buttons textAdvance = controls::Up | controls::Right 
 inline const std::array<std::string, maxSaveSlots> saveSlotLabels{
     "データ１", "データ２", "データ３", "データ４", "データ５", "データ６", "データ７", "データ８"};
 
-// Holding Shift turns message pages: only waits that began with Shift held count.
-struct shiftPages {
-  bool waiting = false;
-  bool armed = false;
-  int updates = 0;
-};
-
 // The images and the font that every screen draws with; the field's scene fills them.
 struct sessionDrawing {
+  frameSurface* frame = nullptr;  // the surface the work's images are made for
   // None means the built-in bold font, made on first use.
   std::optional<messageFont> font;
   std::vector<image> tiles;                            // the field map's tile images
@@ -62,16 +56,33 @@ struct sessionDrawing {
   std::vector<base::Color> palette;                    // the tile atlas's tinted palette
   std::optional<image> title;                          // the title picture
   std::optional<image> picture;                        // the event picture shown instead of the field
+  // The last field frame drawn with smooth scrolling on; a random battle's entry shows it (takeLastField).
+  std::optional<image> lastField;
+  fieldTileCache fieldTiles;
+  bool seeThrough = false;  // windows are drawn over the field
+
+  // Hands over the last field frame for a battle's still picture (none when none is kept); the next field
+  // frame drawn with smooth scrolling makes it again.
+  std::optional<image> takeLastField();
 };
 
-// The camera and the glides of the field's figures, sampled each update.
+// The camera and the glides of the field's figures, sampled each update, and the field's fade.
 struct sessionView {
   point camera;  // the map pixel drawn at the screen's top left corner
   cameraScroll scroll;
   point fullTileScroll;  // the whole-tile camera step of this frame
   kelplay::scrollCadence scrollCadence;
+  bool walkAt75Hz = false;                   // the cadence the scenario walks with
   std::map<int, eventActorWalk> actorWalks;  // by event id
   std::vector<kelmo::Actor> actors;          // the field's figures, refilled each frame
+  int leaveTicks = 0;                        // leave fade counter; 0 = not leaving
+
+  // The display shows 75 frames a second.
+  bool refreshAt75Hz() const { return scrollCadence.at75Hz; }
+  // The camera and the figures jump to their places instead of gliding.
+  void forgetGlides();
+  // One sample of every event figure's place; figures no longer listed lose their motion.
+  void recordActorWalks(int worldWidth, moment now);
 };
 
 // The session's sound output.
@@ -87,45 +98,67 @@ struct sessionSaving {
   kelplay::savePreviews previews;
 };
 
-// One open second-generation work: the screens around the engine's rules model.
-struct playSession {
-  // The switches the work plays with; SaveSlots is clamped wherever it is used.
+// The open work: its files and the switches it plays with.
+struct sessionWork {
+  // SaveSlots is clamped wherever it is used.
   settings::Extensions extensions;
   const playHost* host = nullptr;  // none: a play that only draws a picture
-  frameSurface* frame = nullptr;   // the surface the work's images are made for
   base::ViewPtr data;              // the work's files
-  int menuTicks = 0;               // frames since the last press, modulo the cursor's blink period
   std::string currency;
+
+  int offeredSlots() const;
+};
+
+// What the menus remember of the keys between frames.
+struct sessionCursors {
+  int menuTicks = 0;              // frames since the last press, modulo the cursor's blink period
+  int choice = 0;                 // cursor row of a pending choice
+  listCursors lists;              // remembered list cursors
+  controls::Buttons lastInput{};  // the buttons held in this frame
+};
+
+// Failures met while playing: the notice the player sees, the stream the error goes to.
+struct sessionReport {
   std::string notice;
-  std::unique_ptr<kelmo::Scenario> scenario;  // none on the start pages
+  std::ostream* errors = &std::cerr;
+
+  // A failure the player sees as a notice on the field; its error goes to the error stream.
+  void failed(const char* notice, const base::Error& err);
+};
+
+// One open second-generation work: the screens around the engine's rules model. Its state lies in parts
+// that screens reach through one accessor each.
+class playSession {
+ public:
+  sessionWork& work() { return work_; }
+  const sessionWork& work() const { return work_; }
+  sessionDrawing& drawing() { return drawing_; }
+  const sessionDrawing& drawing() const { return drawing_; }
+  sessionView& view() { return view_; }
+  const sessionView& view() const { return view_; }
+  sessionSound& sound() { return sound_; }
+  const sessionSound& sound() const { return sound_; }
+  sessionSaving& saving() { return saving_; }
+  const sessionSaving& saving() const { return saving_; }
+  sessionCursors& cursors() { return cursors_; }
+  const sessionCursors& cursors() const { return cursors_; }
+  sessionReport& report() { return report_; }
+  const sessionReport& report() const { return report_; }
+  screenStack& screens() { return screens_; }
+  const screenStack& screens() const { return screens_; }
+  // The engine; none on the start pages. Entered by enter, dropped by leaveField.
+  kelmo::Scenario* scenario() const { return scenario_.get(); }
+
   // The scenario's own walk, exactly while the field is active; asked for each time, since a move to
   // another map drops it.
-  const kelmo::Walk* walk() const { return scenario ? scenario->CurrentWalk() : nullptr; }
+  const kelmo::Walk* walk() const { return scenario_ ? scenario_->CurrentWalk() : nullptr; }
   // The field's map, which its scenario keeps; none before the field is entered.
-  const kelmo::Map* shownMap() const { return scenario ? scenario->Terrain().get() : nullptr; }
-  sessionDrawing drawing;
-  sessionView view;
-  sessionSound sound;
-  sessionSaving saving;
-  controls::Buttons lastInput{};  // the buttons held in this frame
-  bool seeThrough = false;        // windows are drawn over the field
-  int choice = 0;                 // cursor row of a pending choice
-  listCursors cursors;            // remembered list cursors
-  bool walkAt75Hz = false;
-  kelplay::shiftPages shiftPages;
-  int leaveTicks = 0;  // leave fade counter; 0 = not leaving
-  // The last field frame drawn with smooth scrolling on; a random battle's entry shows it (takeLastField).
-  std::optional<image> lastField;
-  fieldTileCache fieldTiles;
-  std::ostream* errors = &std::cerr;  // where failures met while drawing are reported
-  // The words and spells of help lines, read on first need; const readers fill it.
-  mutable std::optional<itemEffects> effects;
-  screenStack screens;  // pushed once by pushPlayScreens
+  const kelmo::Map* shownMap() const { return scenario_ ? scenario_->Terrain().get() : nullptr; }
 
   // One frame of the play: the frame's buttons go to one screen.
   base::Status update(controls::Buttons held, controls::Buttons pressed);
-  moment now() const { return host ? host->now() : moment{}; }
-  bool eventOutlines() const { return host && host->eventOutlines(); }
+  moment now() const { return work_.host ? work_.host->now() : moment{}; }
+  bool eventOutlines() const { return work_.host && work_.host->eventOutlines(); }
 
   base::Status newGame();
   base::Status resume(const std::string& name);
@@ -156,21 +189,11 @@ struct playSession {
 
   // Back to the start menu's first row.
   void showMenu();
-  int offeredSlots() const;
   // Finds the saves of the offered slots in the save folder.
   void readSaveSlots();
   // Asks the scenario for the walking cadence that the display wants; the engine takes it only between
   // steps.
   void applyScrollCadence();
-  // The display shows 75 frames a second.
-  bool refreshAt75Hz() const;
-  // The camera and the figures jump to their places instead of gliding.
-  void forgetGlides();
-  // One sample of every event figure's place; figures no longer listed lose their motion.
-  void recordActorWalks(int worldWidth, moment now);
-  // Hands over the last field frame for a battle's still picture (none when none is kept); the next field
-  // frame drawn with smooth scrolling makes it again.
-  std::optional<image> takeLastField();
   // The field's brightness level of this frame, 0 (black) to 200 (white), 100 unchanged.
   int fieldBrightness() const;
   // The window colours of the field, from its palette.
@@ -202,8 +225,28 @@ struct playSession {
   void updateAudio(int effect, std::ostream& errors);
 
  private:
+  friend struct playSessionProbe;
+
   // A message without a choice, or a shop message, waits for its key.
   bool blocked() const;
+
+  sessionWork work_;
+  std::unique_ptr<kelmo::Scenario> scenario_;
+  sessionDrawing drawing_;
+  sessionView view_;
+  sessionSound sound_;
+  sessionSaving saving_;
+  sessionCursors cursors_;
+  sessionReport report_;
+  // The words and spells of help lines, read on first need; const readers fill it.
+  mutable std::optional<itemEffects> effects_;
+  screenStack screens_;  // pushed once by pushPlayScreens
+};
+
+// Tests only: private state that a test sets up without playing to it.
+struct playSessionProbe {
+  // A scenario handed over without entering its field, for what the screens judge from it alone.
+  static std::unique_ptr<kelmo::Scenario>& scenario(playSession& s) { return s.scenario_; }
 };
 
 // The play's screens, in their order from the bottom up.
@@ -229,8 +272,5 @@ void light(frameSurface& screen, int level);
 // The walking direction of the held buttons: of two opposite ones held together neither counts, and
 // north-south goes before east-west.
 kelmo::Direction directionFromInput(controls::Buttons held);
-
-// A failure the player sees as a notice on the field; its error goes to the error stream.
-void report(playSession& s, std::ostream& errors, const char* notice, const base::Error& err);
 
 }  // namespace kelplay

@@ -57,15 +57,15 @@ namespace {
 base::Result<std::pair<savePreview, std::unique_ptr<kelmo::Scenario>>> readSavePreview(
     const playSession& s, const std::string& name) {
   BASE_ASSIGN_OR_RETURN(std::unique_ptr<kelmo::Scenario> scenario,
-                        kelmo::LoadScenario(*s.saving.saves, name));
-  scenario->SetAssets(s.data);
+                        kelmo::LoadScenario(*s.saving().saves, name));
+  scenario->SetAssets(s.work().data);
   savePreview preview;
-  auto party = scenario->LoadParty(*s.data);
+  auto party = scenario->LoadParty(*s.work().data);
   if (!party) return base::Wrap(party.error(), name);
   preview.party = std::move(*party);
-  const kelmo::MenuWords words = kelmo::LoadMenuWords(s.data.get());
+  const kelmo::MenuWords words = kelmo::LoadMenuWords(s.work().data.get());
   preview.money = fmt::format("{}{}", scenario->Money, words.Currency);
-  if (auto info = s.saving.saves->Stat(name)) preview.written = info->modTime;
+  if (auto info = s.saving().saves->Stat(name)) preview.written = info->modTime;
   return std::pair{std::move(preview), std::move(scenario)};
 }
 
@@ -77,13 +77,13 @@ base::Result<base::RGBAImage> placePicture(const playSession& s, std::unique_ptr
     // A blank play session of its own, every switch off.
     std::ostringstream errors;
     playSession blank;
-    blank.frame = scratch.get();
-    blank.errors = &errors;
+    blank.drawing().frame = scratch.get();
+    blank.report().errors = &errors;
     pushPlayScreens(blank);
-    blank.data = s.data;
-    blank.extensions.Bugs = s.extensions.Bugs;
+    blank.work().data = s.work().data;
+    blank.work().extensions.Bugs = s.work().extensions.Bugs;
     BASE_RETURN_IF_ERROR(blank.enter(std::move(scenario)));
-    blank.screens.find<fieldFrameScreen>()->drawField(*scratch);
+    blank.screens().find<fieldFrameScreen>()->drawField(*scratch);
   }
   const auto* pixels = static_cast<const std::uint8_t*>(scratch->Pixels());
   for (int y = 0; y < field.height; y++)
@@ -114,14 +114,15 @@ bool sameStatus(const std::optional<base::FileInfo>& a, const std::optional<base
 }  // namespace
 
 const std::optional<savePreview>& savePreviews::of(playSession& s, frameSurface& screen, int slot) {
-  const std::string name = slot >= 0 && slot < maxSaveSlots ? s.saving.slots[static_cast<size_t>(slot)] : "";
+  const std::string name =
+      slot >= 0 && slot < maxSaveSlots ? s.saving().slots[static_cast<size_t>(slot)] : "";
   auto cached = previews_.find(slot);
   if (cached != previews_.end() && cached->second.checked && cached->second.name == name)
     return cached->second.preview;
   // Rebuilding a preview draws a whole field: only a file that changed is read again.
   std::optional<base::FileInfo> status;
   if (!name.empty()) {
-    if (auto info = s.saving.saves->Stat(name)) status = *info;
+    if (auto info = s.saving().saves->Stat(name)) status = *info;
   }
   if (cached != previews_.end() && cached->second.name == name && sameStatus(cached->second.status, status)) {
     cached->second.checked = true;
@@ -134,7 +135,7 @@ const std::optional<savePreview>& savePreviews::of(playSession& s, frameSurface&
   auto read = readSavePreview(s, name);
   if (!read) {
     // Its text names the save already.
-    if (failures_.insert(read.error().Message()).second) *s.errors << read.error().Message() << '\n';
+    if (failures_.insert(read.error().Message()).second) *s.report().errors << read.error().Message() << '\n';
     return entry;
   }
   auto& [preview, scenario] = *read;
@@ -146,32 +147,32 @@ const std::optional<savePreview>& savePreviews::of(playSession& s, frameSurface&
     preview.place = std::move(*place);
   } else {
     const std::string failure = name + ": " + place.error().Message();
-    if (failures_.insert(failure).second) *s.errors << failure << '\n';
+    if (failures_.insert(failure).second) *s.report().errors << failure << '\n';
   }
   entry = std::move(preview);
   return entry;
 }
 
 void savePreviews::draw(playSession& s, frameSurface& screen, const menuColors& colors, int slot) {
-  if (!s.extensions.SavePreview || slot < 0 || slot >= maxSaveSlots) return;
+  if (!s.work().extensions.SavePreview || slot < 0 || slot >= maxSaveSlots) return;
   const std::optional<savePreview>& p = of(s, screen, slot);
   if (!p) return;
   const int left = previewPanel.x0, right = previewPanel.x1;
   colors.frame(screen, previewPanel);
-  drawText(s.drawing.font, screen, saveSlotLabels[static_cast<size_t>(slot)], left + 16, 28, colors.text);
+  drawText(s.drawing().font, screen, saveSlotLabels[static_cast<size_t>(slot)], left + 16, 28, colors.text);
   if (p->written != base::Time{}) {
     const std::string stamp = localStamp(p->written);
-    drawText(s.drawing.font, screen, stamp, right - 16 - textWidth(stamp), 28, colors.text);
+    drawText(s.drawing().font, screen, stamp, right - 16 - textWidth(stamp), 28, colors.text);
   }
   if (p->place) screen.DrawImage(*p->place, previewPlace.x, previewPlace.y);
-  drawText(s.drawing.font, screen, p->money, left + 16, 250, colors.text);
+  drawText(s.drawing().font, screen, p->money, left + 16, 250, colors.text);
   for (size_t i = 0; i < p->party.size(); i++) {
     const kelmo::Fighter& f = p->party[i];
     const int y = 272 + 20 * static_cast<int>(i);
-    drawText(s.drawing.font, screen, f.Name, left + 16, y, colors.text);
-    drawText(s.drawing.font, screen, fmt::format("Ｌ{:2d}", f.Level), 396, y, colors.text);
-    drawText(s.drawing.font, screen, fmt::format("{:4d}/{:4d}", f.HP, f.MaxHP), 440, y, colors.text);
-    drawText(s.drawing.font, screen, fmt::format("{:3d}/{:3d}", f.MP, f.MaxMP), 520, y, colors.text);
+    drawText(s.drawing().font, screen, f.Name, left + 16, y, colors.text);
+    drawText(s.drawing().font, screen, fmt::format("Ｌ{:2d}", f.Level), 396, y, colors.text);
+    drawText(s.drawing().font, screen, fmt::format("{:4d}/{:4d}", f.HP, f.MaxHP), 440, y, colors.text);
+    drawText(s.drawing().font, screen, fmt::format("{:3d}/{:3d}", f.MP, f.MaxMP), 520, y, colors.text);
   }
 }
 

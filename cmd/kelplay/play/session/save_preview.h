@@ -14,7 +14,7 @@
 namespace kelplay {
 
 struct menuColors;
-struct playSession;
+class playSession;
 
 // One slot's save as the slot lists show it beside them.
 struct savePreview {

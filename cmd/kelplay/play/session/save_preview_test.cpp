@@ -52,7 +52,7 @@ base::Bytes partySave(int n, int map = 1) {
 // The start page's continue list with the preview switch on, the cursor on the first slot.
 void openContinue(sessionRig& r, base::ViewPtr saves, bool preview = true) {
   r.open(previewWork().View(), std::move(saves));
-  r.g.play->extensions.SavePreview = preview;
+  r.g.play->work().extensions.SavePreview = preview;
   press(r, Down);
   press(r, Confirm);
   ASSERT_EQ(r.startPages().page(), startContinue);
@@ -201,7 +201,7 @@ TEST(SavePreview, TheSavedPlaceIsTheFieldAtHalfSize) {
   saves->Add("SAVE1.DAT", partySave(1));
   sessionRig r;
   r.open(previewWork(checks).View(), saves);
-  r.g.play->extensions.SavePreview = true;
+  r.g.play->work().extensions.SavePreview = true;
   press(r, Down);
   press(r, Confirm);
   ASSERT_TRUE(panelShown(r)) << r.errors.str();
@@ -220,14 +220,14 @@ TEST(SavePreview, TheFieldMenusListsShowTheSavesAndLeaveTheGameAlone) {
                                    std::filesystem::file_time_type::clock::now() - 24h * 365 * 3);
   sessionRig r;
   startField(r, previewWork(), dir.path());
-  r.g.play->extensions.SavePreview = true;
-  r.g.play->notice = "Could not update the field";
+  r.g.play->work().extensions.SavePreview = true;
+  r.g.play->report().notice = "Could not update the field";
   r.scenario().Money = 77;
   openSlots(r, 0);
   press(r, Down);
 
   const kelmo::Location place = r.scenario();
-  const point camera = r.g.play->view.camera;
+  const point camera = r.g.play->view().camera;
   const kelmo::Walk* walk = r.g.play->walk();
   auto tilesOf = [&] {
     return std::vector<std::uint8_t>(r.g.play->shownMap()->Tiles.begin(), r.g.play->shownMap()->Tiles.end());
@@ -238,10 +238,10 @@ TEST(SavePreview, TheFieldMenusListsShowTheSavesAndLeaveTheGameAlone) {
   EXPECT_EQ(r.scenario().Tile, place.Tile);
   EXPECT_EQ(r.scenario().Map, place.Map);
   EXPECT_EQ(r.scenario().Money, 77u);
-  EXPECT_EQ(r.g.play->view.camera, camera);
+  EXPECT_EQ(r.g.play->view().camera, camera);
   EXPECT_EQ(r.g.play->walk(), walk);
   EXPECT_EQ(tilesOf(), tiles);
-  EXPECT_EQ(r.g.play->notice, "");
+  EXPECT_EQ(r.g.play->report().notice, "");
 
   ASSERT_TRUE(r.step(Confirm).ok());
   ASSERT_EQ(fieldMenuOf(*r.g.play).page, fieldSaving);

@@ -63,7 +63,7 @@ TEST(SaveWriter, AResultIsTakenOnceAndAFailureWaitedForIsPrinted) {
 
   playSession s;
   pushPlayScreens(s);
-  fieldMenuScreen& menu = *s.screens.find<fieldMenuScreen>();
+  fieldMenuScreen& menu = *s.screens().find<fieldMenuScreen>();
   menu.write(std::make_unique<saveWriter>(dir.path(), "SAVE1.DAT", base::Bytes(10)));
   std::ostringstream errors;
   s.waitForSave(errors);

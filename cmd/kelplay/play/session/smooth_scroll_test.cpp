@@ -102,32 +102,32 @@ TEST(ScrollCadence, EachDrawnFrameOfTheFieldFeedsItWhileSmoothScrollingIsOn) {
     r.startField(fieldWork());
     moment now = t0;
     r.g.clock = [&now] { return now; };
-    r.g.play->extensions.SmoothScroll = smooth;
+    r.g.play->work().extensions.SmoothScroll = smooth;
     const auto frame = std::chrono::duration_cast<nanos>(std::chrono::duration<double>(1.0 / 75));
     for (int i = 0; i <= 40; i++) {
       now = t0 + i * frame;
       r.g.Draw(*r.frame);
     }
-    EXPECT_EQ(r.g.play->view.scrollCadence.at75Hz, smooth) << "smooth scrolling " << smooth;
+    EXPECT_EQ(r.g.play->view().scrollCadence.at75Hz, smooth) << "smooth scrolling " << smooth;
   }
 }
 
 TEST(ScrollCadence, TheWalkSwitchesOnlyBetweenSteps) {
   sessionRig r;
   r.startField(fieldWork());
-  r.g.play->extensions.SmoothScroll = true;
+  r.g.play->work().extensions.SmoothScroll = true;
   ASSERT_TRUE(r.step(controls::Right).ok());
   ASSERT_TRUE(r.step(controls::Right).ok());
   ASSERT_TRUE(r.step(controls::Right).ok());
   ASSERT_TRUE(r.g.play->walk()->Stepping());
   ASSERT_GT(r.g.play->walk()->walked(), 0);
-  r.g.play->view.scrollCadence.at75Hz = true;
+  r.g.play->view().scrollCadence.at75Hz = true;
   bool switchedMidStep = false;
-  for (int i = 0; i < 40 && !r.g.play->walkAt75Hz; i++) {
+  for (int i = 0; i < 40 && !r.g.play->view().walkAt75Hz; i++) {
     ASSERT_TRUE(r.step().ok());
-    switchedMidStep |= r.g.play->walkAt75Hz && r.g.play->walk()->walked() != 0;
+    switchedMidStep |= r.g.play->view().walkAt75Hz && r.g.play->walk()->walked() != 0;
   }
-  EXPECT_TRUE(r.g.play->walkAt75Hz);
+  EXPECT_TRUE(r.g.play->view().walkAt75Hz);
   EXPECT_FALSE(switchedMidStep);
 }
 
@@ -154,7 +154,7 @@ TEST(SmoothScrolling, ThePlayerStaysAtTheMiddleWhileTheTilesGlide) {
     moment now = t0;
     r.g.clock = [&now] { return now; };
     r.startField(w);
-    r.g.play->extensions.SmoothScroll = smooth;
+    r.g.play->work().extensions.SmoothScroll = smooth;
     std::set<int> offsets;
     for (int frame = 0; frame < 40; frame++) {
       now += scrollTick;
@@ -170,7 +170,7 @@ TEST(SmoothScrolling, ThePlayerStaysAtTheMiddleWhileTheTilesGlide) {
       offsets.insert(x % 8);
     }
     EXPECT_EQ(offsets.size() > 1, smooth) << "tiles off the walk's 8-pixel phases";
-    EXPECT_GT(r.g.play->view.camera.x, -144) << "walked";
+    EXPECT_GT(r.g.play->view().camera.x, -144) << "walked";
   }
 }
 
@@ -179,24 +179,24 @@ TEST(SmoothScrolling, TurningKeepsTheGlideAndMovingResetsIt) {
   moment now = t0;
   r.g.clock = [&now] { return now; };
   r.startField(fieldWork());
-  r.g.play->extensions.SmoothScroll = true;
+  r.g.play->work().extensions.SmoothScroll = true;
   now += scrollTick;
   ASSERT_TRUE(r.step().ok());
-  ASSERT_NE(r.g.play->view.scroll.at, moment{});
-  const moment base = r.g.play->view.scroll.at;
+  ASSERT_NE(r.g.play->view().scroll.at, moment{});
+  const moment base = r.g.play->view().scroll.at;
   r.scenario().Facing = kelmo::North;
   ASSERT_TRUE(r.g.play->loadField(r.scenario(), false).ok());
-  EXPECT_EQ(r.g.play->view.scroll.at, base) << "turned";
+  EXPECT_EQ(r.g.play->view().scroll.at, base) << "turned";
   r.scenario().Tile = {6, 5};
   ASSERT_TRUE(r.g.play->loadField(r.scenario(), false).ok());
-  EXPECT_EQ(r.g.play->view.scroll.at, moment{}) << "moved a tile";
+  EXPECT_EQ(r.g.play->view().scroll.at, moment{}) << "moved a tile";
 }
 
 TEST(SmoothWalking, WalkingFiguresGlideAndOthersJump) {
   playSession s;
   auto sample = [&](std::vector<kelmo::Actor> actors, moment at) {
-    s.view.actors = std::move(actors);
-    s.recordActorWalks(0, at);
+    s.view().actors = std::move(actors);
+    s.view().recordActorWalks(0, at);
   };
   auto figure = [](int id, int x, bool walking) {
     return kelmo::Actor{.Pixels = {x, 0}, .EventID = id, .Walking = walking};
@@ -205,12 +205,12 @@ TEST(SmoothWalking, WalkingFiguresGlideAndOthersJump) {
          t0);
   sample({figure(1, 8, true), figure(2, 24, true), figure(3, 320, false), figure(5, 0, true), kelmo::Actor{}},
          t0 + scrollTick);
-  EXPECT_EQ(s.view.actorWalks[1].motion.count, 1) << "8 pixels while walking glide";
-  EXPECT_EQ(s.view.actorWalks[2].motion.count, 0) << "24 pixels jump";
-  EXPECT_EQ(s.view.actorWalks[3].motion.count, 0) << "moved by a script";
-  EXPECT_EQ(s.view.actorWalks[3].motion.position(t0 + scrollTick, {}), (point{320, 0}));
-  EXPECT_FALSE(s.view.actorWalks.contains(4)) << "gone from the list";
-  EXPECT_FALSE(s.view.actorWalks.contains(0)) << "the player and vehicles have none";
+  EXPECT_EQ(s.view().actorWalks[1].motion.count, 1) << "8 pixels while walking glide";
+  EXPECT_EQ(s.view().actorWalks[2].motion.count, 0) << "24 pixels jump";
+  EXPECT_EQ(s.view().actorWalks[3].motion.count, 0) << "moved by a script";
+  EXPECT_EQ(s.view().actorWalks[3].motion.position(t0 + scrollTick, {}), (point{320, 0}));
+  EXPECT_FALSE(s.view().actorWalks.contains(4)) << "gone from the list";
+  EXPECT_FALSE(s.view().actorWalks.contains(0)) << "the player and vehicles have none";
 }
 
 TEST(SmoothScrolling, AFullScreenMenuStartsTheGlidesAfresh) {
@@ -224,19 +224,19 @@ TEST(SmoothScrolling, AFullScreenMenuStartsTheGlidesAfresh) {
     moment now = t0;
     r.g.clock = [&now] { return now; };
     r.startField(fieldWork({figure}));
-    r.g.play->extensions.OverlayMenu = overlay;
-    r.g.play->extensions.SmoothScroll = r.g.play->extensions.SmoothCharacterWalk = true;
+    r.g.play->work().extensions.OverlayMenu = overlay;
+    r.g.play->work().extensions.SmoothScroll = r.g.play->work().extensions.SmoothCharacterWalk = true;
     now += scrollTick;
     ASSERT_TRUE(r.step().ok());
-    ASSERT_NE(r.g.play->view.scroll.at, moment{});
-    ASSERT_FALSE(r.g.play->view.actorWalks.empty());
+    ASSERT_NE(r.g.play->view().scroll.at, moment{});
+    ASSERT_FALSE(r.g.play->view().actorWalks.empty());
     for (controls::Buttons b : {controls::Cancel, controls::Buttons{}, controls::Buttons{}}) {
       now += scrollTick;
       ASSERT_TRUE(r.step(b).ok());
     }
     ASSERT_NE(fieldMenuOf(*r.g.play).page, fieldClosed);
-    EXPECT_EQ(r.g.play->view.scroll.at == moment{}, !overlay);
-    EXPECT_EQ(r.g.play->view.actorWalks.empty(), !overlay);
+    EXPECT_EQ(r.g.play->view().scroll.at == moment{}, !overlay);
+    EXPECT_EQ(r.g.play->view().actorWalks.empty(), !overlay);
   }
 }
 

@@ -8,19 +8,19 @@
 
 namespace kelplay {
 
-int playSession::offeredSlots() const { return std::clamp(extensions.SaveSlots, 4, maxSaveSlots); }
+int sessionWork::offeredSlots() const { return std::clamp(extensions.SaveSlots, 4, maxSaveSlots); }
 
 void playSession::readSaveSlots() {
-  saving.slots = {};
-  saving.previews.clear();
-  auto entries = saving.saves->ReadDir(".");
+  saving_.slots = {};
+  saving_.previews.clear();
+  auto entries = saving_.saves->ReadDir(".");
   if (!entries) return;
-  const int n = offeredSlots();
+  const int n = work_.offeredSlots();
   for (const base::DirEntry& e : *entries) {
     if (!e.info.IsRegular()) continue;
     for (int i = 1; i <= n; i++) {
       if (base::EqualFold(e.name, fmt::format("SAVE{}.DAT", i))) {
-        saving.slots[static_cast<size_t>(i - 1)] = e.name;
+        saving_.slots[static_cast<size_t>(i - 1)] = e.name;
         break;
       }
     }
@@ -28,13 +28,14 @@ void playSession::readSaveSlots() {
 }
 
 base::Status playSession::newGame() {
-  BASE_ASSIGN_OR_RETURN(std::unique_ptr<kelmo::Scenario> scenario, kelmo::LoadNewScenario(data));
-  return enter(std::move(scenario));
+  BASE_ASSIGN_OR_RETURN(std::unique_ptr<kelmo::Scenario> scenario_, kelmo::LoadNewScenario(work_.data));
+  return enter(std::move(scenario_));
 }
 
 base::Status playSession::resume(const std::string& name) {
-  BASE_ASSIGN_OR_RETURN(std::unique_ptr<kelmo::Scenario> scenario, kelmo::LoadScenario(*saving.saves, name));
-  return enter(std::move(scenario));
+  BASE_ASSIGN_OR_RETURN(std::unique_ptr<kelmo::Scenario> scenario_,
+                        kelmo::LoadScenario(*saving_.saves, name));
+  return enter(std::move(scenario_));
 }
 
 }  // namespace kelplay

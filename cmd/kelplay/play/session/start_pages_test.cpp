@@ -32,7 +32,7 @@ TEST(StartPages, TheStartMenuCursorBlinksAfterTheLastPress) {
   EXPECT_EQ(r.frame->At(0, 0), black);
   for (int ticks = 1; ticks <= 30; ticks++) {
     ASSERT_TRUE(r.step().ok());
-    ASSERT_EQ(r.g.play->menuTicks, ticks);
+    ASSERT_EQ(r.g.play->cursors().menuTicks, ticks);
     EXPECT_EQ(cursorAt(0), ticks <= 20) << "after " << ticks << " quiet frames";
   }
   EXPECT_EQ(r.frame->At(240, 152), teal);
@@ -84,8 +84,8 @@ TEST(StartPages, TheSlotWindowFollowsTheSlotCountAndThePreview) {
     SCOPED_TRACE(testing::Message() << c.slotCount << " slots, preview " << c.preview);
     sessionRig r;
     r.open(fieldWork());
-    r.g.play->extensions.SaveSlots = c.slotCount;
-    r.g.play->extensions.SavePreview = c.preview;
+    r.g.play->work().extensions.SaveSlots = c.slotCount;
+    r.g.play->work().extensions.SavePreview = c.preview;
     ASSERT_TRUE(r.step(Down).ok());
     ASSERT_TRUE(r.step(Confirm).ok());
     ASSERT_EQ(r.startPages().page(), startContinue);
@@ -119,14 +119,14 @@ TEST(StartPages, SlotsTakeTheirSavesByNameIgnoringCase) {
   r.open(fieldWork().View(), saves);
   ASSERT_TRUE(r.step(Down).ok());
   ASSERT_TRUE(r.step(Confirm).ok());
-  EXPECT_EQ(r.g.play->saving.slots, (std::array<std::string, 8>{"save1.dat", "save2.dat"}))
+  EXPECT_EQ(r.g.play->saving().slots, (std::array<std::string, 8>{"save1.dat", "save2.dat"}))
       << "the later name wins; a folder and a slot beyond the offered four are no saves";
   ASSERT_TRUE(r.step(Down).ok());
   ASSERT_TRUE(r.step(Confirm).ok());
   ASSERT_TRUE(r.g.play->walk()) << r.errors.str();
   EXPECT_EQ(r.scenario().Tile, (kelmo::Point{7, 8}));
-  EXPECT_EQ(r.g.play->view.camera, (point{7 * 32 - 304, 8 * 32 - 176}));
-  EXPECT_EQ(r.g.play->notice, "");
+  EXPECT_EQ(r.g.play->view().camera, (point{7 * 32 - 304, 8 * 32 - 176}));
+  EXPECT_EQ(r.g.play->report().notice, "");
 }
 
 TEST(StartPages, ContinueWithoutSavesShowsEmptySlots) {
@@ -135,12 +135,12 @@ TEST(StartPages, ContinueWithoutSavesShowsEmptySlots) {
   ASSERT_TRUE(r.step(Down).ok());
   ASSERT_TRUE(r.step(Confirm).ok());
   EXPECT_EQ(r.startPages().page(), startContinue);
-  EXPECT_EQ(r.g.play->saving.slots, (std::array<std::string, 8>{}));
+  EXPECT_EQ(r.g.play->saving().slots, (std::array<std::string, 8>{}));
   ASSERT_TRUE(r.step().ok());
   ASSERT_TRUE(r.step(Confirm).ok());
   EXPECT_EQ(r.startPages().page(), startActions);
   EXPECT_EQ(r.startPages().selection(), 0);
-  EXPECT_FALSE(r.g.play->scenario);
+  EXPECT_FALSE(r.g.play->scenario());
 }
 
 TEST(StartPages, FailuresToStartOrContinueAreNotices) {
@@ -151,9 +151,9 @@ TEST(StartPages, FailuresToStartOrContinueAreNotices) {
   sessionRig r;
   r.open(w.View(), saves);
   ASSERT_TRUE(r.step(Confirm).ok());
-  EXPECT_EQ(r.g.play->notice, "ニューゲームを開始できません");
+  EXPECT_EQ(r.g.play->report().notice, "ニューゲームを開始できません");
   EXPECT_EQ(r.startPages().page(), startActions);
-  EXPECT_FALSE(r.g.play->scenario);
+  EXPECT_FALSE(r.g.play->scenario());
   EXPECT_FALSE(r.g.play->shownMap());
   const std::string line = r.errors.str();
   EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
@@ -162,12 +162,12 @@ TEST(StartPages, FailuresToStartOrContinueAreNotices) {
   r.errors.str("");
   ASSERT_TRUE(r.step(Down).ok());
   ASSERT_TRUE(r.step(Confirm).ok());
-  EXPECT_EQ(r.g.play->notice, "");
+  EXPECT_EQ(r.g.play->report().notice, "");
   ASSERT_TRUE(r.step().ok());
   ASSERT_TRUE(r.step(Confirm).ok());
-  EXPECT_EQ(r.g.play->notice, "データを開けません");
+  EXPECT_EQ(r.g.play->report().notice, "データを開けません");
   EXPECT_EQ(r.startPages().page(), startContinue);
-  EXPECT_FALSE(r.g.play->scenario);
+  EXPECT_FALSE(r.g.play->scenario());
   EXPECT_NE(r.errors.str().find("SAVE1.DAT"), std::string::npos) << r.errors.str();
 }
 

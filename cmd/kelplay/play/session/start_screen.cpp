@@ -28,14 +28,14 @@ void startScreen::showTitle(const menuColors& colors) {
 void startScreen::showMenu() {
   page_ = startActions;
   selection_ = 0;
-  s_.notice = keptNotice_;
+  s_.report().notice = keptNotice_;
 }
 
 void startScreen::showSlots() {
   s_.readSaveSlots();
   page_ = startContinue;
   selection_ = 0;
-  s_.notice.clear();
+  s_.report().notice.clear();
 }
 
 base::Status startScreen::update(const frameInput& input) {
@@ -51,26 +51,26 @@ base::Status startScreen::update(const frameInput& input) {
     showMenu();
     return {};
   }
-  const int rows = page_ == startActions ? static_cast<int>(startLabels.size()) : s.offeredSlots();
+  const int rows = page_ == startActions ? static_cast<int>(startLabels.size()) : s.work().offeredSlots();
   if (pressed & Up) selection_ = (selection_ + rows - 1) % rows;
   if (pressed & Down) selection_ = (selection_ + 1) % rows;
   if (!(pressed & Confirm)) return {};
 
   if (page_ == startContinue) {
-    const std::string name = s.saving.slots[static_cast<size_t>(selection_)];
+    const std::string name = s.saving().slots[static_cast<size_t>(selection_)];
     if (name.empty()) {
       showMenu();
     } else if (base::Status st = s.resume(name); !st.ok()) {
-      s.notice = "データを開けません";
-      *s.errors << st.error().Message() << '\n';
+      s.report().notice = "データを開けません";
+      *s.report().errors << st.error().Message() << '\n';
     }
     return {};
   }
   switch (selection_) {
     case 0:
       if (base::Status st = s.newGame(); !st.ok()) {
-        s.notice = "ニューゲームを開始できません";
-        *s.errors << st.error().Message() << '\n';
+        s.report().notice = "ニューゲームを開始できません";
+        *s.report().errors << st.error().Message() << '\n';
       }
       break;
     case 1:
@@ -85,22 +85,23 @@ base::Status startScreen::update(const frameInput& input) {
 void startScreen::draw(frameSurface& screen) {
   playSession& s = s_;
   if (page_ == startSplash) {
-    if (s.drawing.title) screen.DrawImage(*s.drawing.title, 0, 0);
+    if (s.drawing().title) screen.DrawImage(*s.drawing().title, 0, 0);
     return;
   }
   screen.Fill(colors_.background);
-  const int startCursor = page_ == startContinue ? 1 : menuCursor(s.menuTicks, selection_);
-  drawMenuList(screen, s.drawing.font, screenRect{236, 148, 396, 236}, startLabels, startCursor, colors_);
+  const int startCursor = page_ == startContinue ? 1 : menuCursor(s.cursors().menuTicks, selection_);
+  drawMenuList(screen, s.drawing().font, screenRect{236, 148, 396, 236}, startLabels, startCursor, colors_);
   if (page_ == startContinue) {
-    const int n = s.offeredSlots();
+    const int n = s.work().offeredSlots();
     const int top = std::min(376 - menuLineHeight * n, 212);
-    const int left = s.extensions.SavePreview ? 52 : 268;
-    drawMenuList(screen, s.drawing.font, screenRect{left, top, left + 112, top + menuLineHeight * n + 16},
-                 std::span(saveSlotLabels).first(static_cast<size_t>(n)), menuCursor(s.menuTicks, selection_),
-                 colors_);
-    s.saving.previews.draw(s, screen, colors_, selection_);
+    const int left = s.work().extensions.SavePreview ? 52 : 268;
+    drawMenuList(screen, s.drawing().font, screenRect{left, top, left + 112, top + menuLineHeight * n + 16},
+                 std::span(saveSlotLabels).first(static_cast<size_t>(n)),
+                 menuCursor(s.cursors().menuTicks, selection_), colors_);
+    s.saving().previews.draw(s, screen, colors_, selection_);
   }
-  if (!s.notice.empty()) drawText(s.drawing.font, screen, s.notice, 240, 346, colors_.text);
+  if (!s.report().notice.empty())
+    drawText(s.drawing().font, screen, s.report().notice, 240, 346, colors_.text);
 }
 
 }  // namespace kelplay

@@ -9,7 +9,7 @@
 
 namespace kelplay {
 
-struct playSession;
+class playSession;
 
 enum startPage : std::uint8_t { startSplash = 0, startActions = 1, startContinue = 2 };
 

@@ -15,10 +15,10 @@ using namespace controls;
 namespace {
 
 base::Result<shopCompare> openCompare(const playSession& s) {
-  BASE_ASSIGN_OR_RETURN(std::vector<kelmo::Fighter> party, s.scenario->LoadParty(*s.data));
+  BASE_ASSIGN_OR_RETURN(std::vector<kelmo::Fighter> party, s.scenario()->LoadParty(*s.work().data));
   shopCompare c;
   for (const kelmo::Fighter& f : party) c.names.push_back(base::TrimBlanks(f.Name));
-  const kelmo::MenuWords words = kelmo::LoadMenuWords(s.data.get());
+  const kelmo::MenuWords words = kelmo::LoadMenuWords(s.work().data.get());
   for (size_t i = 0; i < c.stats.size() && i < words.Stats.size(); i++) c.stats[i] = words.Stats[i];
   return c;
 }
@@ -38,32 +38,32 @@ int owned(const kelmo::Scenario& scenario, int id) {
 
 void shopScreen::leave() {
   view_.reset();
-  s_.scenario->Shop.reset();
+  s_.scenario()->Shop.reset();
   s_.advanceEvent(false);
 }
 
 base::Status shopScreen::open() {
   playSession& s = s_;
-  BASE_ASSIGN_OR_RETURN(std::vector<kelmo::Item> catalog, kelmo::LoadItems(*s.data));
+  BASE_ASSIGN_OR_RETURN(std::vector<kelmo::Item> catalog, kelmo::LoadItems(*s.work().data));
   shopView v;
   v.catalog = std::move(catalog);
-  v.words = kelmo::LoadShopWords(s.data.get());
-  v.sellGrid = s.cursors.items;
-  if (s.extensions.ShopComfort) {
+  v.words = kelmo::LoadShopWords(s.work().data.get());
+  v.sellGrid = s.cursors().lists.items;
+  if (s.work().extensions.ShopComfort) {
     auto compare = openCompare(s);
     if (compare) {
       v.compare = std::move(*compare);
     } else {
-      s.notice = shopPartyUnread;
-      *s.errors << compare.error().Message() << '\n';
+      s.report().notice = shopPartyUnread;
+      *s.report().errors << compare.error().Message() << '\n';
     }
   }
-  if (!s.scenario->Shop) return base::Error::New("no shop was asked for");
-  const kelmo::ShopRequest& request = *s.scenario->Shop;
+  if (!s.scenario()->Shop) return base::Error::New("no shop was asked for");
+  const kelmo::ShopRequest& request = *s.scenario()->Shop;
   if (request.SellOnly) {
-    v.openList(*s.scenario, shopSell);
+    v.openList(*s.scenario(), shopSell);
   } else if (!request.AcceptsSales) {
-    v.openList(*s.scenario, shopBuy);
+    v.openList(*s.scenario(), shopBuy);
   }
   view_ = std::move(v);
   return {};
@@ -73,7 +73,7 @@ base::Status shopScreen::update(const frameInput& input) {
   playSession& s = s_;
   const Buttons pressed = input.pressed;
   shopView& v = *view_;
-  kelmo::Scenario& scenario = *s.scenario;
+  kelmo::Scenario& scenario = *s.scenario();
   if (!v.message.empty()) {
     if (pressed & textAdvance) v.message.clear();
     return {};
@@ -99,7 +99,7 @@ base::Status shopScreen::update(const frameInput& input) {
   const int length = static_cast<int>(v.items.size());
   if (v.page == shopSell) {
     v.sellGrid.update(length, pressed);
-    s.cursors.items = v.sellGrid;
+    s.cursors().lists.items = v.sellGrid;
     if ((pressed & Confirm) && v.sellGrid.onEntry(length)) {
       if (v.item(v.items[static_cast<size_t>(v.sellGrid.selected)].ID).Price > 0) {
         v.page = shopConfirm;
@@ -255,7 +255,7 @@ shopLayout shopScreen::layout() const {
   const shopView& v = *view_;
   const kelmo::StockItem* e = v.underCursor();
   const bool onGrid = v.page == shopSell || v.page == shopConfirm;
-  if (v.compare && onGrid && e && !v.compareGear(*s_.scenario, e->ID).empty()) {
+  if (v.compare && onGrid && e && !v.compareGear(*s_.scenario(), e->ID).empty()) {
     l.dialog = loweredDialog;
     l.balance = 346;
     l.floor = 304;

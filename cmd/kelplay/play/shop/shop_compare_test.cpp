@@ -178,7 +178,7 @@ TEST(ShopComparison, APartyThatDoesNotReadLeavesTheShopWithoutIt) {
   shopRig r(w, true);
   r.enterShop();
   EXPECT_FALSE(r.view().compare);
-  EXPECT_EQ(r.g.play->notice, "パーティーを読み込めません");
+  EXPECT_EQ(r.g.play->report().notice, "パーティーを読み込めません");
   EXPECT_NE(r.errors.str(), "");
 }
 

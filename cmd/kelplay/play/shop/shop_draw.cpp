@@ -34,23 +34,23 @@ void drawBalance(playSession& s, frameSurface& screen, std::string_view text, in
   const menuColors colors = s.fieldMenuColors();
   const int w = textWidth(text);
   colors.frame(screen, screenRect{508 - w, top, 540, top + 40});
-  drawText(s.drawing.font, screen, text, 528 - w, top + 12, colors.text);
+  drawText(s.drawing().font, screen, text, 528 - w, top + 12, colors.text);
 }
 
 void drawTransactionBalance(playSession& s, frameSurface& screen, int top) {
-  const std::uint32_t money = s.scenario ? std::min<std::uint32_t>(s.scenario->Money, 999999) : 0;
-  drawBalance(s, screen, fmt::format("{:6d}{}", money, s.currency), top);
+  const std::uint32_t money = s.scenario() ? std::min<std::uint32_t>(s.scenario()->Money, 999999) : 0;
+  drawBalance(s, screen, fmt::format("{:6d}{}", money, s.work().currency), top);
 }
 
 std::string shopScreen::ownedText(int id) const {
-  return fmt::format("持っている数 {:2d}", s_.scenario ? owned(*s_.scenario, id) : 0);
+  return fmt::format("持っている数 {:2d}", s_.scenario() ? owned(*s_.scenario(), id) : 0);
 }
 
 void shopScreen::drawOwned(frameSurface& screen, int id, point corner, const menuColors& colors) {
   const std::string text = ownedText(id);
   colors.frame(screen,
                screenRect{corner.x, corner.y, corner.x + textWidth(text) + 24, corner.y + ownedHeight});
-  drawText(s_.drawing.font, screen, text, corner.x + 12, corner.y + 12, colors.text);
+  drawText(s_.drawing().font, screen, text, corner.x + 12, corner.y + 12, colors.text);
 }
 
 void shopScreen::drawWearerChoice(frameSurface& screen, point corner, const menuColors& colors) {
@@ -64,9 +64,9 @@ void shopScreen::drawWearerChoice(frameSurface& screen, point corner, const menu
 void shopScreen::drawGearTable(frameSurface& screen, point corner, int id, int chosen, int floor,
                                const menuColors& colors) {
   const shopView& v = *view_;
-  std::optional<messageFont>& font = s_.drawing.font;
-  const int menuTicks = s_.menuTicks;
-  const std::vector<gearRow> rows = v.compareGear(*s_.scenario, id);
+  std::optional<messageFont>& font = s_.drawing().font;
+  const int menuTicks = s_.cursors().menuTicks;
+  const std::vector<gearRow> rows = v.compareGear(*s_.scenario(), id);
   const bool choosing = chosen != noWearer;
   int lines = rows.empty() ? 0 : static_cast<int>(rows.size()) + 1;
   if (choosing) lines++;
@@ -121,8 +121,8 @@ void shopScreen::drawGearTable(frameSurface& screen, point corner, int id, int c
 
 void shopScreen::draw(frameSurface& screen) {
   const shopView& v = *view_;
-  std::optional<messageFont>& font = s_.drawing.font;
-  const int menuTicks = s_.menuTicks;
+  std::optional<messageFont>& font = s_.drawing().font;
+  const int menuTicks = s_.cursors().menuTicks;
   const menuColors colors = s_.fieldMenuColors();
   const shopLayout l = layout();
   colors.frame(screen, l.dialog);

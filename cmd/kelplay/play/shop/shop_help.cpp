@@ -21,7 +21,7 @@ shopHelp shopScreen::helpWindow(int listBottom, int left, int right, const kelmo
 
 shopLayout shopScreen::withHelp(shopLayout l) const {
   const shopView& v = *view_;
-  const kelmo::Item* item = s_.extensions.ShopComfort ? v.helpItem() : nullptr;
+  const kelmo::Item* item = s_.work().extensions.ShopComfort ? v.helpItem() : nullptr;
   if (!item) return l;
   const int listBottom =
       v.page == shopSell ? l.stock.y1 : menuLineHeight * static_cast<int>(v.items.size()) + 68;

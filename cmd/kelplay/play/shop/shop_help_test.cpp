@@ -91,7 +91,7 @@ TEST(ShopHelp, EquipmentGetsTheTableInsteadAndTheSellGridGetsHelpBelowIt) {
   EXPECT_EQ(grid.dialog.y0, 268);
 
   // Without the switch there is no help at all.
-  r.g.play->extensions.ShopComfort = false;
+  r.g.play->work().extensions.ShopComfort = false;
   EXPECT_FALSE(r.shop().layout().help);
 }
 

@@ -83,7 +83,7 @@ struct shopRig : sessionRig {
     auto saves = std::make_shared<base::MemoryView>();
     saves->Add("SAVE1.DAT", w.save.Bytes());
     open(w.Work().View(), saves);
-    g.play->extensions.ShopComfort = comfort;
+    g.play->work().extensions.ShopComfort = comfort;
     base::Status entered = g.play->resume("SAVE1.DAT");
     EXPECT_TRUE(entered.ok()) << entered.error().Message();
   }
@@ -91,7 +91,7 @@ struct shopRig : sessionRig {
   // Confirm on the event: the shop opens in that frame.
   void enterShop() {
     ASSERT_TRUE(step(controls::Confirm).ok());
-    ASSERT_TRUE(shop().isOpen()) << errors.str() << g.play->notice;
+    ASSERT_TRUE(shop().isOpen()) << errors.str() << g.play->report().notice;
     ASSERT_TRUE(step().ok());
   }
   shopView& view() { return *shop().view(); }

@@ -7,7 +7,7 @@ namespace kelplay {
 bool shopScreen::up() const { return s_.walk() && view_; }
 
 const shopView* shownShop(const playSession& s) {
-  const shopScreen* shop = s.screens.find<shopScreen>();
+  const shopScreen* shop = s.screens().find<shopScreen>();
   return shop ? shop->view() : nullptr;
 }
 

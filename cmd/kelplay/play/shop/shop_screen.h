@@ -11,7 +11,7 @@
 
 namespace kelplay {
 
-struct playSession;
+class playSession;
 
 // A script's shop, over the field.
 class shopScreen final : public playScreen {

@@ -188,7 +188,7 @@ TEST(ShopSelling, RefusalsAndTheCursorPastTheEnd) {
   press(r, Confirm);
   EXPECT_EQ(r.view().page, shopSell);
   EXPECT_TRUE(r.view().message.empty());
-  EXPECT_EQ(r.g.play->cursors.items.selected, 1) << "the grid is the item menu's remembered cursor";
+  EXPECT_EQ(r.g.play->cursors().lists.items.selected, 1) << "the grid is the item menu's remembered cursor";
 }
 
 TEST(ShopSounds, KeysSoundInTheShopButNotOverItsMessage) {

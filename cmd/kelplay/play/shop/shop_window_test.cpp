@@ -38,7 +38,7 @@ TEST(ShopWindow, TheGreetingOnScreenIsTheFrameAtTwiceItsSizeAndEscapeGoesOnWithT
   press(r, controls::Confirm);
   ASSERT_TRUE(r.g.play->walk()) << r.errors.str();
   press(r, controls::Confirm);
-  ASSERT_TRUE(r.shop().isOpen()) << r.errors.str() << r.g.play->notice;
+  ASSERT_TRUE(r.shop().isOpen()) << r.errors.str() << r.g.play->report().notice;
   r.g.Draw(*r.frame);
   // The action list's cursor blinks.
   shots.push_back(windowtest::twiceTheFrame(*r.frame, screenRect{481, 97, 495, 110}));
