@@ -32,7 +32,7 @@ void pushPlayScreens(playSession& s) {
   st.push(std::make_unique<pictureScreen>(s));
   st.push(std::make_unique<fieldFrameScreen>(s));
   st.push(std::make_unique<battleScreen>(s));
-  st.push(std::make_unique<leaveScreen>(s));
+  st.push(std::make_unique<leaveScreen>(s.view()));
 }
 
 void playSession::applyScrollCadence() {

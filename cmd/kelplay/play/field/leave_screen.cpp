@@ -11,10 +11,10 @@ constexpr int leaveUpdates = 33;
 
 }  // namespace
 
-bool leaveScreen::up() const { return s_.view().leaveTicks > 0; }
+bool leaveScreen::up() const { return view_.leaveTicks > 0; }
 
 base::Status leaveScreen::update(const frameInput&) {
-  if (++s_.view().leaveTicks > leaveUpdates) return errLeaveWork;
+  if (++view_.leaveTicks > leaveUpdates) return errLeaveWork;
   return {};
 }
 

@@ -4,19 +4,19 @@
 
 namespace kelplay {
 
-class playSession;
+struct sessionView;
 
 // The fade out of a work that is being left: it takes every frame until the work closes.
 class leaveScreen final : public playScreen {
  public:
-  explicit leaveScreen(playSession& s) : s_(s) {}
+  explicit leaveScreen(sessionView& view) : view_(view) {}
   bool up() const override;
   bool hidesBelow() const override { return false; }
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
 
  private:
-  playSession& s_;
+  sessionView& view_;  // its fade counter
 };
 
 }  // namespace kelplay
