@@ -274,10 +274,11 @@ std::vector<std::string> battleScreen::lines() const {
   std::vector<std::string> help;
   if (s.work().extensions.ItemHelp && v.phase == battleItems &&
       v.stock.onEntry(static_cast<int>(v.items.size())))
-    help = s.effectLines(v.model->Item(v.items[static_cast<size_t>(v.stock.selected)].ID), {battleHelpWidth});
+    help = s.help().effectLines(v.model->Item(v.items[static_cast<size_t>(v.stock.selected)].ID),
+                                {battleHelpWidth});
   else if (s.work().extensions.MagicHelp && v.phase == battleSpells &&
            v.stock.onEntry(static_cast<int>(v.spells.size())))
-    help = s.spellLines(v.spells[static_cast<size_t>(v.stock.selected)], {battleHelpWidth});
+    help = s.help().spellLines(v.spells[static_cast<size_t>(v.stock.selected)], {battleHelpWidth});
   else
     return v.messages();
   if (help.size() > battleHelpRows) help.resize(battleHelpRows);

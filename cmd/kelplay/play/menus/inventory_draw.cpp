@@ -35,7 +35,7 @@ void inventoryScreen::draw(frameSurface& screen) {
   }
   if (b.page == inventoryItems && s.work().extensions.ItemHelp) {
     if (const int id = b.selectedID(); id >= 0 && id != kelmo::noItem)
-      s.drawEffectWindow(screen, b.item(id), itemHelpCorner, itemHelpWidth, colors);
+      s.help().drawEffectWindow(screen, b.item(id), itemHelpCorner, itemHelpWidth, colors);
   }
 }
 

@@ -47,8 +47,8 @@ void memberScreen::draw(frameSurface& screen) {
   drawStockCursor(screen, spellPanel, menu.grid, menu.page == memberMagic, s.cursors().menuTicks, colors);
   drawGridArrows(screen, spellPanel, first, length, colors);
   if (menu.page == memberMagic && s.work().extensions.MagicHelp && menu.grid.onEntry(length))
-    s.drawSpellWindow(screen, menu.spells[static_cast<size_t>(menu.grid.selected)], itemHelpCorner,
-                      itemHelpWidth, colors);
+    s.help().drawSpellWindow(screen, menu.spells[static_cast<size_t>(menu.grid.selected)], itemHelpCorner,
+                             itemHelpWidth, colors);
   if (menu.showTarget) {
     // While the result is open the party shows as it was before the cast.
     const fieldResult* result = resultShown();

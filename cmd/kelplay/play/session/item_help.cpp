@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cmd/kelplay/play/session/play_session.h"
+#include "cmd/kelplay/text/menu_window.h"
 #include "internal/base/strings.h"
 #include "internal/kelmo/items.h"
 
@@ -31,50 +31,50 @@ std::vector<std::string> wrapDots(std::string_view text, const std::vector<int>&
       [&](size_t line) { return widths[std::min(line, widths.size() - 1)]; });
 }
 
-const itemEffects& playSession::effectsRead() const {
+const itemEffects& itemHelp::effectsRead() const {
   if (effects_) return *effects_;
   effects_.emplace();
-  effects_->words = kelmo::LoadMenuWords(work_.data.get());
+  effects_->words = kelmo::LoadMenuWords(data_.get());
   effects_->spells.resize(kelmo::spellCount);
   // A spell file that does not read words every spell as an empty one, silently and for good.
-  if (work_.data) {
-    if (auto spells = kelmo::LoadSpells(*work_.data);
+  if (data_) {
+    if (auto spells = kelmo::LoadSpells(*data_);
         spells && spells->size() == static_cast<size_t>(kelmo::spellCount))
       effects_->spells = std::move(*spells);
   }
   return *effects_;
 }
 
-std::vector<std::string> playSession::effectsOf(const kelmo::Item& item) const {
+std::vector<std::string> itemHelp::effectsOf(const kelmo::Item& item) const {
   const itemEffects& e = effectsRead();
   return item.Effect(e.spells, e.words);
 }
 
-std::vector<std::string> playSession::effectLines(const kelmo::Item& item,
-                                                  const std::vector<int>& widths) const {
+std::vector<std::string> itemHelp::effectLines(const kelmo::Item& item,
+                                               const std::vector<int>& widths) const {
   return wrapAll(effectsOf(item), widths);
 }
 
-std::vector<std::string> playSession::spellLines(const kelmo::FieldSpell& spell,
-                                                 const std::vector<int>& widths) const {
+std::vector<std::string> itemHelp::spellLines(const kelmo::FieldSpell& spell,
+                                              const std::vector<int>& widths) const {
   return wrapAll(spell.Effect(effectsRead().words), widths);
 }
 
-void playSession::drawEffectWindow(frameSurface& screen, const kelmo::Item& item, point at, int width,
-                                   const menuColors& colors) {
+void itemHelp::drawEffectWindow(frameSurface& screen, const kelmo::Item& item, point at, int width,
+                                const menuColors& colors) {
   drawHelpLines(screen, effectLines(item, {width - 2 * itemHelpMargin}), at, width, colors);
 }
 
-void playSession::drawSpellWindow(frameSurface& screen, const kelmo::FieldSpell& spell, point at, int width,
-                                  const menuColors& colors) {
+void itemHelp::drawSpellWindow(frameSurface& screen, const kelmo::FieldSpell& spell, point at, int width,
+                               const menuColors& colors) {
   drawHelpLines(screen, spellLines(spell, {width - 2 * itemHelpMargin}), at, width, colors);
 }
 
-void playSession::drawHelpLines(frameSurface& screen, std::span<const std::string> lines, point at, int width,
-                                const menuColors& colors) {
+void itemHelp::drawHelpLines(frameSurface& screen, std::span<const std::string> lines, point at, int width,
+                             const menuColors& colors) {
   const int height = menuLineHeight * static_cast<int>(lines.size()) + 16;
   // A list without a cursor: its rows are 24 apart from 12 down and 28 in, as help lines are.
-  drawMenuList(screen, drawing_.font, screenRect{at.x, at.y, at.x + width, at.y + height}, lines, -1, colors);
+  drawMenuList(screen, font_, screenRect{at.x, at.y, at.x + width, at.y + height}, lines, -1, colors);
 }
 
 }  // namespace kelplay

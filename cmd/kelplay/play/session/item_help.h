@@ -1,10 +1,14 @@
 #pragma once
 
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cmd/kelplay/ground/window.h"
+#include "cmd/kelplay/text/font.h"
+#include "internal/base/file_view.h"
 #include "internal/kelmo/items.h"
 #include "internal/kelmo/spells.h"
 #include "internal/kelmo/wording.h"
@@ -15,6 +19,34 @@ namespace kelplay {
 struct itemEffects {
   std::vector<kelmo::FieldSpell> spells;  // by id; all empty when the spell file did not read
   kelmo::MenuWords words;
+};
+
+struct menuColors;
+
+// Help of items and spells: the engine's lines, wrapped to the widths, in a window at at of width.
+class itemHelp {
+ public:
+  // data is the work's files as the session holds them, which are given after the help is made; font is
+  // the session's.
+  itemHelp(const base::ViewPtr& data, std::optional<messageFont>& font) : data_(data), font_(font) {}
+
+  std::vector<std::string> effectsOf(const kelmo::Item& item) const;
+  std::vector<std::string> effectLines(const kelmo::Item& item, const std::vector<int>& widths) const;
+  std::vector<std::string> spellLines(const kelmo::FieldSpell& spell, const std::vector<int>& widths) const;
+  void drawEffectWindow(frameSurface& screen, const kelmo::Item& item, point at, int width,
+                        const menuColors& colors);
+  void drawSpellWindow(frameSurface& screen, const kelmo::FieldSpell& spell, point at, int width,
+                       const menuColors& colors);
+  void drawHelpLines(frameSurface& screen, std::span<const std::string> lines, point at, int width,
+                     const menuColors& colors);
+
+ private:
+  const itemEffects& effectsRead() const;
+
+  const base::ViewPtr& data_;
+  std::optional<messageFont>& font_;
+  // The words and spells of help lines, read on first need; const readers fill it.
+  mutable std::optional<itemEffects> effects_;
 };
 
 // Where the item list and the magic page put their help window, and its width.

@@ -58,15 +58,15 @@ kelmo::Item keptCure() {
 TEST(HelpLines, EveryEngineLineStartsALineAndTheFirstWidthAgain) {
   playSession s;
   s.work().data = std::make_shared<base::MemoryView>();
-  const std::vector<std::string> engine = s.effectsOf(keptCure());
+  const std::vector<std::string> engine = s.help().effectsOf(keptCure());
   ASSERT_EQ(engine.size(), 2u);
   ASSERT_EQ(engine[1], "使っても減らない");
 
-  const std::vector<std::string> wide = s.effectLines(keptCure(), {400});
+  const std::vector<std::string> wide = s.help().effectLines(keptCure(), {400});
   ASSERT_EQ(wide.size(), 3u);
   EXPECT_EQ(wide[0] + wide[1], engine[0]);
   EXPECT_EQ(wide[2], engine[1]) << "never joined to the short line before it";
-  const std::vector<std::string> narrow = s.effectLines(keptCure(), {16, 1000});
+  const std::vector<std::string> narrow = s.help().effectLines(keptCure(), {16, 1000});
   ASSERT_EQ(narrow.size(), 4u);
   EXPECT_EQ(narrow[0], "味");
   EXPECT_EQ(narrow[2], "使") << "the second engine line starts at the first width again";
@@ -74,7 +74,7 @@ TEST(HelpLines, EveryEngineLineStartsALineAndTheFirstWidthAgain) {
 
   kelmo::FieldSpell heal;
   heal.target = kelmo::targetMember;
-  EXPECT_EQ(s.spellLines(heal, {64}), (std::vector<std::string>{"味方1人", "基本パワ", "ー  0"}));
+  EXPECT_EQ(s.help().spellLines(heal, {64}), (std::vector<std::string>{"味方1人", "基本パワ", "ー  0"}));
 }
 
 TEST(HelpLines, SpellNamesComeFromTheSpellFileReadOnceAndSilently) {
@@ -100,10 +100,10 @@ TEST(HelpLines, SpellNamesComeFromTheSpellFileReadOnceAndSilently) {
     if (!c.spells.empty()) view->Add("DAT_RPG/MAGIC.DAT", c.spells);
     playSession s;
     s.work().data = view;
-    EXPECT_EQ(s.effectsOf(casts), std::vector<std::string>{c.line});
+    EXPECT_EQ(s.help().effectsOf(casts), std::vector<std::string>{c.line});
     // Mending the file during the play changes nothing: the table is never read again.
     view->Add("DAT_RPG/MAGIC.DAT", file.Bytes());
-    EXPECT_EQ(s.effectsOf(casts), std::vector<std::string>{c.line});
+    EXPECT_EQ(s.help().effectsOf(casts), std::vector<std::string>{c.line});
   }
 }
 
@@ -122,7 +122,7 @@ TEST(HelpLines, TheWindowGrowsByLinesAndWrapsInsideItsMargins) {
     SCOPED_TRACE(c.lines);
     screen.Fill(base::Color{0, 0, 0, 255});
     const std::vector<std::string> lines(static_cast<size_t>(c.lines));
-    s.drawHelpLines(screen, lines, itemHelpCorner, itemHelpWidth, colors);
+    s.help().drawHelpLines(screen, lines, itemHelpCorner, itemHelpWidth, colors);
     EXPECT_EQ(screen.At(300, c.bottom - 1), menuInterior);
     EXPECT_EQ(screen.At(300, c.bottom), menuText) << "the border starts below the inside";
     EXPECT_EQ(screen.At(595, 200), menuInterior);
@@ -130,8 +130,8 @@ TEST(HelpLines, TheWindowGrowsByLinesAndWrapsInsideItsMargins) {
   }
 
   screen.Fill(base::Color{0, 0, 0, 255});
-  s.drawEffectWindow(screen, keptCure(), itemHelpCorner, itemHelpWidth, colors);
-  const std::vector<std::string> lines = s.effectLines(keptCure(), {352});
+  s.help().drawEffectWindow(screen, keptCure(), itemHelpCorner, itemHelpWidth, colors);
+  const std::vector<std::string> lines = s.help().effectLines(keptCure(), {352});
   ASSERT_EQ(lines.size(), 3u) << "616 pixels wrap once at 352";
   EXPECT_LE(textWidth(lines[0]), 352);
   EXPECT_GT(textWidth(lines[0]) + 16, 352);

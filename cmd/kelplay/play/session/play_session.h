@@ -130,6 +130,11 @@ struct sessionReport {
 // that screens reach through one accessor each.
 class playSession {
  public:
+  playSession() = default;
+  // The parts refer to each other.
+  playSession(const playSession&) = delete;
+  playSession& operator=(const playSession&) = delete;
+
   sessionWork& work() { return work_; }
   const sessionWork& work() const { return work_; }
   sessionDrawing& drawing() { return drawing_; }
@@ -144,6 +149,8 @@ class playSession {
   const sessionCursors& cursors() const { return cursors_; }
   sessionReport& report() { return report_; }
   const sessionReport& report() const { return report_; }
+  itemHelp& help() { return help_; }
+  const itemHelp& help() const { return help_; }
   screenStack& screens() { return screens_; }
   const screenStack& screens() const { return screens_; }
   // The engine; none on the start pages. Entered by enter, dropped by leaveField.
@@ -205,18 +212,6 @@ class playSession {
   // Waits for a save still being written, as the work is left; its failure is printed.
   void waitForSave(std::ostream& errors);
 
-  // Help of items and spells: the engine's lines, wrapped to the widths, in a window at at of width.
-  const itemEffects& effectsRead() const;
-  std::vector<std::string> effectsOf(const kelmo::Item& item) const;
-  std::vector<std::string> effectLines(const kelmo::Item& item, const std::vector<int>& widths) const;
-  std::vector<std::string> spellLines(const kelmo::FieldSpell& spell, const std::vector<int>& widths) const;
-  void drawEffectWindow(frameSurface& screen, const kelmo::Item& item, point at, int width,
-                        const menuColors& colors);
-  void drawSpellWindow(frameSurface& screen, const kelmo::FieldSpell& spell, point at, int width,
-                       const menuColors& colors);
-  void drawHelpLines(frameSurface& screen, std::span<const std::string> lines, point at, int width,
-                     const menuColors& colors);
-
   // The effect that this frame's presses make (-1 for none), judged on the screen as it was before them.
   int keySound(controls::Buttons pressed) const;
   bool cancels(controls::Buttons pressed) const;
@@ -238,8 +233,7 @@ class playSession {
   sessionSaving saving_;
   sessionCursors cursors_;
   sessionReport report_;
-  // The words and spells of help lines, read on first need; const readers fill it.
-  mutable std::optional<itemEffects> effects_;
+  itemHelp help_{work_.data, drawing_.font};
   screenStack screens_;  // pushed once by pushPlayScreens
 };
 

@@ -160,7 +160,7 @@ void shopScreen::draw(frameSurface& screen) {
   line(v.page == shopSell ? v.words.Sell : v.page == shopEquip ? shopWearerQuestion : v.words.Buy, top);
   if (l.help) {
     const screenRect a = l.help->area;
-    s_.drawHelpLines(screen, l.help->lines, point{a.x0, a.y0}, a.x1 - a.x0, colors);
+    s_.help().drawHelpLines(screen, l.help->lines, point{a.x0, a.y0}, a.x1 - a.x0, colors);
   }
   if (v.items.empty() || v.page == shopSell) return;
 

@@ -12,7 +12,7 @@ shopHelp shopScreen::helpWindow(int listBottom, int left, int right, const kelmo
     right = 614;
   }
   shopHelp help;
-  help.lines = s_.effectLines(item, {right - left - 56});
+  help.lines = s_.help().effectLines(item, {right - left - 56});
   if (help.lines.size() > static_cast<size_t>(shopHelpLines)) help.lines.resize(shopHelpLines);
   std::tie(help.area, help.dialogueTop) =
       shopHelpArea(left, right, listBottom, static_cast<int>(help.lines.size()));

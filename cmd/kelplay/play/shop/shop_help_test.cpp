@@ -56,7 +56,7 @@ TEST(ShopHelp, SixGoodsWithTwoHelpLinesPushTheDialogueAndMoneyDown) {
 
   // Of more lines only the first two show.
   press(r, Down);
-  ASSERT_GE(r.g.play->effectLines(r.view().catalog[2], {416}).size(), 3u);
+  ASSERT_GE(r.g.play->help().effectLines(r.view().catalog[2], {416}).size(), 3u);
   const shopLayout more = r.shop().layout();
   ASSERT_TRUE(more.help);
   EXPECT_EQ(more.help->lines.size(), 2u);
