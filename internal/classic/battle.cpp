@@ -22,10 +22,7 @@ void logicTask::wipe() {
     delay(50);
   }
   effect(enemiesEffect);
-  for (int step = 1; step <= wipeSteps; ++step) {
-    battling.wipeTo(step);
-    delay(2);
-  }
+  battling.wipeIn(wipeSteps, [this](int ms) { delay(ms); });
 }
 
 void logicTask::encounterBattle(int group) {
@@ -41,7 +38,7 @@ int logicTask::battle(int group, bool fromEvent) {
   int present = 0;
   for (const enemy& e : records) present += e.hp > 0 ? 1 : 0;
   if (present == 0) {
-    battling.wipeTo(0);
+    battling.clearWipe();
     playSong();
     return battleWon;
   }
@@ -52,20 +49,7 @@ int logicTask::battle(int group, bool fromEvent) {
     int missing = !fromEvent && present >= 2 ? random() % 8 : -1;
     auto palette = LoadPalette(*data, "PALET2.DAT");
     if (!palette.has_value()) fail(palette.error());
-    auto f = std::make_shared<classic::fight>();
-    f->palette = *palette;
-    int count = 0;
-    for (int place = 0; place < groupSize; ++place) {
-      const enemy& e = records[at(place)];
-      if (e.hp == 0 || place == missing) continue;
-      enemy& taken = f->enemies[at(count++)];
-      taken = e;
-      taken.maxHP = e.hp;
-    }
-    for (int i = 0; i < count; ++i) {
-      f->left[at(i)] = 336 + 128 * i - 64 * count;
-      f->pictures[at(i)] = loadEnemyPicture(*data, f->enemies[at(i)].picture, f->palette);
-    }
+    std::array<fighterStats, partySize> stats{};
     for (int slot = 0; slot < partySize; ++slot) {
       Member* m = State.member(slot);
       if (m == nullptr) continue;
@@ -74,23 +58,25 @@ int logicTask::battle(int group, bool fromEvent) {
       m->setWord(memberMaxMP, m->mpLimit());
       int level = m->Level();
       auto growth = [&](int k) { return level * m->bytes[at(memberStats + k)]; };
-      f->stats[at(slot)] = fighterStats{.attack = growth(0) + gearValue(*m, 0) + 10,
-                                        .defence = defence(*m),
-                                        .quickness = growth(1) + gearValue(*m, 4),
-                                        .luck = growth(4)};
+      stats[at(slot)] = fighterStats{.attack = growth(0) + gearValue(*m, 0) + 10,
+                                     .defence = defence(*m),
+                                     .quickness = growth(1) + gearValue(*m, 4),
+                                     .luck = growth(4)};
     }
     std::uint8_t tone = State.Tone;
     int row = windowing.message().row;
-    battling.begin(f);
+    battling.begin(records, missing, std::move(*palette), stats,
+                   [this](int number, const std::vector<base::Color>& colours) {
+                     return loadEnemyPicture(*data, number, colours);
+                   });
     showing.blankOut();
     windowing.clear();
-    battling.wipeTo(0);
     State.Tone = noTone;
     windowing.openMessage(messageLeft, 0, messageRight, 4, 1);
     print("敵と遭遇した！");
     showing.scrollIntro(introStart, introStep, introWrap, [this] { frame(); });
     clearMessage();
-    for (int i = 0; i < count; ++i) f->shown[at(i)] = pictureShown;
+    battling.showEnemies();
 
     int result = fightRounds();
     bool again = result == battleLost && comforts.retryDefeat && askRetry();
@@ -166,11 +152,37 @@ void battleRoom::arrangeTurns(std::array<int, fighterCount> speed, const std::fu
   }
 }
 
+void battleRoom::showEnemies() {
+  for (std::size_t i = 0; i < current->enemies.size(); ++i) {
+    if (current->enemies[i].maxHP != 0) current->shown[i] = pictureShown;
+  }
+}
+
+void battleRoom::choose(int action, int target) {
+  current->action = action;
+  current->target = target;
+}
+
+void battleRoom::acted(int actor, int action) {
+  if (action != guardAction && action != idleAction) current->guarding[at(actor)] = false;
+}
+
+void battleRoom::afflict(int slot, std::uint8_t status) { current->enemies[enemyAt(slot)].status |= status; }
+
+void battleRoom::relieve(int slot, std::uint8_t status) {
+  current->enemies[enemyAt(slot)].status &= static_cast<std::uint8_t>(~status);
+}
+
+void battleRoom::sufferPoison(int slot) {
+  enemy& e = current->enemies[enemyAt(slot)];
+  e.hp = std::max(e.hp - std::max(e.maxHP / 10, 1), 1);
+}
+
 turnResult logicTask::takeTurn(int actor) {
   if (!standing(actor)) return {};
   auto recovers = [&](std::uint8_t status, std::string_view text) {
     if (!has(actor, status) || random() >= 8000) return false;
-    *statusOf(actor) &= static_cast<std::uint8_t>(~status);
+    relieve(actor, status);
     if (!isEnemy(actor)) partyBox();
     print(nameOf(actor) + std::string(text));
     return true;
@@ -188,7 +200,7 @@ turnResult logicTask::takeTurn(int actor) {
       strikeAction(actor);
     else
       battleSpell(actor, false);
-    if (action != guardAction && action != idleAction) battling.fight().guarding[at(actor)] = false;
+    battling.acted(actor, action);
   } else if (action == fleeAction) {
     print("は逃げ出した！_");
     playSong();
@@ -212,25 +224,18 @@ turnResult logicTask::takeTurn(int actor) {
 
 void logicTask::endRound() {
   for (int slot = enemyStart; slot < fighterCount; ++slot) {
-    if (!battling.fight().hidden[at(slot)]) continue;
-    if (!standing(slot) && othersVisible(slot) && random() < 15000) continue;
-    battling.fight().shown[enemyAt(slot)] = pictureShown;
+    if (!battling.found(slot, [this] { return random() < 15000; })) continue;
     clearMessage();
     print(nameOf(slot) + "を見つけた！;@");
-    battling.fight().hidden[at(slot)] = false;
   }
   for (int slot = enemyStart; slot < fighterCount; ++slot) {
-    enemy& e = battling.fight().enemies[enemyAt(slot)];
-    if (e.maxHP == 0 || e.hp > 0 || (e.flags & reviving) == 0 || random() >= 5001) continue;
-    e.hp = std::max(e.maxHP / 8, 1);
-    battling.fight().shown[enemyAt(slot)] = pictureShown;
-    print(nameOf(slot) + "が生き返った！;@");
+    if (battling.revivesItself(slot, [this] { return random() < 5001; }))
+      print(nameOf(slot) + "が生き返った！;@");
   }
   for (int slot = 0; slot < fighterCount; ++slot) {
     if (!standing(slot) || !has(slot, Poisoned)) continue;
     if (isEnemy(slot)) {
-      enemy& e = battling.fight().enemies[enemyAt(slot)];
-      e.hp = std::max(e.hp - std::max(e.maxHP / 10, 1), 1);
+      battling.sufferPoison(slot);
     } else {
       Member& m = *State.member(slot);
       m.setWord(memberHP, std::max(m.HP() - std::max(m.MaxHP() / 20, 1), 1));
@@ -281,8 +286,18 @@ const std::uint8_t* logicTask::statusOf(int slot) const {
   return m != nullptr ? &m->bytes[memberStatus] : nullptr;
 }
 
-std::uint8_t* logicTask::statusOf(int slot) {
-  return const_cast<std::uint8_t*>(std::as_const(*this).statusOf(slot));
+void logicTask::afflict(int slot, std::uint8_t status) {
+  if (isEnemy(slot))
+    battling.afflict(slot, status);
+  else if (Member* m = State.member(slot))
+    m->bytes[memberStatus] |= status;
+}
+
+void logicTask::relieve(int slot, std::uint8_t status) {
+  if (isEnemy(slot))
+    battling.relieve(slot, status);
+  else if (Member* m = State.member(slot))
+    m->bytes[memberStatus] &= static_cast<std::uint8_t>(~status);
 }
 
 bool logicTask::has(int slot, std::uint8_t mask) const {

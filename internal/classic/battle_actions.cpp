@@ -16,9 +16,8 @@ constexpr int missEffect = 29;
 
 }  // namespace
 
-bool logicTask::hurt(int slot, int amount) {
-  if (!isEnemy(slot)) return harm(slot, amount);
-  enemy& e = battling.fight().enemies[enemyAt(slot)];
+bool battleRoom::hurt(int slot, int amount) {
+  enemy& e = current->enemies[enemyAt(slot)];
   if (amount < 0 && e.hp == 0) return false;
   std::int64_t hp = std::int64_t{e.hp} - amount;
   if (hp <= 0) {
@@ -29,15 +28,45 @@ bool logicTask::hurt(int slot, int amount) {
   return true;
 }
 
+void battleRoom::knockOut(int slot) { current->enemies[enemyAt(slot)].hp = 0; }
+
+void battleRoom::leave(int slot) {
+  enemy& e = current->enemies[enemyAt(slot)];
+  e.hp = e.maxHP = 0;
+}
+
+void battleRoom::guard(int slot) { current->guarding[at(slot)] = true; }
+
+void battleRoom::hide(int slot) { current->hidden[at(slot)] = true; }
+
+int battleRoom::strikePower(int attacker) const {
+  int t = current->target;
+  int power =
+      isEnemy(attacker) ? current->enemies[enemyAt(attacker)].attack : current->stats[at(attacker)].attack;
+  int defence = isEnemy(t)   ? current->enemies[enemyAt(t)].defence
+                : isParty(t) ? current->stats[at(t)].defence
+                             : 0;
+  return power - defence / 2;
+}
+
+void battleRoom::counterCharge(int charger, int defender) {
+  current->guarding[at(charger)] = true;
+  current->target = charger;
+  std::replace(current->order.begin(), current->order.end(), defender, noFighter);
+}
+
+void battleRoom::showPicture(int index) { current->shown[at(index)] = pictureShown; }
+
+void battleRoom::removePicture(int index) { current->shown[at(index)] = pictureGone; }
+
+bool logicTask::hurt(int slot, int amount) {
+  return isEnemy(slot) ? battling.hurt(slot, amount) : harm(slot, amount);
+}
+
 int logicTask::strike(int attacker) {
   int t = battling.fight().target;
   bool fromEnemy = isEnemy(attacker);
-  int power = fromEnemy ? battling.fight().enemies[enemyAt(attacker)].attack
-                        : battling.fight().stats[at(attacker)].attack;
-  int defence = isEnemy(t)   ? battling.fight().enemies[enemyAt(t)].defence
-                : isParty(t) ? battling.fight().stats[at(t)].defence
-                             : 0;
-  power -= defence / 2;
+  int power = battling.strikePower(attacker);
   int damage = power < 0 ? (random() <= 15000 ? 1 : 0) : vary(power);
   if (isEnemy(t)) {
     if (battling.fight().guarding[at(t)]) damage /= 2;
@@ -86,7 +115,7 @@ void logicTask::knockedOut(int slot) {
   }
   print(nameOf(slot) + "を倒した！");
   if (input.Shift)
-    battling.fight().shown[enemyAt(slot)] = pictureGone;
+    battling.removePicture(slot - enemyStart);
   else
     vanish(slot - enemyStart);
 }
@@ -107,12 +136,9 @@ bool logicTask::hiddenTarget(int slot) {
 }
 
 void logicTask::onSide(int target, int amount, int number) {
-  int first = target < enemyStart ? 0 : enemyStart;
-  int last = target < enemyStart ? partySize : fighterCount;
   bool handled = false;
-  for (int slot = first; slot < last; ++slot) {
-    battling.fight().target = slot;
-    if (!standing(slot)) continue;
+  battling.aimAcross(target, [&](int slot) {
+    if (!standing(slot)) return;
     if (handled && number != 3 && number != 4) print("@");
     handled = true;
     if (number == -1) {
@@ -123,8 +149,7 @@ void logicTask::onSide(int target, int amount, int number) {
       int result = applySpell(number, -1, slot, amount);
       if (result < spellHidden) damageReport(result);
     }
-  }
-  battling.fight().target = target;
+  });
 }
 
 void logicTask::battleItem(int actor) {
@@ -152,18 +177,18 @@ void logicTask::battleItem(int actor) {
       break;
     case antidoteKind:
       if (has(t, Poisoned)) {
-        *statusOf(t) &= static_cast<std::uint8_t>(~Poisoned);
+        relieve(t, Poisoned);
         report = "の毒が消えた！;";
       }
       break;
     case freeingKind:
       if (has(t, Paralyzed)) {
-        *statusOf(t) &= static_cast<std::uint8_t>(~Paralyzed);
+        relieve(t, Paralyzed);
         report = "の麻痺が回復した！;";
       }
       break;
     case spellKind:
-      battling.fight().action = it.Value() % magicCount;
+      battling.choose(it.Value() % magicCount, t);
       battleSpell(actor, true);
       partyBox();
       return;
@@ -176,7 +201,7 @@ void logicTask::battleItem(int actor) {
 
 void logicTask::strikeAction(int actor) {
   effect(isEnemy(actor) ? foeEffect : attackEffect);
-  classic::fight& f = battling.fight();
+  const classic::fight& f = battling.fight();
   if (f.action == attackAction) {
     print("の攻撃！#;");
     if (!hiddenTarget(f.target)) attackOrDamage(actor, -1);
@@ -186,20 +211,19 @@ void logicTask::strikeAction(int actor) {
     print("は　じっとしている‥‥;");
     return;
   }
-  enemy& self = f.enemies[enemyAt(actor)];
   switch (f.action) {
     case guardAction:
       print("は身構えた！;");
-      f.guarding[at(actor)] = true;
+      battling.guard(actor);
       break;
     case hideAction:
       print("は身を隠した！;");
-      f.hidden[at(actor)] = true;
+      battling.hide(actor);
       vanish(actor - enemyStart);
       break;
     case leaveAction:
       print("は逃げ出した！;");
-      self.hp = self.maxHP = 0;
+      battling.leave(actor);
       vanish(actor - enemyStart);
       break;
     case chargeAction: {
@@ -208,18 +232,15 @@ void logicTask::strikeAction(int actor) {
       attackOrDamage(actor, -1);
       if (!standing(t)) break;
       print(nameOf(t) + "の反撃！#;");
-      f.guarding[at(actor)] = true;
-      f.target = actor;
+      battling.counterCharge(actor, t);
       attackOrDamage(t, -1);
-      // The target loses its own turn of this round.
-      std::replace(f.order.begin(), f.order.end(), t, noFighter);
       break;
     }
     case explodeAction:
       print("が自爆した！#;");
-      self.hp = 0;
+      battling.knockOut(actor);
       vanish(actor - enemyStart);
-      onSide(f.target, self.maxHP / 4, -1);
+      onSide(f.target, f.enemies[enemyAt(actor)].maxHP / 4, -1);
       break;
     case drainAction: {
       print("の攻撃！#;");

@@ -35,27 +35,20 @@ void logicTask::chooseEnemyAction(int actor) {
     if (enemyChoice(actor, choice, attempt)) break;
   }
   if (((e.flags & supportSelf) != 0 && choice >= 22 && choice <= 24) || (e.flags & attackSelf) != 0)
-    battling.fight().target = actor;
+    battling.choose(battling.fight().action, actor);
 }
 
 bool logicTask::enemyChoice(int actor, int choice, int attempt) {
   int side = opponents(actor);
   int own = enemyStart - side;
   // Spells that need someone to work on; without one the choice is refused, then given up.
-  auto aimed = [&](int spell, int target) {
-    if (target == noFighter) {
-      if (attempt <= refusals) return false;
-      battling.fight().action = idleAction;
-      return true;
-    }
-    battling.fight().action = spell;
-    battling.fight().target = target;
+  auto set = [&](int action, int target) {
+    battling.choose(action, target);
     return true;
   };
-  auto set = [&](int action, int target) {
-    battling.fight().action = action;
-    battling.fight().target = target;
-    return true;
+  auto aimed = [&](int spell, int target) {
+    if (target != noFighter) return set(spell, target);
+    return attempt > refusals && set(idleAction, battling.fight().target);
   };
   int spell = choice - 8;
   switch (choice) {
@@ -113,49 +106,49 @@ bool logicTask::enemyChoice(int actor, int choice, int attempt) {
 }
 
 void logicTask::chooseMemberAction(int actor) {
-  classic::fight& f = battling.fight();
+  const classic::fight& f = battling.fight();
   if (f.commands[at(actor)] != autoAction && !has(actor, confused)) {
-    f.action = f.commands[at(actor)];
-    f.target = f.targets[at(actor)];
-    if (f.action == attackAction && !standing(f.target)) f.target = opponent(actor);
+    int action = f.commands[at(actor)];
+    int target = f.targets[at(actor)];
+    if (action == attackAction && !standing(target)) target = opponent(actor);
+    battling.choose(action, target);
     return;
   }
   if (has(actor, sealed)) {
-    f.target = opponent(actor);
-    f.action = attackAction;
+    battling.choose(attackAction, opponent(actor));
     return;
   }
   int own = enemyStart - opponents(actor);
   for (auto [mask, cure] : {std::pair{Paralyzed, 7}, std::pair{confused, 11}}) {
-    f.target = suffering(own, mask);
-    if (f.target != noFighter && canCast(actor, cure)) {
-      f.action = cure;
+    int target = suffering(own, mask);
+    if (target != noFighter && canCast(actor, cure)) {
+      battling.choose(cure, target);
       return;
     }
   }
-  f.target = weakest(own);
+  int target = weakest(own);
   int heal = -1;
   for (int spell = 0; spell <= 4; ++spell) {
     if (canCast(actor, spell)) heal = spell;
   }
-  if (f.target != noFighter && heal != -1) {
-    f.action = heal;
+  if (target != noFighter && heal != -1) {
+    battling.choose(heal, target);
     return;
   }
-  f.target = opponent(actor);
-  if (f.target < enemyStart) {
-    f.action = attackAction;
+  target = opponent(actor);
+  if (target < enemyStart) {
+    battling.choose(attackAction, target);
     return;
   }
-  const enemy& e = f.enemies[enemyAt(f.target)];
+  const enemy& e = f.enemies[enemyAt(target)];
   int threshold = f.stats[at(actor)].attack - e.defence / 2;
   int chosen = attackAction;
   for (int spell = 20; spell <= 30; ++spell) {
-    if (canCast(actor, spell) && bit(e.resists, spell) && !f.hidden[at(f.target)] &&
+    if (canCast(actor, spell) && bit(e.resists, spell) && !f.hidden[at(target)] &&
         this->spell(spell).Power >= threshold)
       chosen = spell;
   }
-  f.action = chosen;
+  battling.choose(chosen, target);
 }
 
 int logicTask::opponents(int actor) const {

@@ -24,7 +24,7 @@ bool logicTask::keepsAuto() {
   for (int look = 0; look < autoLooks; ++look) {
     delay(input.Shift ? autoLookShiftedMs : autoLookMs);
     if (input.Cancel) {
-      battling.fight().auto_ = false;
+      battling.stopAuto();
       waitRelease();
       return false;
     }

@@ -35,9 +35,8 @@ struct helpClose {
 }  // namespace
 
 void logicTask::chooseCommands() {
-  classic::fight& f = battling.fight();
-  if (f.auto_ && keepsAuto()) {
-    f.commands.fill(autoAction);
+  if (battling.fight().auto_ && keepsAuto()) {
+    battling.autoRound();
     return;
   }
   std::array<bool, partySize> asked{};
@@ -50,7 +49,7 @@ void logicTask::chooseCommands() {
     }
     asked[at(slot)] = true;
     if (askCommand(slot, *m)) {
-      int command = f.commands[at(slot)];
+      int command = battling.fight().commands[at(slot)];
       if (command == fleeAction || command == autoAction) return;
       ++slot;
       continue;
@@ -68,26 +67,22 @@ void logicTask::chooseCommands() {
 }
 
 bool logicTask::askCommand(int slot, const Member& member) {
-  classic::fight& f = battling.fight();
-  auto fromHere = [&](int command) {
-    for (int s = slot; s < partySize; ++s) f.commands[at(s)] = command;
-  };
-  // The spell's own target, or the side itself; false when the question was cancelled.
+  // The spell's own target, or the side itself; -1 when the question was cancelled.
   auto spellTarget = [&](int number) {
-    int& target = f.targets[at(slot)];
     switch (spellTargets[at(number & 31)]) {
       case oneMember:
-        target = pickAlly();
-        break;
+        return pickAlly();
       case oneEnemy:
-        target = listEnemies(true);
-        break;
+        return listEnemies(true);
       case allEnemies:
-        target = enemyStart;
-        break;
+        return enemyStart;
       default:
-        target = wholeParty;
+        return wholeParty;
     }
+  };
+  // The command is kept with a cancelled target (-1) too; true when the target was chosen.
+  auto given = [&](int command, int target) {
+    battling.command(slot, command, target);
     return target != -1;
   };
   for (;;) {
@@ -105,44 +100,56 @@ bool logicTask::askCommand(int slot, const Member& member) {
       case menuCancelled:
         return false;
       case 0:
-        if (int target = listEnemies(true); target != -1) {
-          f.commands[at(slot)] = attackAction;
-          f.targets[at(slot)] = target;
-          return true;
-        }
+        if (int target = listEnemies(true); target != -1) return given(attackAction, target);
         break;
       case 1:
-        if (int number = pickBattleSpell(member); number != -1) {
-          f.commands[at(slot)] = number;
-          if (spellTarget(number)) return true;
-        }
+        if (int number = pickBattleSpell(member); number != -1 && given(number, spellTarget(number)))
+          return true;
         break;
       case 2:
         if (auto [id, picked] = pickBattleItem(); picked) {
-          f.commands[at(slot)] = itemAction + id;
           const Item& it = item(id);
           std::uint8_t kind = kindOf(it);
+          int command = itemAction + id;
           if (kind == spellKind) {
-            if (spellTarget(it.Value())) return true;
+            if (given(command, spellTarget(it.Value()))) return true;
           } else if (kind >= healKind && kind <= freeingKind) {
-            f.targets[at(slot)] = pickAlly();
-            if (f.targets[at(slot)] != -1) return true;
+            if (given(command, pickAlly())) return true;
           } else {
+            // An item used on nobody keeps the target the slot had.
+            battling.command(slot, command, battling.fight().targets[at(slot)]);
             return true;
           }
         }
         break;
       case 3:
-        fromHere(fleeAction);
+        battling.fleeFrom(slot);
         return true;
       case 4:
-        f.auto_ = comforts.battleComfort;
-        fromHere(autoAction);
+        battling.autoFrom(slot, comforts.battleComfort);
         return true;
     }
     frame();
   }
 }
+
+void battleRoom::command(int slot, int action, int target) {
+  current->commands[at(slot)] = action;
+  current->targets[at(slot)] = target;
+}
+
+void battleRoom::fleeFrom(int slot) {
+  for (int s = slot; s < partySize; ++s) current->commands[at(s)] = fleeAction;
+}
+
+void battleRoom::autoFrom(int slot, bool kept) {
+  current->auto_ = kept;
+  for (int s = slot; s < partySize; ++s) current->commands[at(s)] = autoAction;
+}
+
+void battleRoom::autoRound() { current->commands.fill(autoAction); }
+
+void battleRoom::stopAuto() { current->auto_ = false; }
 
 windowPtr logicTask::partyBox() {
   windowPtr w = windowAt(42, 10, 79, 15);

@@ -72,14 +72,13 @@ void logicTask::battleSpell(int actor, bool fromItem) {
     case warp:
       print("消えてしまった‥‥;");
       if (isEnemy(actor)) {
-        enemy& self = battling.fight().enemies[enemyAt(actor)];
-        self.hp = self.maxHP = 0;
+        battling.leave(actor);
         vanish(actor - enemyStart);
       }
       break;
     case revival:
       print(name + "が生き返った！;");
-      if (isEnemy(t)) battling.fight().shown[enemyAt(t)] = pictureShown;
+      if (isEnemy(t)) battling.showPicture(t - enemyStart);
       break;
     case cure:
       if ((result & Poisoned) != 0) print(name + "の毒が消えた！#;");
@@ -110,6 +109,25 @@ void logicTask::battleSpell(int actor, bool fromItem) {
         damageReport(result);
   }
   if (isParty(t)) partyBox();
+}
+
+void battleRoom::alterAbility(int slot, int ability, int change) {
+  int& value = [&]() -> int& {
+    if (isEnemy(slot)) {
+      enemy& e = current->enemies[enemyAt(slot)];
+      return ability == 0 ? e.attack : ability == 1 ? e.defence : e.quickness;
+    }
+    fighterStats& s = current->stats[at(slot)];
+    return ability == 0 ? s.attack : ability == 1 ? s.defence : s.quickness;
+  }();
+  value = changeAbility(value, change);
+}
+
+int battleRoom::revive(int slot) {
+  enemy& e = current->enemies[enemyAt(slot)];
+  if (e.maxHP <= 0 || e.hp != 0) return 0;
+  e.hp = std::max(e.maxHP / 8, 1);
+  return e.hp;
 }
 
 bool logicTask::targetFits(int actor) {
@@ -175,18 +193,9 @@ int logicTask::applySpell(int number, int caster, int target, int amount) {
   if (n == warp) return isEnemy(caster) ? 1 : 0;
   // A target left at no fighter has nothing to act on.
   if (!isParty(target) && !isEnemy(target)) return 0;
-  std::uint8_t& status = *statusOf(target);
   if (const std::optional<abilitySpell> a = abilitySpellOf(n)) {
     const int change = a->raises ? -power : power;
-    int& value = [&]() -> int& {
-      if (isEnemy(target)) {
-        enemy& e = battling.fight().enemies[enemyAt(target)];
-        return a->ability == 0 ? e.attack : a->ability == 1 ? e.defence : e.quickness;
-      }
-      fighterStats& s = battling.fight().stats[at(target)];
-      return a->ability == 0 ? s.attack : a->ability == 1 ? s.defence : s.quickness;
-    }();
-    value = changeAbility(value, change);
+    battling.alterAbility(target, a->ability, change);
     return change;
   }
   switch (n) {
@@ -200,41 +209,40 @@ int logicTask::applySpell(int number, int caster, int target, int amount) {
       hurt(target, -amount);
       return amount;
     case revival: {
-      if (isEnemy(target)) {
-        enemy& e = battling.fight().enemies[enemyAt(target)];
-        if (e.maxHP <= 0 || e.hp != 0) return 0;
-        e.hp = std::max(e.maxHP / 8, 1);
-        return e.hp;
-      }
+      if (isEnemy(target)) return battling.revive(target);
       Member& m = *State.member(target);
       if (m.HP() != 0) return 0;
       m.setWord(memberHP, std::max(m.MaxHP() / 8, 1));
       return m.HP();
     }
     case cure: {
-      int cleared = status & (Poisoned | Paralyzed);
-      status &= static_cast<std::uint8_t>(~(Poisoned | Paralyzed));
+      int cleared = *statusOf(target) & (Poisoned | Paralyzed);
+      relieve(target, Poisoned | Paralyzed);
       return cleared;
     }
     case 8:
-      status |= Poisoned;
+      afflict(target, Poisoned);
       return 1;
     case 9:
-      status |= Paralyzed;
+      afflict(target, Paralyzed);
       return 1;
     case 10:
-      status |= sealed;
+      afflict(target, sealed);
       return 1;
     case 11:
-      status ^= confused;
-      return (status & confused) != 0 ? confusedNow : 1;
+      if (has(target, confused)) {
+        relieve(target, confused);
+        return 1;
+      }
+      afflict(target, confused);
+      return confusedNow;
     case 12:
-      status |= asleep;
+      afflict(target, asleep);
       return 1;
     case spellKnockOut:
       if (random() < (isEnemy(target) ? 16000 : 25000)) return 0;
       if (isEnemy(target))
-        battling.fight().enemies[enemyAt(target)].hp = 0;
+        battling.knockOut(target);
       else
         State.member(target)->setWord(memberHP, 0);
       return 1;

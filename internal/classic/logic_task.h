@@ -320,9 +320,11 @@ class logicTask {
   void arrangeTurns();
   bool standing(int slot) const;
   // None for an empty party slot.
-  std::uint8_t* statusOf(int slot);
   const std::uint8_t* statusOf(int slot) const;
   bool has(int slot, std::uint8_t mask) const;
+  // A status set on or taken from a fighter; nothing for an empty party slot.
+  void afflict(int slot, std::uint8_t status);
+  void relieve(int slot, std::uint8_t status);
   std::string nameOf(int slot) const;
   bool anyoneLeft(int side) const;
   bool othersVisible(int slot) const;
