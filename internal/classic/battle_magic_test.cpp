@@ -34,7 +34,9 @@ testkit::ClassicWork spellWork() {
   w.magic[11] = {.name = "DAZE", .power = 1};
   w.magic[13] = {.name = "DOOM", .cost = 5, .power = 1};
   w.magic[14] = {.name = "MIGHT", .power = 20};
+  w.magic[15] = {.name = "WARD", .power = 20};
   w.magic[17] = {.name = "WEAK", .power = 20};
+  w.magic[19] = {.name = "SLOW", .power = 20};
   w.magic[20] = {.name = "FIRE", .cost = 5, .power = 10};
   w.magic[21] = {.name = "BOLT", .cost = 12, .power = 40};
   w.magic[23] = {.name = "STORM", .power = 30};
@@ -381,6 +383,55 @@ TEST(BattleSpell, CostSealingFailureAndSingleTargets) {
        {"Aの攻撃力が", "20 p.下がった！"},
        {},
        [](logicTask& t, const played&) { EXPECT_EQ(inside(t).battling.fight->enemies[0].attack, 0); }},
+      {"15 raises the defence alone",
+       0,
+       15,
+       1,
+       [](logicTask& t) { inside(t).battling.fight->stats[1] = {.attack = 5, .defence = 5, .quickness = 5}; },
+       {},
+       {"M1の防御力が", "20 p.上がった！"},
+       {},
+       [](logicTask& t, const played&) {
+         const fighterStats& s = inside(t).battling.fight->stats[1];
+         EXPECT_EQ((std::array{s.attack, s.defence, s.quickness}), (std::array{5, 25, 5}));
+       }},
+      {"19 lowers the quickness alone",
+       0,
+       19,
+       4,
+       [](logicTask& t) {
+         resisted(t, 4, 19);
+         enemy& e = inside(t).battling.fight->enemies[0];
+         e.attack = e.defence = e.quickness = 30;
+       },
+       {},
+       {"Aのすばやさが", "20 p.下がった！"},
+       {},
+       [](logicTask& t, const played&) {
+         const enemy& e = inside(t).battling.fight->enemies[0];
+         EXPECT_EQ((std::array{e.attack, e.defence, e.quickness}), (std::array{30, 30, 10}));
+       }},
+      {"an enemy's heal stops at its most HP",
+       4,
+       0,
+       4,
+       [](logicTask& t) {
+         resisted(t, 4, 0);
+         inside(t).battling.fight->enemies[0].hp = 40;
+       },
+       {},
+       {"AのＨＰが30 p.回復した！"},
+       {},
+       [](logicTask& t, const played&) { EXPECT_EQ(inside(t).battling.fight->enemies[0].hp, 50); }},
+      {"8 on a member poisoned already keeps the poison",
+       4,
+       8,
+       0,
+       [](logicTask& t) { inside(t).State.Members[0].bytes[memberStatus] = Poisoned; },
+       {},
+       {"M0は毒に侵された！"},
+       {},
+       [](logicTask& t, const played&) { EXPECT_EQ(inside(t).State.Members[0].Status(), Poisoned); }},
       {"doubled magic of 10 on draws 4, 0",
        4,
        20,

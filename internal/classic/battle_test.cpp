@@ -486,6 +486,21 @@ TEST(TakeTurn, WakingRecoveringActingAndTheEnd) {
        0,
        {"SLIMEは身構えた！"},
        [](logicTask& t) { EXPECT_TRUE(inside(t).battling.fight->guarding[4]); }},
+      {"an enemy that idles keeps guarding",
+       4,
+       [&](logicTask& t) {
+         fighting(t, {10}, {foe("SLIME", 5, 5)});
+         ready(t);
+         setBit(inside(t).battling.fight->enemies[0].actions, 7);
+         inside(t).battling.fight->guarding[4] = true;
+       },
+       {0},
+       1,
+       false,
+       true,
+       0,
+       {"SLIMEは　じっとしている‥‥"},
+       [](logicTask& t) { EXPECT_TRUE(inside(t).battling.fight->guarding[4]); }},
       {"an enemy that attacks stops guarding",
        4,
        [&](logicTask& t) {
