@@ -28,6 +28,7 @@ struct fakeScreen final : playScreen {
   }
   void draw(frameSurface&) override { log += name + ";"; }
   void drawAbove(frameSurface&) override { log += "/" + name + ";"; }
+  void fieldLeft() override { log += "left " + name + ";"; }
 
   std::string name;
   std::string& log;
@@ -110,6 +111,16 @@ TEST(ScreenStack, TheFieldIsCoveredWhileACoveringScreenIsUp) {
   EXPECT_TRUE(f.stack.fieldCovered());
   shop.isUp = false;
   EXPECT_FALSE(f.stack.fieldCovered());
+}
+
+// The field is left after its scenario is gone, when no screen of it is up any more.
+TEST(ScreenStack, LeavingTheFieldReachesEveryScreenFromTheTopDown) {
+  fakeStack f;
+  f.add("bottom");
+  f.add("middle").isUp = false;
+  f.add("top").isUp = false;
+  f.stack.fieldLeft();
+  EXPECT_EQ(f.log, "left top;left middle;left bottom;");
 }
 
 // Two screens open at once, as the field menu and the item menu over it are: the upper one takes the

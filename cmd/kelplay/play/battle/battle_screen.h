@@ -24,6 +24,7 @@ class battleScreen final : public playScreen {
   bool coversField() const override { return true; }
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
+  void fieldLeft() override { end(); }
   // The scene before the screen shakes it.
   void drawScene(frameSurface& screen);
 

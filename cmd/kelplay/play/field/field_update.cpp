@@ -6,7 +6,6 @@
 #include "cmd/kelplay/play/field/field_screen.h"
 #include "cmd/kelplay/play/field/history_screen.h"
 #include "cmd/kelplay/play/menus/field_menu_screen.h"
-#include "cmd/kelplay/play/menus/inventory_screen.h"
 #include "cmd/kelplay/play/session/play_session.h"
 #include "cmd/kelplay/play/shop/shop_screen.h"
 #include "internal/kelmo/enemies.h"
@@ -250,10 +249,7 @@ void playSession::leaveField() {
   scenario_.reset();
   s.drawing().sheets.clear();
   s.drawing().picture.reset();
-  if (battleScreen* battle = s.screens().find<battleScreen>()) battle->end();
-  if (shopScreen* shop = s.screens().find<shopScreen>()) shop->close();
-  if (inventoryScreen* inventory = s.screens().find<inventoryScreen>()) inventory->close();
-  if (fieldMenuScreen* menu = s.screens().find<fieldMenuScreen>()) menu->close();
+  s.screens().fieldLeft();
   drawing_.tiles.clear();
 }
 

@@ -4,6 +4,7 @@
 
 #include "cmd/kelplay/ground/endings.h"
 #include "cmd/kelplay/launcher/launcher.h"
+#include "cmd/kelplay/play/battle/battle_screen.h"
 #include "cmd/kelplay/play/menus/inventory.h"
 #include "cmd/kelplay/play/session_rig.h"
 #include "cmd/kelplay/play/shop/shop.h"
@@ -244,11 +245,13 @@ TEST(FieldEvents, LeavingTheFieldDropsItsMenusAndTheShop) {
   ASSERT_FALSE(fieldMenuOf(*r.g.play).party.empty());
   r.inventory().show(fieldInventory{});
   r.shop().show(shopView{});
+  r.g.play->screens().find<battleScreen>()->show(std::make_unique<battleView>());
   r.g.play->leaveField();
   EXPECT_EQ(fieldMenuOf(*r.g.play).page, fieldClosed);
   EXPECT_TRUE(fieldMenuOf(*r.g.play).party.empty());
   EXPECT_FALSE(r.inventory().isOpen());
   EXPECT_FALSE(r.shop().isOpen());
+  EXPECT_FALSE(runningBattle(*r.g.play));
 
   r.g.play->showMenu();
   ASSERT_TRUE(r.step().ok());

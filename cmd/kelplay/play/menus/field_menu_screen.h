@@ -26,6 +26,7 @@ class fieldMenuScreen final : public playScreen {
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
   void drawAbove(frameSurface& screen) override;
+  void fieldLeft() override { close(); }
 
   fieldMenu& menu() { return menu_; }
   const fieldMenu& menu() const { return menu_; }

@@ -19,6 +19,7 @@ class inventoryScreen final : public playScreen {
 
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
+  void fieldLeft() override { close(); }
 
   // Opens on the inventory as it is now.
   base::Status open();

@@ -23,6 +23,7 @@ class memberScreen final : public playScreen {
 
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
+  void fieldLeft() override { close(); }
 
   // The field menu's party row member, on the page of the menu's action.
   base::Status open(int member);

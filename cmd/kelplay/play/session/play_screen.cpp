@@ -37,4 +37,8 @@ bool screenStack::fieldCovered() const {
                      [](const auto& s) { return s->up() && s->coversField(); });
 }
 
+void screenStack::fieldLeft() {
+  for (auto it = screens_.rbegin(); it != screens_.rend(); ++it) (*it)->fieldLeft();
+}
+
 }  // namespace kelplay

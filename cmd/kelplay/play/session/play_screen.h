@@ -36,6 +36,8 @@ class playScreen {
   virtual void draw(frameSurface& screen) = 0;
   // After the screens above have drawn: for a screen whose windows enclose theirs.
   virtual void drawAbove(frameSurface&) {}
+  // The field is gone: a screen that showed something of it closes.
+  virtual void fieldLeft() {}
 };
 
 // The play's screens from the bottom up; a screen keeps its place, and is skipped while it is down.
@@ -57,6 +59,8 @@ class screenStack {
   // The screens that show, from the topmost that hides what is below it up to (not including) end.
   void draw(frameSurface& screen, const playScreen* end = nullptr);
   bool fieldCovered() const;
+  // Every screen, up or not, from the top down.
+  void fieldLeft();
 
   // Screens look each other up several times a frame: by a tag of their type, which costs a compare where
   // a dynamic_cast would compare type names.

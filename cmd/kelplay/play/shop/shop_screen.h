@@ -22,6 +22,7 @@ class shopScreen final : public playScreen {
   bool hidesBelow() const override { return false; }
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
+  void fieldLeft() override { close(); }
 
   // Opens the shop that the running script asks for.
   base::Status open();
