@@ -1,6 +1,7 @@
 #include "cmd/kelplay/play/session/play_screen.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -29,10 +30,12 @@ struct fakeScreen final : playScreen {
   void draw(frameSurface&) override { log += name + ";"; }
   void drawAbove(frameSurface&) override { log += "/" + name + ";"; }
   void fieldLeft() override { log += "left " + name + ";"; }
+  std::optional<int> keySound(Buttons) const override { return sound; }
 
   std::string name;
   std::string& log;
   bool isUp = true, takes = true, covers = false, hides = false;
+  std::optional<int> sound;
 };
 
 struct fakeStack {
@@ -111,6 +114,32 @@ TEST(ScreenStack, TheFieldIsCoveredWhileACoveringScreenIsUp) {
   EXPECT_TRUE(f.stack.fieldCovered());
   shop.isUp = false;
   EXPECT_FALSE(f.stack.fieldCovered());
+}
+
+TEST(ScreenStack, TheScreenTheFrameGoesToJudgesItsKeysOrLeavesThemToTheOneBelow) {
+  fakeStack f;
+  fakeScreen& bottom = f.add("bottom");
+  fakeScreen& top = f.add("top");
+  bottom.sound = 12;
+  struct Case {
+    const char* what;
+    bool topUp, topTakes;
+    std::optional<int> topSound, bottomSound, want;
+  } cases[] = {
+      {"the top judges", true, true, 11, 12, 11},
+      {"the top's silence is its answer", true, true, -1, 12, -1},
+      {"the top has no page of its own", true, true, std::nullopt, 12, 12},
+      {"the top is down", false, true, 11, 12, 12},
+      {"the top takes no input", true, false, 11, 12, 12},
+      {"no screen judges", true, true, std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    top.isUp = c.topUp;
+    top.takes = c.topTakes;
+    top.sound = c.topSound;
+    bottom.sound = c.bottomSound;
+    EXPECT_EQ(f.stack.keySound(Confirm), c.want) << c.what;
+  }
 }
 
 // The field is left after its scenario is gone, when no screen of it is up any more.

@@ -4,6 +4,9 @@
 
 namespace kelplay {
 
+// A battle's commands make their own sounds.
+std::optional<int> battleScreen::keySound(controls::Buttons) const { return -1; }
+
 battleView* runningBattle(const playSession& s) {
   const battleScreen* b = s.screens().find<battleScreen>();
   return b ? b->view() : nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,7 @@ class battleScreen final : public playScreen {
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
   void fieldLeft() override { end(); }
+  std::optional<int> keySound(controls::Buttons pressed) const override;
   // The scene before the screen shakes it.
   void drawScene(frameSurface& screen);
 

@@ -19,6 +19,13 @@ constexpr screenRect noticeBox{8, 8, 320, 32};
 
 bool fieldScreen::up() const { return s_.walk() != nullptr; }
 
+std::optional<int> fieldScreen::keySound(controls::Buttons) const {
+  // The walking field is silent; the running event's message and choice windows are the session's.
+  const kelmo::Scenario& scenario = *s_.scenario();
+  if (scenario.Message.empty() && !scenario.Choice) return -1;
+  return std::nullopt;
+}
+
 void fieldScreen::draw(frameSurface& screen) {
   playSession& s = s_;
   const bool menuOpen = s.screens().find<fieldMenuScreen>()->isOpen();

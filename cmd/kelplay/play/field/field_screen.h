@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "cmd/kelplay/play/menus/field_menu.h"
 #include "cmd/kelplay/play/session/play_screen.h"
 #include "cmd/kelplay/screen_lock/keep_awake.h"
@@ -26,6 +28,7 @@ class fieldScreen final : public playScreen {
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
   void drawAbove(frameSurface& screen) override;
+  std::optional<int> keySound(controls::Buttons pressed) const override;
   void drawActor(frameSurface& screen, moment now, const kelmo::Actor& actor);
 
  private:

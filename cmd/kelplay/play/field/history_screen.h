@@ -10,7 +10,7 @@ namespace kelplay {
 
 class playSession;
 
-// The message history, over the field.
+// The message history, over the field; the keys sound as in the windows under it.
 class historyScreen final : public playScreen {
  public:
   explicit historyScreen(playSession& s) : s_(s) {}

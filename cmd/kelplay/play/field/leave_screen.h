@@ -6,7 +6,8 @@ namespace kelplay {
 
 struct sessionView;
 
-// The fade out of a work that is being left: it takes every frame until the work closes.
+// The fade out of a work that is being left: it takes every frame until the work closes; the keys sound as
+// on the page that fades.
 class leaveScreen final : public playScreen {
  public:
   explicit leaveScreen(sessionView& view) : view_(view) {}

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cmd/kelplay/play/menus/member_screen.h"
+#include "cmd/kelplay/play/session/menu_sounds.h"
 #include "cmd/kelplay/play/session/play_session.h"
 #include "cmd/kelplay/text/text_draw.h"
 
@@ -13,6 +14,14 @@ using namespace controls;
 bool fieldMenuScreen::up() const { return s_.walk() && isOpen(); }
 
 bool fieldMenuScreen::coversField() const { return !s_.work().extensions.OverlayMenu; }
+
+std::optional<int> fieldMenuScreen::keySound(Buttons pressed) const {
+  const bool blocked = s_.messageWaits();
+  // A save being written holds the page.
+  return keySoundOf(
+      pressed,
+      {.blocked = blocked, .cancels = (pressed & (Cancel | Menu)) && !blocked && menu_.page != fieldSaving});
+}
 
 base::Status fieldMenuScreen::update(const frameInput& input) {
   base::Status st = choose(input.pressed);

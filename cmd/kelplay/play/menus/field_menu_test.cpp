@@ -241,6 +241,7 @@ TEST(FieldMenu, QuitFadesOutOnTheSystemPageThenLeaves) {
   for (int i = 0; i < 32; i++) {
     ASSERT_TRUE(r.step().ok()) << "frame " << i;
     EXPECT_EQ(fieldMenuOf(*r.g.play).page, fieldSystem);
+    EXPECT_EQ(r.g.play->keySound(Down), 11) << "the fade has no keys of its own; the page under it sounds";
   }
   EXPECT_TRUE(base::Is(r.step().error(), errLeaveWork));
 }

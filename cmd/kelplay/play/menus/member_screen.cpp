@@ -1,11 +1,25 @@
 #include "cmd/kelplay/play/menus/member_screen.h"
 
 #include "cmd/kelplay/play/menus/field_menu_screen.h"
+#include "cmd/kelplay/play/session/menu_sounds.h"
 #include "cmd/kelplay/play/session/play_session.h"
 
 namespace kelplay {
 
+using namespace controls;
+
 bool memberScreen::up() const { return s_.walk() && menu_; }
+
+std::optional<int> memberScreen::keySound(Buttons pressed) const {
+  const fieldResult* result = resultShown();
+  if (result && result->busy()) return -1;
+  const bool blocked = s_.messageWaits() || result;
+  const memberMenuPage page = menu_->page;
+  return keySoundOf(pressed, {.blocked = blocked,
+                              .cancels = (pressed & (Cancel | Menu)) && !blocked,
+                              .sideways = page == memberEquipmentItems || page == memberMagic ||
+                                          page == memberMagicDestination});
+}
 
 base::Status memberScreen::update(const frameInput& input) {
   choose(input.pressed);

@@ -37,6 +37,15 @@ bool screenStack::fieldCovered() const {
                      [](const auto& s) { return s->up() && s->coversField(); });
 }
 
+std::optional<int> screenStack::keySound(controls::Buttons pressed) const {
+  for (auto it = screens_.rbegin(); it != screens_.rend(); ++it) {
+    const playScreen& s = **it;
+    if (!s.up() || !s.takesInput()) continue;
+    if (std::optional<int> effect = s.keySound(pressed)) return effect;
+  }
+  return std::nullopt;
+}
+
 void screenStack::fieldLeft() {
   for (auto it = screens_.rbegin(); it != screens_.rend(); ++it) (*it)->fieldLeft();
 }

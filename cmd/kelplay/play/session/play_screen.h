@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -38,6 +39,9 @@ class playScreen {
   virtual void drawAbove(frameSurface&) {}
   // The field is gone: a screen that showed something of it closes.
   virtual void fieldLeft() {}
+  // The effect that the frame's presses make on the screen's page (-1 for none), judged before the
+  // screen takes them; none when it has no page of its own and the screen below judges.
+  virtual std::optional<int> keySound(controls::Buttons) const { return std::nullopt; }
 };
 
 // The play's screens from the bottom up; a screen keeps its place, and is skipped while it is down.
@@ -61,6 +65,9 @@ class screenStack {
   bool fieldCovered() const;
   // Every screen, up or not, from the top down.
   void fieldLeft();
+  // Asked of the screen that the frame goes to, and on down while a screen leaves it to the one below;
+  // none when no screen judged.
+  std::optional<int> keySound(controls::Buttons pressed) const;
 
   // Screens look each other up several times a frame: by a tag of their type, which costs a compare where
   // a dynamic_cast would compare type names.

@@ -212,18 +212,18 @@ class playSession {
   // Waits for a save still being written, as the work is left; its failure is printed.
   void waitForSave(std::ostream& errors);
 
-  // The effect that this frame's presses make (-1 for none), judged on the screen as it was before them.
+  // The effect that this frame's presses make (-1 for none), judged on the screen as it was before them:
+  // by the screen they go to, else by the scenario's own windows.
   int keySound(controls::Buttons pressed) const;
-  bool cancels(controls::Buttons pressed) const;
+  // The scenario's message without a choice waits for its key: Confirm and the cursor are silent on every
+  // page over it.
+  bool messageWaits() const;
   // After a frame that went well: keeps the stream going, follows the scenario's music and starts one
   // effect, the engine's in place of the key's.
   void updateAudio(int effect, std::ostream& errors);
 
  private:
   friend struct playSessionProbe;
-
-  // A message without a choice, or a shop message, waits for its key.
-  bool blocked() const;
 
   sessionWork work_;
   std::unique_ptr<kelmo::Scenario> scenario_;

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "cmd/kelplay/ground/endings.h"
+#include "cmd/kelplay/play/session/menu_sounds.h"
 #include "cmd/kelplay/play/session/play_session.h"
 #include "cmd/kelplay/text/text_draw.h"
 
@@ -80,6 +81,12 @@ base::Status startScreen::update(const frameInput& input) {
       return errLeaveWork;
   }
   return {};
+}
+
+std::optional<int> startScreen::keySound(Buttons pressed) const {
+  // A scenario's message and choice windows are the session's.
+  if (s_.scenario()) return std::nullopt;
+  return keySoundOf(pressed, {.cancels = (pressed & (Cancel | Menu)) && page_ == startContinue});
 }
 
 void startScreen::draw(frameSurface& screen) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -25,6 +26,7 @@ class startScreen final : public playScreen {
   bool hidesBelow() const override { return true; }
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
+  std::optional<int> keySound(controls::Buttons pressed) const override;
 
   // The title picture's page, in the picture's colours.
   void showTitle(const menuColors& colors);
