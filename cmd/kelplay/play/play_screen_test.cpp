@@ -18,7 +18,9 @@ using namespace controls;
 
 // A screen that writes what the stack asks of it into a log.
 struct fakeScreen final : playScreen {
-  fakeScreen(std::string name, std::string& log) : name(std::move(name)), log(log) {}
+  fakeScreen(std::string name, std::string& log, screenLayer layer)
+      : name(std::move(name)), log(log), onLayer(layer) {}
+  screenLayer layer() const override { return onLayer; }
   bool up() const override { return isUp; }
   bool takesInput() const override { return takes; }
   bool coversField() const override { return covers; }
@@ -34,12 +36,19 @@ struct fakeScreen final : playScreen {
 
   std::string name;
   std::string& log;
+  screenLayer onLayer;
   bool isUp = true, takes = true, covers = false, hides = false;
   std::optional<int> sound;
 };
 
 struct fakeStack {
-  fakeScreen& add(const std::string& name) { return stack.push(std::make_unique<fakeScreen>(name, log)); }
+  // Each on the layer above the last one's.
+  fakeScreen& add(const std::string& name) { return add(name, static_cast<screenLayer>(added)); }
+  fakeScreen& add(const std::string& name, screenLayer layer) {
+    ++added;
+    return stack.push(std::make_unique<fakeScreen>(name, log, layer));
+  }
+  int added = 0;
   std::string log;
   screenStack stack;
 };
@@ -73,6 +82,22 @@ TEST(ScreenStack, TheFrameGoesToTheTopmostScreenThatIsUpAndTakesIt) {
   base::Status result;
   EXPECT_FALSE(f.stack.update(frameInput{}, result)) << "no screen up";
   EXPECT_EQ(f.log, "");
+}
+
+TEST(ScreenStack, AScreenTakesItsLayersPlaceWhenItIsPushed) {
+  fakeStack f;
+  f.add("battle", screenLayer::battle);
+  f.add("start", screenLayer::start);
+  f.add("shop", screenLayer::shop);
+  f.add("another shop", screenLayer::shop);
+  auto frame = frameSurface::New();
+  ASSERT_TRUE(frame.has_value());
+  f.stack.draw(**frame);
+  EXPECT_EQ(f.log, "start;shop;another shop;battle;/battle;/another shop;/shop;/start;");
+  f.log.clear();
+  base::Status result;
+  f.stack.update(frameInput{}, result);
+  EXPECT_EQ(f.log, "update battle;");
 }
 
 TEST(ScreenStack, DrawingStartsAtTheTopmostScreenThatHidesAndClosesInReverse) {

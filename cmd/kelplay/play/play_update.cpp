@@ -24,15 +24,15 @@ void pushPlayScreens(playSession& s) {
   screenStack& st = s.screens();
   st.push(std::make_unique<startScreen>(s));
   st.push(std::make_unique<fieldScreen>(s));
-  st.push(std::make_unique<shopScreen>(s));
   st.push(std::make_unique<historyScreen>(s));
+  st.push(std::make_unique<pictureScreen>(s));
+  st.push(std::make_unique<fieldFrameScreen>(s));
+  st.push(std::make_unique<leaveScreen>(s.view()));
   st.push(std::make_unique<fieldMenuScreen>(s));
   st.push(std::make_unique<inventoryScreen>(s));
   st.push(std::make_unique<memberScreen>(s));
-  st.push(std::make_unique<pictureScreen>(s));
-  st.push(std::make_unique<fieldFrameScreen>(s));
+  st.push(std::make_unique<shopScreen>(s));
   st.push(std::make_unique<battleScreen>(s));
-  st.push(std::make_unique<leaveScreen>(s.view()));
 }
 
 void playSession::applyScrollCadence() {

@@ -21,6 +21,7 @@ class playSession;
 class battleScreen final : public playScreen {
  public:
   explicit battleScreen(playSession& s) : s_(s) {}
+  screenLayer layer() const override { return screenLayer::battle; }
   bool up() const override { return view_ != nullptr; }
   bool coversField() const override { return true; }
   base::Status update(const frameInput& input) override;

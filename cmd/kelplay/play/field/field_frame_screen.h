@@ -11,6 +11,7 @@ class playSession;
 class fieldFrameScreen final : public playScreen {
  public:
   explicit fieldFrameScreen(playSession& s) : s_(s) {}
+  screenLayer layer() const override { return screenLayer::fieldFrame; }
   bool up() const override;
   bool takesInput() const override { return false; }
   bool hidesBelow() const override { return true; }

@@ -23,6 +23,7 @@ struct shiftPages {
 class fieldScreen final : public playScreen {
  public:
   explicit fieldScreen(playSession& s) : s_(s) {}
+  screenLayer layer() const override { return screenLayer::field; }
   bool up() const override;
   bool hidesBelow() const override { return true; }
   base::Status update(const frameInput& input) override;

@@ -14,6 +14,7 @@ class playSession;
 class historyScreen final : public playScreen {
  public:
   explicit historyScreen(playSession& s) : s_(s) {}
+  screenLayer layer() const override { return screenLayer::history; }
   bool up() const override;
 
   base::Status update(const frameInput& input) override;

@@ -11,6 +11,7 @@ struct sessionView;
 class leaveScreen final : public playScreen {
  public:
   explicit leaveScreen(sessionView& view) : view_(view) {}
+  screenLayer layer() const override { return screenLayer::leave; }
   bool up() const override;
   bool hidesBelow() const override { return false; }
   base::Status update(const frameInput& input) override;

@@ -10,6 +10,7 @@ class playSession;
 class pictureScreen final : public playScreen {
  public:
   explicit pictureScreen(const playSession& s) : s_(s) {}
+  screenLayer layer() const override { return screenLayer::picture; }
   bool up() const override;
   bool takesInput() const override { return false; }
   bool coversField() const override { return true; }

@@ -21,6 +21,7 @@ class playSession;
 class fieldMenuScreen final : public playScreen {
  public:
   explicit fieldMenuScreen(playSession& s) : s_(s) {}
+  screenLayer layer() const override { return screenLayer::fieldMenu; }
   bool up() const override;
   bool coversField() const override;
   base::Status update(const frameInput& input) override;

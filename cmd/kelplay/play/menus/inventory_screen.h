@@ -15,6 +15,7 @@ class playSession;
 class inventoryScreen final : public playScreen {
  public:
   explicit inventoryScreen(playSession& s) : s_(s) {}
+  screenLayer layer() const override { return screenLayer::inventory; }
   bool up() const override;
 
   base::Status update(const frameInput& input) override;

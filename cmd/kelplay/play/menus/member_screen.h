@@ -19,6 +19,7 @@ class playSession;
 class memberScreen final : public playScreen {
  public:
   explicit memberScreen(playSession& s) : s_(s) {}
+  screenLayer layer() const override { return screenLayer::member; }
   bool up() const override;
 
   base::Status update(const frameInput& input) override;

@@ -4,6 +4,15 @@
 
 namespace kelplay {
 
+void screenStack::insert(const void* kind, std::unique_ptr<playScreen> screen) {
+  const screenLayer layer = screen->layer();
+  const auto at =
+      std::find_if(screens_.begin(), screens_.end(), [&](const auto& s) { return s->layer() > layer; });
+  const auto index = at - screens_.begin();
+  kinds_.insert(kinds_.begin() + index, kind);
+  screens_.insert(at, std::move(screen));
+}
+
 bool screenStack::update(const frameInput& input, base::Status& result) {
   for (auto it = screens_.rbegin(); it != screens_.rend(); ++it) {
     playScreen& s = **it;

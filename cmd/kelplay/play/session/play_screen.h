@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -19,12 +20,29 @@ struct frameInput {
   controls::Buttons pressed{};
 };
 
+// A screen's place among the play's screens, from the bottom up. A screen is drawn over those of the layers
+// below and takes the frame before them; the field's frame draws the field's layers through its brightness.
+enum class screenLayer : std::uint8_t {
+  start,
+  field,
+  shop,
+  history,
+  fieldMenu,
+  inventory,
+  member,
+  picture,
+  fieldFrame,
+  battle,
+  leave,
+};
+
 // One screen of the second-generation play. The stack asks each screen whether it is up, so that a
 // screen's state may be opened and closed by the engine's events and the screen's own update alike.
 class playScreen {
  public:
   virtual ~playScreen() = default;
 
+  virtual screenLayer layer() const = 0;
   virtual bool up() const = 0;
   // The frame's buttons go to the topmost screen that is up and takes them.
   virtual bool takesInput() const { return true; }
@@ -44,16 +62,17 @@ class playScreen {
   virtual std::optional<int> keySound(controls::Buttons) const { return std::nullopt; }
 };
 
-// The play's screens from the bottom up; a screen keeps its place, and is skipped while it is down.
+// The play's screens by their layers, from the bottom up; a screen keeps its place, and is skipped while it
+// is down.
 class screenStack {
  public:
-  // Returns the screen, which the stack owns.
+  // Puts the screen above those of its layer and below, whenever it is pushed; returns the screen, which the
+  // stack owns.
   template <typename T>
   T& push(std::unique_ptr<T> screen) {
     static_assert(std::is_final_v<T>, "screens are found by their exact type");
     T& s = *screen;
-    kinds_.push_back(kindOf<T>());
-    screens_.push_back(std::move(screen));
+    insert(kindOf<T>(), std::move(screen));
     return s;
   }
   bool empty() const { return screens_.empty(); }
@@ -80,6 +99,8 @@ class screenStack {
   }
 
  private:
+  void insert(const void* kind, std::unique_ptr<playScreen> screen);
+
   template <typename T>
   static const void* kindOf() {
     static const char tag = 0;

@@ -243,7 +243,7 @@ struct playSessionProbe {
   static std::unique_ptr<kelmo::Scenario>& scenario(playSession& s) { return s.scenario_; }
 };
 
-// The play's screens, in their order from the bottom up.
+// The play's screens, each on its layer.
 void pushPlayScreens(playSession& s);
 
 // count 32×32 images cut from an atlas 16 tiles wide, tile i at TileRect(i).

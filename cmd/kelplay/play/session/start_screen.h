@@ -22,6 +22,7 @@ inline const menuColors noTitleColors{base::Color{0, 0, 0, 255}, base::Color{0, 
 class startScreen final : public playScreen {
  public:
   explicit startScreen(playSession& s) : s_(s) {}
+  screenLayer layer() const override { return screenLayer::start; }
   bool up() const override;
   bool hidesBelow() const override { return true; }
   base::Status update(const frameInput& input) override;

@@ -17,6 +17,7 @@ class playSession;
 class shopScreen final : public playScreen {
  public:
   explicit shopScreen(playSession& s) : s_(s) {}
+  screenLayer layer() const override { return screenLayer::shop; }
   bool up() const override;
   bool coversField() const override { return true; }
   bool hidesBelow() const override { return false; }
