@@ -11,14 +11,17 @@ bool playSession::messageWaits() const {
   return scenario_ && !scenario_->Message.empty() && !scenario_->Choice;
 }
 
-int playSession::keySound(Buttons pressed) const {
-  if (std::optional<int> effect = screens_.keySound(pressed)) return *effect;
-  if (!scenario_ || (scenario_->Message.empty() && !scenario_->Choice)) return -1;
-  const bool blocked = messageWaits();
+pageKeys playSession::keys(Buttons pressed) const {
+  if (std::optional<pageKeys> page = screens_.keys(pressed)) return *page;
+  if (!scenario_ || (scenario_->Message.empty() && !scenario_->Choice)) return {.silent = true};
   // Menu does not take a choice's cancel row.
-  const bool cancels = scenario_->Choice && scenario_->CancelOption >= 0 && (pressed & Cancel);
-  return keySoundOf(pressed, {.blocked = blocked, .cancels = cancels});
+  return {.blocked = messageWaits(),
+          .cancels = scenario_->Choice && scenario_->CancelOption >= 0 && (pressed & Cancel)};
 }
+
+int playSession::keySound(Buttons pressed) const { return keySoundOf(pressed, keys(pressed)); }
+
+bool playSession::cancels(Buttons pressed) const { return keys(pressed).cancels; }
 
 void playSession::updateAudio(int effect, std::ostream& errors) {
   if (!sound_.audio) return;

@@ -32,13 +32,13 @@ struct fakeScreen final : playScreen {
   void draw(frameSurface&) override { log += name + ";"; }
   void drawAbove(frameSurface&) override { log += "/" + name + ";"; }
   void fieldLeft() override { log += "left " + name + ";"; }
-  std::optional<int> keySound(Buttons) const override { return sound; }
+  std::optional<pageKeys> keys(Buttons) const override { return page; }
 
   std::string name;
   std::string& log;
   screenLayer onLayer;
   bool isUp = true, takes = true, covers = false, hides = false;
-  std::optional<int> sound;
+  std::optional<pageKeys> page;
 };
 
 struct fakeStack {
@@ -145,25 +145,25 @@ TEST(ScreenStack, TheScreenTheFrameGoesToJudgesItsKeysOrLeavesThemToTheOneBelow)
   fakeStack f;
   fakeScreen& bottom = f.add("bottom");
   fakeScreen& top = f.add("top");
-  bottom.sound = 12;
+  const pageKeys menu{.cancels = true}, list{.sideways = true}, silent{.silent = true};
   struct Case {
     const char* what;
     bool topUp, topTakes;
-    std::optional<int> topSound, bottomSound, want;
+    std::optional<pageKeys> topPage, bottomPage, want;
   } cases[] = {
-      {"the top judges", true, true, 11, 12, 11},
-      {"the top's silence is its answer", true, true, -1, 12, -1},
-      {"the top has no page of its own", true, true, std::nullopt, 12, 12},
-      {"the top is down", false, true, 11, 12, 12},
-      {"the top takes no input", true, false, 11, 12, 12},
+      {"the top judges", true, true, menu, list, menu},
+      {"the top's silence is its answer", true, true, silent, list, silent},
+      {"the top has no page of its own", true, true, std::nullopt, list, list},
+      {"the top is down", false, true, menu, list, list},
+      {"the top takes no input", true, false, menu, list, list},
       {"no screen judges", true, true, std::nullopt, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     top.isUp = c.topUp;
     top.takes = c.topTakes;
-    top.sound = c.topSound;
-    bottom.sound = c.bottomSound;
-    EXPECT_EQ(f.stack.keySound(Confirm), c.want) << c.what;
+    top.page = c.topPage;
+    bottom.page = c.bottomPage;
+    EXPECT_EQ(f.stack.keys(Confirm), c.want) << c.what;
   }
 }
 

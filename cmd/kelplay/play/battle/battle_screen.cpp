@@ -5,7 +5,7 @@
 namespace kelplay {
 
 // A battle's commands make their own sounds.
-std::optional<int> battleScreen::keySound(controls::Buttons) const { return -1; }
+std::optional<pageKeys> battleScreen::keys(controls::Buttons) const { return pageKeys{.silent = true}; }
 
 battleView* runningBattle(const playSession& s) {
   const battleScreen* b = s.screens().find<battleScreen>();

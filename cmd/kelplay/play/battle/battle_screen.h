@@ -27,7 +27,7 @@ class battleScreen final : public playScreen {
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
   void fieldLeft() override { end(); }
-  std::optional<int> keySound(controls::Buttons pressed) const override;
+  std::optional<pageKeys> keys(controls::Buttons pressed) const override;
   // The scene before the screen shakes it.
   void drawScene(frameSurface& screen);
 

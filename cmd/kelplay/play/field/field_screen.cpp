@@ -19,10 +19,10 @@ constexpr screenRect noticeBox{8, 8, 320, 32};
 
 bool fieldScreen::up() const { return s_.walk() != nullptr; }
 
-std::optional<int> fieldScreen::keySound(controls::Buttons) const {
+std::optional<pageKeys> fieldScreen::keys(controls::Buttons) const {
   // The walking field is silent; the running event's message and choice windows are the session's.
   const kelmo::Scenario& scenario = *s_.scenario();
-  if (scenario.Message.empty() && !scenario.Choice) return -1;
+  if (scenario.Message.empty() && !scenario.Choice) return pageKeys{.silent = true};
   return std::nullopt;
 }
 

@@ -29,7 +29,7 @@ class fieldScreen final : public playScreen {
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
   void drawAbove(frameSurface& screen) override;
-  std::optional<int> keySound(controls::Buttons pressed) const override;
+  std::optional<pageKeys> keys(controls::Buttons pressed) const override;
   void drawActor(frameSurface& screen, moment now, const kelmo::Actor& actor);
 
  private:

@@ -15,12 +15,11 @@ bool fieldMenuScreen::up() const { return s_.walk() && isOpen(); }
 
 bool fieldMenuScreen::coversField() const { return !s_.work().extensions.OverlayMenu; }
 
-std::optional<int> fieldMenuScreen::keySound(Buttons pressed) const {
+std::optional<pageKeys> fieldMenuScreen::keys(Buttons pressed) const {
   const bool blocked = s_.messageWaits();
   // A save being written holds the page.
-  return keySoundOf(
-      pressed,
-      {.blocked = blocked, .cancels = (pressed & (Cancel | Menu)) && !blocked && menu_.page != fieldSaving});
+  return pageKeys{.blocked = blocked,
+                  .cancels = (pressed & (Cancel | Menu)) && !blocked && menu_.page != fieldSaving};
 }
 
 base::Status fieldMenuScreen::update(const frameInput& input) {

@@ -28,7 +28,7 @@ class fieldMenuScreen final : public playScreen {
   void draw(frameSurface& screen) override;
   void drawAbove(frameSurface& screen) override;
   void fieldLeft() override { close(); }
-  std::optional<int> keySound(controls::Buttons pressed) const override;
+  std::optional<pageKeys> keys(controls::Buttons pressed) const override;
 
   fieldMenu& menu() { return menu_; }
   const fieldMenu& menu() const { return menu_; }

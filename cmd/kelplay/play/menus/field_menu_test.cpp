@@ -19,6 +19,7 @@ TEST(FieldMenu, OpeningReadsThePartyClearsTheNoticeAndSounds) {
   sessionRig r;
   r.startField(menuWork());
   EXPECT_EQ(r.g.play->keySound(Down), -1) << "the walking field is silent";
+  EXPECT_FALSE(r.g.play->cancels(Cancel)) << "the walking field takes no Cancel";
   r.g.play->report().notice = "Could not update the field";
   ASSERT_TRUE(r.step(Cancel).ok());
   const fieldMenu& m = fieldMenuOf(*r.g.play);
@@ -28,6 +29,9 @@ TEST(FieldMenu, OpeningReadsThePartyClearsTheNoticeAndSounds) {
   ASSERT_EQ(m.party.size(), 2u);
   EXPECT_EQ(m.party[0].Name, "ALICE");
   EXPECT_EQ(r.g.play->keySound(Down), 11) << "the open menu's keys sound";
+  EXPECT_EQ(r.g.play->keySound(Confirm | Cancel), 12);
+  EXPECT_TRUE(r.g.play->cancels(Confirm | Cancel)) << "Confirm sounds, and the menu still takes the Cancel";
+  EXPECT_FALSE(r.g.play->cancels(Confirm));
 }
 
 TEST(FieldMenu, ActionRowsWrapOverTheListAsTheScriptLeftIt) {
@@ -170,6 +174,7 @@ TEST(FieldMenu, AHeldSaveKeepsItsPageUntilTheWriterEnds) {
   held.waitBegun();
   for (int i = 0; i < 5; i++) {
     EXPECT_EQ(r.g.play->keySound(Cancel), -1) << "Cancel on the saving page is silent";
+    EXPECT_FALSE(r.g.play->cancels(Cancel));
     press(r, Cancel);
     EXPECT_EQ(fieldMenuOf(*r.g.play).page, fieldSaving);
   }

@@ -10,14 +10,13 @@ using namespace controls;
 
 bool inventoryScreen::up() const { return s_.walk() && bag_; }
 
-std::optional<int> inventoryScreen::keySound(Buttons pressed) const {
+std::optional<pageKeys> inventoryScreen::keys(Buttons pressed) const {
   const fieldResult* result = resultShown();
-  if (result && result->busy()) return -1;
+  if (result && result->busy()) return pageKeys{.silent = true};
   const bool blocked = s_.messageWaits() || result;
-  return keySoundOf(pressed,
-                    {.blocked = blocked,
-                     .cancels = (pressed & (Cancel | Menu)) && !blocked,
-                     .sideways = bag_->page == inventoryItems || bag_->page == inventoryDestination});
+  return pageKeys{.blocked = blocked,
+                  .cancels = (pressed & (Cancel | Menu)) && !blocked,
+                  .sideways = bag_->page == inventoryItems || bag_->page == inventoryDestination};
 }
 
 base::Status inventoryScreen::update(const frameInput& input) {

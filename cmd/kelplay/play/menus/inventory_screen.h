@@ -21,7 +21,7 @@ class inventoryScreen final : public playScreen {
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
   void fieldLeft() override { close(); }
-  std::optional<int> keySound(controls::Buttons pressed) const override;
+  std::optional<pageKeys> keys(controls::Buttons pressed) const override;
 
   // Opens on the inventory as it is now.
   base::Status open();

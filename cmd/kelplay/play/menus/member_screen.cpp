@@ -10,15 +10,15 @@ using namespace controls;
 
 bool memberScreen::up() const { return s_.walk() && menu_; }
 
-std::optional<int> memberScreen::keySound(Buttons pressed) const {
+std::optional<pageKeys> memberScreen::keys(Buttons pressed) const {
   const fieldResult* result = resultShown();
-  if (result && result->busy()) return -1;
+  if (result && result->busy()) return pageKeys{.silent = true};
   const bool blocked = s_.messageWaits() || result;
   const memberMenuPage page = menu_->page;
-  return keySoundOf(pressed, {.blocked = blocked,
-                              .cancels = (pressed & (Cancel | Menu)) && !blocked,
-                              .sideways = page == memberEquipmentItems || page == memberMagic ||
-                                          page == memberMagicDestination});
+  return pageKeys{
+      .blocked = blocked,
+      .cancels = (pressed & (Cancel | Menu)) && !blocked,
+      .sideways = page == memberEquipmentItems || page == memberMagic || page == memberMagicDestination};
 }
 
 base::Status memberScreen::update(const frameInput& input) {

@@ -25,7 +25,7 @@ class memberScreen final : public playScreen {
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
   void fieldLeft() override { close(); }
-  std::optional<int> keySound(controls::Buttons pressed) const override;
+  std::optional<pageKeys> keys(controls::Buttons pressed) const override;
 
   // The field menu's party row member, on the page of the menu's action.
   base::Status open(int member);

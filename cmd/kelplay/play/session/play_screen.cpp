@@ -46,11 +46,11 @@ bool screenStack::fieldCovered() const {
                      [](const auto& s) { return s->up() && s->coversField(); });
 }
 
-std::optional<int> screenStack::keySound(controls::Buttons pressed) const {
+std::optional<pageKeys> screenStack::keys(controls::Buttons pressed) const {
   for (auto it = screens_.rbegin(); it != screens_.rend(); ++it) {
     const playScreen& s = **it;
     if (!s.up() || !s.takesInput()) continue;
-    if (std::optional<int> effect = s.keySound(pressed)) return effect;
+    if (std::optional<pageKeys> page = s.keys(pressed)) return page;
   }
   return std::nullopt;
 }

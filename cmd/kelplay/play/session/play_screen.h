@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "cmd/kelplay/play/session/menu_sounds.h"
 #include "internal/base/result.h"
 #include "internal/controls/buttons.h"
 
@@ -57,9 +58,9 @@ class playScreen {
   virtual void drawAbove(frameSurface&) {}
   // The field is gone: a screen that showed something of it closes.
   virtual void fieldLeft() {}
-  // The effect that the frame's presses make on the screen's page (-1 for none), judged before the
-  // screen takes them; none when it has no page of its own and the screen below judges.
-  virtual std::optional<int> keySound(controls::Buttons) const { return std::nullopt; }
+  // What the frame's presses do on the screen's page, as far as their sounds go, judged before the screen
+  // takes them; none when it has no page of its own and the screen below judges.
+  virtual std::optional<pageKeys> keys(controls::Buttons) const { return std::nullopt; }
 };
 
 // The play's screens by their layers, from the bottom up; a screen keeps its place, and is skipped while it
@@ -86,7 +87,7 @@ class screenStack {
   void fieldLeft();
   // Asked of the screen that the frame goes to, and on down while a screen leaves it to the one below;
   // none when no screen judged.
-  std::optional<int> keySound(controls::Buttons pressed) const;
+  std::optional<pageKeys> keys(controls::Buttons pressed) const;
 
   // Screens look each other up several times a frame: by a tag of their type, which costs a compare where
   // a dynamic_cast would compare type names.

@@ -215,6 +215,8 @@ class playSession {
   // The effect that this frame's presses make (-1 for none), judged on the screen as it was before them:
   // by the screen they go to, else by the scenario's own windows.
   int keySound(controls::Buttons pressed) const;
+  // Whether this frame's Cancel or Menu is taken, judged as keySound judges.
+  bool cancels(controls::Buttons pressed) const;
   // The scenario's message without a choice waits for its key: Confirm and the cursor are silent on every
   // page over it.
   bool messageWaits() const;
@@ -224,6 +226,9 @@ class playSession {
 
  private:
   friend struct playSessionProbe;
+
+  // What this frame's presses do on the page they go to, as far as their sounds go.
+  pageKeys keys(controls::Buttons pressed) const;
 
   sessionWork work_;
   std::unique_ptr<kelmo::Scenario> scenario_;

@@ -83,10 +83,10 @@ base::Status startScreen::update(const frameInput& input) {
   return {};
 }
 
-std::optional<int> startScreen::keySound(Buttons pressed) const {
+std::optional<pageKeys> startScreen::keys(Buttons pressed) const {
   // A scenario's message and choice windows are the session's.
   if (s_.scenario()) return std::nullopt;
-  return keySoundOf(pressed, {.cancels = (pressed & (Cancel | Menu)) && page_ == startContinue});
+  return pageKeys{.cancels = (pressed & (Cancel | Menu)) && page_ == startContinue};
 }
 
 void startScreen::draw(frameSurface& screen) {

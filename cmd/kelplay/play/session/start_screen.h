@@ -27,7 +27,7 @@ class startScreen final : public playScreen {
   bool hidesBelow() const override { return true; }
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
-  std::optional<int> keySound(controls::Buttons pressed) const override;
+  std::optional<pageKeys> keys(controls::Buttons pressed) const override;
 
   // The title picture's page, in the picture's colours.
   void showTitle(const menuColors& colors);

@@ -9,11 +9,11 @@ using namespace controls;
 
 bool shopScreen::up() const { return s_.walk() && view_; }
 
-std::optional<int> shopScreen::keySound(Buttons pressed) const {
+std::optional<pageKeys> shopScreen::keys(Buttons pressed) const {
   const bool blocked = s_.messageWaits() || !view_->message.empty();
-  return keySoundOf(pressed, {.blocked = blocked,
-                              .cancels = (pressed & (Cancel | Menu)) && !blocked,
-                              .sideways = view_->page == shopSell && view_->message.empty()});
+  return pageKeys{.blocked = blocked,
+                  .cancels = (pressed & (Cancel | Menu)) && !blocked,
+                  .sideways = view_->page == shopSell && view_->message.empty()};
 }
 
 const shopView* shownShop(const playSession& s) {

@@ -24,7 +24,7 @@ class shopScreen final : public playScreen {
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
   void fieldLeft() override { close(); }
-  std::optional<int> keySound(controls::Buttons pressed) const override;
+  std::optional<pageKeys> keys(controls::Buttons pressed) const override;
 
   // Opens the shop that the running script asks for.
   base::Status open();
