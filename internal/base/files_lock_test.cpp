@@ -3,36 +3,24 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "internal/base/native_path.h"
+#include "internal/base/temp_folder_fixture.h"
 
 namespace base {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct lockFolder {
-  lockFolder() : path(fs::temp_directory_path() / ("files_lock_" + std::to_string(std::random_device{}()))) {
-    fs::create_directories(path);
-  }
-  ~lockFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::string at(const std::string& name) const { return PathToUTF8(path / PathFromUTF8(name)); }
-  fs::path path;
-};
-
 void writeText(const std::string& path, const std::string& text) {
   std::ofstream(PathFromUTF8(path), std::ios::binary) << text;
 }
 
 TEST(FileLock, OneHolderAtATimeUntilItLetsGo) {
-  lockFolder dir;
+  tempFolder dir("files_lock_");
   const std::string path = dir.at(".save-1");
   writeText(path, "half");
   fileLock first = LockFile(path);
@@ -48,7 +36,7 @@ TEST(FileLock, OneHolderAtATimeUntilItLetsGo) {
 // The writer closes its own descriptor and renames its temporary while the lock holds; a sweeper that
 // removes a file it locked leaves nothing a later locker could take for it.
 TEST(FileLock, HoldsThroughCloseAndRenameAndEndsWithRemoval) {
-  lockFolder dir;
+  tempFolder dir("files_lock_");
   const std::string temp = dir.at(".save-3"), target = dir.at("SAVE1.DAT");
   fileLock held;
   {

@@ -3,32 +3,20 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "internal/base/native_path.h"
+#include "internal/base/temp_folder_fixture.h"
 
 namespace base {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct tempFolder {
-  tempFolder() : path(fs::temp_directory_path() / ("real_path_" + std::to_string(std::random_device{}()))) {
-    fs::create_directories(path);
-  }
-  ~tempFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::string at(const std::string& name) const { return PathToUTF8(path / PathFromUTF8(name)); }
-  fs::path path;
-};
-
 TEST(RealPath, PlacesPathsInsideTheirFolderOrNot) {
-  tempFolder t;
+  tempFolder t("real_path_");
   fs::create_directories(t.path / "Quest" / "DATA");
   fs::create_directories(t.path / "Quest2");
   std::ofstream(t.path / "Quest" / "DATA" / "MAP.DAT") << "m";
