@@ -8,6 +8,13 @@
 #include "internal/base/bytes.h"
 #include "internal/base/result.h"
 
+#ifdef _WIN32
+// <windows.h> makes ReplaceFile a macro for ReplaceFileA/W, which would rename base::ReplaceFile in every
+// file that also sees it: it is taken in here first, so that its macro is undone for good.
+#include <windows.h>
+#undef ReplaceFile
+#endif
+
 namespace base {
 
 // The file operations that writers use, behind a seam: tests run as root, where permissions cannot make

@@ -13,23 +13,10 @@ namespace {
 // Sets TZ for one test and puts the old value back.
 class zoneTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* tz = std::getenv("TZ")) old_ = tz;
-  }
-  void TearDown() override {
-    if (old_)
-      setenv("TZ", old_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-  static void use(const char* zone) {
-    setenv("TZ", zone, 1);
-    tzset();
-  }
+  void use(const char* zone) { tz_.Set(zone); }
 
  private:
-  std::optional<std::string> old_;
+  testkit::ScopedEnv tz_{"TZ", std::getenv("TZ") ? std::optional<std::string>(std::getenv("TZ")) : std::nullopt};
 };
 
 TEST_F(zoneTest, TheOffsetIsTheZonesAtThatMoment) {

@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <iconv.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -24,6 +26,7 @@ std::string hex(std::string_view bytes) {
   return out;
 }
 
+#ifndef _WIN32
 // glibc's CP932 converter, which the table must agree with (it differs from WHATWG only at 0x80).
 class CP932 {
  public:
@@ -130,6 +133,8 @@ TEST(ShiftJIS, DecodesEveryByteAndPairLikeCP932) {
   EXPECT_EQ(failures, 0);
 }
 
+#endif  // the reference converter is glibc's: the table is checked against it on Linux
+
 TEST(ShiftJIS, DecodesTextsAndReportsTheFirstBadOffset) {
   struct Case {
     std::string in, lenient;
@@ -166,6 +171,7 @@ TEST(ShiftJIS, DecodesTextsAndReportsTheFirstBadOffset) {
   }
 }
 
+#ifndef _WIN32
 TEST(ShiftJIS, EveryDecodedCharacterEncodesToCP932Choice) {
   CP932 cp932;
   ASSERT_TRUE(cp932.ok()) << "glibc has no CP932 converter";
@@ -198,6 +204,8 @@ TEST(ShiftJIS, EveryDecodedCharacterEncodesToCP932Choice) {
     EXPECT_EQ(got, want);
   }
 }
+
+#endif
 
 TEST(ShiftJIS, EncodesSingleCharacters) {
   struct Case {

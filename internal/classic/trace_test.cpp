@@ -232,7 +232,7 @@ TEST(Trace, PlayFuzzSeeds) {
   const std::filesystem::path folder = "testdata/fuzz/classic_play_fuzz";
   std::vector<std::string> seeds;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
-    seeds.push_back(entry.path().filename());
+    seeds.push_back(entry.path().filename().string());
   std::sort(seeds.begin(), seeds.end());
   ASSERT_GE(seeds.size(), 8u);
   for (const std::string& seedName : seeds) {

@@ -27,6 +27,7 @@ TEST(Detect, NeedsTheFiveFilesAsRegularFiles) {
   }
 }
 
+#ifndef _WIN32  // Windows has no FIFOs
 TEST(Detect, RefusesAnIrregularFileOnDisk) {
   testkit::TempDir dir;
   testkit::ClassicWork work;
@@ -36,6 +37,7 @@ TEST(Detect, RefusesAnIrregularFileOnDisk) {
   ASSERT_EQ(mkfifo(dir.Path("MAP00.DAT").c_str(), 0600), 0);
   EXPECT_FALSE(Detect(*base::NewDirView(dir.path())));
 }
+#endif
 
 TEST(Planar, PlaneBitsAndPixelOrder) {
   // A 16x2 picture: each plane is 4 bytes, two per row, the leftmost pixel in the top bit.

@@ -76,6 +76,7 @@ bool validMethod(base::ByteView id) {
 
 namespace {
 
+#ifndef _WIN32
 // Seconds since 1970 of a proleptic Gregorian date and time taken as UTC; fields past their range roll
 // over as mktime rolls them.
 std::int64_t civilSeconds(int year, int month, int day, int hour, int minute, int second) {
@@ -88,7 +89,6 @@ std::int64_t civilSeconds(int year, int month, int day, int hour, int minute, in
   return days * 86400 + hour * 3600 + minute * 60 + second;
 }
 
-#ifndef _WIN32
 // mktime reads the zone again on every call, and looks at the zone's file when TZ is not set. Away from
 // a change of the zone's offset a local time has exactly one instant, so the offset mktime last found
 // answers it while TZ stays as it was: taken where the instant it gives shows the same local time and

@@ -50,21 +50,10 @@ std::shared_ptr<const Archive> mustOpen(base::Bytes data) {
 // Times are local: run these in UTC.
 class LzhTest : public testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* tz = std::getenv("TZ")) oldTZ_ = tz;
-    setenv("TZ", "UTC", 1);
-    tzset();
-  }
-  void TearDown() override {
-    if (oldTZ_)
-      setenv("TZ", oldTZ_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
+  void SetUp() override { tz_.emplace("TZ", "UTC"); }
+  void TearDown() override { tz_.reset(); }
 
- private:
-  std::optional<std::string> oldTZ_;
+  std::optional<testkit::ScopedEnv> tz_;
 };
 
 base::Time at(int y, int mo, int d, int h, int mi, int s) {
@@ -370,7 +359,8 @@ TEST_F(LzhTest, DosTimesAreTheInstantsMktimeGives) {
   };
   const day days[] = {{2021, 3, 14}, {2021, 6, 1}, {2021, 11, 7}, {1995, 4, 2}, {1995, 10, 29}};
   for (const char* zone : {"EST5EDT,M3.2.0,M11.1.0", "UTC", "JST-9", "CET-1CEST,M3.5.0,M10.5.0/3"}) {
-    setenv("TZ", zone, 1);
+    // Set without tzset: the reader must notice the change itself.
+    testkit::SetEnv("TZ", zone);
     for (const day& d : days) {
       // Forwards, then backwards: the hour that a change repeats is reached from either offset.
       for (int step = 0; step < 2 * 24 * 6; ++step) {

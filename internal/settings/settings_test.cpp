@@ -493,7 +493,9 @@ TEST(CreateWithTest, ANameThatIsNoFileIsNamedInTheError) {
     void (*make)(const std::string& path, const std::string& outside);
   } cases[] = {
       {"dangling link", [](const std::string& p, const std::string& o) { fs::create_symlink(o, p); }},
+#ifndef _WIN32
       {"fifo", [](const std::string& p, const std::string&) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

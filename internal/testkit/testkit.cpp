@@ -1,6 +1,7 @@
 #include "internal/testkit/testkit.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -92,40 +93,76 @@ base::Rand ScriptedRand::AsRand() {
   };
 }
 
-namespace {
-void setEnv(const char* name, const std::string& value) {
+void SetEnv(const char* name, const std::string& value) {
 #ifdef _WIN32
   _putenv_s(name, value.c_str());
 #else
   setenv(name, value.c_str(), 1);
 #endif
 }
-void unsetEnv(const char* name) {
+
+void UnsetEnv(const char* name) {
 #ifdef _WIN32
   _putenv_s(name, "");
 #else
   unsetenv(name);
 #endif
 }
+
+
+namespace {
+void put(const char* name, const std::optional<std::string>& value) {
+  if (value)
+    SetEnv(name, *value);
+  else
+    UnsetEnv(name);
+  if (std::string_view(name) == "TZ") {
+#ifdef _WIN32
+    _tzset();
+#else
+    tzset();
+#endif
+  }
+}
 }  // namespace
+
+ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  put(name_, value);
+}
+
+ScopedEnv::~ScopedEnv() { put(name_, old_); }
+
+void ScopedEnv::Set(std::optional<std::string> value) { put(name_, value); }
 
 TempHome::TempHome() {
   if (const char* h = std::getenv("HOME")) hadHome_ = true, oldHome_ = h;
   if (const char* c = std::getenv("XDG_CONFIG_HOME")) hadConfig_ = true, oldConfig_ = c;
   MakeDir(dir_.path(), ".config");
-  setEnv("HOME", dir_.path());
-  setEnv("XDG_CONFIG_HOME", config());
+  SetEnv("HOME", dir_.path());
+  SetEnv("XDG_CONFIG_HOME", config());
+#ifdef _WIN32
+  // Windows programs find the roaming folder as APPDATA.
+  if (const char* a = std::getenv("APPDATA")) hadAppData_ = true, oldAppData_ = a;
+  SetEnv("APPDATA", config());
+#endif
 }
 
 TempHome::~TempHome() {
   if (hadHome_)
-    setEnv("HOME", oldHome_);
+    SetEnv("HOME", oldHome_);
   else
-    unsetEnv("HOME");
+    UnsetEnv("HOME");
   if (hadConfig_)
-    setEnv("XDG_CONFIG_HOME", oldConfig_);
+    SetEnv("XDG_CONFIG_HOME", oldConfig_);
   else
-    unsetEnv("XDG_CONFIG_HOME");
+    UnsetEnv("XDG_CONFIG_HOME");
+#ifdef _WIN32
+  if (hadAppData_)
+    SetEnv("APPDATA", oldAppData_);
+  else
+    UnsetEnv("APPDATA");
+#endif
 }
 
 }  // namespace testkit

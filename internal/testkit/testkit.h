@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,7 +69,26 @@ class ScriptedRand {
   size_t next_ = 0;
 };
 
-// Sets HOME and XDG_CONFIG_HOME to fresh folders for the lifetime of the object.
+// The process's environment, on every system (Windows has no setenv).
+void SetEnv(const char* name, const std::string& value);
+void UnsetEnv(const char* name);
+
+// Sets a variable (or, given nothing, removes it) for the lifetime of the object; TZ also takes effect.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+  // Changes the value again; the destructor still puts back the one from before the object.
+  void Set(std::optional<std::string> value);
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Sets HOME and XDG_CONFIG_HOME (on Windows also APPDATA) to fresh folders for the lifetime of the object.
 class TempHome {
  public:
   TempHome();
@@ -78,8 +98,8 @@ class TempHome {
 
  private:
   TempDir dir_;
-  std::string oldHome_, oldConfig_;
-  bool hadHome_ = false, hadConfig_ = false;
+  std::string oldHome_, oldConfig_, oldAppData_;
+  bool hadHome_ = false, hadConfig_ = false, hadAppData_ = false;
 };
 
 }  // namespace testkit

@@ -450,21 +450,10 @@ TEST(UpdateAudio, FollowsTheScenariosMusicAndReportsFailures) {
 
 class envSetting {
  public:
-  envSetting(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~envSetting() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
+  envSetting(const char* name, const std::string& value) : env_(name, value) {}
 
  private:
-  const char* name_;
-  std::optional<std::string> old_;
+  testkit::ScopedEnv env_;
 };
 
 // Waits for a condition that the output's own thread brings about.

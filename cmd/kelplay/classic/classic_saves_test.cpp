@@ -88,21 +88,14 @@ TEST(ClassicSaves, TheSaveTimeCarriesTheLocalOffsetOfThatMoment) {
   testkit::TempDir dir;
   classicSaves store(dir.path());
   ASSERT_TRUE(store.WriteSave("SAVEDATA.1", base::AsBytes("x")).ok());
-  const char* kept = std::getenv("TZ");
-  std::optional<std::string> old = kept ? std::optional<std::string>(kept) : std::nullopt;
+  testkit::ScopedEnv tz("TZ", std::nullopt);
   // POSIX zone rules without daylight saving need no zone database.
   for (auto [zone, offset] : {std::pair{"JST-9", 9 * 3600}, std::pair{"EST5", -5 * 3600}}) {
-    setenv("TZ", zone, 1);
-    tzset();
+    tz.Set(zone);
     auto t = store.SaveTime("savedata.1");
     ASSERT_TRUE(t.has_value()) << zone;
     EXPECT_EQ(t->Offset, offset) << zone;
   }
-  if (old)
-    setenv("TZ", old->c_str(), 1);
-  else
-    unsetenv("TZ");
-  tzset();
 }
 
 }  // namespace

@@ -12,8 +12,15 @@
 
 namespace kelplay {
 
-// SDL's preference path would create the folder; only its name is wanted here.
+// SDL's preference path would create the folder; only its name is wanted here. The system gives every
+// process the roaming folder as APPDATA; the known folder stands in where a parent took it away.
 base::Result<std::string> systemConfigFolder() {
+  if (const wchar_t* appData = _wgetenv(L"APPDATA"); appData != nullptr && *appData != 0) {
+    std::string path = utf16ToUTF8(appData);
+    const bool driveRooted = path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+    const bool shareRooted = path.rfind("\\\\", 0) == 0;
+    if (driveRooted || shareRooted) return path;
+  }
   PWSTR wide = nullptr;
   HRESULT hr = SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &wide);
   if (FAILED(hr)) {

@@ -29,13 +29,15 @@ namespace {
 
 namespace tw = testworks;
 
+#ifdef __linux__
 void setEnv(const char* name, const char* value) {
   if (value == nullptr) {
-    unsetenv(name);
+    testkit::UnsetEnv(name);
   } else {
-    setenv(name, value, 1);
+    testkit::SetEnv(name, value);
   }
 }
+#endif
 
 // A game with a home of its own and settings in its user folder.
 struct settingsRig : sessionRig {
@@ -290,11 +292,13 @@ TEST(SettingsFolder, FollowsTheEnvironment) {
 }
 #endif
 
+// Windows always names its roaming folder.
+#ifndef _WIN32
 // Without any user folder the player reads and writes no recent list and says so once.
 TEST(SettingsFolder, WithoutAHomeThereIsOneLineAndNoRecentList) {
   testkit::TempHome home;
-  unsetenv("HOME");
-  unsetenv("XDG_CONFIG_HOME");
+  testkit::UnsetEnv("HOME");
+  testkit::UnsetEnv("XDG_CONFIG_HOME");
   std::ostringstream errors;
   runHooks hooks;
   std::string recent = "unset";
@@ -314,6 +318,7 @@ TEST(SettingsFolder, WithoutAHomeThereIsOneLineAndNoRecentList) {
   EXPECT_NE(err, "");
   EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
 }
+#endif
 
 }  // namespace
 }  // namespace kelplay

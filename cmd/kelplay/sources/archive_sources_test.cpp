@@ -185,8 +185,10 @@ TEST(ArchiveSources, Utf8FlaggedNamesOpenInAnyLocale) {
     EXPECT_EQ(*gameRoot(*view), dir);
     EXPECT_EQ(read(**view, dir + "/\u30ad\u30e3\u30e9.DAT"), "chara");
     EXPECT_EQ(read(**view, "ascii.txt"), "a");
+#ifndef _WIN32
     // The reader's own locale does not leak into the caller's thread.
     EXPECT_EQ(uselocale(static_cast<locale_t>(nullptr)), LC_GLOBAL_LOCALE);
+#endif
 
     auto enc = openArchive(MakeZip(
         {{dir + "/RPG.EXE", bytesOf("MZ"), false, true}, {dir + "/secret.txt", bytesOf("s"), true, true}}));

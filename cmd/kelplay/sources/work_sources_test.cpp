@@ -1,9 +1,11 @@
 #include "cmd/kelplay/sources/work_sources.h"
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <map>
@@ -154,6 +156,7 @@ TEST(WorkSources, FoldersOpenAsCaseInsensitiveViews) {
   EXPECT_TRUE(base::Is(missing->files->ReadFile("RPG.EXE").error(), base::ErrNotExist));
 }
 
+// FIFOs, devices and a child's measured memory are POSIX's.
 #ifndef _WIN32
 TEST(OpenGameFiles, AFifoOrADeviceIsNoWork) {
   testkit::TempDir dir;

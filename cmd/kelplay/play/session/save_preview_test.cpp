@@ -65,8 +65,7 @@ bool panelShown(sessionRig& r) {
 }
 
 TEST(SavePreview, ThePanelShowsTheSaveUnderTheCursor) {
-  setenv("TZ", "JST-9", 1);
-  tzset();
+  testkit::ScopedEnv tz("TZ", "JST-9");
   auto saves = std::make_shared<base::MemoryView>();
   saves->Add("SAVE2.DAT", partySave(5), std::chrono::sys_days{std::chrono::year{2024} / 5 / 1} + 4h + 45min);
   sessionRig r;
@@ -259,7 +258,11 @@ TEST(SavePreview, TheFieldMenusListsShowTheSavesAndLeaveTheGameAlone) {
   const std::time_t secs = std::chrono::system_clock::to_time_t(
       std::chrono::time_point_cast<std::chrono::system_clock::duration>(info->modTime));
   std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &secs);
+#else
   localtime_r(&secs, &local);
+#endif
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M", &local);
   expectText(*r.frame, stamp, 596 - 16 - textWidth(stamp), 28, menuText);

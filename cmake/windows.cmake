@@ -1,0 +1,37 @@
+# The Windows build: the same targets, cross-compiled with mingw-w64 against the static libraries that
+# scripts/windows-deps builds from Debian's source packages (its prefix in KELPLAY_WINDOWS_PREFIX).
+if(NOT KELPLAY_WINDOWS_PREFIX)
+  message(FATAL_ERROR "KELPLAY_WINDOWS_PREFIX names no prefix: scripts/windows-zip sets it")
+endif()
+list(APPEND CMAKE_PREFIX_PATH ${KELPLAY_WINDOWS_PREFIX})
+set(ENV{PKG_CONFIG_LIBDIR} ${KELPLAY_WINDOWS_PREFIX}/lib/pkgconfig)
+set(ENV{PKG_CONFIG_PATH} "")
+set(OPENSSL_ROOT_DIR ${KELPLAY_WINDOWS_PREFIX})
+set(OPENSSL_USE_STATIC_LIBS ON)
+
+# <windows.h> renames functions (ReplaceFile, min, max) in every file that sees it, SDL's headers included.
+add_compile_definitions(NOMINMAX WIN32_LEAN_AND_MEAN SDL_MAIN_HANDLED)
+
+# GCC 12's optimiser warns of accesses and uninitialised values inside libstdc++ that cannot happen; the
+# Linux builds that treat warnings as errors are unoptimised and never see them.
+list(APPEND KELPLAY_WARNINGS -Wno-restrict -Wno-array-bounds -Wno-maybe-uninitialized -Wno-stringop-overread)
+
+# The static libraries' imported targets under the names the Linux build links.
+macro(kelplay_windows_libraries)
+  find_package(SDL2 REQUIRED CONFIG)
+  find_package(SDL2_image REQUIRED CONFIG)
+  if(NOT TARGET SDL2::SDL2)
+    add_library(SDL2::SDL2 INTERFACE IMPORTED GLOBAL)
+    target_link_libraries(SDL2::SDL2 INTERFACE SDL2::SDL2-static)
+  endif()
+  if(NOT TARGET SDL2_image::SDL2_image)
+    add_library(SDL2_image::SDL2_image INTERFACE IMPORTED GLOBAL)
+    target_link_libraries(SDL2_image::SDL2_image INTERFACE SDL2_image::SDL2_image-static)
+  endif()
+  find_package(ZLIB REQUIRED)
+  find_package(LibArchive REQUIRED)
+  set_property(TARGET LibArchive::LibArchive APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS LIBARCHIVE_STATIC)
+  set_property(TARGET LibArchive::LibArchive APPEND PROPERTY INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
+  find_package(OpenSSL REQUIRED)
+  set_property(TARGET OpenSSL::Crypto APPEND PROPERTY INTERFACE_LINK_LIBRARIES ws2_32 crypt32 bcrypt)
+endmacro()
