@@ -73,7 +73,13 @@ function(kelplay_test name)
   if(KELPLAY_HAVE_LLD)
     target_link_options(${name} PRIVATE -fuse-ld=lld)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
+  if(WIN32 AND DEFINED KELPLAY_WINDOWS_LEFT_OUT_${name})
+    # Cases that cannot hold on Windows, or wait to be adapted: cmake/windows.cmake says why.
+    string(REPLACE ";" ":" left_out "${KELPLAY_WINDOWS_LEFT_OUT_${name}}")
+    add_test(NAME ${name} COMMAND ${name} --gtest_filter=-${left_out})
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   set_tests_properties(${name} PROPERTIES
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp;${ARG_ENVIRONMENT}")

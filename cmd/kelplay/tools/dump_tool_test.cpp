@@ -1,7 +1,9 @@
+#ifndef _WIN32
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -212,6 +214,8 @@ TEST(DumpTool, JoinsTheErrorsOfDumpCloseAndRemoval) {
   EXPECT_TRUE(ops.removed.empty());
 }
 
+// The real program run through the POSIX shell, spawn calls and signals.
+#ifndef _WIN32
 struct Process {
   int status;
   std::string out, err;
@@ -346,6 +350,8 @@ TEST(DumpTool, AsAProcess) {
   EXPECT_EQ(p.out.substr(16), "  first\n");
   EXPECT_FALSE(std::filesystem::exists(dir.Path("new.txt")));
 }
+
+#endif
 
 }  // namespace
 }  // namespace kelplay

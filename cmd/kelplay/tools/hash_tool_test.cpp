@@ -1,3 +1,4 @@
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -5,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <time.h>
 
@@ -30,6 +32,8 @@
 namespace kelplay {
 namespace {
 
+// The real program run through the POSIX shell and spawn calls.
+#ifndef _WIN32
 struct Process {
   int status;
   std::string out, err;
@@ -96,6 +100,8 @@ TEST(HashTool, FailuresGoToStandardErrorWithStatusOne) {
   EXPECT_EQ(out.str(), "");
 }
 
+#endif
+
 TEST(HashTool, OnlyLinksWithinTheFolderAreFollowed) {
   testkit::TempDir dir;
   testkit::WriteFile(dir.path(), "sheet.dat", "sheet A");
@@ -120,6 +126,7 @@ TEST(HashTool, OnlyLinksWithinTheFolderAreFollowed) {
   }
 }
 
+#ifndef _WIN32
 // This thread's CPU time.
 double threadSeconds() {
   timespec t{};
@@ -333,6 +340,8 @@ TEST(HashTool, HostileSourcesEndPromptlyWithinTheirBounds) {
         << " s to decode a figure here";
   }
 }
+
+#endif
 
 }  // namespace
 }  // namespace kelplay

@@ -300,13 +300,13 @@ TEST(FieldMenuWindows, OverTheFieldTheWindowsAreSeeThrough) {
   r.g.play->report().notice = "セーブできません";
   r.g.Draw(*r.frame);
   frameSurface& f = *r.frame;
-  auto near = [](base::Color got, base::Color want) {
+  auto nearly = [](base::Color got, base::Color want) {
     return std::abs(got.r - want.r) <= 2 && std::abs(got.g - want.g) <= 2 && std::abs(got.b - want.b) <= 2;
   };
   // Colour 0 (34, 34, 34) at alpha 191 over the yellow ground.
   const base::Color blended{89, 89, 25, 255};
-  EXPECT_PRED2(near, f.At(150, 180), blended) << "inside the action list";
-  EXPECT_PRED2(near, f.At(590, 372), blended) << "inside the notice window";
+  EXPECT_PRED2(nearly, f.At(150, 180), blended) << "inside the action list";
+  EXPECT_PRED2(nearly, f.At(590, 372), blended) << "inside the notice window";
   EXPECT_EQ(f.At(49, 100), menuText) << "a border pixel";
   EXPECT_EQ(f.At(41, 360), menuText) << "the notice window's border";
   expectText(f, "セーブできません", 52, 356, menuText);

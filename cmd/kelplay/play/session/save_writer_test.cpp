@@ -4,8 +4,10 @@
 #include <string>
 #include <thread>
 
+#ifdef __linux__
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,8 @@
 namespace kelplay {
 namespace {
 
+// The waiting thread is seen asleep through Linux's own record of its threads.
+#ifdef __linux__
 // Whether a thread of this process is blocked (state S in its stat line).
 bool threadSleeps(pid_t tid) {
   std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
@@ -52,6 +56,7 @@ TEST(SaveWriter, LeavingTheWorkWaitsForAHeldSave) {
   EXPECT_EQ(std::filesystem::file_size(dir.Path("SAVE1.DAT")), 8112u);
   EXPECT_EQ(r.errors.str(), "");
 }
+#endif
 
 TEST(SaveWriter, AResultIsTakenOnceAndAFailureWaitedForIsPrinted) {
   testkit::TempDir dir;
