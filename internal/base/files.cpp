@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -236,8 +237,9 @@ Status FileOps::SyncDir(const std::string& dir) {
   return Ok();
 }
 
-Result<std::intptr_t> FileOps::Lock(const std::string& path) {
-  fileLock l = LockFile(path);
+namespace {
+
+Result<std::intptr_t> lockAnswer(const std::string& path, const fileLock& l) {
   switch (l.status) {
     case fileLock::locked:
       return l.handle;
@@ -245,10 +247,20 @@ Result<std::intptr_t> FileOps::Lock(const std::string& path) {
       return PathError("lock", path, ErrLocked);
     case fileLock::gone:
       return PathError("lock", path, ErrNotExist);
+    case fileLock::unsupported:
+      return PathError("lock", path, WithMessage(ErrNoLocks, l.reason));
     case fileLock::failed:
       break;
   }
   return PathError("lock", path, Error::New(l.reason));
+}
+
+}  // namespace
+
+Result<std::intptr_t> FileOps::Lock(const std::string& path) { return lockAnswer(path, LockFile(path)); }
+
+Result<std::intptr_t> LockRefusal(const std::string& path, unsigned long code) {
+  return lockAnswer(path, refusedLock(code));
 }
 
 void FileOps::Unlock(std::intptr_t lock) { UnlockFile(lock); }
@@ -401,23 +413,37 @@ bool leftoverOf(const std::string& name, const std::string& prefix) {
                      [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Temporaries of a write that was killed before its rename; nobody else names files so. A temporary that
-// a live writer holds is its own, whatever its age.
+// Where the file system has no locks, a temporary older than this is no live writer's: a write takes
+// seconds at most, and a clock of another machine (a network mount's) is off by far less.
+constexpr auto kUnlockedLeftoverAge = std::chrono::hours(24 * 7);
+
+// Temporaries of a write that was killed before its rename; nobody else names files so in the program's
+// own folders. A temporary that a live writer holds is its own, whatever its age.
 void removeLeftovers(FileOps& ops, const std::string& dir, const std::string& prefix) {
   std::error_code ec;
-  std::vector<std::string> found;
+  struct leftover {
+    std::string path;
+    std::filesystem::file_time_type written;
+  };
+  std::vector<leftover> found;
   for (std::filesystem::directory_iterator it(PathFromUTF8(dir), ec), end; !ec && it != end;
        it.increment(ec)) {
     std::error_code typeEc;
     if (!it->is_regular_file(typeEc) || it->is_symlink(typeEc)) continue;
     std::string name = PathToUTF8(it->path().filename());
-    if (leftoverOf(name, prefix)) found.push_back(JoinPath(dir, name));
+    if (!leftoverOf(name, prefix)) continue;
+    auto written = it->last_write_time(typeEc);
+    found.push_back({JoinPath(dir, name), typeEc ? std::filesystem::file_time_type::max() : written});
   }
-  for (const std::string& path : found) {
-    auto lock = ops.Lock(path);
-    if (!lock) continue;
-    (void)ops.Remove(path);
-    ops.Unlock(*lock);
+  const auto now = std::filesystem::file_time_type::clock::now();
+  for (const leftover& l : found) {
+    auto lock = ops.Lock(l.path);
+    if (lock) {
+      (void)ops.Remove(l.path);
+      ops.Unlock(*lock);
+    } else if (Is(lock.error(), ErrNoLocks) && l.written < now - kUnlockedLeftoverAge) {
+      (void)ops.Remove(l.path);
+    }
   }
 }
 
@@ -436,14 +462,14 @@ Error reasonOf(Error e, const std::string& temp) {
 }  // namespace
 
 FileWriter::FileWriter(std::string folder, std::string target, std::string temp, std::string prefix, int fd,
-                       std::intptr_t lock, bool replace)
+                       std::optional<std::intptr_t> lock, const WriteOptions& options)
     : folder_(std::move(folder)),
       target_(std::move(target)),
       temp_(std::move(temp)),
       prefix_(std::move(prefix)),
       fd_(fd),
       lock_(lock),
-      replace_(replace) {}
+      replace_(options.replace) {}
 
 Result<std::unique_ptr<FileWriter>> FileWriter::Begin(const std::string& dir, const std::string& name,
                                                       const WriteOptions& options) {
@@ -461,9 +487,9 @@ Result<std::unique_ptr<FileWriter>> FileWriter::Begin(const std::string& dir, co
     if (!temp) return PathError("open", target, reasonOf(temp.error(), JoinPath(folder, prefix)));
     auto [fd, tempPath] = *temp;
     auto lock = ops.Lock(tempPath);
-    if (lock) {
-      return std::unique_ptr<FileWriter>(
-          new FileWriter(folder, target, tempPath, prefix, fd, *lock, options.replace));
+    if (lock || Is(lock.error(), ErrNoLocks)) {
+      const auto held = lock ? std::optional<std::intptr_t>(*lock) : std::nullopt;
+      return std::unique_ptr<FileWriter>(new FileWriter(folder, target, tempPath, prefix, fd, held, options));
     }
     (void)ops.Close(fd);
     // Locked or gone: another writer's sweep took the temporary before its lock; it removes it too.
@@ -493,7 +519,7 @@ Status FileWriter::Write(ByteView data) {
 Status FileWriter::discard() {
   FileOps& ops = CurrentFileOps();
   Status removed = ops.Remove(temp_);
-  ops.Unlock(lock_);
+  if (lock_) ops.Unlock(*lock_);
   done_ = true;
   if (removed.ok() || Is(removed.error(), ErrNotExist)) return Ok();
   return Wrap(reasonOf(removed.error(), temp_), "remove the temporary file of " + target_);
@@ -520,7 +546,7 @@ Status FileWriter::Commit() {
       failed = about("rename", st.error());
   }
   if (!failed.ok()) return Join({failed, discard().error()});
-  ops.Unlock(lock_);
+  if (lock_) ops.Unlock(*lock_);
   done_ = true;
   removeLeftovers(ops, folder_, prefix_);
   // Until the folder is synced the rename may not survive a power loss.

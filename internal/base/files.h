@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,7 +44,7 @@ class FileOps {
   virtual Status SyncDir(const std::string& dir);
   // Takes an exclusive advisory lock on path without waiting, through a handle of its own that outlives
   // the writer's descriptor: ErrLocked (wrapped) while another writer holds it, ErrNotExist (wrapped) when
-  // path no longer names the file that was locked.
+  // path no longer names the file that was locked, ErrNoLocks (wrapped) where the file system has none.
   virtual Result<std::intptr_t> Lock(const std::string& path);
   virtual void Unlock(std::intptr_t lock);
   // Reads a whole regular file (ReadWholeFile), so that tests can fail a read too.
@@ -51,6 +52,12 @@ class FileOps {
 };
 
 inline const Error ErrLocked = Error::New("locked by another writer");
+// The file system has no locks to give (a network mount without its lock service): writers go on without.
+inline const Error ErrNoLocks = Error::New("file locks not supported");
+
+// What FileOps::Lock answers when the system refuses the lock on path with code (errno; GetLastError on
+// Windows), for tests that make a lock fail as a file system would.
+Result<std::intptr_t> LockRefusal(const std::string& path, unsigned long code);
 
 // The operations in force (the real ones unless a test installed others).
 FileOps& CurrentFileOps();
@@ -91,8 +98,9 @@ struct WriteOptions {
 
 // A file written by way of a hidden temporary ".<tag>-<digits>" in its folder, which takes the name only
 // when Commit succeeds. The writer keeps a lock on its temporary until the rename, so that another
-// writer's sweep of leftovers in the folder passes it by. A writer destroyed before Commit removes its
-// temporary. Every failure names dir/name and its reason, never the temporary.
+// writer's sweep of leftovers in the folder passes it by; where the file system has no locks it writes
+// without one, and sweeps there remove only leftovers older than any write lasts. A writer destroyed
+// before Commit removes its temporary. Every failure names dir/name and its reason, never the temporary.
 class FileWriter {
  public:
   // Checks the name ("invalid file name %q"), makes the folder, refuses a name that is no regular file
@@ -117,13 +125,13 @@ class FileWriter {
 
  private:
   FileWriter(std::string folder, std::string target, std::string temp, std::string prefix, int fd,
-             std::intptr_t lock, bool replace);
+             std::optional<std::intptr_t> lock, const WriteOptions& options);
   Error about(std::string_view op, const Error& e) const;
   Status discard();
 
   std::string folder_, target_, temp_, prefix_;
   int fd_;
-  std::intptr_t lock_;
+  std::optional<std::intptr_t> lock_;  // none where the file system has no locks
   bool replace_;
   bool done_ = false;
 };

@@ -23,9 +23,7 @@ fileLock LockFile(const std::string& path) {
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int e = errno;
     ::close(fd);
-    out.status = e == EWOULDBLOCK ? fileLock::busy : fileLock::failed;
-    out.reason = std::strerror(e);
-    return out;
+    return refusedLock(static_cast<unsigned long>(e));
   }
   // A remover holds the lock while it unlinks: a file taken after that is no longer under the name.
   struct stat held {
@@ -38,6 +36,31 @@ fileLock LockFile(const std::string& path) {
   }
   out.status = fileLock::locked;
   out.handle = fd;
+  return out;
+}
+
+namespace {
+
+// NFS without its lock service, FUSE and other file systems that offer no flock.
+bool noLocksThere(int e) {
+  switch (e) {
+    case ENOLCK:
+    case EINVAL:
+    case EOPNOTSUPP:
+    case ENOSYS:
+      return true;
+    default:
+      return e == ENOTSUP;  // the same as EOPNOTSUPP on Linux, not everywhere
+  }
+}
+
+}  // namespace
+
+fileLock refusedLock(unsigned long code) {
+  const int e = static_cast<int>(code);
+  fileLock out;
+  out.reason = std::strerror(e);
+  out.status = e == EWOULDBLOCK ? fileLock::busy : noLocksThere(e) ? fileLock::unsupported : fileLock::failed;
   return out;
 }
 

@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#endif
+
 #include "internal/base/native_path.h"
 #include "internal/base/temp_folder_fixture.h"
 
@@ -59,6 +65,42 @@ TEST(FileLock, HoldsThroughCloseAndRenameAndEndsWithRemoval) {
   UnlockFile(sweeper.handle);
   EXPECT_FALSE(fs::exists(PathFromUTF8(temp)));
   EXPECT_EQ(LockFile(temp).status, fileLock::gone);
+}
+
+// A file system without locks (NFS without its lock service, FUSE, a share) is told from a lock that is
+// held or one that fails for another reason.
+TEST(FileLock, TheSystemsRefusalsTellNoLocksFromBusyAndFailed) {
+  struct {
+    const char* what;
+    unsigned long code;
+    fileLock::state want;
+  } cases[] = {
+#ifdef _WIN32
+      {"ERROR_NOT_SUPPORTED", ERROR_NOT_SUPPORTED, fileLock::unsupported},
+      {"ERROR_INVALID_FUNCTION", ERROR_INVALID_FUNCTION, fileLock::unsupported},
+      {"ERROR_CALL_NOT_IMPLEMENTED", ERROR_CALL_NOT_IMPLEMENTED, fileLock::unsupported},
+      {"ERROR_INVALID_PARAMETER", ERROR_INVALID_PARAMETER, fileLock::unsupported},
+      {"ERROR_LOCK_VIOLATION", ERROR_LOCK_VIOLATION, fileLock::busy},
+      {"ERROR_IO_PENDING", ERROR_IO_PENDING, fileLock::busy},
+      {"ERROR_ACCESS_DENIED", ERROR_ACCESS_DENIED, fileLock::failed},
+      {"ERROR_NOT_ENOUGH_MEMORY", ERROR_NOT_ENOUGH_MEMORY, fileLock::failed},
+#else
+      {"ENOLCK", ENOLCK, fileLock::unsupported},
+      {"EINVAL", EINVAL, fileLock::unsupported},
+      {"EOPNOTSUPP", EOPNOTSUPP, fileLock::unsupported},
+      {"ENOTSUP", ENOTSUP, fileLock::unsupported},
+      {"ENOSYS", ENOSYS, fileLock::unsupported},
+      {"EWOULDBLOCK", EWOULDBLOCK, fileLock::busy},
+      {"EIO", EIO, fileLock::failed},
+      {"EBADF", EBADF, fileLock::failed},
+#endif
+  };
+  for (const auto& c : cases) {
+    fileLock l = refusedLock(c.code);
+    EXPECT_EQ(l.status, c.want) << c.what;
+    EXPECT_EQ(l.handle, -1) << c.what;
+    EXPECT_FALSE(l.reason.empty()) << c.what;
+  }
 }
 
 }  // namespace

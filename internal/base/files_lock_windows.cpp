@@ -27,9 +27,7 @@ fileLock LockFile(const std::string& path) {
   if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
     const DWORD e = ::GetLastError();
     ::CloseHandle(h);
-    out.status = e == ERROR_LOCK_VIOLATION || e == ERROR_IO_PENDING ? fileLock::busy : fileLock::failed;
-    out.reason = "Windows error " + std::to_string(e);
-    return out;
+    return refusedLock(e);
   }
   FILE_STANDARD_INFO info{};
   if (!::GetFileInformationByHandleEx(h, FileStandardInfo, &info, sizeof info) || info.DeletePending) {
@@ -39,6 +37,20 @@ fileLock LockFile(const std::string& path) {
   }
   out.status = fileLock::locked;
   out.handle = reinterpret_cast<std::intptr_t>(h);
+  return out;
+}
+
+fileLock refusedLock(unsigned long code) {
+  const DWORD e = static_cast<DWORD>(code);
+  fileLock out;
+  out.reason = "Windows error " + std::to_string(e);
+  if (e == ERROR_LOCK_VIOLATION || e == ERROR_IO_PENDING) out.status = fileLock::busy;
+  // Network shares and file system drivers that offer no byte-range locks.
+  else if (e == ERROR_NOT_SUPPORTED || e == ERROR_INVALID_FUNCTION || e == ERROR_CALL_NOT_IMPLEMENTED ||
+           e == ERROR_INVALID_PARAMETER)
+    out.status = fileLock::unsupported;
+  else
+    out.status = fileLock::failed;
   return out;
 }
 

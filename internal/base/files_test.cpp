@@ -5,16 +5,20 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "internal/testkit/no_locks.h"
 #include "internal/testkit/testkit.h"
 
 namespace base {
@@ -324,6 +328,10 @@ TEST(ReplaceFile, RealFailuresNameTheFileAndTheReason) {
 class heldFirstSync : public FileOps {
  public:
   std::atomic<int> created{0};
+  std::optional<unsigned long> refusal;  // every lock refused so, as where the file system has none
+  Result<std::intptr_t> Lock(const std::string& path) override {
+    return refusal ? LockRefusal(path, *refusal) : FileOps::Lock(path);
+  }
   Result<std::pair<int, std::string>> CreateTemp(const std::string& dir, const std::string& prefix,
                                                  unsigned mode) override {
     ++created;
@@ -342,6 +350,12 @@ class heldFirstSync : public FileOps {
   void waitHeld() {
     std::unique_lock<std::mutex> lock(mu_);
     changed_.wait(lock, [&] { return held_; });
+  }
+  // A first writer that failed before its flush lets the test go on to see it.
+  void ended() {
+    std::lock_guard<std::mutex> lock(mu_);
+    held_ = true;
+    changed_.notify_all();
   }
   void release() {
     std::lock_guard<std::mutex> lock(mu_);
@@ -377,6 +391,68 @@ TEST(ReplaceFile, AnotherWritersTemporaryIsKeptAndAKilledOnesIsSwept) {
   size_t files = 0;
   for ([[maybe_unused]] auto& e : fs::directory_iterator(dir.path())) ++files;
   EXPECT_EQ(files, 2u);
+}
+
+// Where the file system has no locks, a live writer's temporary cannot be told from a killed one's by its
+// lock: the sweep removes only a leftover older than any write, and every writer still writes.
+TEST(ReplaceFile, WithoutLocksOnlyOldLeftoversAreSwept) {
+  for (const testkit::LockAnswer& answer : testkit::NoLockAnswers()) {
+    SCOPED_TRACE(answer.name);
+    testkit::TempDir dir;
+    testkit::WriteFile(dir.path(), ".save-42", "left by a write killed last month");
+    fs::last_write_time(dir.Path(".save-42"), fs::file_time_type::clock::now() - std::chrono::hours(24 * 30));
+    testkit::WriteFile(dir.path(), ".save-43", "a moment old: perhaps a live writer's");
+    heldFirstSync ops;
+    ops.refusal = answer.code;
+    ScopedFileOps scoped(&ops);
+    Status first;
+    std::thread writer([&] {
+      first = ReplaceFile(dir.path(), "SAVE1.DAT", AsBytes("first"));
+      ops.ended();
+    });
+    ops.waitHeld();
+    Status second = ReplaceFile(dir.path(), "SAVE2.DAT", AsBytes("second"));
+    ops.release();
+    writer.join();
+    ASSERT_TRUE(second.ok()) << second.error().Message();
+    ASSERT_TRUE(first.ok()) << first.error().Message();
+    EXPECT_EQ(ops.created, 2) << "the first writer's temporary was left to it";
+    EXPECT_EQ(AsChars(testkit::ReadFile(dir.Path("SAVE1.DAT"))), "first");
+    EXPECT_EQ(AsChars(testkit::ReadFile(dir.Path("SAVE2.DAT"))), "second");
+    EXPECT_FALSE(fs::exists(dir.Path(".save-42")));
+    EXPECT_TRUE(fs::exists(dir.Path(".save-43")));
+  }
+}
+
+TEST(ReplaceFile, WritesWhereTheFileSystemHasNoLocks) {
+  for (const testkit::LockAnswer& answer : testkit::NoLockAnswers()) {
+    SCOPED_TRACE(answer.name);
+    testkit::TempDir dir;
+    testkit::WriteFile(dir.path(), "SAVE1.DAT", "old");
+    testkit::NoLocksOps ops(answer.code);
+    ScopedFileOps scoped(&ops);
+    Status replaced = ReplaceFile(dir.path(), "SAVE1.DAT", AsBytes("new"));
+    EXPECT_TRUE(replaced.ok()) << replaced.error().Message();
+    Status made = WriteNewFile(dir.path(), "settings.yml", AsBytes("made"), "settings", 0644);
+    EXPECT_TRUE(made.ok()) << made.error().Message();
+    EXPECT_GE(ops.locks, 2);
+    EXPECT_EQ(AsChars(testkit::ReadFile(dir.Path("SAVE1.DAT"))), "new");
+    EXPECT_EQ(AsChars(testkit::ReadFile(dir.Path("settings.yml"))), "made");
+    size_t files = 0;
+    for ([[maybe_unused]] auto& e : fs::directory_iterator(dir.path())) ++files;
+    EXPECT_EQ(files, 2u) << "no temporary left";
+  }
+  // A lock that fails for another reason still fails the write.
+  struct brokenLock : FileOps {
+    Result<std::intptr_t> Lock(const std::string& path) override { return LockRefusal(path, EIO); }
+  };
+  testkit::TempDir dir;
+  brokenLock ops;
+  ScopedFileOps scoped(&ops);
+  Status st = ReplaceFile(dir.path(), "SAVE1.DAT", AsBytes("new"));
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.error().Message(), "open " + dir.Path("SAVE1.DAT") + ": " + std::strerror(EIO));
+  EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 // Another program (one that does not look at locks) removes the writer's temporaries.

@@ -14,6 +14,7 @@
 #include "internal/kelmo/play_fixture.h"
 #include "internal/kelmo/scenario_probe.h"
 #include "internal/kelmo/walk.h"
+#include "internal/testkit/no_locks.h"
 #include "internal/testkit/testkit.h"
 
 namespace kelmo {
@@ -478,6 +479,25 @@ TEST(ReplaceFile, FailuresLeaveTheOldFileAndNoTemporary) {
   EXPECT_EQ(testkit::ReadFile(dir.Path("SAVE3.DAT")), base::Bytes(8112, 1));
   EXPECT_EQ((std::filesystem::status(dir.Path("SAVE3.DAT")).permissions() & std::filesystem::perms::all),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// A save is written where the file system has no locks, and the leftover of a killed save goes at the
+// next one.
+TEST(WriteSave, WritesWithoutLocksAndSweepsKilledSaves) {
+  testkit::TempDir dir;
+  testkit::WriteFile(dir.path(), ".save-123", "left by a killed save");
+  ASSERT_TRUE(WriteSave(dir.path(), "SAVE1.DAT", base::Bytes(8112, 1)).ok());
+  EXPECT_FALSE(std::filesystem::exists(dir.Path(".save-123")));
+  for (const testkit::LockAnswer& answer : testkit::NoLockAnswers()) {
+    SCOPED_TRACE(answer.name);
+    testkit::NoLocksOps ops(answer.code);
+    base::ScopedFileOps scoped(&ops);
+    base::Status st = WriteSave(dir.path(), "SAVE2.DAT", base::Bytes(8112, 2));
+    ASSERT_TRUE(st.ok()) << st.error().Message();
+    EXPECT_EQ(testkit::ReadFile(dir.Path("SAVE2.DAT")), base::Bytes(8112, 2));
+    EXPECT_GE(ops.locks, 1);
+    std::filesystem::remove(dir.Path("SAVE2.DAT"));
+  }
 }
 
 }  // namespace

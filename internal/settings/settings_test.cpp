@@ -12,6 +12,7 @@
 #include "internal/base/files.h"
 #include "internal/settings/decode.h"
 #include "internal/settings/texts.h"
+#include "internal/testkit/no_locks.h"
 #include "internal/testkit/testkit.h"
 
 namespace settings {
@@ -562,6 +563,28 @@ TEST(CreateWithTest, FailedWritesLeaveNoFile) {
     // Named by the file being written, never its temporary.
     EXPECT_EQ(st.error().Message(), fmt::format(fmt::runtime(c.err), dir.Path("settings.yml")));
     EXPECT_EQ(fs::exists(dir.Path("settings.yml")), c.fileLeft);
+  }
+}
+
+// The file is written where the file system has no locks; the leftover of a killed write goes at the
+// next one.
+TEST(CreateWithTest, WritesWithoutLocksAndSweepsKilledWrites) {
+  {
+    testkit::TempDir dir;
+    testkit::WriteFile(dir.path(), ".settings-123", "left by a killed write");
+    ASSERT_TRUE(CreateWith(dir.path(), true, false).ok());
+    EXPECT_TRUE(fs::exists(dir.Path("settings.yml")));
+    EXPECT_FALSE(fs::exists(dir.Path(".settings-123")));
+  }
+  for (const testkit::LockAnswer& answer : testkit::NoLockAnswers()) {
+    SCOPED_TRACE(answer.name);
+    testkit::TempDir dir;
+    testkit::NoLocksOps ops(answer.code);
+    base::ScopedFileOps scoped(&ops);
+    base::Status st = CreateWith(dir.path(), true, false);
+    ASSERT_TRUE(st.ok()) << st.error().Message();
+    EXPECT_TRUE(Exists({dir.path()}));
+    EXPECT_GE(ops.locks, 1);
   }
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "internal/base/files.h"
+#include "internal/testkit/no_locks.h"
 #include "internal/testkit/testkit.h"
 
 namespace kelplay {
@@ -44,6 +46,21 @@ TEST(ClassicSaves, WritesUnderTheExistingNameOrTheAskedOneAndReadsItBack) {
         EXPECT_EQ(text(testkit::ReadFile(dir.Path(e))), "old") << c.what;
       }
     }
+  }
+}
+
+TEST(ClassicSaves, WritesWhereTheFileSystemHasNoLocks) {
+  for (const testkit::LockAnswer& answer : testkit::NoLockAnswers()) {
+    SCOPED_TRACE(answer.name);
+    testkit::TempDir dir;
+    testkit::WriteFile(dir.path(), "savedata.1", "old");
+    testkit::NoLocksOps ops(answer.code);
+    base::ScopedFileOps scoped(&ops);
+    classicSaves store(dir.path());
+    base::Status st = store.WriteSave("SAVEDATA.1", base::AsBytes("new"));
+    ASSERT_TRUE(st.ok()) << st.error().Message();
+    EXPECT_EQ(text(testkit::ReadFile(dir.Path("savedata.1"))), "new");
+    EXPECT_GE(ops.locks, 1);
   }
 }
 

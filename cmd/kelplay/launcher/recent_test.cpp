@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/base/files.h"
+#include "internal/testkit/no_locks.h"
 #include "internal/testkit/testkit.h"
 
 namespace kelplay {
@@ -176,6 +177,22 @@ TEST(RecentFile, NeitherAFifoNorALinkIsWrittenThrough) {
   EXPECT_EQ(fileText(dir.Path("elsewhere.txt")), "someone's file\n");
 }
 #endif
+
+TEST(RecentFile, WrittenWhereTheFileSystemHasNoLocks) {
+  for (const testkit::LockAnswer& answer : testkit::NoLockAnswers()) {
+    SCOPED_TRACE(answer.name);
+    testkit::TempDir dir;
+    const std::string path = dir.Path("Kelplay/recent.txt");
+    testkit::NoLocksOps ops(answer.code);
+    base::ScopedFileOps scoped(&ops);
+    std::ostringstream errors;
+    rememberRecent(path, "/w/A", errors);
+    rememberRecent(path, "/w/B", errors);
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_EQ(fileText(path), "/w/B\n/w/A\n");
+    EXPECT_GE(ops.locks, 2);
+  }
+}
 
 TEST(RecentFile, APathReadsBackAsItselfOrIsLeftOut) {
   testkit::TempDir dir;

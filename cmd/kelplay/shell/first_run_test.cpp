@@ -24,6 +24,7 @@
 #include "cmd/kelplay/settings/settings_folders.h"
 #include "cmd/kelplay/shell/shell_game.h"
 #include "internal/base/files.h"
+#include "internal/testkit/no_locks.h"
 #include "internal/testkit/testkit.h"
 
 namespace kelplay {
@@ -202,6 +203,28 @@ TEST_F(Prompt, APadAsksAboutTheButtonsAndWorksExchangedWhileAsked) {
   EXPECT_TRUE(holds(file, "\n  confirm: circle   # 決定\n")) << file;
   EXPECT_TRUE(holds(file, "\n  cancel: cross     # 取消\n"));
   EXPECT_EQ(g.padMapping.Confirm, PadCircle) << "the file's mapping";
+  EXPECT_EQ(errors.str(), "");
+}
+
+// Where the file system has no locks, the answer is written all the same, so that the next start does not ask
+// again.
+TEST_F(Prompt, TheAnswerIsWrittenWhereTheFileSystemHasNoLocks) {
+  for (const testkit::LockAnswer& answer : testkit::NoLockAnswers()) {
+    SCOPED_TRACE(answer.name);
+    testkit::TempDir folder;
+    const std::string dir = folder.Path("Kelplay");
+    g.recommend = firstRunPrompt(dir, "");
+    g.applySettingsFor("", {dir, "", ""});
+    testkit::NoLocksOps ops(answer.code);
+    {
+      base::ScopedFileOps scoped(&ops);
+      tap(SDL_SCANCODE_RETURN);
+    }
+    EXPECT_EQ(g.recommend, nullptr);
+    EXPECT_GE(ops.locks, 1);
+    EXPECT_EQ(loadSettings({dir}).settings.Extensions.SaveSlots, 8);
+    EXPECT_TRUE(firstRunPrompt(dir, "") == nullptr) << "not asked again";
+  }
   EXPECT_EQ(errors.str(), "");
 }
 

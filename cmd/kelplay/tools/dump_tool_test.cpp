@@ -20,6 +20,7 @@
 #include "internal/kelmo/script_dump.h"
 #include "internal/testkit/classic_work.h"
 #include "internal/testkit/kelmo_map.h"
+#include "internal/testkit/no_locks.h"
 #include "internal/testkit/testkit.h"
 #include "internal/testkit/zip_writer.h"
 
@@ -122,6 +123,21 @@ TEST(DumpTool, WritesANewFileForEitherGeneration) {
 
   ASSERT_TRUE(dumpEventScripts(dir.Path("first"), dir.Path("first.txt"), 2).ok());
   EXPECT_EQ(readText(dir.Path("first.txt")), "MAP 02\n\n");
+}
+
+TEST(DumpTool, WritesWhereTheFileSystemHasNoLocks) {
+  testkit::TempDir dir;
+  kelmoWork().WriteTo(dir.Path("second"));
+  for (const testkit::LockAnswer& answer : testkit::NoLockAnswers()) {
+    SCOPED_TRACE(answer.name);
+    const std::string out = dir.Path(std::string(answer.name) + ".txt");
+    testkit::NoLocksOps ops(answer.code);
+    base::ScopedFileOps scoped(&ops);
+    base::Error e = dumpEventScripts(dir.Path("second"), out, -1).error();
+    ASSERT_TRUE(e.ok()) << e.Message();
+    EXPECT_EQ(readText(out), kelmoDump);
+    EXPECT_GE(ops.locks, 1);
+  }
 }
 
 TEST(DumpTool, RefusesAndRemoves) {
