@@ -469,7 +469,8 @@ FileWriter::FileWriter(std::string folder, std::string target, std::string temp,
       prefix_(std::move(prefix)),
       fd_(fd),
       lock_(lock),
-      replace_(options.replace) {}
+      replace_(options.replace),
+      sweep_(options.sweep) {}
 
 Result<std::unique_ptr<FileWriter>> FileWriter::Begin(const std::string& dir, const std::string& name,
                                                       const WriteOptions& options) {
@@ -548,7 +549,7 @@ Status FileWriter::Commit() {
   if (!failed.ok()) return Join({failed, discard().error()});
   if (lock_) ops.Unlock(*lock_);
   done_ = true;
-  removeLeftovers(ops, folder_, prefix_);
+  if (sweep_) removeLeftovers(ops, folder_, prefix_);
   // Until the folder is synced the rename may not survive a power loss.
   if (Status st = ops.SyncDir(folder_); !st.ok()) return Wrap(st.error(), "write " + target_);
   return Ok();

@@ -94,6 +94,8 @@ struct WriteOptions {
   unsigned mode = 0600;      // less the umask
   bool replace = true;       // false: an existing name is never replaced (ErrExist, wrapped)
   bool makeFolder = true;    // false: a missing folder fails (ErrNotExist, wrapped)
+  // false in a folder the user named: a file there that looks like a leftover may be anyone's.
+  bool sweep = true;
 };
 
 // A file written by way of a hidden temporary ".<tag>-<digits>" in its folder, which takes the name only
@@ -113,8 +115,8 @@ class FileWriter {
 
   Status Write(ByteView data);
   // Flushes and closes the temporary, gives it the name, removes the leftovers of killed writes of the
-  // same tag and syncs the folder. A failure before the rename removes the temporary (that failure
-  // joined behind).
+  // same tag (unless told not to sweep) and syncs the folder. A failure before the rename removes the
+  // temporary (that failure joined behind).
   Status Commit();
   // Closes and removes the temporary; the failures of both, joined.
   Status Abort();
@@ -132,7 +134,7 @@ class FileWriter {
   std::string folder_, target_, temp_, prefix_;
   int fd_;
   std::optional<std::intptr_t> lock_;  // none where the file system has no locks
-  bool replace_;
+  bool replace_, sweep_;
   bool done_ = false;
 };
 

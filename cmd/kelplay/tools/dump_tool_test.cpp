@@ -246,6 +246,24 @@ Process runKelplay(const testkit::TempDir& dir, const std::string& args) {
   return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, readText(out), readText(err)};
 }
 
+// The folder of the output is the user's: files there named as the dump's temporaries are not its own.
+TEST(DumpTool, TheUsersFilesBesideTheOutputStay) {
+  testkit::TempDir dir;
+  kelmoWork().WriteTo(dir.Path("second"));
+  const std::vector<std::string> theirs = {".dump-12345", ".dump-777", ".dump-1"};
+  for (const std::string& name : theirs) testkit::WriteFile(dir.Path("out"), name, "keep " + name);
+  ASSERT_TRUE(dumpEventScripts(dir.Path("second"), dir.Path("out/inside.txt"), -1).ok());
+  Process p =
+      runKelplay(dir, "--dump-script '" + dir.Path("out/outside.txt") + "' '" + dir.Path("second") + "'");
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(readText(dir.Path("out/inside.txt")), kelmoDump);
+  EXPECT_EQ(readText(dir.Path("out/outside.txt")), kelmoDump);
+  for (const std::string& name : theirs) {
+    ASSERT_TRUE(std::filesystem::exists(dir.Path("out/" + name))) << name;
+    EXPECT_EQ(readText(dir.Path("out/" + name)), "keep " + name);
+  }
+}
+
 // A second-generation work whose dump runs for a while: many maps of many events with long scripts.
 testkit::KelmoWork longWork() {
   std::vector<base::Bytes> commands(300, testkit::KelmoCommand(0x08));
