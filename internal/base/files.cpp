@@ -95,7 +95,7 @@ FileOps& realOps() {
 FileOps* g_ops = nullptr;
 
 Error tooLarge(const std::string& path, std::int64_t maxSize) {
-  return PathError("read", path, Error::New(fmt::format("file larger than {} bytes", maxSize)));
+  return PathError("read", path, WithMessage(ErrTooLarge, fmt::format("file larger than {} bytes", maxSize)));
 }
 
 bool isBareName(const std::string& name) {

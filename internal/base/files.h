@@ -54,6 +54,8 @@ class FileOps {
 inline const Error ErrLocked = Error::New("locked by another writer");
 // The file system has no locks to give (a network mount without its lock service): writers go on without.
 inline const Error ErrNoLocks = Error::New("file locks not supported");
+// A file refused unread for its size.
+inline const Error ErrTooLarge = Error::New("file too large");
 
 // What FileOps::Lock answers when the system refuses the lock on path with code (errno; GetLastError on
 // Windows), for tests that make a lock fail as a file system would.

@@ -51,6 +51,8 @@ std::optional<std::vector<std::string>> readRecent(const std::string& path, std:
   if (!data) {
     if (base::Is(data.error(), base::ErrNotExist)) return list;
     errors << data.error().Message() << '\n';
+    // A file larger than any list of ours holds none to keep; one that could not be opened may.
+    if (base::Is(data.error(), base::ErrTooLarge)) return list;
     return std::nullopt;
   }
   std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());

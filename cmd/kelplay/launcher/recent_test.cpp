@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,51 @@ TEST(RecentFile, AListThatCannotBeReadIsLeftAlone) {
 }
 
 #ifndef _WIN32
+// A list that is there and could not be opened is someone's file, or ours out of reach: it stays. One that
+// was read and refused (larger than any list of ours) holds no list to keep: the new entry replaces it, and
+// the refusal is said once, not at every start.
+TEST(RecentFile, AListThatCouldNotBeOpenedStaysAndARefusedOneIsReplaced) {
+  struct {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    std::string said;  // after the path
+    bool replaced;
+  } cases[] = {
+      {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, ": not a regular file",
+       false},
+      {"folder", [](const std::string& p) { std::filesystem::create_directory(p); }, ": not a regular file",
+       false},
+      {"over the bound",
+       [](const std::string& p) {
+         std::string big;
+         while (big.size() <= static_cast<std::size_t>(maxRecentFileSize)) big += "/w/old\n";
+         testkit::WriteFile(std::filesystem::path(p).parent_path().string(), "recent.txt", big);
+       },
+       ": file larger than 1048576 bytes", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::TempDir dir;
+    const std::string path = dir.Path("recent.txt");
+    c.make(path);
+    const auto type = std::filesystem::symlink_status(path).type();
+    std::ostringstream errors;
+    rememberRecent(path, "/w/new", errors);
+    const std::string opened = c.replaced ? "read " : "open ";
+    EXPECT_EQ(errors.str(), opened + path + c.said + "\n");
+    if (!c.replaced) {
+      EXPECT_EQ(std::filesystem::symlink_status(path).type(), type) << "left as it was";
+      continue;
+    }
+    // Not compared with EXPECT_EQ: a failure would print the megabyte.
+    EXPECT_TRUE(fileText(path) == "/w/new\n") << "replaced by the one new entry";
+    rememberRecent(path, "/w/newer", errors);
+    EXPECT_TRUE(fileText(path) == "/w/newer\n/w/new\n");
+    EXPECT_EQ(loadRecent(path, errors), (std::vector<std::string>{"/w/newer", "/w/new"}));
+    EXPECT_EQ(errors.str(), opened + path + c.said + "\n") << "said once";
+  }
+}
+
 TEST(RecentFile, NeitherAFifoNorALinkIsWrittenThrough) {
   testkit::TempDir dir;
   testkit::WriteFile(dir.path(), "elsewhere.txt", "someone's file\n");
