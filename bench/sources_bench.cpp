@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +24,10 @@ const testkit::TempDir& bigFolder(int extra) {
     for (int i = 0; i < extra; ++i) testkit::WriteFile(dir->path(), fmt::format("extra{:05d}.bin", i), "");
     for (int i = 0; i < 100; ++i)
       testkit::WriteFile(dir->path(), fmt::format("Dat_Map/Map{:03d}.dat", i), "m");
+    // A work is written long before it is played: a folder changed a moment ago is listed again at a miss.
+    const auto before = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(dir->path(), before);
+    std::filesystem::last_write_time(dir->Path("Dat_Map"), before);
   }
   return *dir;
 }

@@ -1,6 +1,7 @@
 #include "cmd/kelplay/sources/work_sources.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "cmd/kelplay/sources/archive_sources.h"
@@ -17,6 +18,10 @@ namespace {
 // Archives of whole works are small; this only keeps a wrong file from exhausting memory.
 constexpr std::int64_t kMaxArchiveSize = std::int64_t{1} << 30;
 
+// A folder's time moves in steps as coarse as 2 seconds (FAT): a listing made sooner after the time may
+// lack a name added within the same step, without the time changing.
+constexpr auto kCoarsestFolderTime = std::chrono::seconds(3);
+
 }  // namespace
 
 namespace {
@@ -31,21 +36,33 @@ std::string foldKey(std::string_view name) {
 
 }  // namespace
 
-std::shared_ptr<const dosFiles::folderNames> dosFiles::listed(const std::string& folder) const {
-  {
+std::shared_ptr<const dosFiles::folderNames> dosFiles::listed(const std::string& folder,
+                                                              std::shared_ptr<const folderNames> missed,
+                                                              bool* made) const {
+  *made = false;
+  if (!missed) {
     std::lock_guard<std::mutex> lock(mu_);
     if (auto it = folders_.find(folder); it != folders_.end()) return it->second;
   }
+  // The time before the names: a change while they are read shows at the next miss.
+  auto info = FS->Stat(folder);
+  if (missed && missed->settled && info && missed->modTime == info->modTime) return missed;
+  *made = true;
   auto names = std::make_shared<folderNames>();
+  if (info) {
+    names->modTime = info->modTime;
+    names->settled = info->modTime + kCoarsestFolderTime <= std::chrono::system_clock::now();
+  }
   auto list = FS->ReadDir(folder);
+  // A failure is not kept: the folder may come back.
   if (!list) {
     names->failed = list.error();
-  } else {
-    for (auto& e : *list) names->byKey[foldKey(e.name)].push_back(std::move(e.name));
+    return names;
   }
+  for (auto& e : *list) names->byKey[foldKey(e.name)].push_back(std::move(e.name));
   std::lock_guard<std::mutex> lock(mu_);
-  // Another caller may have listed it meanwhile; the first listing stays the one.
-  return folders_.emplace(folder, std::move(names)).first->second;
+  folders_[folder] = names;
+  return names;
 }
 
 base::Result<std::string> dosFiles::resolve(std::string_view name) const {
@@ -55,15 +72,26 @@ base::Result<std::string> dosFiles::resolve(std::string_view name) const {
     size_t slash = name.find('/', start);
     std::string_view elem =
         name.substr(start, slash == std::string_view::npos ? name.size() - start : slash - start);
-    std::shared_ptr<const folderNames> folder = listed(current);
-    if (!folder->failed.ok()) return folder->failed.error();
-    auto it = folder->byKey.find(foldKey(elem));
-    if (it == folder->byKey.end()) return std::string();
-    const std::vector<std::string>& matches = it->second;
     // The exact entry wins over any number of others equal under folding.
-    const bool exact = std::find(matches.begin(), matches.end(), elem) != matches.end();
-    if (!exact && matches.size() != 1) return std::string();
-    current = base::JoinViewName(current, exact ? std::string(elem) : matches.front());
+    auto match = [elem](const folderNames& names) -> std::optional<std::string> {
+      auto it = names.byKey.find(foldKey(elem));
+      if (it == names.byKey.end()) return std::nullopt;
+      const std::vector<std::string>& matches = it->second;
+      if (std::find(matches.begin(), matches.end(), elem) != matches.end()) return std::string(elem);
+      if (matches.size() != 1) return std::nullopt;
+      return matches.front();
+    };
+    bool made = false;
+    std::shared_ptr<const folderNames> folder = listed(current, nullptr, &made);
+    if (!folder->failed.ok()) return folder->failed.error();
+    std::optional<std::string> found = match(*folder);
+    if (!found && !made) {
+      folder = listed(current, folder, &made);
+      if (!folder->failed.ok()) return folder->failed.error();
+      found = match(*folder);
+    }
+    if (!found) return std::string();
+    current = base::JoinViewName(current, *found);
     if (slash == std::string_view::npos) break;
     start = slash + 1;
   }

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,9 +17,10 @@ namespace kelplay {
 
 // A view that finds names regardless of letter case: an exact name wins; otherwise each element is
 // resolved in its folder's listing (the exact entry, else the single entry equal under simple case
-// folding). No match or several give the not-found error of the exact attempt. Each folder is listed
-// once for the life of the view: a work's folders do not change while it is open, and a folder of
-// thousands of files listed again for every name made opening a work take seconds.
+// folding). No match or several give the not-found error of the exact attempt. A folder's listing is kept
+// with the folder's modification time: a folder of thousands of files listed again for every name made
+// opening a work take seconds. A name the listing misses lists the folder again when its time has
+// changed since, so that a file put back into the work is found.
 class dosFiles final : public base::FileView {
  public:
   explicit dosFiles(base::ViewPtr inner) : FS(std::move(inner)) {}
@@ -33,12 +35,17 @@ class dosFiles final : public base::FileView {
   // A folder's listing as lookups need it: its names by their folding key, in listing order.
   struct folderNames {
     base::Status failed;
+    std::optional<base::Time> modTime;  // the folder's, read before the listing
+    bool settled = false;               // listed well after modTime: while the time stays, so do the names
     std::unordered_map<std::string, std::vector<std::string>> byKey;
   };
 
   // The name as stored, or empty when it cannot be resolved (or the listing error).
   base::Result<std::string> resolve(std::string_view name) const;
-  std::shared_ptr<const folderNames> listed(const std::string& folder) const;
+  // The kept listing of the folder, or a new one (made set). With missed, the kept one that missed a
+  // name: a new listing unless the folder is known not to have changed since.
+  std::shared_ptr<const folderNames> listed(const std::string& folder,
+                                            std::shared_ptr<const folderNames> missed, bool* made) const;
   template <typename T, typename Op>
   base::Result<T> find(std::string_view name, Op op) const;
 

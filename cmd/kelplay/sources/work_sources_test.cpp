@@ -7,6 +7,7 @@
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -117,6 +118,61 @@ TEST(DosFiles, EachFolderIsListedOnce) {
   EXPECT_TRUE(dos.Stat("dat_rpg/player.dat").has_value());
   EXPECT_EQ(read(dos, "DAT_MAP/NONE.DAT"), "error: open DAT_MAP/NONE.DAT: file does not exist");
   EXPECT_EQ(counting->listings, (std::map<std::string, int>{{".", 1}, {"Dat_Map", 1}, {"Dat_Rpg", 1}}));
+}
+
+// A work stored in lower case, whose map is away when it is first looked for and put back while the work
+// is open: the next look-up finds it, whether the folder was written a moment or an hour before.
+TEST(DosFiles, AFilePutBackIsFoundAtTheNextLookUp) {
+  struct {
+    const char* what;
+    bool folderAway;  // the whole dat_map folder, not only the file
+    bool settled;     // the work's folders written long before it is opened
+  } cases[] = {
+      {"file, folder just written", false, false},
+      {"file, folder written long ago", false, true},
+      {"folder, just written", true, false},
+      {"folder, written long ago", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::TempDir dir;
+    testkit::WriteFile(dir.path(), "rpg.exe", "MZ");
+    if (!c.folderAway) testkit::WriteFile(dir.path(), "dat_map/map001.dat", "map 1");
+    if (c.settled) {
+      const auto before = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+      std::filesystem::last_write_time(dir.path(), before);
+      if (!c.folderAway) std::filesystem::last_write_time(dir.Path("dat_map"), before);
+    }
+    auto counting = std::make_shared<CountingView>(base::NewDirView(dir.path()));
+    dosFiles dos(counting);
+    EXPECT_EQ(read(dos, "DAT_MAP/MAP000.DAT"), "error: open DAT_MAP/MAP000.DAT: file does not exist");
+    if (!c.folderAway) {
+      EXPECT_EQ(read(dos, "DAT_MAP/MAP001.DAT"), "map 1");
+    }
+    testkit::WriteFile(dir.path(), "dat_map/map000.dat", "map 0");
+    EXPECT_EQ(read(dos, "DAT_MAP/MAP000.DAT"), "map 0");
+    const auto listings = counting->listings;
+    EXPECT_EQ(read(dos, "DAT_MAP/MAP000.DAT"), "map 0");
+    EXPECT_EQ(counting->listings, listings) << "found in the kept listing";
+  }
+}
+
+// Once the folder's time has settled, a name that is not there costs no listing, however often it is
+// asked for.
+TEST(DosFiles, AMissInASettledFolderListsNothingAgain) {
+  testkit::TempDir dir;
+  testkit::WriteFile(dir.path(), "dat_map/map001.dat", "map 1");
+  const auto before = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  std::filesystem::last_write_time(dir.path(), before);
+  std::filesystem::last_write_time(dir.Path("dat_map"), before);
+  auto counting = std::make_shared<CountingView>(base::NewDirView(dir.path()));
+  dosFiles dos(counting);
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(read(dos, "DAT_MAP/MAP001.DAT"), "map 1");
+    EXPECT_EQ(read(dos, "DAT_MAP/NONE.DAT"), "error: open DAT_MAP/NONE.DAT: file does not exist");
+    EXPECT_EQ(read(dos, "NONE/MAP001.DAT"), "error: open NONE/MAP001.DAT: file does not exist");
+  }
+  EXPECT_EQ(counting->listings, (std::map<std::string, int>{{".", 1}, {"dat_map", 1}}));
 }
 
 TEST(WorkSources, NamesAndHomesOverRealFiles) {
