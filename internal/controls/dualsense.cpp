@@ -65,6 +65,8 @@ std::pair<PadButtons, bool> DualSense::Current() const {
   return {PadButtons(s & ~receivedReport), (s & receivedReport) != 0};
 }
 
+PadButtons DualSense::TakePresses() { return PadButtons(presses_.exchange(0, std::memory_order_acq_rel)); }
+
 void DualSense::Close() {
   {
     std::lock_guard<std::mutex> lock(mu_);
@@ -87,6 +89,7 @@ void DualSense::monitor() {
 
 void DualSense::readReports(padDevice& device) {
   std::uint8_t buffer[128];
+  PadButtons last{};
   while (!cancelled()) {
     size_t got = 0;
     switch (device.StartRead(buffer, &got)) {
@@ -99,6 +102,10 @@ void DualSense::readReports(padDevice& device) {
         break;
     }
     auto pad = decodeDualSense(base::ByteView(buffer, got < sizeof buffer ? got : sizeof buffer));
+    const PadButtons now = pad ? *pad : PadButtons(0);
+    // Before the held word, so that a loop that sees the button held finds its press too.
+    if (PadButtons fresh = now & ~last; fresh != 0) presses_.fetch_or(fresh, std::memory_order_acq_rel);
+    last = now;
     state_.store(pad ? (std::uint32_t(*pad) | receivedReport) : 0, std::memory_order_release);
   }
 }

@@ -63,6 +63,9 @@ class DualSense {
 
   // The pad's buttons and whether reports are arriving.
   std::pair<PadButtons, bool> Current() const;
+  // The buttons pressed since the last call, let go since or not: a tap between two frames that the held
+  // buttons no longer show.
+  PadButtons TakePresses();
   // Cancels the task and waits for its end; later calls do nothing.
   void Close();
 
@@ -76,6 +79,7 @@ class DualSense {
   std::unique_ptr<padFinder> finder_;
   std::chrono::milliseconds retry_;
   std::atomic<std::uint32_t> state_{0};
+  std::atomic<std::uint32_t> presses_{0};
   std::atomic<bool> stop_{false};
   std::mutex mu_;
   std::condition_variable wake_;

@@ -79,6 +79,7 @@ class scriptedPad final : public padDevice {
   }
   // Empty wait steps happen only as the test allows them; a lost pad fails the wait.
   Wait WaitStep(int) override {
+    *waiting = true;
     for (;;) {
       if (lost->load()) return Wait::Failed;
       if (allowed->load() > steps->load() || released->load()) {
@@ -92,6 +93,7 @@ class scriptedPad final : public padDevice {
   std::atomic<int>* steps;
   std::atomic<bool>* released;
   std::atomic<bool>* lost;
+  std::atomic<bool>* waiting;
   bool Finish(size_t*) override { return false; }
   bool Cancel(size_t*) override { return false; }
 
@@ -102,7 +104,7 @@ class scriptedPad final : public padDevice {
 class scriptedFinder final : public padFinder {
  public:
   std::atomic<int> opens{0}, allowed{1000000}, steps{0};
-  std::atomic<bool> released{false}, lost{false};
+  std::atomic<bool> released{false}, lost{false}, waiting{false};
   std::deque<base::Bytes> script;
   std::unique_ptr<padDevice> Open() override {
     if (opens++ > 0) return nullptr;
@@ -111,6 +113,7 @@ class scriptedFinder final : public padFinder {
     pad->steps = &steps;
     pad->released = &released;
     pad->lost = &lost;
+    pad->waiting = &waiting;
     return pad;
   }
 };
@@ -148,6 +151,47 @@ TEST(DualSense, PublishesReportsAndClearsWhenThePadIsLost) {
   EXPECT_EQ(f->steps, 0) << "cleared by the loss, not by silence";
   ds->Close();
   ds->Close();
+}
+
+TEST(DualSense, KeepsEachPressUntilItIsTaken) {
+  const base::Bytes none = report(0x31, 78, 9, 0x08, 0), cross = report(0x31, 78, 9, 0x28, 0),
+                    crossUp = report(0x31, 78, 9, 0x20, 0), circle = report(0x31, 78, 9, 0x48, 0),
+                    silent = report(0x01, 64, 5, 0x28, 0);
+  struct Case {
+    const char* what;
+    std::deque<base::Bytes> reports;  // all read before the presses are taken
+    PadButtons held, pressed;
+  } cases[] = {
+      {"a tap between two takes", {cross, none}, PadButtons(0), PadCross},
+      {"a press still held", {none, cross}, PadCross, PadCross},
+      {"a button held on and another added", {cross, cross, crossUp}, PadCross | PadUp, PadCross | PadUp},
+      {"two buttons tapped one after the other",
+       {cross, none, circle, none},
+       PadButtons(0),
+       PadCross | PadCircle},
+      {"a report without state lets go", {cross, silent}, PadButtons(0), PadCross},
+      {"nothing pressed", {none, none}, PadButtons(0), PadButtons(0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto finder = std::make_unique<scriptedFinder>();
+    scriptedFinder* f = finder.get();
+    finder->script = c.reports;
+    finder->script.push_back(base::Bytes{});  // then a read that waits
+    finder->allowed = 0;
+    auto ds = DualSense::OpenWith(std::move(finder), std::chrono::hours(1));
+    struct letGo {
+      scriptedFinder* f;
+      ~letGo() { f->released = true; }
+    } guard{f};
+    ASSERT_TRUE(eventually([&] { return f->waiting.load(); })) << "every report was read";
+    EXPECT_EQ(ds->Current().first, c.held);
+    EXPECT_EQ(ds->TakePresses(), c.pressed);
+    EXPECT_EQ(ds->TakePresses(), PadButtons(0)) << "taken once";
+    EXPECT_EQ(ds->Current().first, c.held) << "taking leaves the held buttons";
+    f->released = true;
+    ds->Close();
+  }
 }
 
 TEST(DualSense, ClearsAfterThreeSilentStepsAndClosesWhileWaiting) {
