@@ -67,9 +67,15 @@ bool doubleTap::press(moment t, int px, int py) {
 void devices::handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN:
-      if (valid(e.key.keysym.scancode)) {
-        if (!e.key.repeat && !held_[e.key.keysym.scancode]) pressed_[e.key.keysym.scancode] = true;
-        held_[e.key.keysym.scancode] = true;
+      if (const SDL_Scancode k = e.key.keysym.scancode; valid(k)) {
+        if (!e.key.repeat && !held_[k]) {
+          pressed_[k] = true;
+          const bool alt = k == SDL_SCANCODE_LALT || k == SDL_SCANCODE_RALT;
+          // Both keys of the chord may have been let go again before the update sees them.
+          if ((k == SDL_SCANCODE_RETURN && AltHeld()) || (alt && pressed_[SDL_SCANCODE_RETURN]))
+            altEnter_ = true;
+        }
+        held_[k] = true;
       }
       break;
     case SDL_KEYUP:
@@ -120,6 +126,7 @@ void devices::handle(const SDL_Event& e) {
 
 void devices::endUpdate() {
   pressed_.reset();
+  altEnter_ = false;
   mousePressed_ = 0;
   padPressed_.clear();
   wheelX_ = wheelY_ = 0;
@@ -141,7 +148,7 @@ Buttons heldKeyButtons(const devices& input) {
   Buttons keys{};
   for (const auto& b : bindings)
     if ((input.KeyHeld(b.key) || input.KeyJustPressed(b.key)) &&
-        !(b.key == SDL_SCANCODE_RETURN && input.AltHeld()))
+        !(b.key == SDL_SCANCODE_RETURN && (input.AltHeld() || input.AltEnterPressed())))
       keys |= b.button;
   return keys;
 }

@@ -52,6 +52,9 @@ class devices {
   bool KeyJustPressed(int scancode) const { return valid(scancode) && pressed_[scancode]; }
   bool AnyKeyHeld() const { return held_.any(); }
   bool AltHeld() const;
+  // Alt+Enter since the previous update: Enter pressed while Alt was held, or both pressed since then,
+  // however soon they were let go.
+  bool AltEnterPressed() const { return altEnter_; }
   // A standard button (0 to 16) of the pad with this id.
   bool PadJustPressed(int id, int button) const;
   // Buttons by SDL's numbers (1 left, 2 middle, 3 right).
@@ -67,6 +70,7 @@ class devices {
   static bool valid(int scancode) { return scancode >= 0 && scancode < keyCount; }
 
   std::bitset<keyCount> held_, pressed_;
+  bool altEnter_ = false;
   unsigned mouseHeld_ = 0, mousePressed_ = 0;
   // Per pad id, a bit for each standard button.
   std::map<int, std::uint32_t> padPressed_;
@@ -77,7 +81,7 @@ class devices {
 };
 
 // The buttons of the held keys, and of the keys pressed since the previous update: a tap between two
-// frames is held for one.
+// frames is held for one. Enter gives nothing while Alt is held or in an Alt+Enter chord.
 controls::Buttons heldKeyButtons(const devices& input);
 // word with the held buttons (as for the keys, those pressed since the previous update too) and left-stick
 // directions of every pad of the standard layout; ids is left holding the connected pads.

@@ -14,9 +14,12 @@ using controls::Buttons;
 using controls::PadButtons;
 
 std::pair<Buttons, Buttons> game::inputs() {
+  // Taken every update, so that a press made while the window had no focus is not kept for later.
+  const PadButtons tapped = dualSense != nullptr ? dualSense->TakePresses() : PadButtons{};
   if (!window.Focused()) return {};
-  // The DualSense word comes without its reports-arriving mark.
-  PadButtons word = dualSense != nullptr ? dualSense->Current().first : PadButtons{};
+  // The DualSense word comes without its reports-arriving mark; a button pressed and let go since the
+  // previous update is held for this one.
+  PadButtons word = dualSense != nullptr ? dualSense->Current().first | tapped : PadButtons{};
 
   const Buttons keys = heldKeyButtons(input);
   return {keys, padMapping.Apply(heldPadButtons(pads, input, gamepadIDs, word))};
@@ -39,8 +42,7 @@ bool game::userActive(Buttons held) {
 
 void game::toggleFullscreen() {
   if (!window.Focused()) return;
-  bool toggle = input.KeyJustPressed(SDL_SCANCODE_F11) ||
-                (input.KeyJustPressed(SDL_SCANCODE_RETURN) && input.AltHeld());
+  bool toggle = input.KeyJustPressed(SDL_SCANCODE_F11) || input.AltEnterPressed();
   if (input.MouseJustPressed(SDL_BUTTON_LEFT)) {
     point at = window.CursorPosition();
     if (tap.press(clock(), at.x, at.y)) toggle = true;

@@ -1,7 +1,14 @@
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <limits>
+#include <memory>
+#include <span>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <SDL.h>
@@ -12,6 +19,7 @@
 #include "cmd/kelplay/input/input.h"
 #include "cmd/kelplay/input/pads.h"
 #include "cmd/kelplay/shell/shell_game.h"
+#include "internal/controls/dualsense.h"
 
 namespace kelplay {
 namespace {
@@ -201,6 +209,51 @@ TEST_F(Shell, FullScreenKeys) {
   EXPECT_FALSE(window.fullscreen) << "only while focused";
 }
 
+TEST_F(Shell, AltEnterBetweenTwoFramesIsTheChord) {
+  struct keyChange {
+    SDL_Scancode key;
+    bool down;
+  };
+  constexpr SDL_Scancode alt = SDL_SCANCODE_LALT, enter = SDL_SCANCODE_RETURN;
+  struct frame {
+    std::vector<keyChange> events;  // taken before the frame's update
+    bool fullscreen;
+    Buttons held;
+  };
+  struct chordCase {
+    const char* what;
+    std::vector<frame> frames;
+  };
+  const chordCase cases[] = {
+      {"all four between two frames",
+       {{{{alt, true}, {enter, true}, {enter, false}, {alt, false}}, true, {}}}},
+      {"Alt let go first", {{{{alt, true}, {enter, true}, {alt, false}, {enter, false}}, true, {}}}},
+      {"Enter went down first", {{{{enter, true}, {alt, true}, {enter, false}, {alt, false}}, true, {}}}},
+      {"right Alt",
+       {{{{SDL_SCANCODE_RALT, true}, {enter, true}, {enter, false}, {SDL_SCANCODE_RALT, false}}, true, {}}}},
+      {"Alt held from the frame before and let go with Enter",
+       {{{{alt, true}}, false, {}}, {{{enter, true}, {enter, false}, {alt, false}}, true, {}}}},
+      {"Alt pressed after Enter went down", {{{{enter, true}, {alt, true}}, true, {}}}},
+      {"Alt tapped a frame earlier is no chord",
+       {{{{alt, true}, {alt, false}}, false, {}}, {{{enter, true}, {enter, false}}, false, Confirm}}},
+      {"Alt tapped while Enter stays held",
+       {{{{enter, true}}, false, Confirm}, {{{alt, true}, {alt, false}}, false, Confirm}}},
+  };
+  for (const chordCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    devices fresh;
+    fakeWindow w;
+    game one(w, fresh, pads, [] { return moment{}; });
+    for (size_t i = 0; i < c.frames.size(); i++) {
+      for (const keyChange& e : c.frames[i].events) fresh.handle(keyEvent(e.key, e.down));
+      EXPECT_TRUE(one.Update().ok());
+      fresh.endUpdate();
+      EXPECT_EQ(w.fullscreen, c.frames[i].fullscreen) << "frame " << i;
+      EXPECT_EQ(one.lastInput, c.frames[i].held) << "frame " << i;
+    }
+  }
+}
+
 TEST_F(Shell, SeveralRequestsInOneFrameToggleOnce) {
   click(milliseconds(0), 100, 100);
   key(SDL_SCANCODE_F11);
@@ -383,6 +436,72 @@ TEST_F(VirtualPad, PadIsIgnoredWhileUnfocusedAndSetsTheControllerFlag) {
   key(SDL_SCANCODE_UP);
   EXPECT_TRUE(update().ok());
   EXPECT_FALSE(g.controller);
+}
+
+// A DualSense that sends its reports at once, then waits for the next until it is let go.
+struct tappedPad final : padDevice {
+  std::deque<base::Bytes> reports;
+  std::atomic<bool>* waiting;
+  std::atomic<bool>* letGo;
+  Start StartRead(std::span<std::uint8_t> buffer, size_t* got) override {
+    if (reports.empty()) return Start::Pending;
+    std::copy(reports.front().begin(), reports.front().end(), buffer.begin());
+    *got = reports.front().size();
+    reports.pop_front();
+    return Start::Completed;
+  }
+  Wait WaitStep(int) override {
+    *waiting = true;
+    while (!*letGo) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return Wait::Failed;
+  }
+  bool Finish(size_t*) override { return false; }
+  bool Cancel(size_t*) override { return false; }
+};
+
+struct tappedFinder final : padFinder {
+  std::deque<base::Bytes> reports;
+  std::atomic<bool> waiting{false}, letGo{false};
+  bool opened = false;
+  std::unique_ptr<padDevice> Open() override {
+    if (std::exchange(opened, true)) return nullptr;
+    auto pad = std::make_unique<tappedPad>();
+    pad->reports = reports;
+    pad->waiting = &waiting;
+    pad->letGo = &letGo;
+    return pad;
+  }
+};
+
+TEST_F(Shell, ADualSenseButtonTappedBetweenTwoFramesIsHeldForThatFrame) {
+  // Cross pressed and let go in two reports, both read before the frame.
+  auto finder = std::make_unique<tappedFinder>();
+  for (std::uint8_t buttons : {0x28, 0x08}) {
+    base::Bytes r(78, 0);
+    r[0] = 0x31;
+    r[2] = r[3] = 128;
+    r[9] = buttons;
+    finder->reports.push_back(r);
+  }
+  tappedFinder* f = finder.get();
+  auto pad = DualSense::OpenWith(std::move(finder), std::chrono::hours(1));
+  struct release {
+    tappedFinder* f;
+    game& g;
+    ~release() {
+      f->letGo = true;
+      g.dualSense = nullptr;
+    }
+  } guard{f, g};
+  g.dualSense = pad.get();
+  for (int i = 0; i < 30000 && !f->waiting; i++) std::this_thread::sleep_for(milliseconds(1));
+  ASSERT_TRUE(f->waiting) << "both reports were read";
+  ASSERT_EQ(pad->Current(), std::make_pair(PadButtons{}, true));
+  EXPECT_TRUE(update().ok());
+  EXPECT_EQ(g.lastInput, Confirm);
+  EXPECT_TRUE(g.controller);
+  EXPECT_TRUE(update().ok());
+  EXPECT_EQ(g.lastInput, Buttons{}) << "the tap counts once";
 }
 
 }  // namespace
