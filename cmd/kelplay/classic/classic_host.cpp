@@ -65,7 +65,7 @@ void classicGame::close() {
 
 base::Status classicGame::update(controls::Buttons held, controls::Buttons pressed) {
   composed = false;
-  if (play) return updatePlay(held);
+  if (play) return updatePlay(presses.feed(held, pressed));
   if (!viewing) {
     if (pressed & controls::Cancel) return errLeaveWork;
     if (pressed & controls::Confirm) {
@@ -146,6 +146,13 @@ classic::Comforts classicComforts(const settings::Extensions& x) {
   };
 }
 
+controls::Buttons pressHold::feed(controls::Buttons held, controls::Buttons pressed) {
+  for (controls::Buttons b : earlier) held |= b;
+  std::copy_backward(earlier.begin(), earlier.end() - 1, earlier.end());
+  earlier.front() = pressed;
+  return held | pressed;
+}
+
 classic::Input classicInput(controls::Buttons held, bool shiftDash, bool controller) {
   classic::Input in;
   in.Up = held & controls::Up;
@@ -166,6 +173,8 @@ base::Status classicGame::start() {
                         classic::New(data, std::make_shared<classicSaves>(*saves)));
   g->SetComforts(comforts);
   play = std::move(g);
+  // The press that started the game is the title screen's.
+  presses = {};
   if (!audio) {
     auto opened = openAudio(data, "BGM", output);
     if (opened) {

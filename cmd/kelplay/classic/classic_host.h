@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,6 +34,20 @@ classic::Comforts classicComforts(const settings::Extensions& x);
 inline constexpr char titleHelp[] = "Enter: start  Tab: maps  ";
 std::string viewerHelp(int level, int screen, const std::string& failure);
 
+// The engine's field looks at the controls once a tick of this many updates.
+inline constexpr int fieldTickUpdates = 3;
+
+// Keeps each press held for a whole field tick, however soon it was let go, so that a tap between two
+// frames reaches the field too. Everywhere else the engine looks every update and waits for the release
+// before it acts again, so the longer hold acts once there as well.
+struct pressHold {
+  // The presses of the updates before this one, the latest first.
+  std::array<controls::Buttons, fieldTickUpdates - 1> earlier{};
+
+  // The held buttons to hand the engine this update.
+  controls::Buttons feed(controls::Buttons held, controls::Buttons pressed);
+};
+
 // The host of one first-generation work: its title screen, its map viewer, and the engine's game once
 // started.
 struct classicGame {
@@ -55,6 +70,7 @@ struct classicGame {
   base::Error printed;
   bool controller = false;  // the last fresh press came from a pad
   std::unique_ptr<classic::Game> play;
+  pressHold presses;  // of the running game only
   base::Bytes pixels;
   // What makes a frame, as values: two equal ones draw the same pixels.
   struct frameKey {
