@@ -38,8 +38,7 @@ std::string viewerHelp(int level, int screen, const std::string& failure);
 inline constexpr int fieldTickUpdates = 3;
 
 // Keeps each press held for a whole field tick, however soon it was let go, so that a tap between two
-// frames reaches the field too. Everywhere else the engine looks every update and waits for the release
-// before it acts again, so the longer hold acts once there as well.
+// frames reaches the field too. A hand's press lasts longer than that, and the engine takes it as one.
 struct pressHold {
   // The presses of the updates before this one, the latest first.
   std::array<controls::Buttons, fieldTickUpdates - 1> earlier{};
