@@ -44,7 +44,9 @@ endmacro()
 # - two names differing in letter case, which are one file on Windows;
 # - a file removed while it is open, which Windows refuses;
 # - POSIX TZ rules with summer-time dates, which the C runtime cannot read;
-# - host tools (lhasa, zip) that the Linux tests run as references.
+# - host tools (lhasa, zip) that the Linux tests run as references;
+# - the C library's texts of POSIX error numbers;
+# - a folder's times set by hand, which wine refuses.
 # Those still to be mended for Windows (the program prints native paths, quoted where the message quotes,
 # and reads ZIP member names through libarchive's code-page conversion):
 # - expectations spelled with POSIX paths;
@@ -52,7 +54,8 @@ endmacro()
 set(KELPLAY_WINDOWS_LEFT_OUT_base_test
   ReplaceFile.WritesThroughAHiddenTemporaryAndCreatesTheFolder
   ReplaceFile.AWriterWhoseTemporaryWasTakenWritesAgainOrSaysSo
-  zoneTest.TheOffsetIsTheZonesAtThatMoment)
+  zoneTest.TheOffsetIsTheZonesAtThatMoment
+  ReplaceFile.WritesWhereTheFileSystemHasNoLocks)
 set(KELPLAY_WINDOWS_LEFT_OUT_lzh_test References.LhasaExtractsTheSameBytes)
 set(KELPLAY_WINDOWS_LEFT_OUT_kelmo_test ReplaceFile.FailuresLeaveTheOldFileAndNoTemporary)
 set(KELPLAY_WINDOWS_LEFT_OUT_settings_test
@@ -70,10 +73,12 @@ set(KELPLAY_WINDOWS_LEFT_OUT_kelplay_apply_settings_test
   SettingsApplied.AFolderNamedInShiftJISIsKnownByItsDecodedName)
 set(KELPLAY_WINDOWS_LEFT_OUT_kelplay_sources_test
   ArchiveSources.ZipNames ArchiveSources.Utf8FlaggedNamesOpenInAnyLocale
-  ArchiveSources.DeflatedZipMadeByAnotherArchiverReadsLikeItsFolder)
+  ArchiveSources.DeflatedZipMadeByAnotherArchiverReadsLikeItsFolder
+  DosFiles.AFilePutBackIsFoundAtTheNextLookUp DosFiles.AMissInASettledFolderListsNothingAgain)
 set(KELPLAY_WINDOWS_LEFT_OUT_kelplay_launcher_test
   RecentFile.ReadingIsLenient RecentFile.TheNewestComesFirstAndTheOldestGoes
-  RecentFile.AListThatCannotBeReadIsLeftAlone RecentFile.APathReadsBackAsItselfOrIsLeftOut)
+  RecentFile.AListThatCannotBeReadIsLeftAlone RecentFile.APathReadsBackAsItselfOrIsLeftOut
+  RecentFile.WrittenWhereTheFileSystemHasNoLocks)
 set(KELPLAY_WINDOWS_LEFT_OUT_kelplay_play_test FieldMenu.SavingWritesTheSlotsFileUnderTheNameFoundForIt)
 set(KELPLAY_WINDOWS_LEFT_OUT_kelplay_classic_test ClassicSaves.WritesUnderTheExistingNameOrTheAskedOneAndReadsItBack)
 set(KELPLAY_WINDOWS_LEFT_OUT_kelplay_tools_test
