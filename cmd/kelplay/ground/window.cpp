@@ -1,9 +1,13 @@
 #include "cmd/kelplay/ground/window.h"
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 
 #include "cmd/kelplay/ground/frame.h"
 
@@ -45,29 +49,111 @@ std::optional<std::pair<monitorInfo, double>> currentMonitor(SDL_Window* window)
 
 }  // namespace
 
-base::Result<std::unique_ptr<gameWindow>> gameWindow::New() {
+presentPath firstPresentPath(const displayFacts& facts) {
+  if (facts.rendererNamed) return presentPath::renderer;
+  const bool openGL = facts.videoDriver == "x11" || facts.videoDriver == "wayland";
+  return openGL && !facts.gpuDevice ? presentPath::framebuffer : presentPath::renderer;
+}
+
+bool softwareGL(std::string_view renderer) {
+  // Mesa's rasterisers, and the generic ones of Windows and of Apple.
+  for (std::string_view name : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR", "GDI Generic",
+                                "Microsoft Basic Render", "Apple Software Renderer"})
+    if (renderer.find(name) != std::string_view::npos) return true;
+  return false;
+}
+
+namespace {
+
+// A device node that a GPU driver makes; without one, Mesa has nothing but its software rasterisers.
+bool graphicsDeviceSeen() {
+#if defined(__linux__) || defined(__FreeBSD__)
+  std::error_code ec;
+  std::filesystem::directory_iterator it("/dev/dri", ec), end;
+  for (; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().rfind("renderD", 0) == 0) return true;
+  return std::filesystem::exists("/dev/nvidiactl", ec);
+#else
+  // The display's own renderer (Direct3D, Metal) decides there.
+  return true;
+#endif
+}
+
+// The renderer string of the OpenGL context that SDL's renderer made current; empty when there is none.
+std::string currentGLRenderer() {
+  if (SDL_GL_GetCurrentContext() == nullptr) return "";
+  using getString = const GLubyte*(APIENTRY*)(GLenum);
+  auto get = reinterpret_cast<getString>(SDL_GL_GetProcAddress("glGetString"));
+  const GLubyte* name = get != nullptr ? get(GL_RENDERER) : nullptr;
+  return name != nullptr ? reinterpret_cast<const char*>(name) : "";
+}
+
+int softwareDriverIndex() {
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, "software") == 0) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+displayFacts currentDisplayFacts() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  return displayFacts{.videoDriver = driver != nullptr ? driver : "",
+                      .rendererNamed = named != nullptr && *named != '\0',
+                      .gpuDevice = graphicsDeviceSeen()};
+}
+
+base::Result<std::unique_ptr<gameWindow>> gameWindow::New(std::optional<presentPath> path) {
   std::unique_ptr<gameWindow> w(new gameWindow());
   w->window_ =
       SDL_CreateWindow("Kelplay", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenWidth, screenHeight,
                        SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (w->window_ == nullptr) return base::Error::New(std::string("window: ") + SDL_GetError());
-  w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (w->renderer_ == nullptr) w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
-  if (w->renderer_ == nullptr) return base::Error::New(std::string("renderer: ") + SDL_GetError());
-  SDL_RendererInfo info;
-  w->vsync_ = SDL_GetRendererInfo(w->renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-  SDL_RenderSetLogicalSize(w->renderer_, screenWidth, screenHeight);
-  w->texture_ = SDL_CreateTexture(w->renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                  screenWidth, screenHeight);
-  if (w->texture_ == nullptr) return base::Error::New(std::string("frame texture: ") + SDL_GetError());
-  SDL_SetTextureScaleMode(w->texture_, SDL_ScaleModeNearest);
+  BASE_RETURN_IF_ERROR(w->makeRenderer(path.value_or(firstPresentPath(currentDisplayFacts()))));
+  if (!path && w->path_ == presentPath::renderer && softwareGL(currentGLRenderer())) {
+    w->dropRenderer();
+    BASE_RETURN_IF_ERROR(w->makeRenderer(presentPath::framebuffer));
+  }
   w->fitToMonitor();
   return w;
 }
 
-gameWindow::~gameWindow() {
+base::Status gameWindow::makeRenderer(presentPath path) {
+  path_ = path;
+  if (path == presentPath::framebuffer) {
+    // SDL would otherwise back the window's framebuffer with a renderer of its own, OpenGL again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, softwareDriverIndex(), SDL_RENDERER_SOFTWARE);
+    if (renderer_ == nullptr) return base::Error::New(std::string("renderer: ") + SDL_GetError());
+    // The framebuffer is copied out at once; nothing waits for the display.
+    vsync_ = false;
+  } else {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) return base::Error::New(std::string("renderer: ") + SDL_GetError());
+    SDL_RendererInfo info;
+    vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  }
+  SDL_RenderSetLogicalSize(renderer_, screenWidth, screenHeight);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, screenWidth,
+                               screenHeight);
+  if (texture_ == nullptr) return base::Error::New(std::string("frame texture: ") + SDL_GetError());
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  return {};
+}
+
+void gameWindow::dropRenderer() {
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+}
+
+gameWindow::~gameWindow() {
+  dropRenderer();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
 
@@ -131,8 +217,12 @@ void gameWindow::Present(frameSurface& frame) {
   // the drawable's size now, every frame.
   SDL_RenderSetLogicalSize(renderer_, screenWidth, screenHeight);
   SDL_UpdateTexture(texture_, nullptr, frame.Pixels(), frame.Pitch());
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  // Only the letterbox needs a clear: a copy that covers the whole drawable leaves nothing of the last.
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w * screenHeight != h * screenWidth) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "internal/base/result.h"
@@ -44,11 +45,33 @@ struct monitorInfo {
 // the monitor has room for that beside 80 units of desktop furniture, else the logical screen as it is.
 std::pair<int, int> initialWindowSize(std::optional<monitorInfo> monitor);
 
+// How a finished frame reaches the window: through the display's renderer, or through SDL's window
+// framebuffer, drawn by the software renderer (what OpenGL drawn in software costs several times over).
+enum class presentPath { renderer, framebuffer };
+
+// What the choice of a path rests on, all known before any drawing context is made.
+struct displayFacts {
+  std::string videoDriver;     // SDL's video driver
+  bool rendererNamed = false;  // the user named SDL's render driver
+  bool gpuDevice = false;      // the system shows a graphics device that OpenGL could draw with
+};
+
+// The path to try first. Where SDL's renderer is OpenGL (X11 and Wayland) and no graphics device is seen,
+// OpenGL could only draw in software: the framebuffer, without making a context first. A named render
+// driver is the user's choice; elsewhere the display's own renderer.
+presentPath firstPresentPath(const displayFacts& facts);
+// The facts of this process: SDL's video driver must be running.
+displayFacts currentDisplayFacts();
+// Whether an OpenGL renderer string names a rasteriser that draws in software.
+bool softwareGL(std::string_view renderer);
+
 // The program's window: made hidden, sized for its monitor, then shown when the loop starts. Its renderer
 // only uploads the finished frame and scales it to the window (nearest neighbour, letterboxed).
 class gameWindow final : public shellWindow {
  public:
-  static base::Result<std::unique_ptr<gameWindow>> New();
+  // With no path given, the first path for this display, left for the framebuffer when its renderer turns
+  // out to be OpenGL in software.
+  static base::Result<std::unique_ptr<gameWindow>> New(std::optional<presentPath> path = std::nullopt);
   ~gameWindow() override;
   gameWindow(const gameWindow&) = delete;
   gameWindow& operator=(const gameWindow&) = delete;
@@ -68,6 +91,7 @@ class gameWindow final : public shellWindow {
   // The frames per second of the window's display; 0 when it does not say.
   int DisplayRate() const;
   void Present(frameSurface& frame);
+  presentPath Path() const { return path_; }
 
   SDL_Window* Handle() const { return window_; }
   SDL_Renderer* Renderer() const { return renderer_; }
@@ -75,11 +99,14 @@ class gameWindow final : public shellWindow {
  private:
   gameWindow() = default;
   void fitToMonitor();
+  base::Status makeRenderer(presentPath path);
+  void dropRenderer();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   bool vsync_ = false;
+  presentPath path_ = presentPath::renderer;
 };
 
 }  // namespace kelplay

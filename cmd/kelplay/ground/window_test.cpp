@@ -1,5 +1,6 @@
 #include "cmd/kelplay/ground/window.h"
 
+#include <string>
 #include <vector>
 
 #include <SDL.h>
@@ -35,15 +36,57 @@ TEST(InitialWindowSize, DoublesTheScreenWhenTheMonitorHasRoom) {
   }
 }
 
-TEST(GameWindow, FrameIsScaledByNearestNeighbourAndLetterboxed) {
+TEST(PresentPath, TheFramebufferWhereOpenGLCouldOnlyDrawInSoftware) {
+  struct pathCase {
+    displayFacts facts;
+    presentPath path;
+  };
+  const pathCase cases[] = {
+      {{.videoDriver = "x11", .rendererNamed = false, .gpuDevice = false}, presentPath::framebuffer},
+      {{.videoDriver = "wayland", .rendererNamed = false, .gpuDevice = false}, presentPath::framebuffer},
+      {{.videoDriver = "x11", .rendererNamed = false, .gpuDevice = true}, presentPath::renderer},
+      {{.videoDriver = "x11", .rendererNamed = true, .gpuDevice = false}, presentPath::renderer},
+      {{.videoDriver = "windows", .rendererNamed = false, .gpuDevice = false}, presentPath::renderer},
+      {{.videoDriver = "cocoa", .rendererNamed = false, .gpuDevice = false}, presentPath::renderer},
+      {{.videoDriver = "dummy", .rendererNamed = false, .gpuDevice = false}, presentPath::renderer},
+  };
+  for (const pathCase& c : cases)
+    EXPECT_EQ(firstPresentPath(c.facts), c.path)
+        << c.facts.videoDriver << (c.facts.rendererNamed ? ", renderer named" : "")
+        << (c.facts.gpuDevice ? ", device seen" : "");
+
+  for (const char* soft : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Mesa X11 Software Rasterizer",
+                           "GDI Generic", "Microsoft Basic Render Driver"})
+    EXPECT_TRUE(softwareGL(soft)) << soft;
+  for (const char* gpu : {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "NVIDIA GeForce GTX 1060/PCIe/SSE2",
+                          "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", ""})
+    EXPECT_FALSE(softwareGL(gpu)) << gpu;
+}
+
+TEST(GameWindow, FrameIsScaledByNearestNeighbourAndLetterboxedOnEveryPath) {
   ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  {
-    auto window = gameWindow::New();
+  struct windowCase {
+    presentPath path;
+    int h;  // the window's height; 1280 wide
+  };
+  for (windowCase c : {windowCase{presentPath::renderer, 1000}, windowCase{presentPath::framebuffer, 1000},
+                       windowCase{presentPath::renderer, 800}, windowCase{presentPath::framebuffer, 800}}) {
+    const std::string what = std::string(c.path == presentPath::renderer ? "renderer" : "framebuffer") +
+                             ", 1280x" + std::to_string(c.h);
+    auto window = gameWindow::New(c.path);
     ASSERT_TRUE(window.has_value()) << window.error().Message();
+    EXPECT_EQ((*window)->Path(), c.path);
     auto frame = frameSurface::New();
     ASSERT_TRUE(frame.has_value());
-    SDL_SetWindowSize((*window)->Handle(), 1280, 1000);
+    SDL_SetWindowSize((*window)->Handle(), 1280, c.h);
     (*window)->Show(**frame);
+
+    SDL_Renderer* r = (*window)->Renderer();
+    // Something left in the drawable from before: the bars must not keep it.
+    SDL_RenderSetLogicalSize(r, 0, 0);
+    SDL_RenderSetViewport(r, nullptr);
+    SDL_SetRenderDrawColor(r, 0, 255, 0, 255);
+    SDL_RenderClear(r);
 
     (*frame)->Fill(base::Color{255, 255, 255, 255});
     SDL_Renderer* soft = (*frame)->Renderer();
@@ -53,25 +96,29 @@ TEST(GameWindow, FrameIsScaledByNearestNeighbourAndLetterboxed) {
     SDL_RenderDrawPoint(soft, screenWidth - 1, screenHeight - 1);
     (*window)->Present(**frame);
 
-    SDL_Renderer* r = (*window)->Renderer();
     // Read the whole window: the letterbox lies outside the logical viewport.
     SDL_RenderSetLogicalSize(r, 0, 0);
     SDL_RenderSetViewport(r, nullptr);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(r, &w, &h);
-    ASSERT_EQ(w, 1280);
-    ASSERT_EQ(h, 1000);
+    ASSERT_EQ(w, 1280) << what;
+    ASSERT_EQ(h, c.h) << what;
     std::vector<Uint32> px(static_cast<size_t>(w) * h);
     ASSERT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGB888, px.data(), w * 4), 0)
         << SDL_GetError();
     auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * w + x] & 0xFFFFFF; };
-    EXPECT_EQ(at(0, 99), 0x000000u) << "bar above";
-    EXPECT_EQ(at(0, 100), 0xFF0000u);
-    EXPECT_EQ(at(1, 101), 0xFF0000u) << "one logical pixel covers two by two";
-    EXPECT_EQ(at(2, 100), 0xFFFFFFu);
-    EXPECT_EQ(at(1279, 899), 0x0000FFu);
-    EXPECT_EQ(at(1278, 898), 0x0000FFu);
-    EXPECT_EQ(at(1279, 900), 0x000000u) << "bar below";
+    const int top = (c.h - 800) / 2;
+    if (top > 0) {
+      EXPECT_EQ(at(0, top - 1), 0x000000u) << what << ": bar above";
+      EXPECT_EQ(at(640, 0), 0x000000u) << what << ": bar above";
+      EXPECT_EQ(at(1279, top + 800), 0x000000u) << what << ": bar below";
+    }
+    EXPECT_EQ(at(0, top), 0xFF0000u) << what;
+    EXPECT_EQ(at(1, top + 1), 0xFF0000u) << what << ": one logical pixel covers two by two";
+    EXPECT_EQ(at(2, top), 0xFFFFFFu) << what;
+    EXPECT_EQ(at(640, top + 400), 0xFFFFFFu) << what;
+    EXPECT_EQ(at(1279, top + 799), 0x0000FFu) << what;
+    EXPECT_EQ(at(1278, top + 798), 0x0000FFu) << what;
   }
   SDL_Quit();
 }
