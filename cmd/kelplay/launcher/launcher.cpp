@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "cmd/kelplay/ground/frame.h"
+#include "cmd/kelplay/ground/shown_frame.h"
 #include "cmd/kelplay/sources/paths.h"
 #include "cmd/kelplay/sources/work_sources.h"
 #include "internal/base/native_path.h"
@@ -75,6 +76,13 @@ std::optional<std::string> dropLauncher::choose(controls::Buttons pressed) {
   if (!ec && status.type() != std::filesystem::file_type::not_found) return recent[cursor];
   notice = "作品が見つかりません";
   return std::nullopt;
+}
+
+void dropLauncher::picture(pictureKey& key) const {
+  key.add(recent.size());
+  for (const std::string& path : recent) key.add(path);
+  key.add(cursor);
+  key.add(notice);
 }
 
 void dropLauncher::draw(frameSurface& screen) {

@@ -18,6 +18,7 @@
 namespace kelplay {
 
 class frameSurface;
+class pictureKey;
 
 inline constexpr base::Color launcherScreen{17, 29, 36, 255};
 inline constexpr base::Color launcherBorder{107, 151, 155, 255};
@@ -43,6 +44,8 @@ struct dropLauncher {
   // The recent entry chosen with these presses, if any.
   std::optional<std::string> choose(controls::Buttons pressed);
   void draw(frameSurface& screen);
+  // Adds what draw would show now.
+  void picture(pictureKey& key) const;
   // The line whole when it fits, else "..." and the longest tail that fits with it.
   std::string clipStart(std::string_view line, int width) const;
 };

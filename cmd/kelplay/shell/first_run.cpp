@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cmd/kelplay/ground/frame.h"
+#include "cmd/kelplay/ground/shown_frame.h"
 #include "cmd/kelplay/launcher/launcher.h"
 #include "cmd/kelplay/shell/shell_game.h"
 #include "cmd/kelplay/text/menu_window.h"
@@ -31,6 +32,17 @@ controls::Mapping recommendPrompt::shownMapping() const {
   controls::Mapping m = mapping;
   if ((buttons && cursor == 0) || (!buttons && swap)) std::swap(m.Confirm, m.Cancel);
   return m;
+}
+
+void recommendPrompt::picture(pictureKey& key) const {
+  key.add(cursor);
+  key.add(buttons);
+  key.add(connected);
+  if (!connected) return;
+  key.add(pad);
+  const controls::Mapping m = shownMapping();
+  key.add(m.Confirm);
+  key.add(m.Cancel);
 }
 
 void recommendPrompt::draw(frameSurface& screen) {

@@ -11,6 +11,7 @@
 namespace kelplay {
 
 class frameSurface;
+class pictureKey;
 
 // The full-screen question of the first start: the recommended settings or the plain ones, and, once a
 // pad is seen, whether confirm and cancel change places.
@@ -28,6 +29,8 @@ struct recommendPrompt {
   // mapping, with confirm and cancel exchanged as the answers so far ask.
   controls::Mapping shownMapping() const;
   void draw(frameSurface& screen);
+  // Adds what draw would show now.
+  void picture(pictureKey& key) const;
   void drawButtons(frameSurface& screen, base::Color ink);
 };
 

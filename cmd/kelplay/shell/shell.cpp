@@ -33,7 +33,10 @@ using controls::Buttons;
 constexpr char applicationID[] = "kelplay";
 
 game::game(shellWindow& window, devices& input, gamepads& pads, wallClock clock)
-    : window(window), input(input), pads(pads), clock(std::move(clock)) {}
+    : window(window), input(input), pads(pads), clock(std::move(clock)) {
+  // Nothing drawn yet.
+  drawn_.unknown();
+}
 
 base::Status game::Update() {
   toggleFullscreen();
@@ -68,6 +71,16 @@ base::Status game::Update() {
 void game::Draw(frameSurface& screen) {
   // What covers the work leaves its last frame no longer the one on screen.
   if (classic && (recommend || launcher)) classic->drawn = {};
+  if (!keyed_) {
+    next_.clear();
+    if (drawOnChange) {
+      picture(next_);
+    } else {
+      next_.unknown();
+    }
+  }
+  keyed_ = false;
+  std::swap(next_, drawn_);
   if (recommend) {
     recommend->draw(screen);
     return;
@@ -89,7 +102,34 @@ void game::Draw(frameSurface& screen) {
   if (inspection.terrain) drawInspection(inspection, screen);
 }
 
-bool game::Unchanged() { return !recommend && !launcher && classic && classic->unchanged(); }
+bool game::Unchanged() {
+  if (!recommend && !launcher && classic) return classic->unchanged();
+  if (!drawOnChange) return false;
+  next_.clear();
+  picture(next_);
+  keyed_ = true;
+  if (!(next_ == drawn_)) return false;
+  // The frame on screen stands for this pass's frame in the display's count too.
+  if (play && play->work().extensions.SmoothScroll) play->view().scrollCadence.observe(clock());
+  return true;
+}
+
+void game::picture(pictureKey& key) {
+  if (recommend) {
+    key.add(1);
+    recommend->picture(key);
+  } else if (launcher) {
+    key.add(2);
+    launcher->picture(key);
+  } else if (play && !debugMode) {
+    // The debug line follows the events the scripts run.
+    key.add(3);
+    play->picture(key);
+  } else {
+    // The first generation's host has its own test; the inspection view scrolls with the keys.
+    key.unknown();
+  }
+}
 
 // The prompt covers the work, so the display need not stay awake for it.
 bool game::working() const { return recommend == nullptr && (play != nullptr || classic != nullptr); }

@@ -11,6 +11,7 @@
 
 #include "cmd/kelplay/debug/map_view.h"
 #include "cmd/kelplay/ground/draw.h"
+#include "cmd/kelplay/ground/shown_frame.h"
 #include "cmd/kelplay/ground/window.h"
 #include "cmd/kelplay/input/input.h"
 #include "cmd/kelplay/input/pad_glyphs.h"
@@ -58,8 +59,11 @@ class game final : public playHost {
 
   base::Status Update();
   void Draw(frameSurface& screen);
-  // Whether a Draw now would give the frame the last one gave, told without drawing it.
+  // Whether a Draw now would give the frame the last one gave, told without drawing it: the first
+  // generation's host by its composition, the other screens by their picture keys.
   bool Unchanged();
+  // Adds what a Draw now would show to the key; unknown where a screen cannot tell.
+  void picture(pictureKey& key);
 
   // Buttons from the keyboard and from the pads (after mapping); none while the window is not focused.
   std::pair<controls::Buttons, controls::Buttons> inputs();
@@ -121,11 +125,17 @@ class game final : public playHost {
   // The surface that the open work's images are made for; set before a work opens.
   frameSurface* frame = nullptr;
   std::ostream* errors = &std::cerr;
+  // Off: Unchanged tells no frame unchanged but the first generation's, and every frame is drawn.
+  bool drawOnChange = true;
 
   shellWindow& window;
   devices& input;
   gamepads& pads;
   wallClock clock;
+
+ private:
+  pictureKey next_, drawn_;  // the key of the coming frame, and of the one drawn last
+  bool keyed_ = false;       // next_ holds the coming frame's key
 };
 
 // What a run can be handed in place of the real thing, for tests.

@@ -128,24 +128,30 @@ void playSession::drawEventBoxes(frameSurface& screen, screenRect viewport, mome
   strokeBoxesOn(screen, viewport, boxes);
 }
 
-void fieldScreen::drawActor(frameSurface& screen, moment now, const kelmo::Actor& actor) {
+std::optional<fieldScreen::placement> fieldScreen::place(moment now, const kelmo::Actor& actor) const {
   auto frames = s_.drawing().sheets.find(actor.Sheet);
   if (frames == s_.drawing().sheets.end() || actor.Frame < 0 ||
       actor.Frame >= static_cast<int>(frames->second.size()))
-    return;
+    return std::nullopt;
   const image& img = frames->second[static_cast<size_t>(actor.Frame)];
-  if (img.Texture() == nullptr) return;
+  if (img.Texture() == nullptr) return std::nullopt;
   kelmo::Actor placed = actor;
   if (auto motion = s_.view().actorWalks.find(actor.EventID);
       s_.work().extensions.SmoothCharacterWalk && motion != s_.view().actorWalks.end()) {
     const point p = motion->second.motion.position(now, {actor.Pixels.X, actor.Pixels.Y});
     placed.Pixels = {p.x, p.y};
   }
-  const point at = s_.screenPosition(placed.Pixels);
-  for (const kelmo::Rect& r : s_.scenario()->Parts(placed, {})) {
+  return placement{
+      .frame = &img, .at = s_.screenPosition(placed.Pixels), .parts = s_.scenario()->Parts(placed, {})};
+}
+
+void fieldScreen::drawActor(frameSurface& screen, moment now, const kelmo::Actor& actor) {
+  const std::optional<placement> p = place(now, actor);
+  if (!p) return;
+  for (const kelmo::Rect& r : p->parts) {
     const SDL_Rect from{r.Min.X, r.Min.Y, r.Max.X - r.Min.X, r.Max.Y - r.Min.Y};
-    const SDL_Rect to{at.x + r.Min.X, at.y + r.Min.Y, from.w, from.h};
-    SDL_RenderCopy(screen.Renderer(), img.Texture(), &from, &to);
+    const SDL_Rect to{p->at.x + r.Min.X, p->at.y + r.Min.Y, from.w, from.h};
+    SDL_RenderCopy(screen.Renderer(), p->frame->Texture(), &from, &to);
   }
 }
 

@@ -23,6 +23,19 @@ void fieldFrameScreen::draw(frameSurface& screen) {
   }
 }
 
+void fieldFrameScreen::picture(pictureKey& key) {
+  playSession& s = s_;
+  // The copy kept for a battle's still is the frame drawn last, which a skipped frame would draw again.
+  if (const fieldResult* r = fieldResultShown(s); r && r->flashShown()) {
+    key.add(true);
+    key.add(r->flash);
+    return;
+  }
+  key.add(false);
+  key.add(s.fieldBrightness());
+  s.screens().picture(key, this);
+}
+
 void fieldFrameScreen::drawField(frameSurface& screen) {
   playSession& s = s_;
   if (const fieldResult* r = fieldResultShown(s); r && r->flashShown()) {

@@ -17,6 +17,7 @@ class fieldFrameScreen final : public playScreen {
   bool hidesBelow() const override { return true; }
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
+  void picture(pictureKey& key) override;
   // The frame without keeping it for a battle's still.
   void drawField(frameSurface& screen);
 

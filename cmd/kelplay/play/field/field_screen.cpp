@@ -26,12 +26,90 @@ std::optional<pageKeys> fieldScreen::keys(controls::Buttons) const {
   return std::nullopt;
 }
 
+template <typename Visit>
+void fieldScreen::eachFigure(moment now, Visit visit) {
+  playSession& s = s_;
+  kelmo::Scenario& scenario = *s.scenario();
+  const point raw = s.view().camera;
+  const point drawn = s.work().extensions.SmoothScroll ? s.view().scroll.position(now, raw) : raw;
+  s.view().camera = drawn;
+  s.view().camera.x += scenario.ShakeOffset();
+  if (!s.work().extensions.SmoothCharacterWalk) s.refillActors();
+  auto [player, shown] = s.playerActor();
+  // The player keeps its place on the screen while the map glides around it.
+  player.Pixels = player.Pixels + kelmo::Point{drawn.x - raw.x, drawn.y - raw.y};
+  for (const kelmo::Actor& a : s.view().actors)
+    if (!a.Above) visit(a);
+  if (shown && !player.Above) visit(player);
+  for (const kelmo::Actor& a : s.view().actors)
+    if (a.Above) visit(a);
+  if (shown && player.Above) visit(player);
+  s.view().camera = raw;
+}
+
+void fieldScreen::picture(pictureKey& key) {
+  playSession& s = s_;
+  const bool menuOpen = s.screens().find<fieldMenuScreen>()->isOpen();
+  // The outlines follow the events' records, which the key does not read.
+  if (s.eventOutlines() && !menuOpen && !s.screens().find<historyScreen>()->isOpen()) {
+    key.unknown();
+    return;
+  }
+  const kelmo::Scenario& scenario = *s.scenario();
+  const settings::Extensions& x = s.work().extensions;
+  const moment now = x.SmoothScroll || x.SmoothCharacterWalk ? s.now() : moment{};
+  keyedAt_ = now;
+  key.add(s.drawing().images);
+  key.add(std::shared_ptr<const void>(scenario.Terrain()));
+  key.add(s.drawing().fieldTiles.enabled);
+  key.add(x.OverlayMenu);
+  eachFigure(now, [&](const kelmo::Actor& a) {
+    key.add(std::uint8_t{1});  // one more figure
+    key.add(a.Sheet);
+    key.add(a.Frame);
+    std::optional<placement> p = place(now, a);
+    key.add(p.has_value());
+    if (!p) return;
+    key.add(p->at.x);
+    key.add(p->at.y);
+    key.add(p->parts.size());
+    for (const kelmo::Rect& r : p->parts)
+      for (int v : {r.Min.X, r.Min.Y, r.Max.X, r.Max.Y}) key.add(v);
+  });
+  key.add(std::uint8_t{0});
+  // The tiles under the camera the frame draws with.
+  const point raw = s.view().camera;
+  const point drawn = x.SmoothScroll ? s.view().scroll.position(now, raw) : raw;
+  key.add(drawn.x + scenario.ShakeOffset());
+  key.add(drawn.y);
+  if (!scenario.Message.empty() || scenario.Choice) {
+    key.add(scenario.Message.size());
+    for (const std::string& line : scenario.Message) key.add(line);
+    key.add(scenario.Choice);
+    key.add(scenario.WaitingForDialogueInput());
+    key.add(scenario.MoneyWindow);
+    key.add(scenario.InnBalanceVisible());
+    if (scenario.InnBalanceVisible()) {
+      key.add(scenario.Money);
+      key.add(s.work().currency);
+    }
+    if (scenario.Choice) {
+      key.add(scenario.Options.size());
+      for (const std::string& option : scenario.Options) key.add(option);
+      key.add(menuCursor(s.cursors().menuTicks, s.cursors().choice));
+    }
+  }
+  key.add(s.report().notice);
+}
+
 void fieldScreen::draw(frameSurface& screen) {
   playSession& s = s_;
   const bool menuOpen = s.screens().find<fieldMenuScreen>()->isOpen();
   kelmo::Scenario& scenario = *s.scenario();
-  const moment now =
-      s.work().extensions.SmoothScroll || s.work().extensions.SmoothCharacterWalk ? s.now() : moment{};
+  const moment now = s.work().extensions.SmoothScroll || s.work().extensions.SmoothCharacterWalk
+                         ? keyedAt_.value_or(s.now())
+                         : moment{};
+  keyedAt_.reset();
   const point raw = s.view().camera;
   const point drawn = s.work().extensions.SmoothScroll ? s.view().scroll.position(now, raw) : raw;
   s.view().camera = drawn;
@@ -50,16 +128,10 @@ void fieldScreen::draw(frameSurface& screen) {
                !st.ok()) {
       *s.report().errors << st.error().Message() << '\n';
     }
-    if (!s.work().extensions.SmoothCharacterWalk) s.refillActors();
-    auto [player, shown] = s.playerActor();
-    // The player keeps its place on the screen while the map glides around it.
-    player.Pixels = player.Pixels + kelmo::Point{drawn.x - raw.x, drawn.y - raw.y};
-    for (const kelmo::Actor& a : s.view().actors)
-      if (!a.Above) drawActor(screen, now, a);
-    if (shown && !player.Above) drawActor(screen, now, player);
-    for (const kelmo::Actor& a : s.view().actors)
-      if (a.Above) drawActor(screen, now, a);
-    if (shown && player.Above) drawActor(screen, now, player);
+    s.view().camera = raw;
+    eachFigure(now, [&](const kelmo::Actor& a) { drawActor(screen, now, a); });
+    s.view().camera = drawn;
+    s.view().camera.x += scenario.ShakeOffset();
     if (s.eventOutlines() && !menuOpen && !s.screens().find<historyScreen>()->isOpen())
       s.drawEventBoxes(screen, fieldViewport, now);
   }

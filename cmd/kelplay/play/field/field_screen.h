@@ -1,7 +1,10 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
+#include "cmd/kelplay/ground/draw.h"
+#include "cmd/kelplay/ground/window.h"
 #include "cmd/kelplay/play/menus/field_menu.h"
 #include "cmd/kelplay/play/session/play_screen.h"
 #include "cmd/kelplay/screen_lock/keep_awake.h"
@@ -28,14 +31,30 @@ class fieldScreen final : public playScreen {
   bool hidesBelow() const override { return true; }
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
+  void picture(pictureKey& key) override;
   void drawAbove(frameSurface& screen) override;
   std::optional<pageKeys> keys(controls::Buttons pressed) const override;
   void drawActor(frameSurface& screen, moment now, const kelmo::Actor& actor);
 
  private:
+  // Where a figure's frame goes on the screen and the parts of it that show.
+  struct placement {
+    const image* frame = nullptr;
+    point at;
+    std::vector<kelmo::Rect> parts;
+  };
+  // None when the figure's frame is not loaded.
+  std::optional<placement> place(moment now, const kelmo::Actor& actor) const;
+  // Calls visit with every figure in drawing order, the camera and the figures as the frame at now shows
+  // them.
+  template <typename Visit>
+  void eachFigure(moment now, Visit visit);
+
   playSession& s_;
   windowLayer layer_;
   bool layered_ = false;  // the windows above go into the layer
+  // The moment the last key was taken at, which the drawing that follows it shows.
+  std::optional<moment> keyedAt_;
   kelplay::shiftPages shiftPages_;
 };
 

@@ -199,6 +199,7 @@ void playSession::advanceEvent(bool confirm) {
       return;
     }
     s.drawing().picture = std::move(*made);
+    s.drawing().images++;
   }
   if (scenario.Choice) s.cursors().choice = 0;
 
@@ -279,6 +280,7 @@ base::Status playSession::loadSceneImages(kelmo::Scenario& scenario) {
   s.drawing().fieldTiles.forget();
   s.drawing().sheets = std::move(sheets);
   s.drawing().palette = atlas.palette;
+  s.drawing().images++;
   return {};
 }
 

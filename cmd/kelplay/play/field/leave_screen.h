@@ -16,6 +16,7 @@ class leaveScreen final : public playScreen {
   bool hidesBelow() const override { return false; }
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
+  void picture(pictureKey&) override {}
 
  private:
   sessionView& view_;  // its fade counter

@@ -10,4 +10,6 @@ base::Status pictureScreen::update(const frameInput&) { return {}; }
 
 void pictureScreen::draw(frameSurface& screen) { screen.DrawImage(*s_.drawing().picture, 0, 0); }
 
+void pictureScreen::picture(pictureKey& key) { key.add(s_.drawing().images); }
+
 }  // namespace kelplay

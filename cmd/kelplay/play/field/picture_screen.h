@@ -16,6 +16,7 @@ class pictureScreen final : public playScreen {
   bool coversField() const override { return true; }
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
+  void picture(pictureKey& key) override;
 
  private:
   const playSession& s_;

@@ -23,7 +23,7 @@ bool screenStack::update(const frameInput& input, base::Status& result) {
   return false;
 }
 
-void screenStack::draw(frameSurface& screen, const playScreen* end) {
+std::vector<playScreen*> screenStack::shown(const playScreen* end) const {
   auto last = std::find_if(screens_.begin(), screens_.end(), [&](const auto& s) { return s.get() == end; });
   auto first = screens_.begin();
   for (auto it = last; it != screens_.begin();) {
@@ -33,12 +33,25 @@ void screenStack::draw(frameSurface& screen, const playScreen* end) {
       break;
     }
   }
-  // Both passes draw the same screens.
   std::vector<playScreen*> shown;
   for (auto it = first; it != last; ++it)
     if ((*it)->up()) shown.push_back(it->get());
-  for (playScreen* s : shown) s->draw(screen);
-  for (auto it = shown.rbegin(); it != shown.rend(); ++it) (*it)->drawAbove(screen);
+  return shown;
+}
+
+void screenStack::draw(frameSurface& screen, const playScreen* end) {
+  // Both passes draw the same screens.
+  const std::vector<playScreen*> drawn = shown(end);
+  for (playScreen* s : drawn) s->draw(screen);
+  for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) (*it)->drawAbove(screen);
+}
+
+void screenStack::picture(pictureKey& key, const playScreen* end) {
+  for (playScreen* s : shown(end)) {
+    key.add(static_cast<int>(s->layer()));
+    s->picture(key);
+    if (!key.known()) return;
+  }
 }
 
 bool screenStack::fieldCovered() const {

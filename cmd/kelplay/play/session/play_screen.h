@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "cmd/kelplay/ground/shown_frame.h"
 #include "cmd/kelplay/play/session/menu_sounds.h"
 #include "internal/base/result.h"
 #include "internal/controls/buttons.h"
@@ -54,6 +55,9 @@ class playScreen {
 
   virtual base::Status update(const frameInput& input) = 0;
   virtual void draw(frameSurface& screen) = 0;
+  // Adds what draw would show now to the key, told without drawing; by default the screen cannot tell, and
+  // is drawn every frame.
+  virtual void picture(pictureKey& key) { key.unknown(); }
   // After the screens above have drawn: for a screen whose windows enclose theirs.
   virtual void drawAbove(frameSurface&) {}
   // The field is gone: a screen that showed something of it closes.
@@ -82,6 +86,8 @@ class screenStack {
   bool update(const frameInput& input, base::Status& result);
   // The screens that show, from the topmost that hides what is below it up to (not including) end.
   void draw(frameSurface& screen, const playScreen* end = nullptr);
+  // The key of what draw would show, from the same screens.
+  void picture(pictureKey& key, const playScreen* end = nullptr);
   bool fieldCovered() const;
   // Every screen, up or not, from the top down.
   void fieldLeft();
@@ -101,6 +107,8 @@ class screenStack {
 
  private:
   void insert(const void* kind, std::unique_ptr<playScreen> screen);
+  // The screens that show, in drawing order.
+  std::vector<playScreen*> shown(const playScreen* end) const;
 
   template <typename T>
   static const void* kindOf() {

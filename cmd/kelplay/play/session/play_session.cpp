@@ -1,5 +1,7 @@
 #include "cmd/kelplay/play/session/play_session.h"
 
+#include <atomic>
+
 #include "cmd/kelplay/play/session/start_screen.h"
 #include "internal/kelmo/pictures.h"
 
@@ -10,6 +12,16 @@ using namespace controls;
 void sessionReport::failed(const char* notice, const base::Error& err) {
   this->notice = notice;
   *errors << err.Message() << '\n';
+}
+
+std::uint64_t playSession::nextSerial() {
+  static std::atomic<std::uint64_t> sessions{0};
+  return ++sessions;
+}
+
+void playSession::picture(pictureKey& key) {
+  key.add(serial_);
+  screens_.picture(key);
 }
 
 void playSession::showMenu() { screens_.find<startScreen>()->showMenu(); }

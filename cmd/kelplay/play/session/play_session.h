@@ -60,6 +60,8 @@ struct sessionDrawing {
   std::optional<image> lastField;
   fieldTileCache fieldTiles;
   bool seeThrough = false;  // windows are drawn over the field
+  // Counts the times the scene's images or the event picture were made anew, for the screens' picture keys.
+  std::uint64_t images = 0;
 
   // Hands over the last field frame for a battle's still picture (none when none is kept); the next field
   // frame drawn with smooth scrolling makes it again.
@@ -164,6 +166,9 @@ class playSession {
 
   // One frame of the play: the frame's buttons go to one screen.
   base::Status update(controls::Buttons held, controls::Buttons pressed);
+  // The key of what the screens would draw now (pictureKey); the session's own identity first, since
+  // another session may show the same values with other images.
+  void picture(pictureKey& key);
   moment now() const { return work_.host ? work_.host->now() : moment{}; }
   bool eventOutlines() const { return work_.host && work_.host->eventOutlines(); }
 
@@ -240,6 +245,9 @@ class playSession {
   sessionReport report_;
   itemHelp help_{work_.data, drawing_.font};
   screenStack screens_;  // pushed once by pushPlayScreens
+  std::uint64_t serial_ = nextSerial();
+
+  static std::uint64_t nextSerial();
 };
 
 // Tests only: private state that a test sets up without playing to it.

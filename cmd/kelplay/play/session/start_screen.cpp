@@ -89,6 +89,27 @@ std::optional<pageKeys> startScreen::keys(Buttons pressed) const {
   return pageKeys{.cancels = (pressed & (Cancel | Menu)) && page_ == startContinue};
 }
 
+void startScreen::picture(pictureKey& key) {
+  const playSession& s = s_;
+  key.add(page_);
+  if (page_ == startSplash) {
+    key.add(s.drawing().title.has_value());
+    return;
+  }
+  // A save preview checks its file again when the slots were read: drawn every frame.
+  if (page_ == startContinue && s.work().extensions.SavePreview) {
+    key.unknown();
+    return;
+  }
+  for (base::Color c : {colors_.background, colors_.interior, colors_.text}) key.add(c);
+  key.add(page_ == startContinue ? 1 : menuCursor(s.cursors().menuTicks, selection_));
+  if (page_ == startContinue) {
+    key.add(s.work().offeredSlots());
+    key.add(menuCursor(s.cursors().menuTicks, selection_));
+  }
+  key.add(s.report().notice);
+}
+
 void startScreen::draw(frameSurface& screen) {
   playSession& s = s_;
   if (page_ == startSplash) {

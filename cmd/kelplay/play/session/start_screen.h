@@ -27,6 +27,7 @@ class startScreen final : public playScreen {
   bool hidesBelow() const override { return true; }
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
+  void picture(pictureKey& key) override;
   std::optional<pageKeys> keys(controls::Buttons pressed) const override;
 
   // The title picture's page, in the picture's colours.
