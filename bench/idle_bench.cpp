@@ -1,0 +1,182 @@
+// Standing still: one update and the loop's frame after it on each screen, the frame drawn only when the
+// screens say it changed (on) or drawn and compared with the one on screen every time (off); and the
+// present of a changed frame on each path to the window. Run the presents under a display of the kind to
+// measure (xvfb-run for a display whose OpenGL is software); the dummy driver has only the software path.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+#include "cmd/kelplay/ground/frame.h"
+#include "cmd/kelplay/ground/shown_frame.h"
+#include "cmd/kelplay/ground/window.h"
+#include "cmd/kelplay/input/pads.h"
+#include "cmd/kelplay/launcher/launcher.h"
+#include "cmd/kelplay/play/play_works.h"
+#include "cmd/kelplay/play/session/play_session.h"
+#include "cmd/kelplay/play/session/start_screen.h"
+#include "cmd/kelplay/shell/first_run.h"
+#include "cmd/kelplay/shell/shell_game.h"
+#include "internal/testkit/kelmo_map.h"
+
+namespace {
+
+using namespace kelplay;
+
+enum idleScreen { titlePicture, startMenu, fieldOriginal, fieldSmooth, launcherScreen, promptScreen };
+
+testkit::KelmoWork wandererWork() {
+  testkit::KelmoMap map = groundMap();
+  map.events = {testkit::KelmoEvent{
+      .slot = 3, .x = 9, .y = 5, .pages = {testkit::KelmoPage{.sprite = 1, .movement = 1}}}};
+  testkit::KelmoWork w = fieldWork(map);
+  testkit::KelmoCells sheet{.count = 64};
+  sheet.cells.resize(64);
+  for (auto& cell : sheet.cells) cell.Fill(4, 2, 24, 28, 5);
+  w.Add("ECD_CHR/CHR000.ECD", sheet.Bytes());
+  return w;
+}
+
+struct idleRig {
+  idleRig(benchmark::State& st, idleScreen screen) {
+    auto f = frameSurface::New();
+    if (!f) {
+      st.SkipWithError(f.error().Message().c_str());
+      return;
+    }
+    frame = std::move(*f);
+    g.frame = frame.get();
+    g.errors = &discard;
+    if (screen == launcherScreen) {
+      g.launcher = std::make_unique<dropLauncher>(
+          "", -1, std::vector<std::string>{"/works/Kelmora", "/works/KelmoraII", "/works/another"});
+      ready = true;
+      return;
+    }
+    if (screen == promptScreen) {
+      g.recommend = std::make_unique<recommendPrompt>();
+      ready = true;
+      return;
+    }
+    g.extensions.SmoothScroll = g.extensions.SmoothCharacterWalk = screen == fieldSmooth;
+    if (auto opened = g.openView(wandererWork().View(), std::make_shared<base::MemoryView>(), -1); !opened) {
+      st.SkipWithError(opened.error().Message().c_str());
+      return;
+    }
+    if (screen == titlePicture) {
+      base::RGBAImage picture(screenWidth, screenHeight);
+      for (int y = 0; y < screenHeight; y++)
+        for (int x = 0; x < screenWidth; x++)
+          picture.Set(x, y, base::Color{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 90, 255});
+      auto made = image::FromRGBA(*frame, picture);
+      if (!made) {
+        st.SkipWithError(made.error().Message().c_str());
+        return;
+      }
+      g.play->drawing().title = std::move(*made);
+      g.play->screens().find<startScreen>()->showTitle(noTitleColors);
+      ready = true;
+      return;
+    }
+    g.play->showMenu();
+    if (screen == startMenu) {
+      ready = true;
+      return;
+    }
+    if (base::Status started = g.play->update(controls::Confirm, controls::Confirm);
+        !started.ok() || !g.play->walk()) {
+      st.SkipWithError("the field did not start");
+      return;
+    }
+    g.play->scenario()->SetRand([n = std::uint32_t{1}](int range) mutable {
+      n = n * 1103515245u + 12345u;
+      return static_cast<int>((n >> 16) % static_cast<std::uint32_t>(std::max(range, 1)));
+    });
+    ready = true;
+  }
+
+  // One pass of the loop standing still, without the present; true when the frame would be presented.
+  bool pass() {
+    now += std::chrono::nanoseconds(16'666'666);
+    if (g.play) benchmark::DoNotOptimize(g.play->update({}, {}));
+    if (shown.Holds() && g.Unchanged()) return false;
+    frame->Fill(base::Color{0, 0, 0, 255});
+    g.Draw(*frame);
+    return shown.Take(*frame);
+  }
+
+  stillWindow window;
+  devices input;
+  gamepads pads;
+  std::ostream discard{nullptr};
+  moment now = moment{} + std::chrono::hours(1);
+  std::unique_ptr<frameSurface> frame;
+  game g{window, input, pads, [this] { return now; }};  // after frame, so its images go first
+  shownFrame shown;
+  bool ready = false;
+};
+
+void BM_IdlePass(benchmark::State& st) {
+  idleRig r(st, static_cast<idleScreen>(st.range(0)));
+  if (!r.ready) return;
+  r.g.drawOnChange = st.range(1) != 0;
+  // Past the start: a wanderer's first steps and the first frame.
+  for (int i = 0; i < 120; i++) r.pass();
+  std::int64_t presented = 0;
+  for (auto _ : st) presented += r.pass() ? 1 : 0;
+  st.counters["presented"] =
+      benchmark::Counter(static_cast<double>(presented) / static_cast<double>(st.iterations()));
+}
+
+BENCHMARK(BM_IdlePass)
+    ->ArgNames({"screen", "drawOnChange"})
+    ->ArgsProduct({{titlePicture, startMenu, fieldOriginal, fieldSmooth, launcherScreen, promptScreen},
+                   {0, 1}});
+
+// A changed frame presented to a 1280×800 window, on each path; the process's CPU time, since OpenGL in
+// software draws on threads of its own.
+void BM_Present(benchmark::State& st) {
+  const auto path = static_cast<presentPath>(st.range(0));
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    st.SkipWithError(SDL_GetError());
+    return;
+  }
+  {
+    auto window = gameWindow::New(path);
+    auto frame = frameSurface::New();
+    auto other = frameSurface::New();
+    if (!window || !frame || !other) {
+      st.SkipWithError(!window ? window.error().Message().c_str() : "frame surface");
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return;
+    }
+    SDL_SetWindowSize((*window)->Handle(), 2 * screenWidth, 2 * screenHeight);
+    (*window)->Show(**frame);
+    SDL_RendererInfo info;
+    SDL_GetRendererInfo((*window)->Renderer(), &info);
+    st.SetLabel(std::string(SDL_GetCurrentVideoDriver()) + ", " + info.name);
+    (*frame)->Fill(base::Color{200, 80, 120, 255});
+    (*other)->Fill(base::Color{40, 80, 120, 255});
+    int n = 0;
+    for (auto _ : st) {
+      (*window)->Present(n++ % 2 ? **frame : **other);
+      SDL_PumpEvents();
+    }
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+BENCHMARK(BM_Present)
+    ->ArgName("framebuffer")
+    ->Arg(static_cast<int>(presentPath::renderer))
+    ->Arg(static_cast<int>(presentPath::framebuffer))
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+}  // namespace
