@@ -1,5 +1,4 @@
-// A frame that the screens call unchanged is the frame on screen: each frame of a play is drawn anyway, and
-// the one that the loop would have skipped must match the last one it drew.
+// A frame that the screens call unchanged is the frame on screen.
 
 #include <gtest/gtest.h>
 
@@ -12,77 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "cmd/kelplay/launcher/launcher.h"
 #include "cmd/kelplay/play/session_rig.h"
-#include "cmd/kelplay/shell/first_run.h"
+#include "cmd/kelplay/play/still_frames_rig.h"
 
 namespace kelplay {
 namespace {
 
-using controls::Buttons;
 using testkit::KelmoCommand;
 
-std::vector<std::uint8_t> pixelsOf(frameSurface& f) {
-  const auto* p = static_cast<const std::uint8_t*>(f.Pixels());
-  return {p, p + static_cast<size_t>(f.Pitch()) * screenHeight};
-}
-
-// A game whose clock moves a frame with each update.
-struct stillRig {
-  stillRig() : g(window, input, pads, [this] { return now; }) {
-    auto f = frameSurface::New();
-    EXPECT_TRUE(f.has_value());
-    if (f) frame = std::move(*f);
-    g.frame = frame.get();
-    g.errors = &errors;
-  }
-
-  // One update with these buttons held, then the frame: drawn whatever the screens say, and compared with
-  // the one on screen when they call it unchanged.
-  void step(Buttons held, const std::string& what) {
-    now += std::chrono::nanoseconds(16'666'666);
-    const Buttons pressed = held & ~g.lastInput;
-    g.lastInput = held;
-    if (g.play) {
-      base::Status st = g.play->update(held, pressed);
-      ASSERT_TRUE(st.ok()) << what << ": " << st.error().Message();
-    }
-    frames++;
-    const bool same = g.Unchanged();
-    frame->Fill(base::Color{0, 0, 0, 255});
-    g.Draw(*frame);
-    std::vector<std::uint8_t> drawn = pixelsOf(*frame);
-    if (same) {
-      skipped++;
-      ASSERT_TRUE(drawn == shown) << what << ", frame " << frames
-                                  << ": called unchanged, but drawn otherwise";
-    } else {
-      changes += drawn != shown ? 1 : 0;
-      shown = std::move(drawn);
-    }
-  }
-  void steps(int n, Buttons held, const std::string& what) {
-    for (int i = 0; i < n && !::testing::Test::HasFatalFailure(); i++) step(held, what);
-  }
-  // Presses once, then lets go for n frames.
-  void press(Buttons b, int n, const std::string& what) {
-    step(b, what);
-    steps(n, {}, what);
-  }
-  void resetCounts() { frames = skipped = changes = 0; }
-
-  moment now{std::chrono::seconds(100)};
-  stillWindow window;
-  devices input;
-  gamepads pads;
-  std::unique_ptr<frameSurface> frame;
-  std::ostringstream errors;
-  game g;
-  std::vector<std::uint8_t> shown;
-  int frames = 0, skipped = 0, changes = 0;
-};
-
-// A talk below the start that shows two messages and a choice, and a figure that wanders.
+// A talk below the start that shows two messages, and a figure that wanders.
 testkit::KelmoWork talkWork() {
   testkit::KelmoMap map = groundMap();
   map.events = {
@@ -148,40 +85,6 @@ TEST(StillFrames, AFrameCalledUnchangedIsTheFrameOnScreen) {
     r.g.play->view().leaveTicks = 1;
     r.steps(31, {}, "the leave fade");
   }
-}
-
-TEST(StillFrames, TheLauncherAndThePromptAreDrawnOnlyWhenTheyChange) {
-  stillRig r;
-  r.g.launcher = std::make_unique<dropLauncher>("", -1, std::vector<std::string>{"/works/A", "/works/B"});
-  r.steps(60, {}, "launcher");
-  EXPECT_EQ(r.skipped, 59) << "the launcher standing still";
-  r.g.launcher->cursor = 1;
-  r.steps(2, {}, "the launcher's cursor moved");
-  r.g.launcher->notice = "作品が見つかりません";
-  r.steps(2, {}, "a launcher notice");
-  r.g.launcher->recent.pop_back();
-  r.g.launcher->cursor = 0;
-  r.steps(2, {}, "one entry less");
-
-  r.g.recommend = std::make_unique<recommendPrompt>();
-  r.resetCounts();
-  r.steps(60, {}, "prompt");
-  EXPECT_EQ(r.skipped, 59) << "the prompt standing still";
-  r.g.recommend->cursor = 1;
-  r.steps(2, {}, "the prompt's cursor moved");
-  r.g.recommend->connected = r.g.recommend->seen = r.g.recommend->buttons = true;
-  r.steps(2, {}, "a pad seen");
-  r.g.recommend->pad = padPlayStation;
-  r.steps(2, {}, "another pad");
-  r.g.recommend->cursor = 0;
-  r.steps(2, {}, "exchanged");
-  EXPECT_EQ(r.changes, 5);
-
-  // Switched off, every frame is drawn and shown.
-  r.g.drawOnChange = false;
-  r.resetCounts();
-  r.steps(10, {}, "prompt, switched off");
-  EXPECT_EQ(r.skipped, 0);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "cmd/kelplay/input/pads.h"
 #include "cmd/kelplay/launcher/launcher.h"
 #include "cmd/kelplay/play/play_works.h"
+#include "cmd/kelplay/play/still_frames_rig.h"
 #include "cmd/kelplay/settings/settings_folders.h"
 #include "cmd/kelplay/shell/shell_game.h"
 #include "internal/base/files.h"
@@ -365,6 +366,41 @@ TEST(FirstRunWindow, ThePromptOnScreenIsTheFrameAndItsAnswerLastsToTheNextStart)
   ASSERT_EQ(second.shots.size(), 1u);
   SCOPED_TRACE("no prompt at the second start");
   windowtest::expectShows(second.shots[0], launcher);
+}
+
+// Their frames are drawn anyway; one that the loop would have skipped matches the one on screen.
+TEST(StillFrames, TheLauncherAndThePromptAreDrawnOnlyWhenTheyChange) {
+  stillRig r;
+  r.g.launcher = std::make_unique<dropLauncher>("", -1, std::vector<std::string>{"/works/A", "/works/B"});
+  r.steps(60, {}, "launcher");
+  EXPECT_EQ(r.skipped, 59) << "the launcher standing still";
+  r.g.launcher->cursor = 1;
+  r.steps(2, {}, "the launcher's cursor moved");
+  r.g.launcher->notice = "作品が見つかりません";
+  r.steps(2, {}, "a launcher notice");
+  r.g.launcher->recent.pop_back();
+  r.g.launcher->cursor = 0;
+  r.steps(2, {}, "one entry less");
+
+  r.g.recommend = std::make_unique<recommendPrompt>();
+  r.resetCounts();
+  r.steps(60, {}, "prompt");
+  EXPECT_EQ(r.skipped, 59) << "the prompt standing still";
+  r.g.recommend->cursor = 1;
+  r.steps(2, {}, "the prompt's cursor moved");
+  r.g.recommend->connected = r.g.recommend->seen = r.g.recommend->buttons = true;
+  r.steps(2, {}, "a pad seen");
+  r.g.recommend->pad = padPlayStation;
+  r.steps(2, {}, "another pad");
+  r.g.recommend->cursor = 0;
+  r.steps(2, {}, "exchanged");
+  EXPECT_EQ(r.changes, 5);
+
+  // Switched off, every frame is drawn and shown.
+  r.g.drawOnChange = false;
+  r.resetCounts();
+  r.steps(10, {}, "prompt, switched off");
+  EXPECT_EQ(r.skipped, 0);
 }
 
 }  // namespace
