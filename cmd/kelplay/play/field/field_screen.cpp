@@ -27,13 +27,8 @@ std::optional<pageKeys> fieldScreen::keys(controls::Buttons) const {
 }
 
 template <typename Visit>
-void fieldScreen::eachFigure(moment now, Visit visit) {
+void fieldScreen::eachFigure(point raw, point drawn, Visit visit) {
   playSession& s = s_;
-  kelmo::Scenario& scenario = *s.scenario();
-  const point raw = s.view().camera;
-  const point drawn = s.work().extensions.SmoothScroll ? s.view().scroll.position(now, raw) : raw;
-  s.view().camera = drawn;
-  s.view().camera.x += scenario.ShakeOffset();
   if (!s.work().extensions.SmoothCharacterWalk) s.refillActors();
   auto [player, shown] = s.playerActor();
   // The player keeps its place on the screen while the map glides around it.
@@ -44,7 +39,6 @@ void fieldScreen::eachFigure(moment now, Visit visit) {
   for (const kelmo::Actor& a : s.view().actors)
     if (a.Above) visit(a);
   if (shown && player.Above) visit(player);
-  s.view().camera = raw;
 }
 
 void fieldScreen::picture(pictureKey& key) {
@@ -63,7 +57,13 @@ void fieldScreen::picture(pictureKey& key) {
   key.add(std::shared_ptr<const void>(scenario.Terrain()));
   key.add(s.drawing().fieldTiles.enabled);
   key.add(x.OverlayMenu);
-  eachFigure(now, [&](const kelmo::Actor& a) {
+  // The tiles and the figures as the camera of the frame shows them.
+  const point raw = s.view().camera;
+  const point drawn = x.SmoothScroll ? s.view().scroll.position(now, raw) : raw;
+  key.add(drawn.x + scenario.ShakeOffset());
+  key.add(drawn.y);
+  s.view().camera = point{drawn.x + scenario.ShakeOffset(), drawn.y};
+  eachFigure(raw, drawn, [&](const kelmo::Actor& a) {
     key.add(std::uint8_t{1});  // one more figure
     key.add(a.Sheet);
     key.add(a.Frame);
@@ -77,11 +77,7 @@ void fieldScreen::picture(pictureKey& key) {
       for (int v : {r.Min.X, r.Min.Y, r.Max.X, r.Max.Y}) key.add(v);
   });
   key.add(std::uint8_t{0});
-  // The tiles under the camera the frame draws with.
-  const point raw = s.view().camera;
-  const point drawn = x.SmoothScroll ? s.view().scroll.position(now, raw) : raw;
-  key.add(drawn.x + scenario.ShakeOffset());
-  key.add(drawn.y);
+  s.view().camera = raw;
   if (!scenario.Message.empty() || scenario.Choice) {
     key.add(scenario.Message.size());
     for (const std::string& line : scenario.Message) key.add(line);
@@ -128,10 +124,7 @@ void fieldScreen::draw(frameSurface& screen) {
                !st.ok()) {
       *s.report().errors << st.error().Message() << '\n';
     }
-    s.view().camera = raw;
-    eachFigure(now, [&](const kelmo::Actor& a) { drawActor(screen, now, a); });
-    s.view().camera = drawn;
-    s.view().camera.x += scenario.ShakeOffset();
+    eachFigure(raw, drawn, [&](const kelmo::Actor& a) { drawActor(screen, now, a); });
     if (s.eventOutlines() && !menuOpen && !s.screens().find<historyScreen>()->isOpen())
       s.drawEventBoxes(screen, fieldViewport, now);
   }

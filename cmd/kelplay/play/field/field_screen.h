@@ -45,10 +45,10 @@ class fieldScreen final : public playScreen {
   };
   // None when the figure's frame is not loaded.
   std::optional<placement> place(moment now, const kelmo::Actor& actor) const;
-  // Calls visit with every figure in drawing order, the camera and the figures as the frame at now shows
-  // them.
+  // Calls visit with every figure in drawing order, the player moved with the camera's glide from raw to
+  // drawn.
   template <typename Visit>
-  void eachFigure(moment now, Visit visit);
+  void eachFigure(point raw, point drawn, Visit visit);
 
   playSession& s_;
   windowLayer layer_;
