@@ -109,7 +109,6 @@ void UnsetEnv(const char* name) {
 #endif
 }
 
-
 namespace {
 void put(const char* name, const std::optional<std::string>& value) {
   if (value)

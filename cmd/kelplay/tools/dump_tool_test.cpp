@@ -21,6 +21,7 @@
 #include "internal/testkit/classic_work.h"
 #include "internal/testkit/kelmo_map.h"
 #include "internal/testkit/no_locks.h"
+#include "internal/testkit/run_program.h"
 #include "internal/testkit/testkit.h"
 #include "internal/testkit/zip_writer.h"
 
@@ -230,20 +231,10 @@ TEST(DumpTool, JoinsTheErrorsOfDumpCloseAndRemoval) {
   EXPECT_TRUE(ops.removed.empty());
 }
 
-// The real program run through the POSIX shell, spawn calls and signals.
-#ifndef _WIN32
-struct Process {
-  int status;
-  std::string out, err;
-};
-
-// Runs the real program with a home of its own, as a user would from a shell.
-Process runKelplay(const testkit::TempDir& dir, const std::string& args) {
+// Runs the real program with a home of its own, as a user would.
+testkit::ProgramRun runKelplay(const testkit::TempDir& dir, const std::vector<std::string>& args) {
   testkit::TempHome home;
-  std::string out = dir.Path("stdout.txt"), err = dir.Path("stderr.txt");
-  std::string cmd = std::string("'") + KELPLAY_BINARY + "' " + args + " >'" + out + "' 2>'" + err + "'";
-  int rc = std::system(cmd.c_str());
-  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, readText(out), readText(err)};
+  return testkit::RunProgram(KELPLAY_BINARY, args, dir.Path("stdout.txt"), dir.Path("stderr.txt"));
 }
 
 // The folder of the output is the user's: files there named as the dump's temporaries are not its own.
@@ -253,8 +244,7 @@ TEST(DumpTool, TheUsersFilesBesideTheOutputStay) {
   const std::vector<std::string> theirs = {".dump-12345", ".dump-777", ".dump-1"};
   for (const std::string& name : theirs) testkit::WriteFile(dir.Path("out"), name, "keep " + name);
   ASSERT_TRUE(dumpEventScripts(dir.Path("second"), dir.Path("out/inside.txt"), -1).ok());
-  Process p =
-      runKelplay(dir, "--dump-script '" + dir.Path("out/outside.txt") + "' '" + dir.Path("second") + "'");
+  testkit::ProgramRun p = runKelplay(dir, {"--dump-script", dir.Path("out/outside.txt"), dir.Path("second")});
   EXPECT_EQ(p.status, 0) << p.err;
   EXPECT_EQ(readText(dir.Path("out/inside.txt")), kelmoDump);
   EXPECT_EQ(readText(dir.Path("out/outside.txt")), kelmoDump);
@@ -264,6 +254,8 @@ TEST(DumpTool, TheUsersFilesBesideTheOutputStay) {
   }
 }
 
+// Signals and the spawn calls that set them up are POSIX's.
+#ifndef _WIN32
 // A second-generation work whose dump runs for a while: many maps of many events with long scripts.
 testkit::KelmoWork longWork() {
   std::vector<base::Bytes> commands(300, testkit::KelmoCommand(0x08));
@@ -339,6 +331,8 @@ TEST(DumpTool, ASignalMidDumpLeavesNothing) {
   }
 }
 
+#endif
+
 TEST(DumpTool, AsAProcess) {
   testkit::TempDir dir;
   kelmoWork().WriteTo(dir.Path("second"));
@@ -348,7 +342,7 @@ TEST(DumpTool, AsAProcess) {
   testkit::WriteFile(dir.path(), "old.txt", "keep me");
   const std::string out = dir.Path("out.txt");
 
-  Process p = runKelplay(dir, "--dump-script '" + out + "' '" + dir.Path("second") + "'");
+  testkit::ProgramRun p = runKelplay(dir, {"--dump-script", out, dir.Path("second")});
   EXPECT_EQ(p.status, 0) << p.err;
   EXPECT_EQ(p.out, "");
   EXPECT_EQ(p.err, "");
@@ -356,16 +350,22 @@ TEST(DumpTool, AsAProcess) {
 
   struct Case {
     const char* name;
-    std::string args;
+    std::vector<std::string> args;
     std::string err;
     std::string file;
   } cases[] = {
-      {"no source", "--dump-script '" + dir.Path("new.txt") + "'",
-       "--dump-script requires a game directory\n", dir.Path("new.txt")},
-      {"existing file", "--dump-script '" + dir.Path("old.txt") + "' '" + dir.Path("second") + "'",
-       "open " + dir.Path("old.txt") + ": file exists\n", ""},
-      {"bank 20", "--map 20 --dump-script '" + dir.Path("new.txt") + "' '" + dir.Path("first") + "'",
-       "map 20 is outside 0..15\n", dir.Path("new.txt")},
+      {"no source",
+       {"--dump-script", dir.Path("new.txt")},
+       "--dump-script requires a game directory\n",
+       dir.Path("new.txt")},
+      {"existing file",
+       {"--dump-script", dir.Path("old.txt"), dir.Path("second")},
+       "open " + dir.Path("old.txt") + ": file exists\n",
+       ""},
+      {"bank 20",
+       {"--map", "20", "--dump-script", dir.Path("new.txt"), dir.Path("first")},
+       "map 20 is outside 0..15\n",
+       dir.Path("new.txt")},
   };
   for (const Case& c : cases) {
     p = runKelplay(dir, c.args);
@@ -379,13 +379,11 @@ TEST(DumpTool, AsAProcess) {
   EXPECT_EQ(readText(dir.Path("old.txt")), "keep me");
 
   // The hash tool wins; no dump file is made.
-  p = runKelplay(dir, "--dump-script '" + dir.Path("new.txt") + "' --hash '" + dir.Path("first") + "'");
+  p = runKelplay(dir, {"--dump-script", dir.Path("new.txt"), "--hash", dir.Path("first")});
   EXPECT_EQ(p.status, 0) << p.err;
   EXPECT_EQ(p.out.substr(16), "  first\n");
   EXPECT_FALSE(std::filesystem::exists(dir.Path("new.txt")));
 }
-
-#endif
 
 }  // namespace
 }  // namespace kelplay

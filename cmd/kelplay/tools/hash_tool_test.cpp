@@ -26,30 +26,17 @@
 #include "internal/classic/work_hash.h"
 #include "internal/lzh/lzh.h"
 #include "internal/testkit/lzh_writer.h"
+#include "internal/testkit/run_program.h"
 #include "internal/testkit/testkit.h"
 #include "internal/testkit/zip_writer.h"
 
 namespace kelplay {
 namespace {
 
-// The real program run through the POSIX shell and spawn calls.
-#ifndef _WIN32
-struct Process {
-  int status;
-  std::string out, err;
-};
-
-// Runs the real program with a home of its own, as a user would from a shell.
-Process runKelplay(const testkit::TempDir& dir, const std::string& args) {
+// Runs the real program with a home of its own, as a user would.
+testkit::ProgramRun runKelplay(const testkit::TempDir& dir, const std::vector<std::string>& args) {
   testkit::TempHome home;
-  std::string out = dir.Path("stdout.txt"), err = dir.Path("stderr.txt");
-  std::string cmd = std::string("'") + KELPLAY_BINARY + "' " + args + " >'" + out + "' 2>'" + err + "'";
-  int rc = std::system(cmd.c_str());
-  auto text = [](const std::string& p) {
-    base::Bytes b = testkit::ReadFile(p);
-    return std::string(b.begin(), b.end());
-  };
-  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, text(out), text(err)};
+  return testkit::RunProgram(KELPLAY_BINARY, args, dir.Path("stdout.txt"), dir.Path("stderr.txt"));
 }
 
 TEST(HashTool, PrintsTheSameHashForAFolderAndItsArchive) {
@@ -64,33 +51,37 @@ TEST(HashTool, PrintsTheSameHashForAFolderAndItsArchive) {
       testkit::PackLzh(
           {{"quest/RPG.EXE", base::ToBytes("MZ")}, {"quest/CHR-A.DAT", base::ToBytes("sheet A")}}, 1));
   for (const char* source : {"quest", "quest/", "quest.zip", "quest.lzh"}) {
-    Process p = runKelplay(dir, "--hash '" + dir.Path(source) + "'");
+    testkit::ProgramRun p = runKelplay(dir, {"--hash", dir.Path(source)});
     EXPECT_EQ(p.status, 0) << source << ": " << p.err;
     EXPECT_EQ(p.out, "eb509fe76a28c909  quest\n") << source;
     EXPECT_EQ(p.err, "");
   }
+#ifndef _WIN32  // names are bytes only on POSIX systems
   // A folder named in Shift_JIS, as old archives unpack, is printed as the window title shows it.
   std::filesystem::rename(dir.Path("quest"), dir.Path("\x83\x51\x81\x5b\x83\x80"));
-  Process p = runKelplay(dir, "--hash '" + dir.Path("\x83\x51\x81\x5b\x83\x80") + "'");
+  testkit::ProgramRun p = runKelplay(dir, {"--hash", dir.Path("\x83\x51\x81\x5b\x83\x80")});
   EXPECT_EQ(p.status, 0) << p.err;
   EXPECT_EQ(p.out, "eb509fe76a28c909  ゲーム\n");
+#endif
 }
 
 TEST(HashTool, FailuresGoToStandardErrorWithStatusOne) {
   testkit::TempDir dir;
   testkit::WriteFile(dir.path(), "other/RPG.EXE", "MZ");
-  Process p =
-      runKelplay(dir, "--hash --dump-script '" + dir.Path("dump.txt") + "' '" + dir.Path("other") + "'");
+  testkit::ProgramRun p =
+      runKelplay(dir, {"--hash", "--dump-script", dir.Path("dump.txt"), dir.Path("other")});
   EXPECT_EQ(p.status, 1);
   EXPECT_EQ(p.out, "");
   EXPECT_EQ(p.err, dir.Path("other") + ": no CHR-A.DAT (only the first Kelmora works have a hash)\n");
   EXPECT_FALSE(std::filesystem::exists(dir.Path("dump.txt")));
 
+#ifndef _WIN32  // names are bytes only on POSIX systems
   // A folder named in Shift_JIS is named as the window title shows it.
   std::filesystem::rename(dir.Path("other"), dir.Path("\x83\x51\x81\x5b\x83\x80"));
   std::ostringstream none;
   EXPECT_EQ(printWorkHash(none, dir.Path("\x83\x51\x81\x5b\x83\x80")).error().Message(),
             dir.Path("ゲーム") + ": no CHR-A.DAT (only the first Kelmora works have a hash)");
+#endif
 
   // A source that cannot be opened reports the opening's own error, without the suffix.
   testkit::WriteFile(dir.path(), "notes.txt", "plain text");
@@ -99,8 +90,6 @@ TEST(HashTool, FailuresGoToStandardErrorWithStatusOne) {
   EXPECT_EQ(e.Message(), "not an LZH or ZIP archive, or a self-extracting archive");
   EXPECT_EQ(out.str(), "");
 }
-
-#endif
 
 TEST(HashTool, OnlyLinksWithinTheFolderAreFollowed) {
   testkit::TempDir dir;
