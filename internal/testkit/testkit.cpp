@@ -93,6 +93,15 @@ base::Rand ScriptedRand::AsRand() {
   };
 }
 
+std::string NativePath(std::string_view path) {
+  std::string s(path);
+#ifdef _WIN32
+  for (char& c : s)
+    if (c == '/') c = '\\';
+#endif
+  return s;
+}
+
 void SetEnv(const char* name, const std::string& value) {
 #ifdef _WIN32
   _putenv_s(name, value.c_str());

@@ -69,6 +69,9 @@ class ScriptedRand {
   size_t next_ = 0;
 };
 
+// A path written with "/" as the system spells it (Windows: with "\\").
+std::string NativePath(std::string_view path);
+
 // The process's environment, on every system (Windows has no setenv).
 void SetEnv(const char* name, const std::string& value);
 void UnsetEnv(const char* name);

@@ -48,16 +48,17 @@ TEST(RecentFile, ReadingIsLenient) {
 
 TEST(RecentFile, TheNewestComesFirstAndTheOldestGoes) {
   std::vector<std::string> list;
+  using testkit::NativePath;
   for (int i = 0; i < 30; ++i) list = addRecent(list, "/w/" + std::to_string(i));
   ASSERT_EQ(list.size(), 30u);
-  EXPECT_EQ(list.front(), "/w/29");
-  EXPECT_EQ(list.back(), "/w/0");
+  EXPECT_EQ(list.front(), NativePath("/w/29"));
+  EXPECT_EQ(list.back(), NativePath("/w/0"));
 
   std::vector<std::string> again = addRecent(list, "/W/10/");
   ASSERT_EQ(again.size(), 30u) << "no duplicate";
-  EXPECT_EQ(again.front(), "/W/10");
-  EXPECT_EQ(again[1], "/w/29");
-  EXPECT_EQ(again.back(), "/w/0");
+  EXPECT_EQ(again.front(), NativePath("/W/10"));
+  EXPECT_EQ(again[1], NativePath("/w/29"));
+  EXPECT_EQ(again.back(), NativePath("/w/0"));
 
   std::vector<std::string> pushed = addRecent(list, "/w/30");
   ASSERT_EQ(pushed.size(), 30u);
@@ -142,7 +143,7 @@ TEST(RecentFile, AListThatCannotBeReadIsLeftAlone) {
 
   std::ostringstream errors;
   rememberRecent(path, "/w/new", errors);
-  EXPECT_EQ(fileText(path), "/w/new\n/w/old\n/w/older\n");
+  EXPECT_EQ(fileText(path), testkit::NativePath("/w/new\n/w/old\n/w/older\n"));
   rememberRecent(dir.Path("Kelplay/recent.txt"), "/w/new", errors);
   EXPECT_EQ(fileText(dir.Path("Kelplay/recent.txt")), "/w/new\n");
   EXPECT_EQ(errors.str(), "");
@@ -235,7 +236,7 @@ TEST(RecentFile, WrittenWhereTheFileSystemHasNoLocks) {
     rememberRecent(path, "/w/A", errors);
     rememberRecent(path, "/w/B", errors);
     EXPECT_EQ(errors.str(), "");
-    EXPECT_EQ(fileText(path), "/w/B\n/w/A\n");
+    EXPECT_EQ(fileText(path), testkit::NativePath("/w/B\n/w/A\n"));
     EXPECT_GE(ops.locks, 2);
   }
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "internal/base/files.h"
 #include "internal/base/native_path.h"
 #include "internal/settings/settings.h"
 #include "internal/testkit/testkit.h"
@@ -51,7 +52,7 @@ TEST(SettingsLayers, LaterFoldersWinAndBadFilesAreSkippedWhole) {
       const std::string& dir = which == "user" ? user.path() : program.path();
       std::string line;
       ASSERT_TRUE(std::getline(lines, line)) << c.user;
-      EXPECT_EQ(line.rfind(dir + "/settings.yml: ", 0), 0u) << line;
+      EXPECT_EQ(line.rfind(base::JoinPath(dir, "settings.yml") + ": ", 0), 0u) << line;
     }
     std::string rest;
     EXPECT_FALSE(std::getline(lines, rest)) << rest;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "internal/testkit/testkit.h"
+
 namespace kelplay {
 namespace {
 
@@ -154,7 +156,7 @@ TEST(Entry, ChoosesOneToolOrThePlayer) {
     EXPECT_EQ(rec.called, c.called) << c.args.size();
     if (c.called.empty()) continue;
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(rec.source, c.source);
+    EXPECT_EQ(rec.source, testkit::NativePath(c.source));
     if (c.called != "hash") {
       EXPECT_EQ(rec.map, c.map);
     }

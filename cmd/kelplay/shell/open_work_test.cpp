@@ -21,6 +21,7 @@
 #include "cmd/kelplay/shell/entry.h"
 #include "cmd/kelplay/shell/shell_game.h"
 #include "internal/base/files.h"
+#include "internal/base/quote.h"
 #include "internal/classic/game.h"
 #include "internal/testkit/testkit.h"
 
@@ -163,8 +164,10 @@ TEST(OpenedWork, ANamedWorkThatCannotOpenEndsWithStatusOneAndOneLine) {
   };
   const failCase cases[] = {
       // The case-insensitive view reports the folder that it cannot list.
-      {root.Path("Missing"), "game data at \"" + root.Path("Missing") + "\": open .: file does not exist"},
-      {root.Path("Folder"), "game data at \"" + root.Path("Folder") + "\": DAT_RPG/PLAYER.DAT is not a file"},
+      {root.Path("Missing"),
+       "game data at " + base::Quote(root.Path("Missing")) + ": open .: file does not exist"},
+      {root.Path("Folder"),
+       "game data at " + base::Quote(root.Path("Folder")) + ": DAT_RPG/PLAYER.DAT is not a file"},
   };
   for (const auto& c : cases) {
     observedRun seen;
@@ -203,7 +206,7 @@ TEST_F(Opening, AFailedOpeningLeavesNothingOfTheWork) {
   for (const auto& c : cases) {
     std::string dir = work(c.files, c.name);
     base::Error err = g.openSource(dir, "", c.mapID).error();
-    std::string prefix = "game data at \"" + dir + "\": ";
+    std::string prefix = "game data at " + base::Quote(dir) + ": ";
     EXPECT_EQ(err.Message().substr(0, prefix.size() + c.cause.size()), prefix + c.cause) << c.name;
     EXPECT_EQ(held(g), "nothing") << c.name;
     EXPECT_EQ(window.title, "untitled") << c.name;

@@ -12,6 +12,7 @@
 #include "cmd/kelplay/screen_lock/keep_awake.h"
 #include "cmd/kelplay/shell/entry.h"
 #include "cmd/kelplay/shell/shell_game.h"
+#include "internal/base/quote.h"
 #include "internal/testkit/testkit.h"
 
 namespace kelplay {
@@ -76,7 +77,8 @@ TEST(Run, NamedWorkThatCannotOpenEndsWithStatusOneAfterTheWorkersStop) {
   observed seen;
   std::string err;
   EXPECT_EQ(runProgram({"some/work"}, seen, err), 1);
-  EXPECT_EQ(err, "game data at \"some/work\": open .: file does not exist\n");
+  EXPECT_EQ(err, "game data at " + base::Quote(testkit::NativePath("some/work")) +
+                     ": open .: file does not exist\n");
   EXPECT_EQ(seen.updates, 0) << "the loop never started";
   EXPECT_EQ(seen.inhibitor, std::vector<std::string>{"close"});
 }
