@@ -91,6 +91,20 @@ function(kelplay_test name)
   endif()
 endfunction()
 
+# kelplay_window_test(NAME SOURCES ... DEPS ...): a test of the real program in a window of its own,
+# driven through the window-run helper. The helper is a Linux program (X11, fork, signals), so these are
+# not built for Windows.
+function(kelplay_window_test name)
+  if(WIN32)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  kelplay_test(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
+  target_compile_definitions(${name} PRIVATE KELPLAY_BINARY="$<TARGET_FILE:kelplay>")
+  add_dependencies(${name} kelplay)
+  set_property(TEST ${name} APPEND PROPERTY LABELS process)
+endfunction()
+
 # kelplay_fuzz(NAME SOURCES ... DEPS ...): a libFuzzer target, built only in the fuzz preset.
 function(kelplay_fuzz name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
