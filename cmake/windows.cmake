@@ -37,20 +37,19 @@ macro(kelplay_windows_libraries)
   set_property(TARGET OpenSSL::Crypto APPEND PROPERTY INTERFACE_LINK_LIBRARIES ws2_32 crypt32 bcrypt)
 endmacro()
 
-# Test cases left out on Windows, by test program, each group with its reason. Those that cannot hold
-# there at all:
+# Test cases left out on Windows, by test program. Those that cannot hold there at all:
 # - POSIX permission bits, which Windows files do not have;
 # - symbolic links, which wine cannot make (and Windows only with a privilege);
 # - two names differing in letter case, which are one file on Windows;
+# - names made of Shift_JIS bytes, which only POSIX file systems hold;
 # - a file removed while it is open, which Windows refuses;
 # - POSIX TZ rules with summer-time dates, which the C runtime cannot read;
 # - host tools (lhasa, zip) that the Linux tests run as references;
 # - the C library's texts of POSIX error numbers;
 # - a folder's times set by hand, which wine refuses.
-# Those still to be mended for Windows (the program prints native paths, quoted where the message quotes,
-# and reads ZIP member names through libarchive's code-page conversion):
-# - expectations spelled with POSIX paths;
-# - ZIP member names outside ASCII.
+# Those still to be mended for Windows:
+# - the recent list's expectations, spelled with POSIX paths (the program keeps native ones);
+# - ZIP member names outside ASCII, which libarchive passes through the system's code pages.
 set(KELPLAY_WINDOWS_LEFT_OUT_base_test
   ReplaceFile.WritesThroughAHiddenTemporaryAndCreatesTheFolder
   ReplaceFile.AWriterWhoseTemporaryWasTakenWritesAgainOrSaysSo
@@ -62,9 +61,7 @@ set(KELPLAY_WINDOWS_LEFT_OUT_settings_test
   CreateWithTest.WritesTheChosenText CreateWithTest.ANameThatIsNoFileIsNamedInTheError
   ExistsTest.LooksForTheFileInEachFolder)
 set(KELPLAY_WINDOWS_LEFT_OUT_kelplay_open_test OpenedWork.TheWindowTitleNamesTheSourceAndTheKindOfWork)
-set(KELPLAY_WINDOWS_LEFT_OUT_kelplay_apply_settings_test
-  SettingsApplied.ABadFileIsANoticeAndOneLinePerFile
-  SettingsApplied.AFolderNamedInShiftJISIsKnownByItsDecodedName)
+set(KELPLAY_WINDOWS_LEFT_OUT_kelplay_apply_settings_test SettingsApplied.AFolderNamedInShiftJISIsKnownByItsDecodedName)
 set(KELPLAY_WINDOWS_LEFT_OUT_kelplay_sources_test
   ArchiveSources.ZipNames ArchiveSources.Utf8FlaggedNamesOpenInAnyLocale
   ArchiveSources.DeflatedZipMadeByAnotherArchiverReadsLikeItsFolder

@@ -19,6 +19,7 @@
 #include "cmd/kelplay/play/session_rig.h"
 #include "cmd/kelplay/settings/settings_folders.h"
 #include "cmd/kelplay/shell/shell_game.h"
+#include "internal/base/files.h"
 #include "internal/classic/comforts.h"
 #include "internal/classic/task_probe.h"
 #include "internal/kelmo/scenario_probe.h"
@@ -234,7 +235,7 @@ TEST(SettingsApplied, EachKeyAloneReachesItsOwnSwitchOnly) {
 TEST(SettingsApplied, ABadFileIsANoticeAndOneLinePerFile) {
   settingsRig r;
   r.userFile("noSuchKey: 1\n");
-  const std::string userFile = r.home.config() + "/Kelplay/settings.yml";
+  const std::string userFile = base::JoinPath(base::JoinPath(r.home.config(), "Kelplay"), "settings.yml");
 
   r.g.launcher = std::make_unique<dropLauncher>();
   r.g.applySettingsFor("", settingsDirectories(""));
@@ -253,7 +254,7 @@ TEST(SettingsApplied, ABadFileIsANoticeAndOneLinePerFile) {
   std::string first, second, third;
   ASSERT_TRUE(std::getline(lines, first) && std::getline(lines, second));
   EXPECT_EQ(first.rfind(userFile + ": ", 0), 0u) << first;
-  EXPECT_EQ(second.rfind(r.root.Path("Beta") + "/settings.yml: ", 0), 0u) << second;
+  EXPECT_EQ(second.rfind(base::JoinPath(r.root.Path("Beta"), "settings.yml") + ": ", 0), 0u) << second;
   EXPECT_FALSE(std::getline(lines, third)) << third;
 
   r.g.play->report().notice.clear();
