@@ -47,9 +47,8 @@ endmacro()
 # - host tools (lhasa, zip) that the Linux tests run as references;
 # - the C library's texts of POSIX error numbers;
 # - a folder's times set by hand, which wine refuses.
-# Those still to be mended for Windows:
-# - the recent list's expectations, spelled with POSIX paths (the program keeps native ones);
-# - ZIP member names outside ASCII, which libarchive passes through the system's code pages.
+# Still to be mended for Windows: ZIP member names outside ASCII, which libarchive passes through the
+# system's code pages.
 set(KELPLAY_WINDOWS_LEFT_OUT_base_test
   ReplaceFile.WritesThroughAHiddenTemporaryAndCreatesTheFolder
   ReplaceFile.AWriterWhoseTemporaryWasTakenWritesAgainOrSaysSo
@@ -66,9 +65,6 @@ set(KELPLAY_WINDOWS_LEFT_OUT_kelplay_sources_test
   ArchiveSources.ZipNames ArchiveSources.Utf8FlaggedNamesOpenInAnyLocale
   ArchiveSources.DeflatedZipMadeByAnotherArchiverReadsLikeItsFolder
   DosFiles.AFilePutBackIsFoundAtTheNextLookUp DosFiles.AMissInASettledFolderListsNothingAgain)
-set(KELPLAY_WINDOWS_LEFT_OUT_kelplay_launcher_test
-  RecentFile.ReadingIsLenient RecentFile.APathReadsBackAsItselfOrIsLeftOut
-  RecentFile.TheNewestComesFirstAndTheOldestGoes RecentFile.AListThatCannotBeReadIsLeftAlone)
 set(KELPLAY_WINDOWS_LEFT_OUT_kelplay_play_test FieldMenu.SavingWritesTheSlotsFileUnderTheNameFoundForIt)
 set(KELPLAY_WINDOWS_LEFT_OUT_kelplay_classic_test ClassicSaves.WritesUnderTheExistingNameOrTheAskedOneAndReadsItBack)
 set(KELPLAY_WINDOWS_LEFT_OUT_kelplay_tools_test

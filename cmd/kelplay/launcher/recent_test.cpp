@@ -33,10 +33,12 @@ TEST(RecentFile, ReadingIsLenient) {
   std::ostringstream errors;
   std::vector<std::string> list = loadRecent(dir.Path("recent.txt"), errors);
   ASSERT_EQ(list.size(), 30u);
+  using testkit::NativePath;
   EXPECT_EQ(std::vector<std::string>(list.begin(), list.begin() + 4),
-            (std::vector<std::string>{"/works/A", "/works/B", "/works/C", "/more/W0"}))
+            (std::vector<std::string>{NativePath("/works/A"), NativePath("/works/B"), NativePath("/works/C"),
+                                      NativePath("/more/W0")}))
       << "cleaned, and /WORKS/a names /works/A";
-  EXPECT_EQ(list.back(), "/more/W26");
+  EXPECT_EQ(list.back(), NativePath("/more/W26"));
   EXPECT_EQ(errors.str(), "");
 
   EXPECT_TRUE(loadRecent(dir.Path("none.txt"), errors).empty());
@@ -62,8 +64,8 @@ TEST(RecentFile, TheNewestComesFirstAndTheOldestGoes) {
 
   std::vector<std::string> pushed = addRecent(list, "/w/30");
   ASSERT_EQ(pushed.size(), 30u);
-  EXPECT_EQ(pushed.front(), "/w/30");
-  EXPECT_EQ(pushed.back(), "/w/1") << "the oldest is pushed out";
+  EXPECT_EQ(pushed.front(), NativePath("/w/30"));
+  EXPECT_EQ(pushed.back(), NativePath("/w/1")) << "the oldest is pushed out";
 }
 
 TEST(RecentFile, WrittenAsLinesEachEnded) {
@@ -145,7 +147,7 @@ TEST(RecentFile, AListThatCannotBeReadIsLeftAlone) {
   rememberRecent(path, "/w/new", errors);
   EXPECT_EQ(fileText(path), testkit::NativePath("/w/new\n/w/old\n/w/older\n"));
   rememberRecent(dir.Path("Kelplay/recent.txt"), "/w/new", errors);
-  EXPECT_EQ(fileText(dir.Path("Kelplay/recent.txt")), "/w/new\n");
+  EXPECT_EQ(fileText(dir.Path("Kelplay/recent.txt")), testkit::NativePath("/w/new\n"));
   EXPECT_EQ(errors.str(), "");
 }
 
@@ -244,7 +246,8 @@ TEST(RecentFile, WrittenWhereTheFileSystemHasNoLocks) {
 TEST(RecentFile, APathReadsBackAsItselfOrIsLeftOut) {
   testkit::TempDir dir;
   const std::string path = dir.Path("recent.txt");
-  const std::vector<std::string> before = {"/w/A"};
+  using testkit::NativePath;
+  const std::vector<std::string> before = {NativePath("/w/A")};
   struct {
     std::string source;
     bool kept;
@@ -260,7 +263,8 @@ TEST(RecentFile, APathReadsBackAsItselfOrIsLeftOut) {
     saveRecent(path, list, errors);
     std::vector<std::string> back = loadRecent(path, errors);
     EXPECT_EQ(back, list) << "the list reads back as it was stored";
-    const std::vector<std::string> want = c.kept ? std::vector<std::string>{c.source, "/w/A"} : before;
+    const std::vector<std::string> want =
+        c.kept ? std::vector<std::string>{NativePath(c.source), NativePath("/w/A")} : before;
     EXPECT_EQ(back, want);
     EXPECT_EQ(errors.str(), "");
   }
