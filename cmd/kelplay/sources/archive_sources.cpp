@@ -3,7 +3,9 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <locale.h>
 #endif
 
@@ -70,21 +72,72 @@ class utf8Names {
 // is there all the same.
 bool headerRead(int rc) { return rc == ARCHIVE_OK || rc == ARCHIVE_WARN; }
 
-// The stored name, or its UTF-8 form where the reader could not give it in the locale's charset (on
-// Windows a flagged name is held as UTF-16).
+#ifndef _WIN32
+// The stored name, or its UTF-8 form where the reader could not give it in the locale's charset.
 const char* entryName(struct archive_entry* entry) {
   if (const char* raw = archive_entry_pathname(entry)) return raw;
   return archive_entry_pathname_utf8(entry);
 }
+#endif
 
-base::Result<ArchivePtr> openReader(const base::Bytes& data) {
+// charset: how names without the UTF-8 flag are read (empty: the reader's default).
+base::Result<ArchivePtr> openReader(const base::Bytes& data, const char* charset = nullptr) {
   ArchivePtr a(archive_read_new());
   if (!a) return base::Error::New("zip: out of memory");
   archive_read_support_format_zip(a.get());
+  if (charset != nullptr &&
+      archive_read_set_format_option(a.get(), "zip", "hdrcharset", charset) != ARCHIVE_OK)
+    return zipError(a.get(), "cannot read names");
   if (archive_read_open_memory(a.get(), data.data(), data.size()) != ARCHIVE_OK)
     return zipError(a.get(), "cannot open archive");
   return a;
 }
+
+#ifdef _WIN32
+// On Windows libarchive holds every name as UTF-16, decoded from a code page, and never hands out the
+// stored bytes. Read through code page 437, which maps each byte to a character of its own, a name
+// without the UTF-8 flag gives its bytes back; read again through 1251, which shares no character with
+// 437 above 0x7F, it differs exactly when it holds such bytes. A flagged name reads the same both ways
+// and is UTF-8.
+std::string wideToCodePage(const wchar_t* w, UINT page) {
+  int n = WideCharToMultiByte(page, 0, w, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return {};
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(page, 0, w, -1, out.data(), n, nullptr, nullptr);
+  out.resize(static_cast<size_t>(n - 1));
+  return out;
+}
+
+base::Result<std::vector<std::wstring>> wideNames(const base::Bytes& data, const char* charset) {
+  BASE_ASSIGN_OR_RETURN(ArchivePtr a, openReader(data, charset));
+  std::vector<std::wstring> names;
+  struct archive_entry* entry = nullptr;
+  for (;;) {
+    int rc = archive_read_next_header(a.get(), &entry);
+    if (rc == ARCHIVE_EOF) break;
+    if (!headerRead(rc)) return zipError(a.get(), "cannot read entry");
+    const wchar_t* w = archive_entry_pathname_w(entry);
+    names.push_back(w != nullptr ? w : L"");
+  }
+  return names;
+}
+
+// The stored names, by entry, as the bytes a POSIX reader gets.
+base::Result<std::vector<std::string>> storedNames(const base::Bytes& data) {
+  BASE_ASSIGN_OR_RETURN(std::vector<std::wstring> asBytes, wideNames(data, "CP437"));
+  BASE_ASSIGN_OR_RETURN(std::vector<std::wstring> other, wideNames(data, "CP1251"));
+  std::vector<std::string> names;
+  for (size_t i = 0; i < asBytes.size(); ++i) {
+    const bool flagged = i < other.size() && asBytes[i] == other[i];
+    std::string name = wideToCodePage(asBytes[i].c_str(), flagged ? CP_UTF8 : 437);
+    // A decoded DOS name has had its backslashes made slashes, a Shift_JIS trail byte 0x5C among them,
+    // which a reader of the undecodable bytes keeps: zipName makes separators of them after decoding.
+    if (!flagged) std::replace(name.begin(), name.end(), '/', '\\');
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+#endif
 
 // A ZIP archive's members, read from the bytes each time they are asked for into a buffer of their
 // declared size that the caller takes: nothing is held twice. A member that fails keeps its failure.
@@ -196,6 +249,9 @@ base::Result<base::ViewPtr> openZip(base::Bytes bytes) {
 
 base::Result<base::ViewPtr> openZip(std::shared_ptr<const base::Bytes> data) {
   utf8Names names;
+#ifdef _WIN32
+  BASE_ASSIGN_OR_RETURN(std::vector<std::string> stored, storedNames(*data));
+#endif
   BASE_ASSIGN_OR_RETURN(ArchivePtr a, openReader(*data));
   std::vector<ZipView::Member> members;
   base::MemberTree tree;
@@ -205,8 +261,13 @@ base::Result<base::ViewPtr> openZip(std::shared_ptr<const base::Bytes> data) {
     if (rc == ARCHIVE_EOF) break;
     if (!headerRead(rc)) return zipError(a.get(), "cannot read entry");
     if (archive_entry_is_encrypted(entry)) return errEncryptedZip;
+#ifdef _WIN32
+    if (index >= stored.size()) continue;
+    const char* raw = stored[index].c_str();
+#else
     const char* raw = entryName(entry);
     if (raw == nullptr) continue;
+#endif
     // The reader marks names that are not UTF-8 by leaving them undecoded; decide from the bytes.
     auto name = base::CleanMemberName(zipName(raw, !base::ValidUTF8(raw)));
     if (!name) continue;
