@@ -1,13 +1,13 @@
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <deque>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -438,11 +438,17 @@ TEST_F(VirtualPad, PadIsIgnoredWhileUnfocusedAndSetsTheControllerFlag) {
   EXPECT_FALSE(g.controller);
 }
 
+// The reader's thread and the test meet here: the reader says it waits, the test lets it go.
+struct padHandshake {
+  std::mutex mu;
+  std::condition_variable changed;
+  bool waiting = false, letGo = false;
+};
+
 // A DualSense that sends its reports at once, then waits for the next until it is let go.
 struct tappedPad final : padDevice {
   std::deque<base::Bytes> reports;
-  std::atomic<bool>* waiting;
-  std::atomic<bool>* letGo;
+  padHandshake* meet;
   Start StartRead(std::span<std::uint8_t> buffer, size_t* got) override {
     if (reports.empty()) return Start::Pending;
     std::copy(reports.front().begin(), reports.front().end(), buffer.begin());
@@ -451,8 +457,10 @@ struct tappedPad final : padDevice {
     return Start::Completed;
   }
   Wait WaitStep(int) override {
-    *waiting = true;
-    while (!*letGo) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::unique_lock<std::mutex> lock(meet->mu);
+    meet->waiting = true;
+    meet->changed.notify_all();
+    meet->changed.wait(lock, [this] { return meet->letGo; });
     return Wait::Failed;
   }
   bool Finish(size_t*) override { return false; }
@@ -461,14 +469,13 @@ struct tappedPad final : padDevice {
 
 struct tappedFinder final : padFinder {
   std::deque<base::Bytes> reports;
-  std::atomic<bool> waiting{false}, letGo{false};
+  padHandshake meet;
   bool opened = false;
   std::unique_ptr<padDevice> Open() override {
     if (std::exchange(opened, true)) return nullptr;
     auto pad = std::make_unique<tappedPad>();
     pad->reports = reports;
-    pad->waiting = &waiting;
-    pad->letGo = &letGo;
+    pad->meet = &meet;
     return pad;
   }
 };
@@ -489,13 +496,21 @@ TEST_F(Shell, ADualSenseButtonTappedBetweenTwoFramesIsHeldForThatFrame) {
     tappedFinder* f;
     game& g;
     ~release() {
-      f->letGo = true;
+      {
+        std::lock_guard<std::mutex> lock(f->meet.mu);
+        f->meet.letGo = true;
+      }
+      f->meet.changed.notify_all();
       g.dualSense = nullptr;
     }
   } guard{f, g};
   g.dualSense = pad.get();
-  for (int i = 0; i < 30000 && !f->waiting; i++) std::this_thread::sleep_for(milliseconds(1));
-  ASSERT_TRUE(f->waiting) << "both reports were read";
+  {
+    // A guard against a hang only: the reader waits as soon as it has read both reports.
+    std::unique_lock<std::mutex> lock(f->meet.mu);
+    ASSERT_TRUE(f->meet.changed.wait_for(lock, std::chrono::minutes(10), [f] { return f->meet.waiting; }))
+        << "both reports were read";
+  }
   ASSERT_EQ(pad->Current(), std::make_pair(PadButtons{}, true));
   EXPECT_TRUE(update().ok());
   EXPECT_EQ(g.lastInput, Confirm);
