@@ -369,24 +369,33 @@ class heldFirstSync : public FileOps {
   bool held_ = false, released_ = false;
 };
 
+// Two players saving into one folder, SAVE1.DAT and SAVE2.DAT: the second writes while the first is held
+// in its flush. Checks that both wrote what they were given, each once.
+void writeBesideAHeldWriter(const std::string& dir, heldFirstSync& ops) {
+  ScopedFileOps scoped(&ops);
+  Status first;
+  std::thread writer([&] {
+    first = ReplaceFile(dir, "SAVE1.DAT", AsBytes("first"));
+    ops.ended();
+  });
+  ops.waitHeld();
+  Status second = ReplaceFile(dir, "SAVE2.DAT", AsBytes("second"));
+  ops.release();
+  writer.join();
+  ASSERT_TRUE(second.ok()) << second.error().Message();
+  ASSERT_TRUE(first.ok()) << first.error().Message();
+  EXPECT_EQ(ops.created, 2) << "the first writer's temporary was left to it";
+  EXPECT_EQ(AsChars(testkit::ReadFile(JoinPath(dir, "SAVE1.DAT"))), "first");
+  EXPECT_EQ(AsChars(testkit::ReadFile(JoinPath(dir, "SAVE2.DAT"))), "second");
+}
+
 // Two players saving into one folder: the second one's sweep of killed writes' leftovers passes by the
 // temporary the first one is still writing.
 TEST(ReplaceFile, AnotherWritersTemporaryIsKeptAndAKilledOnesIsSwept) {
   testkit::TempDir dir;
   testkit::WriteFile(dir.path(), ".save-42", "left by a killed write");
   heldFirstSync ops;
-  ScopedFileOps scoped(&ops);
-  Status first;
-  std::thread writer([&] { first = ReplaceFile(dir.path(), "SAVE1.DAT", AsBytes("first")); });
-  ops.waitHeld();
-  Status second = ReplaceFile(dir.path(), "SAVE2.DAT", AsBytes("second"));
-  ops.release();
-  writer.join();
-  ASSERT_TRUE(second.ok()) << second.error().Message();
-  ASSERT_TRUE(first.ok()) << first.error().Message();
-  EXPECT_EQ(ops.created, 2) << "each writer wrote once";
-  EXPECT_EQ(AsChars(testkit::ReadFile(dir.Path("SAVE1.DAT"))), "first");
-  EXPECT_EQ(AsChars(testkit::ReadFile(dir.Path("SAVE2.DAT"))), "second");
+  writeBesideAHeldWriter(dir.path(), ops);
   EXPECT_FALSE(fs::exists(dir.Path(".save-42")));
   size_t files = 0;
   for ([[maybe_unused]] auto& e : fs::directory_iterator(dir.path())) ++files;
@@ -404,21 +413,7 @@ TEST(ReplaceFile, WithoutLocksOnlyOldLeftoversAreSwept) {
     testkit::WriteFile(dir.path(), ".save-43", "a moment old: perhaps a live writer's");
     heldFirstSync ops;
     ops.refusal = answer.code;
-    ScopedFileOps scoped(&ops);
-    Status first;
-    std::thread writer([&] {
-      first = ReplaceFile(dir.path(), "SAVE1.DAT", AsBytes("first"));
-      ops.ended();
-    });
-    ops.waitHeld();
-    Status second = ReplaceFile(dir.path(), "SAVE2.DAT", AsBytes("second"));
-    ops.release();
-    writer.join();
-    ASSERT_TRUE(second.ok()) << second.error().Message();
-    ASSERT_TRUE(first.ok()) << first.error().Message();
-    EXPECT_EQ(ops.created, 2) << "the first writer's temporary was left to it";
-    EXPECT_EQ(AsChars(testkit::ReadFile(dir.Path("SAVE1.DAT"))), "first");
-    EXPECT_EQ(AsChars(testkit::ReadFile(dir.Path("SAVE2.DAT"))), "second");
+    writeBesideAHeldWriter(dir.path(), ops);
     EXPECT_FALSE(fs::exists(dir.Path(".save-42")));
     EXPECT_TRUE(fs::exists(dir.Path(".save-43")));
   }

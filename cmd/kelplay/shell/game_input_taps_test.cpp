@@ -110,6 +110,41 @@ std::string joined(const std::vector<std::string>& lines) {
   return out;
 }
 
+// How a generation's play shows where a tap acted.
+struct fieldReadings {
+  std::function<int()> row;        // the player's
+  std::function<bool()> standing;  // the player stands still in the start column
+  std::function<int()> menuLine;   // the line of the menu's cursor, -1 with no menu open
+};
+
+// Escape, Down and Up tapped on the field at the start row and in the menu on menuAt.
+std::vector<tapCase> fieldAndMenuTaps(tapLoop& loop, const fieldReadings& r, int startRow, int menuAt) {
+  auto onField = [&loop, r, startRow] {
+    if (r.menuLine() >= 0) loop.hold(SDL_SCANCODE_ESCAPE);
+    for (int i = 0; i < 20 && r.row() != startRow; ++i)
+      loop.hold(r.row() > startRow ? SDL_SCANCODE_UP : SDL_SCANCODE_DOWN);
+  };
+  auto inMenu = [&loop, r, menuAt] {
+    if (r.menuLine() < 0) loop.hold(SDL_SCANCODE_ESCAPE);
+    for (int i = 0; i < 20 && r.menuLine() != menuAt; ++i)
+      loop.hold(r.menuLine() > menuAt ? SDL_SCANCODE_UP : SDL_SCANCODE_DOWN);
+  };
+  auto walked = [r](int dy) { return [r, dy](int row) { return r.standing() ? (r.row() - row) / dy : -1; }; };
+  auto moved = [r](int dl) {
+    return [r, dl](int line) { return r.menuLine() < 0 ? -1 : (r.menuLine() - line) / dl; };
+  };
+  return {
+      {"Escape on the field", SDL_SCANCODE_ESCAPE, onField, r.menuLine,
+       [r](int) { return r.menuLine() >= 0 ? 1 : 0; }},
+      {"Down on the field", SDL_SCANCODE_DOWN, onField, r.row, walked(1)},
+      {"Up on the field", SDL_SCANCODE_UP, onField, r.row, walked(-1)},
+      {"Escape in the menu", SDL_SCANCODE_ESCAPE, inMenu, r.menuLine,
+       [r](int) { return r.menuLine() < 0 ? 1 : 0; }},
+      {"Down in the menu", SDL_SCANCODE_DOWN, inMenu, r.menuLine, moved(1)},
+      {"Up in the menu", SDL_SCANCODE_UP, inMenu, r.menuLine, moved(-1)},
+  };
+}
+
 // The first generation's field with room to walk and a figure, which tells that the field has loaded.
 testkit::ClassicWork classicFieldWork() {
   testkit::ClassicWork w = classic::fieldWork();
@@ -144,37 +179,12 @@ TEST(Taps, EachActsOnceOnTheFirstGenerationsFieldAndInItsMenu) {
   };
   ASSERT_EQ(player().y, 5);
   ASSERT_EQ(cursorLine(), -1);
-  // On the field at the start cell, or in the menu on its second line.
-  auto onField = [&] {
-    if (cursorLine() >= 0) loop.hold(SDL_SCANCODE_ESCAPE);
-    for (int i = 0; i < 20 && player().y != 5; ++i)
-      loop.hold(player().y > 5 ? SDL_SCANCODE_UP : SDL_SCANCODE_DOWN);
+  const fieldReadings readings{
+      .row = [&] { return player().y; },
+      .standing = [&] { return player().step == 0 && player().x == 5; },
+      .menuLine = cursorLine,
   };
-  auto inMenu = [&] {
-    if (cursorLine() < 0) loop.hold(SDL_SCANCODE_ESCAPE);
-    for (int i = 0; i < 20 && cursorLine() != 3; ++i)
-      loop.hold(cursorLine() > 3 ? SDL_SCANCODE_UP : SDL_SCANCODE_DOWN);
-  };
-  auto walked = [&](int dy) {
-    return [&, dy](int y) {
-      if (player().step != 0 || player().x != 5) return -1;
-      return (player().y - y) / dy;
-    };
-  };
-  auto moved = [&](int dl) {
-    return [&, dl](int line) { return cursorLine() < 0 ? -1 : (cursorLine() - line) / dl; };
-  };
-  auto y = [&] { return player().y; };
-  const std::vector<tapCase> cases = {
-      {"Escape on the field", SDL_SCANCODE_ESCAPE, onField, cursorLine,
-       [&](int) { return cursorLine() >= 0 ? 1 : 0; }},
-      {"Down on the field", SDL_SCANCODE_DOWN, onField, y, walked(1)},
-      {"Up on the field", SDL_SCANCODE_UP, onField, y, walked(-1)},
-      {"Escape in the menu", SDL_SCANCODE_ESCAPE, inMenu, cursorLine,
-       [&](int) { return cursorLine() < 0 ? 1 : 0; }},
-      {"Down in the menu", SDL_SCANCODE_DOWN, inMenu, cursorLine, moved(1)},
-      {"Up in the menu", SDL_SCANCODE_UP, inMenu, cursorLine, moved(-1)},
-  };
+  const std::vector<tapCase> cases = fieldAndMenuTaps(loop, readings, 5, 3);
   const std::vector<std::string> wrong = tapEach(loop, cases);
   EXPECT_TRUE(wrong.empty()) << joined(wrong);
   r.g.releaseWork();
@@ -189,34 +199,16 @@ TEST(Taps, EachActsOnceOnTheSecondGenerationsFieldAndInItsMenu) {
   auto action = [&] { return menu().isOpen() ? menu().menu().action : -1; };
   auto tile = [&] { return r.g.play->walk()->Tile(); };
   ASSERT_EQ(tile(), (kelmo::Point{5, 5}));
-  auto onField = [&] {
-    if (action() >= 0) loop.hold(SDL_SCANCODE_ESCAPE);
-    for (int i = 0; i < 20 && tile().Y != 5; ++i)
-      loop.hold(tile().Y > 5 ? SDL_SCANCODE_UP : SDL_SCANCODE_DOWN);
+  const fieldReadings readings{
+      .row = [&] { return tile().Y; },
+      .standing =
+          [&] {
+            const kelmo::Walk* walk = r.g.play->walk();
+            return walk != nullptr && !walk->Stepping() && walk->Tile().X == 5;
+          },
+      .menuLine = action,
   };
-  auto inMenu = [&] {
-    if (action() < 0) loop.hold(SDL_SCANCODE_ESCAPE);
-    for (int i = 0; i < 20 && action() != 1; ++i)
-      loop.hold(action() > 1 ? SDL_SCANCODE_UP : SDL_SCANCODE_DOWN);
-  };
-  auto walked = [&](int dy) {
-    return [&, dy](int y) {
-      const kelmo::Walk* walk = r.g.play->walk();
-      if (walk == nullptr || walk->Stepping() || walk->Tile().X != 5) return -1;
-      return (walk->Tile().Y - y) / dy;
-    };
-  };
-  auto moved = [&](int d) { return [&, d](int a) { return action() < 0 ? -1 : (action() - a) / d; }; };
-  auto y = [&] { return tile().Y; };
-  const std::vector<tapCase> cases = {
-      {"Escape on the field", SDL_SCANCODE_ESCAPE, onField, action,
-       [&](int) { return action() >= 0 ? 1 : 0; }},
-      {"Down on the field", SDL_SCANCODE_DOWN, onField, y, walked(1)},
-      {"Up on the field", SDL_SCANCODE_UP, onField, y, walked(-1)},
-      {"Escape in the menu", SDL_SCANCODE_ESCAPE, inMenu, action, [&](int) { return action() < 0 ? 1 : 0; }},
-      {"Down in the menu", SDL_SCANCODE_DOWN, inMenu, action, moved(1)},
-      {"Up in the menu", SDL_SCANCODE_UP, inMenu, action, moved(-1)},
-  };
+  const std::vector<tapCase> cases = fieldAndMenuTaps(loop, readings, 5, 1);
   const std::vector<std::string> wrong = tapEach(loop, cases);
   EXPECT_TRUE(wrong.empty()) << joined(wrong);
 }
