@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #endif
 
+#include "internal/base/native_path.h"
 #include "internal/testkit/testkit.h"
 
 #ifndef _WIN32
@@ -31,13 +32,7 @@ std::string outputText(const std::string& path) {
 }
 
 #ifdef _WIN32
-std::wstring toWide(const std::string& s) {
-  if (s.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
-}
+std::wstring toWide(const std::string& s) { return base::PathFromUTF8(s).wstring(); }
 
 // One argument as the C runtime splits a command line: quoted, with the backslashes before a quote
 // doubled.
