@@ -91,18 +91,28 @@ function(kelplay_test name)
   endif()
 endfunction()
 
-# kelplay_window_test(NAME SOURCES ... DEPS ...): a test of the real program in a window of its own,
-# driven through the window-run helper. The helper is a Linux program (X11, fork, signals), so these are
-# not built for Windows.
+# kelplay_window_test(NAME SOURCES ... DEPS ... WINE CASES...): a test of the real program in a window of
+# its own, driven through the window-run helper. The helper is a Linux program (X11, fork, signals), so it
+# is not built for Windows; it drives the Windows build under wine instead, as NAME_wine, in the CASES given
+# (gtest patterns; the CMake line says why a case is left out). scripts/windows-check runs those.
 function(kelplay_window_test name)
   if(WIN32)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;WINE" ${ARGN})
   kelplay_test(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
   target_compile_definitions(${name} PRIVATE KELPLAY_BINARY="$<TARGET_FILE:kelplay>")
   add_dependencies(${name} kelplay)
   set_property(TEST ${name} APPEND PROPERTY LABELS process)
+  if(ARG_WINE)
+    string(REPLACE ";" ":" cases "${ARG_WINE}")
+    add_test(NAME ${name}_wine COMMAND ${name} --gtest_filter=${cases})
+    set_tests_properties(${name}_wine PROPERTIES
+      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+      ENVIRONMENT "SDL_AUDIODRIVER=dummy;KELPLAY_UNDER_WINE=1;WINEDEBUG=-all;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp"
+      LABELS "process;wine")
+    set_property(GLOBAL APPEND PROPERTY KELPLAY_WINE_TARGETS ${name})
+  endif()
 endfunction()
 
 # kelplay_fuzz(NAME SOURCES ... DEPS ...): a libFuzzer target, built only in the fuzz preset.

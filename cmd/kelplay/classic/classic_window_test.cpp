@@ -31,8 +31,9 @@ TEST(ClassicWindow, TheMapViewerOnScreenIsTheFrameAtTwiceItsSize) {
   testkit::TempDir root;
   tw::write(root.Path("Work"), tw::classic());
   testkit::WriteFile(home.config(), "Kelplay/settings.yml", "extensions:\n  overlayMenu: false\n");
-  const windowtest::windowRun run = windowtest::runWindow(root, home.config(), "Tab shot Escape Escape",
-                                                          "'" + root.Path("Work") + "'", {viewer});
+  const windowtest::windowRun run =
+      windowtest::runWindow(root, home.config(), "Tab shot Escape Escape",
+                            windowtest::programArgument(root.Path("Work")), {viewer});
   windowtest::expectShownAndEnded(run, {viewer}, "Escape closes the viewer, then leaves the work");
 }
 

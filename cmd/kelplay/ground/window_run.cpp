@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,6 +120,19 @@ struct driver {
 
   bool late() const { return clock::now() > until; }
 
+  // What the window manager sends when the window's close box is clicked.
+  void askToClose() {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, window, False, NoEventMask, &e);
+    XFlush(x);
+  }
+
   std::string xdotool(const std::string& arguments) {
     return output("DISPLAY=" + display + " xdotool " + arguments + " 2>/dev/null");
   }
@@ -182,6 +196,57 @@ bool shows(const std::string& shot, const expectedPicture& want) {
   return same;
 }
 
+std::string environment(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+// Single quotes for the shell.
+std::string quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// A wine prefix of the run's own, so that its roaming application-data folder can be the settings folder
+// the test gives (wine takes APPDATA from its prefix, not from the environment). Its files are linked to
+// those of the kept prefix, which nothing runs in meanwhile, and the registry, which wine rewrites, copied.
+std::string makePrefix(const testkit::TempDir& root, const std::string& config) {
+  namespace fs = std::filesystem;
+  const fs::path kept = environment("KELPLAY_WINE_PREFIX"), prefix = root.Path("wine-prefix");
+  std::error_code ec;
+  fs::remove_all(prefix, ec);
+  fs::copy(
+      kept, prefix,
+      fs::copy_options::recursive | fs::copy_options::copy_symlinks | fs::copy_options::create_hard_links,
+      ec);
+  if (ec) {
+    // Another file system: links of the other kind reach across.
+    fs::remove_all(prefix);
+    fs::copy(
+        fs::absolute(kept), prefix,
+        fs::copy_options::recursive | fs::copy_options::copy_symlinks | fs::copy_options::create_symlinks);
+  }
+  for (const auto& e : fs::directory_iterator(prefix))
+    if (e.path().extension() == ".reg") {
+      fs::remove(e.path());
+      fs::copy_file(kept / e.path().filename(), e.path());
+    }
+  fs::create_directories(config);
+  for (const auto& user : fs::directory_iterator(prefix / "drive_c" / "users")) {
+    const fs::path roaming = user.path() / "AppData" / "Roaming";
+    if (user.path().filename() == "Public" || !fs::is_directory(roaming)) continue;
+    fs::remove_all(roaming);
+    fs::create_directory_symlink(fs::absolute(config), roaming);
+  }
+  return prefix.string();
+}
+
+// Ends the run's wine server at once rather than seconds after its last program, before its prefix goes.
+void endWineServer(const std::string& prefix) {
+  output("WINEPREFIX=" + quoted(prefix) + " wineserver -k 2>/dev/null");
+}
+
 // Keeps the picture where the test's temporary folder does not remove it, for the failure message.
 std::string keep(const std::string& rgb) {
   static int n = 0;
@@ -210,7 +275,9 @@ pid_t startProgram(const std::string& args, const std::vector<std::string>& chan
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  const std::string command = std::string("exec '") + KELPLAY_BINARY + "' " + args;
+  const std::string command = underWine()
+                                  ? "exec wine " + quoted(environment("KELPLAY_WINE_PROGRAM")) + " " + args
+                                  : "exec " + quoted(KELPLAY_BINARY) + " " + args;
   const pid_t parent = getpid();
   pid_t pid = fork();
   if (pid == 0) {
@@ -270,6 +337,7 @@ windowRun runWindow(const testkit::TempDir& root, const std::string& config, con
   const std::string out = root.Path("out");
   std::filesystem::create_directories(out);
   driver d;
+  std::string prefix;
   d.until = clock::now() + std::chrono::minutes(5);
   xServer server(d.until);
   d.display = server.display();
@@ -279,7 +347,13 @@ windowRun runWindow(const testkit::TempDir& root, const std::string& config, con
   if (d.x) {
     XSetErrorHandler(noteXError);
     std::vector<std::string> changes = {"DISPLAY=" + d.display, "ASAN_OPTIONS=detect_leaks=0"};
-    if (!config.empty()) changes.push_back("XDG_CONFIG_HOME=" + config);
+    if (underWine()) {
+      prefix = makePrefix(root, config.empty() ? environment("XDG_CONFIG_HOME") : config);
+      changes.push_back("WINEPREFIX=" + prefix);
+      changes.push_back("WINEDEBUG=-all");
+    } else if (!config.empty()) {
+      changes.push_back("XDG_CONFIG_HOME=" + config);
+    }
     d.pid = startProgram(args, changes, {"SDL_VIDEODRIVER"}, out + "/stderr");
     // Looked for without xdotool's own pause between looks (half a second).
     d.waitingFor = "the window";
@@ -331,7 +405,13 @@ windowRun runWindow(const testkit::TempDir& root, const std::string& config, con
       d.xdotool("keyup " + step);
       if (going) going = d.still(name + ": the picture to hold still");
     }
-    if (!d.late() && terminate && !d.ended()) kill(d.pid, SIGTERM);
+    if (!d.late() && terminate && !d.ended()) {
+      if (underWine()) {
+        d.askToClose();
+      } else {
+        kill(d.pid, SIGTERM);
+      }
+    }
   }
   // What the run was waiting for when its deadline passed, kept before the wait for the end.
   std::string waited = d.waitingFor;
@@ -345,6 +425,7 @@ windowRun runWindow(const testkit::TempDir& root, const std::string& config, con
     ADD_FAILURE() << run.failure;
   }
   if (d.x) XCloseDisplay(d.x);
+  if (!prefix.empty()) endWineServer(prefix);
   run.first = d.first;
   if (d.exitStatus >= 0) run.status = std::to_string(d.exitStatus) + "\n";
   run.errors = text(out + "/stderr");
@@ -384,6 +465,23 @@ void expectTwiceTheFrame(const std::string& shot, frameSurface& frame, screenRec
   expectShows(shot, twiceTheFrame(frame, skip));
 }
 
-bool haveTools() { return std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") == 0; }
+bool underWine() { return !environment("KELPLAY_UNDER_WINE").empty(); }
+
+std::string programPath(const std::string& path) {
+  if (!underWine()) return path;
+  std::string p = "Z:" + path;
+  std::replace(p.begin(), p.end(), '/', '\\');
+  return p;
+}
+
+std::string programArgument(const std::string& path) { return quoted(programPath(path)); }
+
+bool haveTools() {
+  if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0) return false;
+  if (!underWine()) return true;
+  return std::system("command -v wine >/dev/null && command -v wineserver >/dev/null") == 0 &&
+         std::filesystem::is_regular_file(environment("KELPLAY_WINE_PROGRAM")) &&
+         std::filesystem::is_directory(std::filesystem::path(environment("KELPLAY_WINE_PREFIX")) / "drive_c");
+}
 
 }  // namespace kelplay::windowtest

@@ -41,14 +41,24 @@ struct windowRun {
   std::string failure;
 };
 
+// The program under test: the Linux build, or where KELPLAY_UNDER_WINE is set the Windows build that
+// KELPLAY_WINE_PROGRAM names, run by wine in a prefix of its own made from KELPLAY_WINE_PREFIX.
+bool underWine();
+// A path as the program under test spells it: under wine on the drive Z: that wine maps to "/".
+std::string programPath(const std::string& path);
+// That path quoted for the shell, as an argument of the program.
+std::string programArgument(const std::string& path);
+
 // Runs the program on args (already quoted for the shell) under a new Xvfb with a 1280×1024 screen, with
-// XDG_CONFIG_HOME at config (empty: the test's own). Once its window shows and holds still, it takes the
+// its settings folder at config (empty: the test's XDG_CONFIG_HOME); under wine that folder is the
+// prefix's roaming application-data folder. Once its window shows and holds still, it takes the
 // steps: a key name is held until the picture changes (the program took it), then released, and the next
 // step waits for the picture to hold still again; "shot" waits for its picture in shots (past their end,
 // for a still picture) and keeps it; "until:PATH" waits for the file PATH to exist, then for a still
 // picture. After the last step it waits for the program to end, or ends it with
-// SIGTERM. One deadline of minutes for the whole run guards against a hang only. The X libraries that SDL
-// loads leave allocations behind that the leak checker cannot attribute, so leaks are checked in-process.
+// SIGTERM (under wine, where that signal kills the program outright, by closing its window as Windows asks a
+// program to end). One deadline of minutes for the whole run guards against a hang only. The X libraries that
+// SDL loads leave allocations behind that the leak checker cannot attribute, so leaks are checked in-process.
 windowRun runWindow(const testkit::TempDir& root, const std::string& config, const std::string& steps,
                     const std::string& args, const std::vector<expectedPicture>& shots = {},
                     bool terminate = false);
@@ -64,6 +74,7 @@ void expectTwiceTheFrame(const std::string& shot, frameSurface& frame, screenRec
 
 // The program as a process: started with the variables of set ("NAME=value") changed and those named in
 // removed taken away, its standard error into the file err, the arguments already quoted for the shell.
+// Under wine, set names the run's WINEPREFIX.
 pid_t startProgram(const std::string& args, const std::vector<std::string>& set,
                    const std::vector<std::string>& removed, const std::string& err);
 // Whether the process has its own handler of SIGTERM yet (SDL's, which turns the signal into a quit).
@@ -77,8 +88,10 @@ struct processEnd {
 // Waits for the process to end, killing it after guard: a guard against a hang only, never a measure.
 processEnd waitForEnd(pid_t pid, std::chrono::seconds guard);
 
-// Whether Xvfb and xdotool are installed; window tests skip without them.
+// Whether Xvfb and xdotool are installed, and under wine wine, the program and the prefix; window tests
+// skip without them.
 bool haveTools();
-inline constexpr char toolsNeeded[] = "needs Xvfb and xdotool";
+inline constexpr char toolsNeeded[] =
+    "needs Xvfb and xdotool, and under wine the Windows build and a prefix (scripts/windows-check)";
 
 }  // namespace kelplay::windowtest

@@ -114,7 +114,7 @@ void dropLauncher::draw(frameSurface& screen) {
       drawMenuCursor(screen, left + 68, top + 117, launcherText);
     }
     const std::string label =
-        recentLabel(baseName(recent[i]), 138, [this](std::string_view s) { return font.width(s); });
+        recentLabel(baseName(recent[i], paths), 138, [this](std::string_view s) { return font.width(s); });
     font.draw(screen, label, left + 88, top + 116, launcherText);
   }
   font.draw(screen, clipStart(recent[cursor], 528), 56, 366, launcherCaption);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cmd/kelplay/sources/dropped_files.h"
+#include "cmd/kelplay/sources/paths.h"
 #include "cmd/kelplay/text/font.h"
 #include "cmd/kelplay/text/menu_window.h"
 #include "internal/base/image.h"
@@ -36,6 +37,8 @@ struct dropLauncher {
   messageFont font;                 // the built-in table, not bold
   std::vector<std::string> recent;  // newest first
   int cursor = 0;
+  // The path rules that name the entries: the system's, or another's for a picture of what it shows.
+  PathStyle paths = kNativeStyle;
 
   dropLauncher() = default;
   dropLauncher(std::string saveDir, std::int64_t mapID, std::vector<std::string> recent)

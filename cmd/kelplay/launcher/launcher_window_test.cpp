@@ -19,7 +19,9 @@ windowtest::expectedPicture launcherWith(const std::vector<std::string>& recent)
   EXPECT_TRUE(frame.has_value());
   if (!frame) return {};
   (*frame)->Fill({0, 0, 0, 255});
-  dropLauncher("", -1, recent).draw(**frame);
+  dropLauncher launcher("", -1, recent);
+  if (windowtest::underWine()) launcher.paths = PathStyle::Windows;
+  launcher.draw(**frame);
   return windowtest::twiceTheFrame(**frame);
 }
 
@@ -31,7 +33,9 @@ TEST(LauncherWindow, ChoosingARecentWorkAndComingBack) {
   testkit::TempDir root;
   tw::write(root.Path("First"), tw::classic());
   tw::write(root.Path("Second"), tw::classic());
-  const std::string first = root.Path("First"), second = root.Path("Second");
+  // Spelled as the program spells them, which under wine is with drive and backslashes.
+  const std::string first = windowtest::programPath(root.Path("First")),
+                    second = windowtest::programPath(root.Path("Second"));
   testkit::WriteFile(home.config(), "Kelplay/settings.yml", "extensions:\n  overlayMenu: false\n");
   testkit::WriteFile(home.config(), "Kelplay/recent.txt", first + "\n" + second + "\n");
 

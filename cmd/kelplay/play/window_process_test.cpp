@@ -28,8 +28,8 @@ windowtest::windowRun runStepsIn(const testkit::TempDir& root, const std::string
   testkit::WriteFile(root.path(), "config/Kelplay/settings.yml", "extensions:\n  overlayMenu: false\n");
   // A second run in the same folder must not find the first run's pictures.
   std::filesystem::remove_all(root.Path("out"));
-  return windowtest::runWindow(root, root.Path("config"), steps, args + " '" + root.Path("Work") + "'",
-                               shots);
+  return windowtest::runWindow(root, root.Path("config"), steps,
+                               args + " " + windowtest::programArgument(root.Path("Work")), shots);
 }
 
 // The keys of before, the window's picture (waited for until it is want), the keys of after.
@@ -76,7 +76,7 @@ TEST(FieldWindow, ASaveFromTheFieldMenuIsContinuedInTheNextRun) {
   const tw::files kit = fieldKit();
   tw::write(root.Path("Work"), kit);
   const std::string saves = root.Path("saves");
-  const std::string args = "--save-dir '" + saves + "'";
+  const std::string args = "--save-dir " + windowtest::programArgument(saves);
   auto view = tw::view(kit);
   expectedPicture field;
   {

@@ -36,7 +36,7 @@ std::string text(const std::string& path) {
 // picture.
 windowtest::windowRun showWork(const testkit::TempDir& root, const std::string& work) {
   std::filesystem::remove_all(root.Path("out"));
-  return windowtest::runWindow(root, "", "", "'" + root.Path(work) + "'", {}, true);
+  return windowtest::runWindow(root, "", "", windowtest::programArgument(root.Path(work)), {}, true);
 }
 
 TEST(WorkWindow, ShowsTheWorksTitleAndEndsNormallyOnSIGTERM) {
@@ -46,16 +46,21 @@ TEST(WorkWindow, ShowsTheWorksTitleAndEndsNormallyOnSIGTERM) {
   const std::string sjisGame = "\x83\x51\x81\x5b\x83\x80";  // ゲーム in Shift_JIS
   tw::write(root.Path("Alpha"), tw::classic());
   tw::write(root.Path("Beta"), tw::kelmo());
-  tw::write(root.Path(sjisGame), tw::kelmo());
+  tw::write(root.Path("ゲーム"), tw::kelmo());
   struct windowCase {
     std::string work;
     std::string title;
   };
-  const windowCase cases[] = {
+  std::vector<windowCase> cases = {
       {"Alpha", "Kelplay - Alpha - 初代 Kelmora"},
       {"Beta", "Kelplay - Beta - 移植版"},
-      {sjisGame, "Kelplay - ゲーム - 移植版"},
+      {"ゲーム", "Kelplay - ゲーム - 移植版"},
   };
+  // A name in bytes that are not UTF-8 is a Linux file system's; wine cannot reach it.
+  if (!windowtest::underWine()) {
+    tw::write(root.Path(sjisGame), tw::kelmo());
+    cases.push_back({sjisGame, "Kelplay - ゲーム - 移植版"});
+  }
   for (const auto& c : cases) {
     const windowtest::windowRun s = showWork(root, c.work);
     EXPECT_EQ(s.title, c.title + "\n") << s.errors;
@@ -139,7 +144,7 @@ TEST(NoDisplay, EndsAtOnceWithOneLineUnlessAWindowlessDriverWasChosen) {
   testkit::TempHome home;
   testkit::TempDir root;
   tw::write(root.Path("Beta"), tw::kelmo());
-  const std::string work = "'" + root.Path("Beta") + "'";
+  const std::string work = windowtest::programArgument(root.Path("Beta"));
 
   // What starting and ending the program costs, for the measure of "at once".
   const finished version = runWithout(root, {}, "-v", ending::byItself);

@@ -50,7 +50,7 @@ TEST(HistoryWindow, HOpensTheLastEventsMessagesAndEscapeClosesThem) {
   const windowtest::windowRun run = windowtest::runWindow(
       root, root.Path("config"),
       "Return Return Return Return Return h shot Escape shot Tab Up Return Down Down Return",
-      "'" + root.Path("Work") + "'", shots);
+      windowtest::programArgument(root.Path("Work")), shots);
   windowtest::expectShownAndEnded(run, shots, "終了 ends the program");
 }
 

@@ -56,7 +56,7 @@ TEST(ShopWindow, TheGreetingOnScreenIsTheFrameAtTwiceItsSizeAndEscapeGoesOnWithT
   // New Game, then Confirm on the event in front; Escape leaves the shop, Return the message after it.
   const windowtest::windowRun run =
       windowtest::runWindow(root, root.Path("config"), "Return Return Return shot Escape shot Return",
-                            "'" + root.Path("Work") + "'", shots);
+                            windowtest::programArgument(root.Path("Work")), shots);
   windowtest::expectShownAndEnded(run, shots, "the script's exit ends the program");
 }
 
