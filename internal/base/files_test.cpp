@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "internal/base/native_path.h"
 #include "internal/testkit/no_locks.h"
 #include "internal/testkit/testkit.h"
 
@@ -523,6 +524,62 @@ TEST(FileOps, FailuresNameTheFile) {
   (void)ops.Close(*full);
 #endif
 }
+
+// Folders named outside any 8-bit code page, and a path longer than the old 260-character limit, through
+// the wide-character calls on Windows.
+TEST(ReplaceFile, JapaneseFolderNamesAndLongPaths) {
+  testkit::TempDir dir;
+  std::string deep = dir.Path("セーブ");
+  while (deep.size() < 300) deep += "/データ０１２３４５６７８９";
+  for (const std::string& folder : {dir.Path("ゲーム/セーブ"), deep}) {
+    ASSERT_TRUE(ReplaceFile(folder, "SAVE1.DAT", AsBytes("old")).ok()) << folder;
+    Status st = ReplaceFile(folder, "SAVE1.DAT", AsBytes("new"));
+    ASSERT_TRUE(st.ok()) << st.error().Message();
+    auto read = ReadWholeFile(JoinPath(folder, "SAVE1.DAT"));
+    ASSERT_TRUE(read.has_value()) << folder;
+    EXPECT_EQ(AsChars(*read), "new");
+    size_t files = 0;
+    for ([[maybe_unused]] auto& e : fs::directory_iterator(PathFromUTF8(folder))) ++files;
+    EXPECT_EQ(files, 1u) << folder;
+  }
+}
+
+#ifdef _WIN32
+// Another program reading the old save. One that does not share it for deleting keeps it in place, and the
+// save fails with the reason; one that does may or may not (file systems differ in renaming over an open
+// file). Either way the old bytes or the new are whole and no temporary is left.
+TEST(ReplaceFile, AnOldFileHeldOpenByAnotherProgram) {
+  struct {
+    const char* what;
+    DWORD share;
+    bool mayReplace;
+  } cases[] = {
+      {"shared for deleting", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true},
+      {"shared for reading only", FILE_SHARE_READ, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::TempDir dir;
+    testkit::WriteFile(dir.path(), "SAVE1.DAT", "old");
+    HANDLE held = ::CreateFileW(PathFromUTF8(dir.Path("SAVE1.DAT")).c_str(), GENERIC_READ, c.share, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    Status st = ReplaceFile(dir.path(), "SAVE1.DAT", AsBytes("new"));
+    ::CloseHandle(held);
+    if (st.ok()) {
+      EXPECT_TRUE(c.mayReplace);
+      EXPECT_EQ(AsChars(testkit::ReadFile(dir.Path("SAVE1.DAT"))), "new");
+    } else {
+      EXPECT_EQ(st.error().Message().rfind("rename " + dir.Path("SAVE1.DAT") + ": ", 0), 0u)
+          << st.error().Message();
+      EXPECT_EQ(AsChars(testkit::ReadFile(dir.Path("SAVE1.DAT"))), "old");
+    }
+    size_t files = 0;
+    for ([[maybe_unused]] auto& e : fs::directory_iterator(PathFromUTF8(dir.path()))) ++files;
+    EXPECT_EQ(files, 1u) << "no temporary left";
+  }
+}
+#endif
 
 TEST(ReadWholeFile, RefusesOversizedFiles) {
   testkit::TempDir dir;
