@@ -37,34 +37,35 @@ macro(kelplay_windows_libraries)
   set_property(TARGET OpenSSL::Crypto APPEND PROPERTY INTERFACE_LINK_LIBRARIES ws2_32 crypt32 bcrypt)
 endmacro()
 
-# Test cases left out on Windows, by test program. Those that cannot hold there at all:
-# - POSIX permission bits, which Windows files do not have;
-# - symbolic links, which wine cannot make (and Windows only with a privilege);
-# - two names differing in letter case, which are one file on Windows;
-# - names made of Shift_JIS bytes, which only POSIX file systems hold;
-# - a file removed while it is open, which Windows refuses;
-# - POSIX TZ rules with summer-time dates, which the C runtime cannot read;
-# - host tools (lhasa, zip) that the Linux tests run as references;
-# - the C library's texts of POSIX error numbers;
-# - a folder's times set by hand, which wine refuses.
-# Still to be mended for Windows: ZIP member names outside ASCII, which libarchive passes through the
-# system's code pages.
+# Test cases left out on Windows, by test program, each with what cannot hold there:
+# - perms: POSIX permission bits, which Windows files do not have;
+# - links: symbolic links, which wine cannot make (and Windows only with a privilege);
+# - case: two names differing in letter case, which are one file on Windows;
+# - sjis: names made of Shift_JIS bytes, which only POSIX file systems hold;
+# - open: a file removed while it is open, which Windows refuses;
+# - tz: POSIX TZ rules with summer-time dates, which the C runtime cannot read;
+# - tools: host tools (lhasa, zip) that the Linux tests run as references;
+# - errno: the C library's texts of POSIX error numbers;
+# - times: a folder's times set by hand, which wine refuses.
 set(KELPLAY_WINDOWS_LEFT_OUT_base_test
-  ReplaceFile.WritesThroughAHiddenTemporaryAndCreatesTheFolder
-  ReplaceFile.AWriterWhoseTemporaryWasTakenWritesAgainOrSaysSo
-  zoneTest.TheOffsetIsTheZonesAtThatMoment
-  ReplaceFile.WritesWhereTheFileSystemHasNoLocks)
-set(KELPLAY_WINDOWS_LEFT_OUT_lzh_test References.LhasaExtractsTheSameBytes)
-set(KELPLAY_WINDOWS_LEFT_OUT_kelmo_test ReplaceFile.FailuresLeaveTheOldFileAndNoTemporary)
+  ReplaceFile.WritesThroughAHiddenTemporaryAndCreatesTheFolder  # perms
+  ReplaceFile.AWriterWhoseTemporaryWasTakenWritesAgainOrSaysSo  # open
+  zoneTest.TheOffsetIsTheZonesAtThatMoment  # tz
+  ReplaceFile.WritesWhereTheFileSystemHasNoLocks)  # errno
+set(KELPLAY_WINDOWS_LEFT_OUT_lzh_test References.LhasaExtractsTheSameBytes)  # tools
+set(KELPLAY_WINDOWS_LEFT_OUT_kelmo_test ReplaceFile.FailuresLeaveTheOldFileAndNoTemporary)  # perms
 set(KELPLAY_WINDOWS_LEFT_OUT_settings_test
-  CreateWithTest.WritesTheChosenText CreateWithTest.ANameThatIsNoFileIsNamedInTheError
-  ExistsTest.LooksForTheFileInEachFolder)
-set(KELPLAY_WINDOWS_LEFT_OUT_kelplay_open_test OpenedWork.TheWindowTitleNamesTheSourceAndTheKindOfWork)
-set(KELPLAY_WINDOWS_LEFT_OUT_kelplay_apply_settings_test SettingsApplied.AFolderNamedInShiftJISIsKnownByItsDecodedName)
+  CreateWithTest.WritesTheChosenText  # perms
+  CreateWithTest.ANameThatIsNoFileIsNamedInTheError  # links, and a FIFO
+  ExistsTest.LooksForTheFileInEachFolder)  # links
+set(KELPLAY_WINDOWS_LEFT_OUT_kelplay_open_test OpenedWork.TheWindowTitleNamesTheSourceAndTheKindOfWork)  # sjis
+set(KELPLAY_WINDOWS_LEFT_OUT_kelplay_apply_settings_test SettingsApplied.AFolderNamedInShiftJISIsKnownByItsDecodedName)  # sjis
 set(KELPLAY_WINDOWS_LEFT_OUT_kelplay_sources_test
-  ArchiveSources.DeflatedZipMadeByAnotherArchiverReadsLikeItsFolder
-  DosFiles.AFilePutBackIsFoundAtTheNextLookUp DosFiles.AMissInASettledFolderListsNothingAgain)
-set(KELPLAY_WINDOWS_LEFT_OUT_kelplay_play_test FieldMenu.SavingWritesTheSlotsFileUnderTheNameFoundForIt)
-set(KELPLAY_WINDOWS_LEFT_OUT_kelplay_classic_test ClassicSaves.WritesUnderTheExistingNameOrTheAskedOneAndReadsItBack)
+  ArchiveSources.DeflatedZipMadeByAnotherArchiverReadsLikeItsFolder  # tools
+  DosFiles.AFilePutBackIsFoundAtTheNextLookUp  # times
+  DosFiles.AMissInASettledFolderListsNothingAgain)  # times
+set(KELPLAY_WINDOWS_LEFT_OUT_kelplay_play_test FieldMenu.SavingWritesTheSlotsFileUnderTheNameFoundForIt)  # perms
+set(KELPLAY_WINDOWS_LEFT_OUT_kelplay_classic_test ClassicSaves.WritesUnderTheExistingNameOrTheAskedOneAndReadsItBack)  # case
 set(KELPLAY_WINDOWS_LEFT_OUT_kelplay_tools_test
-  HashTool.OnlyLinksWithinTheFolderAreFollowed DumpTool.WritesANewFileForEitherGeneration)
+  HashTool.OnlyLinksWithinTheFolderAreFollowed  # links
+  DumpTool.WritesANewFileForEitherGeneration)  # perms
