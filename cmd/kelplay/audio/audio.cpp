@@ -129,7 +129,11 @@ void sdlOutput::open() {
   // No changes allowed: SDL converts to whatever the device takes.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
   if (device_ == 0) {
-    fail(std::string("audio: ") + SDL_GetError());
+    // A subsystem left up without a device would keep its hot-plug watch running for nothing.
+    std::string message = std::string("audio: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    initialised_ = false;
+    fail(message);
     return;
   }
   SDL_PauseAudioDevice(device_, 0);

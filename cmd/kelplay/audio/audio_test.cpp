@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "cmd/kelplay/ground/frame.h"
@@ -511,6 +512,30 @@ TEST(AudioOutput, ASongPlaysOnTheDeviceAtItsPitch) {
                                  left.begin() + first + audioRate * 9 / 10);
   EXPECT_NEAR(testkit::Frequency(steady, audioRate), 440.1, 0.5);
   EXPECT_GT(testkit::Swing(steady), 0.1);
+}
+
+// A device that cannot be opened (here a file in a folder that is not there) leaves no audio subsystem
+// running behind the error: ALSA's would probe for sound cards for the rest of the run.
+TEST(AudioOutput, AFailedOpeningLeavesTheAudioSubsystemDown) {
+  testkit::TempDir dir;
+  closeAudioOutput();
+  {
+    envSetting driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", dir.Path("missing/out.raw"));
+    base::Error failed;
+    ASSERT_TRUE(eventually([&] {
+      auto out = audioOutput();
+      if (!out) failed = out.error();
+      return !out.has_value();
+    }));
+    EXPECT_EQ(failed.Message().rfind("audio: ", 0), 0u) << failed.Message();
+    EXPECT_NE(failed.Message(), "audio: ") << "SDL's reason is kept";
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    auto again = audioOutput();
+    ASSERT_FALSE(again.has_value());
+    EXPECT_EQ(again.error().Message(), failed.Message()) << "the failure stands until the output is closed";
+    closeAudioOutput();
+  }
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
 TEST(AudioOutput, TheStreamRunsOnTheDummyDevice) {
