@@ -1,3 +1,4 @@
+#include <limits>
 #include <map>
 #include <memory>
 #include <utility>
@@ -99,6 +100,21 @@ void playSession::sampleActorWalks(moment now) {
     return;
   }
   s.view().recordActorWalks(scrollWorldWidth(), now);
+}
+
+int playSession::stillUpdates() const {
+  const playSession& s = *this;
+  // The glides sample the wall clock every update, and an output still opening is looked at every update,
+  // so that the music starts as soon as it can.
+  if (s.work().extensions.SmoothScroll || s.work().extensions.SmoothCharacterWalk) return 0;
+  if (s.scenario() != nullptr || (s.sound().audio && !s.sound().audio->player)) return 0;
+  const startScreen* start = s.screens().find<startScreen>();
+  if (start == nullptr || s.screens().top() != start) return 0;
+  if (start->page() == startSplash) return std::numeric_limits<int>::max();
+  if (start->page() == startContinue && s.work().extensions.SavePreview) return 0;
+  // The cursor's blink turns as the frames since the last press reach these counts.
+  const int ticks = s.cursors().menuTicks;
+  return ticks < menuCursorVisibleTicks ? menuCursorVisibleTicks - 1 - ticks : menuCursorPeriod - 1 - ticks;
 }
 
 base::Status playSession::update(Buttons held, Buttons pressed) {

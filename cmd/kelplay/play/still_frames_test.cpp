@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cmd/kelplay/play/session/start_screen.h"
 #include "cmd/kelplay/play/session_rig.h"
 #include "cmd/kelplay/play/still_frames_rig.h"
 
@@ -84,6 +86,71 @@ TEST(StillFrames, AFrameCalledUnchangedIsTheFrameOnScreen) {
     r.steps(30, {}, "the notice gone");
     r.g.play->view().leaveTicks = 1;
     r.steps(31, {}, "the leave fade");
+  }
+}
+
+// Steps n frames without a press; the frames that a claim of still updates covers are the one on screen.
+// Returns the frames after which the loop would have woken: those not covered by an earlier claim.
+int wakesHeldToTheirClaims(stillRig& r, int n, const std::string& what) {
+  int wakes = 0, claimed = 0;
+  for (int i = 0; i < n && !::testing::Test::HasFatalFailure(); i++) {
+    const int changes = r.changes, skipped = r.skipped;
+    r.step({}, what);
+    if (claimed > 0) {
+      EXPECT_TRUE(r.changes == changes && r.skipped == skipped + 1)
+          << what << ", frame " << r.frames << ": in updates called still";
+      claimed--;
+    } else {
+      wakes++;
+    }
+    if (claimed == 0) claimed = std::min(r.g.StillUpdates(), 30);
+  }
+  return wakes;
+}
+
+TEST(StillFrames, UpdatesCalledStillChangeNothingOnScreen) {
+  struct stillCase {
+    const char* name;
+    bool title, menu, field, smooth, debug;
+    int maxWakes;  // in 124 frames
+  };
+  for (stillCase c : {stillCase{"title picture", true, false, false, false, false, 6},
+                      {"start menu", false, true, false, false, false, 4 * 4},
+                      {"start menu in debug mode", false, true, false, false, true, 124},
+                      {"start menu, smooth walking", false, true, false, true, false, 124},
+                      {"field", false, false, true, false, false, 124}}) {
+    SCOPED_TRACE(c.name);
+    stillRig r;
+    r.g.debugMode = c.debug;
+    r.g.extensions.SmoothScroll = r.g.extensions.SmoothCharacterWalk = c.smooth;
+    auto label = r.g.openView(talkWork().View(), std::make_shared<base::MemoryView>(), -1);
+    ASSERT_TRUE(label.has_value()) << label.error().Message();
+    if (c.title) {
+      base::RGBAImage picture(screenWidth, screenHeight);
+      for (int y = 0; y < screenHeight; y++)
+        for (int x = 0; x < screenWidth; x++)
+          picture.Set(x, y, base::Color{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 90, 255});
+      auto made = image::FromRGBA(*r.frame, picture);
+      ASSERT_TRUE(made.has_value());
+      r.g.play->drawing().title = std::move(*made);
+      r.g.play->screens().find<startScreen>()->showTitle(noTitleColors);
+    } else {
+      r.g.play->showMenu();
+    }
+    if (c.field) {
+      r.press(controls::Confirm, 2, "new game");
+      ASSERT_TRUE(r.g.play->walk()) << r.errors.str();
+    }
+    r.resetCounts();
+    const int wakes = wakesHeldToTheirClaims(r, 124, c.name);
+    EXPECT_LE(wakes, c.maxWakes);
+    const bool stillMenu = c.menu && !c.debug && !c.smooth;
+    if (stillMenu) {
+      EXPECT_GE(r.changes, 7) << "the cursor blinked";
+    }
+    // After a press the claim starts from the picture it made.
+    r.press(controls::Down, 0, "a press");
+    EXPECT_EQ(r.g.StillUpdates() > 0, c.title || stillMenu);
   }
 }
 

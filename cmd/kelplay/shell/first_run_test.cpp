@@ -359,11 +359,16 @@ TEST(StillFrames, TheLauncherAndThePromptAreDrawnOnlyWhenTheyChange) {
   r.steps(2, {}, "exchanged");
   EXPECT_EQ(r.changes, 5);
 
+  EXPECT_GT(r.g.StillUpdates(), 30) << "the prompt waits for input";
+  r.g.recommend.reset();
+  EXPECT_GT(r.g.StillUpdates(), 30) << "the launcher waits for input";
+
   // Switched off, every frame is drawn and shown.
   r.g.drawOnChange = false;
   r.resetCounts();
   r.steps(10, {}, "prompt, switched off");
   EXPECT_EQ(r.skipped, 0);
+  EXPECT_EQ(r.g.StillUpdates(), 0) << "a frame drawn every update";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "cmd/kelplay/shell/loop.h"
 
+#include <algorithm>
+
 namespace kelplay {
 
 namespace {
@@ -8,6 +10,8 @@ namespace {
 std::uint64_t dueAt(std::uint64_t start, std::int64_t n, std::uint64_t freq) {
   return start + (static_cast<std::uint64_t>(n) * freq + updatesPerSecond - 1) / updatesPerSecond;
 }
+
+base::Status ended(const base::Status& st) { return base::Is(st, errTerminated) ? base::Ok() : st; }
 
 }  // namespace
 
@@ -29,10 +33,21 @@ base::Status runLoop(loopDriver& driver) {
     }
     for (; done < due; ++done) {
       base::Status st = driver.update();
-      if (!st.ok()) return base::Is(st, errTerminated) ? base::Ok() : st;
+      if (!st.ok()) return ended(st);
     }
     const bool shown = driver.draw();
     now = driver.counter();
+    if (const std::int64_t still = std::min(driver.stillUpdates(), maxStillWait); still > 0) {
+      const std::int64_t last = done + still;
+      if (const std::uint64_t until = dueAt(start, last, freq); now < until) driver.awaitInput(until - now);
+      now = driver.counter();
+      for (; done < last && dueAt(start, done, freq) < now; ++done) {
+        base::Status st = driver.update();
+        if (!st.ok()) return ended(st);
+      }
+      lastShown = now;
+      continue;
+    }
     const int rate = driver.vsync() ? driver.displayRate() : 0;
     if (!shown && rate > 0) {
       // Where vsync would have waited; reckoned from the last frame, so that the passes keep its rate.

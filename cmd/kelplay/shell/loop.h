@@ -27,20 +27,31 @@ class loopDriver {
   virtual bool vsync() = 0;
   // The display's frames per second; 0 when it does not say.
   virtual int displayRate() = 0;
+  // How many of the coming updates change nothing that shows unless input comes: they may wait for input.
+  // 0 where the screens cannot tell, or where input could come without the driver seeing it.
+  virtual std::int64_t stillUpdates() { return 0; }
+  // Sleeps about this many counter ticks, or less once input is waiting (it is left to events).
+  virtual void awaitInput(std::uint64_t ticks) { delay(ticks); }
 };
 
 inline constexpr int updatesPerSecond = 60;
 // A stall longer than this many updates (a suspended machine, a dragged window) is skipped rather than
 // caught up on.
 inline constexpr std::int64_t maxCatchUp = 8;
+// The most updates that wait for input at once: what an update does without it (the keep-awake clock, a
+// sound device that went away) is noticed half a second late at worst.
+inline constexpr std::int64_t maxStillWait = 30;
 // A pass that shows its frame sooner than a display of this rate could is not paced by vsync, whatever the
 // driver reports (SDL's dummy driver reports vsync and shows thousands of frames a second).
 inline constexpr std::uint64_t fastestDisplayHz = 480;
 
 // Runs update exactly 60 times a second of the counter, and draw once per pass; between passes it sleeps
 // unless showing the frame waited for the display. A frame that was not shown is followed by a sleep to
-// the display's next frame, so that passes keep the display's rate. Ends with no error when
-// the user quits or update returns the termination value; any other error of update ends it with that error.
+// the display's next frame, so that passes keep the display's rate. Updates that the driver calls still
+// wait for input, up to the first that may change the picture: those that fell due meanwhile run as soon
+// as it wakes, before the events are looked at, so that each sees the input it would have seen on time.
+// Ends with no error when the user quits or update returns the termination value; any other error of
+// update ends it with that error.
 base::Status runLoop(loopDriver& driver);
 
 }  // namespace kelplay

@@ -1,5 +1,9 @@
 #include "cmd/kelplay/shell/loop.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -173,6 +177,93 @@ TEST(Loop, ShortStallIsCaughtUp) {
   d.stopAt = d.start + second;
   EXPECT_TRUE(runLoop(d).ok());
   EXPECT_EQ(d.updates, 60);
+}
+
+// A screen whose picture turns every period updates and that says how many updates it stays, and a key
+// that comes at keyAt; once the key is seen, the screen has no say.
+struct stillDriver final : loopDriver {
+  std::uint64_t now = 5 * second, start = now;
+  bool says = true;
+  int period = 13;
+  std::uint64_t keyAt = ~std::uint64_t{0};
+  bool keySeen = false;
+  int updates = 0, stopAfter = 120, wakes = 0;
+  int firstWithKey = -1;
+  std::uint64_t endedAt = 0;
+  std::vector<std::uint64_t> shownAt;  // when each picture went on screen
+  int picture = -1;
+
+  std::uint64_t counter() override { return now; }
+  std::uint64_t frequency() override { return second; }
+  void delay(std::uint64_t ticks) override {
+    wakes++;
+    now += ticks;
+  }
+  void awaitInput(std::uint64_t ticks) override {
+    wakes++;
+    now = keyAt > now && keyAt <= now + ticks ? keyAt : now + ticks;
+  }
+  bool events() override {
+    if (now >= keyAt) keySeen = true;
+    return true;
+  }
+  base::Status update() override {
+    if (updates == stopAfter) {
+      endedAt = now;
+      return errTerminated;
+    }
+    if (keySeen && firstWithKey < 0) firstWithKey = updates;
+    updates++;
+    return {};
+  }
+  bool draw() override {
+    if (updates / period == picture) return false;
+    picture = updates / period;
+    shownAt.push_back(now);
+    return true;
+  }
+  bool vsync() override { return false; }
+  int displayRate() override { return 0; }
+  // The update that ends the loop is no still one.
+  std::int64_t stillUpdates() override {
+    return says && !keySeen ? std::min(period - 1 - updates % period, stopAfter - updates) : 0;
+  }
+};
+
+// Waiting for input moves no update and no frame: each update still sees the key it would have seen on
+// time, each picture goes on screen at the update that makes it, and the clock ends where it would.
+TEST(Loop, StillUpdatesWaitForInputWithoutMovingAnUpdateOrAFrame) {
+  struct stillCase {
+    const char* name;
+    int period;
+    std::uint64_t keyAfter;  // from the start; none when past the end
+  };
+  const std::uint64_t tick = second / 60;
+  for (stillCase c : {stillCase{"no key, a turn every 13 updates", 13, 3 * second},
+                      {"no key, a picture that holds", 1000, 3 * second},
+                      {"a key between two updates", 13, second / 3 + tick / 2},
+                      {"a key as an update falls due", 13, 40 * tick},
+                      {"a key just after", 13, 40 * tick + 1},
+                      {"a key just before", 13, 40 * tick - 1},
+                      {"a key at the turn of the picture", 13, 52 * tick}}) {
+    SCOPED_TRACE(c.name);
+    stillDriver plain, waiting;
+    for (stillDriver* d : {&plain, &waiting}) {
+      d->period = c.period;
+      d->keyAt = d->start + c.keyAfter;
+    }
+    plain.says = false;
+    ASSERT_TRUE(runLoop(plain).ok());
+    ASSERT_TRUE(runLoop(waiting).ok());
+    EXPECT_EQ(waiting.updates, 120);
+    EXPECT_EQ(waiting.endedAt, plain.endedAt);
+    EXPECT_EQ(waiting.firstWithKey, plain.firstWithKey);
+    EXPECT_EQ(waiting.shownAt, plain.shownAt);
+    if (c.keyAfter > 2 * second) {
+      EXPECT_LE(waiting.wakes, 120 / std::min<int>(c.period, maxStillWait) + 2)
+          << "woken " << plain.wakes << " times without waiting";
+    }
+  }
 }
 
 TEST(Loop, HowItEnds) {

@@ -1,7 +1,9 @@
 #include "cmd/kelplay/shell/shell.h"
 
 #include <chrono>
+#include <cstring>
 #include <iostream>
+#include <limits>
 #include <thread>
 
 #include <SDL.h>
@@ -131,6 +133,14 @@ void game::picture(pictureKey& key) {
   }
 }
 
+int game::StillUpdates() const {
+  // The debug line follows the events; a screen that is drawn every frame has no say.
+  if (debugMode || !drawOnChange) return 0;
+  if (recommend || launcher) return std::numeric_limits<int>::max();
+  if (play) return play->stillUpdates();
+  return 0;
+}
+
 // The prompt covers the work, so the display need not stay awake for it.
 bool game::working() const { return recommend == nullptr && (play != nullptr || classic != nullptr); }
 
@@ -242,13 +252,35 @@ class shellDriver final : public loopDriver {
   }
   bool vsync() override { return window_.VSync(); }
   int displayRate() override { return window_.DisplayRate(); }
+  std::int64_t stillUpdates() override {
+    if (!waits_) return 0;
+    // SDL polls a pad, and the DualSense reader's buttons come without an event: neither wakes a wait.
+    if (SDL_NumJoysticks() > 0 || (SDL_WasInit(SDL_INIT_SENSOR) != 0 && SDL_NumSensors() > 0)) return 0;
+    if (game_.dualSense != nullptr && game_.dualSense->Current().second) return 0;
+    return game_.StillUpdates();
+  }
+  void awaitInput(std::uint64_t ticks) override {
+    // Whole milliseconds, rounded up: the wake-up comes at most a millisecond after the update falls due.
+    const std::uint64_t ms = (ticks * 1000 + frequency() - 1) / frequency();
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+  }
 
  private:
+  // Whether SDL can wait for the window system's events; on other drivers it would poll every millisecond.
+  static bool eventsWait() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return false;
+    for (const char* name : {"x11", "wayland", "windows", "cocoa"})
+      if (std::strcmp(driver, name) == 0) return true;
+    return false;
+  }
+
   game& game_;
   gameWindow& window_;
   frameSurface& frame_;
   const runHooks& hooks_;
   shownFrame shown_;
+  const bool waits_ = eventsWait();
 };
 
 }  // namespace

@@ -64,6 +64,9 @@ class game final : public playHost {
   bool Unchanged();
   // Adds what a Draw now would show to the key; unknown where a screen cannot tell.
   void picture(pictureKey& key);
+  // How many of the coming updates change nothing that shows unless input comes: the launcher's and the
+  // prompt's, the start pages' (playSession::stillUpdates); 0 elsewhere.
+  int StillUpdates() const;
 
   // Buttons from the keyboard and from the pads (after mapping); none while the window is not focused.
   std::pair<controls::Buttons, controls::Buttons> inputs();

@@ -59,6 +59,12 @@ bool screenStack::fieldCovered() const {
                      [](const auto& s) { return s->up() && s->coversField(); });
 }
 
+const playScreen* screenStack::top() const {
+  for (auto it = screens_.rbegin(); it != screens_.rend(); ++it)
+    if ((*it)->up()) return it->get();
+  return nullptr;
+}
+
 std::optional<pageKeys> screenStack::keys(controls::Buttons pressed) const {
   for (auto it = screens_.rbegin(); it != screens_.rend(); ++it) {
     const playScreen& s = **it;

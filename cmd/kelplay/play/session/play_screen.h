@@ -89,6 +89,8 @@ class screenStack {
   // The key of what draw would show, from the same screens.
   void picture(pictureKey& key, const playScreen* end = nullptr);
   bool fieldCovered() const;
+  // The topmost screen that is up; none when none is.
+  const playScreen* top() const;
   // Every screen, up or not, from the top down.
   void fieldLeft();
   // Asked of the screen that the frame goes to, and on down while a screen leaves it to the one below;

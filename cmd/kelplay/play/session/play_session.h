@@ -166,6 +166,9 @@ class playSession {
 
   // One frame of the play: the frame's buttons go to one screen.
   base::Status update(controls::Buttons held, controls::Buttons pressed);
+  // How many of the coming updates change nothing that shows, as long as no button is pressed: the start
+  // pages', up to the turn of the cursor's blink; 0 wherever the engine or the wall clock moves things.
+  int stillUpdates() const;
   // The key of what the screens would draw now (pictureKey); the session's own identity first, since
   // another session may show the same values with other images.
   void picture(pictureKey& key);
