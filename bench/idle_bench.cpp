@@ -1,11 +1,14 @@
 // Standing still: one update and the loop's frame after it on each screen, the frame drawn only when the
-// screens say it changed (on) or drawn and compared with the one on screen every time (off); and the
+// screens say it changed (on) or drawn and compared with the one on screen every time (off), with the
+// loop's wake-ups a second where it sleeps through the updates the screens call still; and the
 // present of a changed frame on each path to the window. Run the presents under a display of the kind to
 // measure (xvfb-run for a display whose OpenGL is software); the dummy driver has only the software path.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -22,6 +25,7 @@
 #include "cmd/kelplay/play/session/play_session.h"
 #include "cmd/kelplay/play/session/start_screen.h"
 #include "cmd/kelplay/shell/first_run.h"
+#include "cmd/kelplay/shell/loop.h"
 #include "cmd/kelplay/shell/shell_game.h"
 #include "internal/testkit/kelmo_map.h"
 
@@ -128,10 +132,20 @@ void BM_IdlePass(benchmark::State& st) {
   r.g.drawOnChange = st.range(1) != 0;
   // Past the start: a wanderer's first steps and the first frame.
   for (int i = 0; i < 120; i++) r.pass();
-  std::int64_t presented = 0;
-  for (auto _ : st) presented += r.pass() ? 1 : 0;
-  st.counters["presented"] =
-      benchmark::Counter(static_cast<double>(presented) / static_cast<double>(st.iterations()));
+  std::int64_t presented = 0, wakes = 0, still = 0;
+  for (auto _ : st) {
+    presented += r.pass() ? 1 : 0;
+    // The loop sleeps through the updates that the screens call still after a pass it woke for.
+    if (still > 0) {
+      still--;
+    } else {
+      wakes++;
+      still = std::min<std::int64_t>(r.g.StillUpdates(), maxStillWait);
+    }
+  }
+  const auto passes = static_cast<double>(st.iterations());
+  st.counters["presented"] = benchmark::Counter(static_cast<double>(presented) / passes);
+  st.counters["wakesPerSecond"] = benchmark::Counter(static_cast<double>(wakes) * updatesPerSecond / passes);
 }
 
 BENCHMARK(BM_IdlePass)

@@ -102,8 +102,8 @@ int wakesHeldToTheirClaims(stillRig& r, int n, const std::string& what) {
       claimed--;
     } else {
       wakes++;
+      claimed = std::min(r.g.StillUpdates(), 30);
     }
-    if (claimed == 0) claimed = std::min(r.g.StillUpdates(), 30);
   }
   return wakes;
 }
