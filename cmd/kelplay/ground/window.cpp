@@ -1,6 +1,8 @@
 #include "cmd/kelplay/ground/window.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -211,7 +213,35 @@ int gameWindow::DisplayRate() const {
   return mode.refresh_rate;
 }
 
+// The software renderer's nearest scaling of the frame to a framebuffer of twice its size puts each pixel on
+// two by two; done by hand at a fraction of its cost. False where the framebuffer is of another size or
+// format, for the renderer to scale.
+bool gameWindow::presentDoubled(frameSurface& frame) {
+  SDL_Surface* out = SDL_GetWindowSurface(window_);
+  if (out == nullptr || out->w != 2 * screenWidth || out->h != 2 * screenHeight ||
+      out->format->format != SDL_PIXELFORMAT_RGB888)
+    return false;
+  if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return false;
+  const auto* from = static_cast<const std::uint8_t*>(frame.Pixels());
+  auto* to = static_cast<std::uint8_t*>(out->pixels);
+  const std::size_t row = 2 * screenWidth * sizeof(std::uint32_t);
+  for (int y = 0; y < screenHeight; ++y) {
+    std::uint32_t line[2 * screenWidth];
+    const auto* in = from + static_cast<std::size_t>(y) * frame.Pitch();
+    for (int x = 0; x < screenWidth; ++x) {
+      std::uint32_t px;
+      std::memcpy(&px, in + 4 * x, sizeof px);
+      line[2 * x] = line[2 * x + 1] = px;
+    }
+    std::memcpy(to + static_cast<std::size_t>(2 * y) * out->pitch, line, row);
+    std::memcpy(to + static_cast<std::size_t>(2 * y + 1) * out->pitch, line, row);
+  }
+  if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+  return SDL_UpdateWindowSurface(window_) == 0;
+}
+
 void gameWindow::Present(frameSurface& frame) {
+  if (path_ == presentPath::framebuffer && doubleByHand && presentDoubled(frame)) return;
   // The renderer learns of a new drawable size only from the events of a later frame (the window is
   // enlarged while hidden, and the window system may take its time): the scale is worked out again from
   // the drawable's size now, every frame.

@@ -93,6 +93,9 @@ class gameWindow final : public shellWindow {
   void Present(frameSurface& frame);
   presentPath Path() const { return path_; }
 
+  // Off: a frame for a framebuffer twice its size is scaled by the renderer too, not doubled by hand.
+  bool doubleByHand = true;
+
   SDL_Window* Handle() const { return window_; }
   SDL_Renderer* Renderer() const { return renderer_; }
 
@@ -101,6 +104,7 @@ class gameWindow final : public shellWindow {
   void fitToMonitor();
   base::Status makeRenderer(presentPath path);
   void dropRenderer();
+  bool presentDoubled(frameSurface& frame);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;

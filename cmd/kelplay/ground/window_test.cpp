@@ -1,5 +1,7 @@
 #include "cmd/kelplay/ground/window.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,42 @@ TEST(GameWindow, FrameIsScaledByNearestNeighbourAndLetterboxedOnEveryPath) {
     EXPECT_EQ(at(640, top + 400), 0xFFFFFFu) << what;
     EXPECT_EQ(at(1279, top + 799), 0x0000FFu) << what;
     EXPECT_EQ(at(1278, top + 798), 0x0000FFu) << what;
+  }
+  SDL_Quit();
+}
+
+// A framebuffer of twice the frame's size gets the frame doubled by hand: the picture the renderer's own
+// scaling gives, pixel for pixel (the pad byte included).
+TEST(GameWindow, AFrameDoubledByHandIsTheRenderersScaling) {
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  {
+    auto window = gameWindow::New(presentPath::framebuffer);
+    ASSERT_TRUE(window.has_value()) << window.error().Message();
+    auto frame = frameSurface::New();
+    auto other = frameSurface::New();
+    ASSERT_TRUE(frame.has_value() && other.has_value());
+    SDL_SetWindowSize((*window)->Handle(), 2 * screenWidth, 2 * screenHeight);
+    (*window)->Show(**other);
+    std::uint32_t* px = (*frame)->MutablePixels();
+    const int stride = (*frame)->Pitch() / 4;
+    for (int y = 0; y < screenHeight; y++)
+      for (int x = 0; x < screenWidth; x++)
+        px[y * stride + x] = static_cast<std::uint32_t>(x * 2654435761u ^ y * 40503u ^ (x + y) << 24);
+    (*other)->Fill(base::Color{10, 20, 30, 255});
+    auto shown = [&](bool byHand) {
+      (*window)->doubleByHand = byHand;
+      (*window)->Present(**other);
+      (*window)->Present(**frame);
+      SDL_Surface* out = SDL_GetWindowSurface((*window)->Handle());
+      EXPECT_NE(out, nullptr);
+      if (out == nullptr) return std::vector<std::uint8_t>{};
+      EXPECT_EQ(out->w, 2 * screenWidth);
+      EXPECT_EQ(out->h, 2 * screenHeight);
+      const auto* p = static_cast<const std::uint8_t*>(out->pixels);
+      return std::vector<std::uint8_t>(p, p + static_cast<std::size_t>(out->pitch) * out->h);
+    };
+    const std::vector<std::uint8_t> scaled = shown(false);
+    EXPECT_TRUE(shown(true) == scaled);
   }
   SDL_Quit();
 }
