@@ -260,7 +260,8 @@ class shellDriver final : public loopDriver {
     return game_.StillUpdates();
   }
   void awaitInput(std::uint64_t ticks) override {
-    // Whole milliseconds, rounded up: the wake-up comes at most a millisecond after the update falls due.
+    // SDL waits in whole milliseconds, rounded up here: the wake-up comes within a millisecond or so of the
+    // update falling due (one that comes early only makes the loop wait again).
     const std::uint64_t ms = (ticks * 1000 + frequency() - 1) / frequency();
     SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
   }
