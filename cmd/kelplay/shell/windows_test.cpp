@@ -1,6 +1,10 @@
 // Runs on Windows (under wine in CI): the native path rules over real files and the console decision.
 #include <windows.h>
 
+// Needs the declarations of windows.h before them.
+#include <knownfolders.h>
+#include <shlobj.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -69,6 +73,38 @@ TEST(WindowsFolders, TheRoamingFolderAndTheProgramExist) {
   auto program = programPath();
   ASSERT_TRUE(program.has_value()) << program.error().Message();
   EXPECT_TRUE(fs::is_regular_file(base::PathFromUTF8(*program))) << *program;
+}
+
+// APPDATA names the folder where it is absolute; a relative or empty one leaves it to the known folder.
+TEST(WindowsFolders, APPDATAWhereItIsAbsolute) {
+  auto known = [] {
+    PWSTR wide = nullptr;
+    std::string path;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &wide))) path = utf16ToUTF8(wide);
+    CoTaskMemFree(wide);
+    return path;
+  }();
+  ASSERT_FALSE(known.empty());
+  struct {
+    const wchar_t* appData;
+    std::string want;
+  } cases[] = {
+      {L"C:\\Users\\ゲーム\\Roaming", "C:\\Users\\ゲーム\\Roaming"},
+      {L"D:/Roaming", "D:/Roaming"},
+      {L"\\\\host\\share\\Roaming", "\\\\host\\share\\Roaming"},
+      {L"Roaming", known},
+      {L"C:Roaming", known},
+      {L"\\Roaming", known},
+      {L"", known},
+  };
+  const std::wstring before = _wgetenv(L"APPDATA") != nullptr ? _wgetenv(L"APPDATA") : L"";
+  for (const auto& c : cases) {
+    _wputenv_s(L"APPDATA", c.appData);
+    auto got = systemConfigFolder();
+    ASSERT_TRUE(got.has_value()) << got.error().Message();
+    EXPECT_EQ(*got, c.want) << utf16ToUTF8(c.appData);
+  }
+  _wputenv_s(L"APPDATA", before.c_str());
 }
 
 }  // namespace
