@@ -30,6 +30,8 @@ namespace {
 
 using clock = std::chrono::steady_clock;
 constexpr auto pollEvery = std::chrono::milliseconds(50);
+// How long a "press:" step holds its key.
+constexpr auto pressHeld = std::chrono::milliseconds(300);
 constexpr int shotWidth = screenWidth * 2, shotHeight = screenHeight * 2;
 
 // A window that goes away between two requests makes an X error; the default handler would end the test.
@@ -396,6 +398,23 @@ windowRun runWindow(const testkit::TempDir& root, const std::string& config, con
         going = d.waitUntil(name + ": the file",
                             [&](const std::string&) { return std::filesystem::exists(path); });
         if (going) going = d.still(name + ": the picture to hold still");
+        continue;
+      }
+      if (step.rfind("press:", 0) == 0) {
+        // As a person presses a key: its picture is to change while it is held, not when it is let go.
+        const std::string key = step.substr(6);
+        const std::string before = d.last;
+        d.xdotool("keydown " + key);
+        const clock::time_point letGo = clock::now() + pressHeld;
+        d.waitingFor = name + ": a change of the picture while the key is held";
+        bool changed = false;
+        while (!changed && clock::now() < letGo && !d.ended()) {
+          changed = d.shoot() && d.last != before;
+          if (!changed) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        d.xdotool("keyup " + key);
+        if (!changed) ADD_FAILURE() << name << ": the picture did not change while the key was held";
+        going = d.still(name + ": the picture to hold still");
         continue;
       }
       const std::string before = d.last;

@@ -53,12 +53,13 @@ std::string programArgument(const std::string& path);
 // its settings folder at config (empty: the test's XDG_CONFIG_HOME); under wine that folder is the
 // prefix's roaming application-data folder. Once its window shows and holds still, it takes the
 // steps: a key name is held until the picture changes (the program took it), then released, and the next
-// step waits for the picture to hold still again; "shot" waits for its picture in shots (past their end,
-// for a still picture) and keeps it; "until:PATH" waits for the file PATH to exist, then for a still
-// picture. After the last step it waits for the program to end, or ends it with
-// SIGTERM (under wine, where that signal kills the program outright, by closing its window as Windows asks a
-// program to end). One deadline of minutes for the whole run guards against a hang only. The X libraries that
-// SDL loads leave allocations behind that the leak checker cannot attribute, so leaks are checked in-process.
+// step waits for the picture to hold still again; "press:KEY" holds the key 300 ms, as a person presses
+// one, and fails the test unless the picture changed before it was let go; "shot" waits for its picture in
+// shots (past their end, for a still picture) and keeps it; "until:PATH" waits for the file PATH to exist,
+// then for a still picture. After the last step it waits for the program to end, or ends it with SIGTERM
+// (under wine, where that signal kills the program outright, by closing its window as Windows asks a program
+// to end). One deadline of minutes for the whole run guards against a hang only. The X libraries that SDL
+// loads leave allocations behind that the leak checker cannot attribute, so leaks are checked in-process.
 windowRun runWindow(const testkit::TempDir& root, const std::string& config, const std::string& steps,
                     const std::string& args, const std::vector<expectedPicture>& shots = {},
                     bool terminate = false);

@@ -62,6 +62,18 @@ TEST(StartWindow, TheStartMenuOnScreenIsTheFrameAtTwiceItsSize) {
   expectShows(run.shot, menu);
 }
 
+// Each key acts while it is held, as a person presses one: the title picture goes at Return, the cursor
+// moves at each arrow, and the last Return, on ゲーム終了, ends the program.
+TEST(StartWindow, AKeyActsWhileItIsHeld) {
+  if (!haveTools()) GTEST_SKIP() << toolsNeeded;
+  testkit::TempHome home;
+  testkit::TempDir root;
+  tw::write(root.Path("Work"), tw::kelmo());
+  const windowtest::windowRun run =
+      runStepsIn(root, "press:Return press:Down press:Up press:Up Return", "", {});
+  EXPECT_EQ(run.status, "0\n") << "three rows down and back up again reach ゲーム終了: " << run.errors;
+}
+
 // The kit work with a field to walk: ground of one colour and no figure that moves.
 tw::files fieldKit() {
   tw::files f = tw::kelmo();

@@ -57,5 +57,19 @@ TEST(FirstRunWindow, ThePromptOnScreenIsTheFrameAndItsAnswerLastsToTheNextStart)
   windowtest::expectShows(second.shots[0], launcher);
 }
 
+// The prompt takes a key while it is held: it has no cursor that blinks, so a key that acted only when let
+// go, or when the longest wait ran out, would show here every time.
+TEST(FirstRunWindow, AKeyActsWhileItIsHeld) {
+  if (!windowtest::haveTools()) GTEST_SKIP() << windowtest::toolsNeeded;
+  testkit::TempHome home;
+  testkit::TempDir root;
+  const windowtest::windowRun run =
+      windowtest::runWindow(root, "", "press:Down press:Down Return shot", "", {}, true);
+  EXPECT_EQ(run.status, "0\n") << run.errors;
+  EXPECT_EQ(run.shots.size(), 1u) << run.errors;
+  EXPECT_TRUE(holds(text(home.config() + "/Kelplay/settings.yml"), "saveSlots: 8"))
+      << "down and back to the recommended answer";
+}
+
 }  // namespace
 }  // namespace kelplay

@@ -37,7 +37,8 @@ base::Status runLoop(loopDriver& driver) {
     }
     const bool shown = driver.draw();
     now = driver.counter();
-    if (const std::int64_t still = std::min(driver.stillUpdates(), maxStillWait); still > 0) {
+    const std::int64_t still = driver.inputPending() ? 0 : std::min(driver.stillUpdates(), maxStillWait);
+    if (still > 0) {
       const std::int64_t last = done + still;
       if (const std::uint64_t until = dueAt(start, last, freq); now < until) driver.awaitInput(until - now);
       now = driver.counter();

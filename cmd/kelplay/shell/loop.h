@@ -32,6 +32,9 @@ class loopDriver {
   virtual std::int64_t stillUpdates() { return 0; }
   // Sleeps about this many counter ticks, or less once input is waiting (it is left to events).
   virtual void awaitInput(std::uint64_t ticks) { delay(ticks); }
+  // Whether events read input that no update has seen yet: then no update waits, whatever the screens
+  // claim, as a claim cannot know of input no update has taken.
+  virtual bool inputPending() { return false; }
 };
 
 inline constexpr int updatesPerSecond = 60;
@@ -49,7 +52,8 @@ inline constexpr std::uint64_t fastestDisplayHz = 480;
 // unless showing the frame waited for the display. A frame that was not shown is followed by a sleep to
 // the display's next frame, so that passes keep the display's rate. Updates that the driver calls still
 // wait for input, up to the first that may change the picture: those that fell due meanwhile run as soon
-// as it wakes, before the events are looked at, so that each sees the input it would have seen on time.
+// as it wakes, before the events are looked at, so that each sees the input it would have seen on time;
+// the input itself is then read, and the update that sees it runs when it falls due.
 // Ends with no error when the user quits or update returns the termination value; any other error of
 // update ends it with that error.
 base::Status runLoop(loopDriver& driver);

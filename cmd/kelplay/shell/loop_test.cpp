@@ -266,6 +266,110 @@ TEST(Loop, StillUpdatesWaitForInputWithoutMovingAnUpdateOrAFrame) {
   }
 }
 
+// A screen as the menus are: its picture turns every period updates (a cursor's blink), and an update that
+// takes a press changes it and starts the period again. Its claim of still updates knows nothing of input
+// that no update has taken, as a real screen's cannot. Keys come through a queue: an event wakes a wait,
+// and the next events reads it.
+struct queueDriver final : loopDriver {
+  struct event {
+    std::uint64_t at;
+    bool press;
+  };
+  std::uint64_t now = 5 * second, start = now;
+  int period = 31;
+  std::vector<event> queue;  // by time
+  std::size_t read = 0;      // events read so far
+  int unseenPresses = 0;     // read, and not yet taken by an update
+  bool unseen = false;       // anything read that no update has taken
+  int updates = 0, stopAfter = 120;
+  int sinceTurn = 0, picture = 0, shownPicture = -1;
+  std::vector<std::uint64_t> seenAt;  // when the update that took each press ran
+  std::vector<std::uint64_t> shownAt;
+
+  std::uint64_t counter() override { return now; }
+  std::uint64_t frequency() override { return second; }
+  void delay(std::uint64_t ticks) override { now += ticks; }
+  void awaitInput(std::uint64_t ticks) override {
+    // An event already waiting ends the wait at once.
+    if (read < queue.size() && queue[read].at <= now + ticks) {
+      now = std::max(now, queue[read].at);
+      return;
+    }
+    now += ticks;
+  }
+  bool events() override {
+    for (; read < queue.size() && queue[read].at <= now; ++read) {
+      unseen = true;
+      if (queue[read].press) ++unseenPresses;
+    }
+    return true;
+  }
+  base::Status update() override {
+    if (updates == stopAfter) return errTerminated;
+    updates++;
+    if (unseenPresses > 0) {
+      seenAt.insert(seenAt.end(), unseenPresses, now);
+      unseenPresses = 0;
+      picture++;
+      sinceTurn = 0;
+    } else if (++sinceTurn == period) {
+      picture++;
+      sinceTurn = 0;
+    }
+    unseen = false;
+    return {};
+  }
+  bool draw() override {
+    if (picture == shownPicture) return false;
+    shownPicture = picture;
+    shownAt.push_back(now);
+    return true;
+  }
+  bool vsync() override { return false; }
+  int displayRate() override { return 0; }
+  std::int64_t stillUpdates() override { return std::min(period - 1 - sinceTurn, stopAfter - updates); }
+  bool inputPending() override { return unseen; }
+};
+
+// A key acts when it is pressed, not when it is let go or when the picture would have turned anyway: the
+// update that takes a press runs within one update period of it, and its picture goes on screen at once.
+TEST(Loop, APressIsTakenByTheUpdateThatFallsDueAfterIt) {
+  const std::uint64_t tick = second / 60;
+  struct pressCase {
+    const char* name;
+    int period;
+    std::uint64_t pressAfter;    // from the start
+    std::uint64_t releaseAfter;  // 0: held to the end
+  };
+  for (pressCase c : {pressCase{"mid-wait", 31, 10 * tick + tick / 2, 0},
+                      {"just before an update falls due", 31, 40 * tick - 1, 0},
+                      {"as an update falls due", 31, 40 * tick, 0},
+                      {"just after an update fell due", 31, 40 * tick + 1, 0},
+                      {"held 70 ms", 31, 5 * tick + tick / 3, 5 * tick + second * 70 / 1000},
+                      {"held 300 ms", 31, 5 * tick + tick / 3, 5 * tick + second * 300 / 1000},
+                      {"let go in the same frame", 31, 40 * tick + tick / 4, 40 * tick + tick / 2},
+                      {"let go at once", 31, 40 * tick + tick / 4, 40 * tick + tick / 4},
+                      {"at the turn of the blink", 31, 31 * tick, 0},
+                      {"just after the turn of the blink", 31, 31 * tick + 1, 0},
+                      {"at the end of the longest wait", 1000, maxStillWait * tick, 0},
+                      {"late in the longest wait", 1000, (maxStillWait - 1) * tick + tick / 2, 0}}) {
+    SCOPED_TRACE(c.name);
+    queueDriver d;
+    d.period = c.period;
+    d.queue.push_back({d.start + c.pressAfter, true});
+    if (c.releaseAfter != 0) d.queue.push_back({d.start + c.releaseAfter, false});
+    ASSERT_TRUE(runLoop(d).ok());
+    EXPECT_EQ(d.updates, 120);
+    ASSERT_EQ(d.seenAt.size(), 1u);
+    const std::uint64_t pressed = d.start + c.pressAfter;
+    EXPECT_GE(d.seenAt[0], pressed);
+    EXPECT_LE(d.seenAt[0] - pressed, tick)
+        << "taken " << (d.seenAt[0] - pressed) * 1000 / second << " ms after the press";
+    EXPECT_NE(std::find(d.shownAt.begin(), d.shownAt.end(), d.seenAt[0]), d.shownAt.end())
+        << "its picture is shown by the pass that took it";
+  }
+}
+
 TEST(Loop, HowItEnds) {
   fakeDriver quit;
   quit.quitAfterPasses = 3;

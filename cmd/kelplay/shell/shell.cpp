@@ -227,6 +227,8 @@ class shellDriver final : public loopDriver {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       if (e.type == SDL_QUIT) return false;
+      // Any event may change what the next update does (a key, the focus, a drop).
+      pending_ = true;
       if (screenLost(e)) shown_.Forget();
       game_.input.handle(e);
       game_.pads.handle(e);
@@ -236,6 +238,7 @@ class shellDriver final : public loopDriver {
   base::Status update() override {
     base::Status st = game_.Update();
     game_.input.endUpdate();
+    pending_ = false;
     if (hooks_.afterUpdate) hooks_.afterUpdate(game_, window_);
     return st;
   }
@@ -265,6 +268,7 @@ class shellDriver final : public loopDriver {
     const std::uint64_t ms = (ticks * 1000 + frequency() - 1) / frequency();
     SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
   }
+  bool inputPending() override { return pending_; }
 
  private:
   // Whether SDL can wait for the window system's events; on other drivers it would poll every millisecond.
@@ -282,6 +286,7 @@ class shellDriver final : public loopDriver {
   const runHooks& hooks_;
   shownFrame shown_;
   const bool waits_ = eventsWait();
+  bool pending_ = false;  // events read since the last update
 };
 
 }  // namespace
