@@ -65,6 +65,10 @@ bool softwareGL(std::string_view renderer) {
   return false;
 }
 
+presentPath keptPresentPath(const displayFacts& facts, std::string_view glRenderer) {
+  return !facts.rendererNamed && softwareGL(glRenderer) ? presentPath::framebuffer : presentPath::renderer;
+}
+
 namespace {
 
 // A device node that a GPU driver makes; without one, Mesa has nothing but its software rasterisers.
@@ -114,8 +118,10 @@ base::Result<std::unique_ptr<gameWindow>> gameWindow::New(std::optional<presentP
       SDL_CreateWindow("Kelplay", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenWidth, screenHeight,
                        SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (w->window_ == nullptr) return base::Error::New(std::string("window: ") + SDL_GetError());
-  BASE_RETURN_IF_ERROR(w->makeRenderer(path.value_or(firstPresentPath(currentDisplayFacts()))));
-  if (!path && w->path_ == presentPath::renderer && softwareGL(currentGLRenderer())) {
+  const displayFacts facts = currentDisplayFacts();
+  BASE_RETURN_IF_ERROR(w->makeRenderer(path.value_or(firstPresentPath(facts))));
+  if (!path && w->path_ == presentPath::renderer &&
+      keptPresentPath(facts, currentGLRenderer()) == presentPath::framebuffer) {
     w->dropRenderer();
     BASE_RETURN_IF_ERROR(w->makeRenderer(presentPath::framebuffer));
   }

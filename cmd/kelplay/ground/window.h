@@ -64,6 +64,9 @@ presentPath firstPresentPath(const displayFacts& facts);
 displayFacts currentDisplayFacts();
 // Whether an OpenGL renderer string names a rasteriser that draws in software.
 bool softwareGL(std::string_view renderer);
+// The path to keep once the renderer is made and its OpenGL renderer string (empty without OpenGL) read:
+// the framebuffer where OpenGL draws in software, unless the user named the render driver.
+presentPath keptPresentPath(const displayFacts& facts, std::string_view glRenderer);
 
 // The program's window: made hidden, sized for its monitor, then shown when the loop starts. Its renderer
 // only uploads the finished frame and scales it to the window (nearest neighbour, letterboxed).

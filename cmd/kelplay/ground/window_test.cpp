@@ -63,6 +63,20 @@ TEST(PresentPath, TheFramebufferWhereOpenGLCouldOnlyDrawInSoftware) {
   for (const char* gpu : {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "NVIDIA GeForce GTX 1060/PCIe/SSE2",
                           "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", ""})
     EXPECT_FALSE(softwareGL(gpu)) << gpu;
+
+  // A render driver the user named stays, whatever OpenGL draws with.
+  struct keptCase {
+    bool named;
+    const char* gl;
+    presentPath path;
+  };
+  for (keptCase c : {keptCase{false, "llvmpipe (LLVM 15.0.6, 256 bits)", presentPath::framebuffer},
+                     {true, "llvmpipe (LLVM 15.0.6, 256 bits)", presentPath::renderer},
+                     {false, "NVIDIA GeForce GTX 1060/PCIe/SSE2", presentPath::renderer},
+                     {true, "NVIDIA GeForce GTX 1060/PCIe/SSE2", presentPath::renderer},
+                     {false, "", presentPath::renderer}})
+    EXPECT_EQ(keptPresentPath(displayFacts{.videoDriver = "x11", .rendererNamed = c.named}, c.gl), c.path)
+        << c.gl << (c.named ? ", renderer named" : "");
 }
 
 TEST(GameWindow, FrameIsScaledByNearestNeighbourAndLetterboxedOnEveryPath) {
