@@ -414,16 +414,19 @@ bool leftoverOf(const std::string& name, const std::string& prefix) {
 }
 
 // Where the file system has no locks, a temporary older than this is no live writer's: a write takes
-// seconds at most, and a clock of another machine (a network mount's) is off by far less.
+// seconds at most.
 constexpr auto kUnlockedLeftoverAge = std::chrono::hours(24 * 7);
 
 // Temporaries of a write that was killed before its rename; nobody else names files so in the program's
-// own folders. A temporary that a live writer holds is its own, whatever its age.
-void removeLeftovers(FileOps& ops, const std::string& dir, const std::string& prefix) {
+// own folders. A temporary that a live writer holds is its own, whatever its age. Without locks, ages are
+// taken on the file system's own clock, from the time of the file just written: a file server's or a FUSE
+// file system's times may lie any distance from this machine's clock.
+void removeLeftovers(FileOps& ops, const std::string& dir, const std::string& prefix,
+                     const std::string& written) {
   std::error_code ec;
   struct leftover {
     std::string path;
-    std::filesystem::file_time_type written;
+    std::optional<std::filesystem::file_time_type> written;
   };
   std::vector<leftover> found;
   for (std::filesystem::directory_iterator it(PathFromUTF8(dir), ec), end; !ec && it != end;
@@ -432,16 +435,26 @@ void removeLeftovers(FileOps& ops, const std::string& dir, const std::string& pr
     if (!it->is_regular_file(typeEc) || it->is_symlink(typeEc)) continue;
     std::string name = PathToUTF8(it->path().filename());
     if (!leftoverOf(name, prefix)) continue;
-    auto written = it->last_write_time(typeEc);
-    found.push_back({JoinPath(dir, name), typeEc ? std::filesystem::file_time_type::max() : written});
+    auto time = it->last_write_time(typeEc);
+    found.push_back({JoinPath(dir, name), typeEc ? std::nullopt : std::optional(time)});
   }
-  const auto now = std::filesystem::file_time_type::clock::now();
+  if (found.empty()) return;
+  std::error_code nowEc;
+  const auto now = std::filesystem::last_write_time(PathFromUTF8(written), nowEc);
+  auto old = [&](const leftover& l) {
+    if (nowEc || !l.written) return false;
+    // In seconds, which no file time can overflow.
+    using std::chrono::duration_cast, std::chrono::seconds;
+    return duration_cast<seconds>(now.time_since_epoch()) -
+               duration_cast<seconds>(l.written->time_since_epoch()) >
+           kUnlockedLeftoverAge;
+  };
   for (const leftover& l : found) {
     auto lock = ops.Lock(l.path);
     if (lock) {
       (void)ops.Remove(l.path);
       ops.Unlock(*lock);
-    } else if (Is(lock.error(), ErrNoLocks) && l.written < now - kUnlockedLeftoverAge) {
+    } else if (Is(lock.error(), ErrNoLocks) && old(l)) {
       (void)ops.Remove(l.path);
     }
   }
@@ -549,7 +562,7 @@ Status FileWriter::Commit() {
   if (!failed.ok()) return Join({failed, discard().error()});
   if (lock_) ops.Unlock(*lock_);
   done_ = true;
-  if (sweep_) removeLeftovers(ops, folder_, prefix_);
+  if (sweep_) removeLeftovers(ops, folder_, prefix_, target_);
   // Until the folder is synced the rename may not survive a power loss.
   if (Status st = ops.SyncDir(folder_); !st.ok()) return Wrap(st.error(), "write " + target_);
   return Ok();

@@ -103,8 +103,9 @@ struct WriteOptions {
 // A file written by way of a hidden temporary ".<tag>-<digits>" in its folder, which takes the name only
 // when Commit succeeds. The writer keeps a lock on its temporary until the rename, so that another
 // writer's sweep of leftovers in the folder passes it by; where the file system has no locks it writes
-// without one, and sweeps there remove only leftovers older than any write lasts. A writer destroyed
-// before Commit removes its temporary. Every failure names dir/name and its reason, never the temporary.
+// without one, and sweeps there remove only leftovers older than any write lasts, by the file system's
+// own clock. A writer destroyed before Commit removes its temporary. Every failure names dir/name and its
+// reason, never the temporary.
 class FileWriter {
  public:
   // Checks the name ("invalid file name %q"), makes the folder, refuses a name that is no regular file

@@ -8,14 +8,17 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "internal/base/native_path.h"
@@ -325,18 +328,59 @@ TEST(ReplaceFile, RealFailuresNameTheFileAndTheReason) {
 }
 #endif
 
-// Holds the first writer in its flush until the test lets it go.
-class heldFirstSync : public FileOps {
+// A file system whose clock lies skew away from the program's, as a file server's or a FUSE file system's
+// may: every file written there takes its time from that clock.
+class otherClock : public FileOps {
  public:
-  std::atomic<int> created{0};
   std::optional<unsigned long> refusal;  // every lock refused so, as where the file system has none
+  fs::file_time_type::duration skew{};
+
+  fs::file_time_type now() const { return fs::file_time_type::clock::now() + skew; }
   Result<std::intptr_t> Lock(const std::string& path) override {
     return refusal ? LockRefusal(path, *refusal) : FileOps::Lock(path);
   }
   Result<std::pair<int, std::string>> CreateTemp(const std::string& dir, const std::string& prefix,
                                                  unsigned mode) override {
+    auto made = FileOps::CreateTemp(dir, prefix, mode);
+    if (made) {
+      std::lock_guard<std::mutex> lock(mu_);
+      paths_[made->first] = made->second;
+      stamp(made->second);
+    }
+    return made;
+  }
+  Status Write(int fd, ByteView data) override {
+    Status st = FileOps::Write(fd, data);
+    std::lock_guard<std::mutex> lock(mu_);
+    stamp(paths_[fd]);
+    return st;
+  }
+  Status Close(int fd) override {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      paths_.erase(fd);
+    }
+    return FileOps::Close(fd);
+  }
+
+ private:
+  // A temporary another writer removed meanwhile has no time to take.
+  void stamp(const std::string& path) const {
+    std::error_code ec;
+    fs::last_write_time(PathFromUTF8(path), now(), ec);
+  }
+  std::mutex mu_;
+  std::map<int, std::string> paths_;
+};
+
+// Holds the first writer in its flush until the test lets it go.
+class heldFirstSync : public otherClock {
+ public:
+  std::atomic<int> created{0};
+  Result<std::pair<int, std::string>> CreateTemp(const std::string& dir, const std::string& prefix,
+                                                 unsigned mode) override {
     ++created;
-    return FileOps::CreateTemp(dir, prefix, mode);
+    return otherClock::CreateTemp(dir, prefix, mode);
   }
   Status Sync(int fd) override {
     std::unique_lock<std::mutex> lock(mu_);
@@ -403,20 +447,110 @@ TEST(ReplaceFile, AnotherWritersTemporaryIsKeptAndAKilledOnesIsSwept) {
   EXPECT_EQ(files, 2u);
 }
 
+constexpr auto kDay = std::chrono::hours(24);
+
+// How far a file system's clock may lie from the program's.
+struct clockSkew {
+  const char* what;
+  fs::file_time_type::duration skew;
+};
+const clockSkew skews[] = {
+    {"true times", {}},
+    {"eight days behind", -8 * kDay},
+    {"a month ahead", 30 * kDay},
+};
+
 // Where the file system has no locks, a live writer's temporary cannot be told from a killed one's by its
-// lock: the sweep removes only a leftover older than any write, and every writer still writes.
+// lock: the sweep removes only a leftover older than any write by the file system's clock, and every
+// writer still writes.
 TEST(ReplaceFile, WithoutLocksOnlyOldLeftoversAreSwept) {
-  for (const testkit::LockAnswer& answer : testkit::NoLockAnswers()) {
-    SCOPED_TRACE(answer.name);
+  for (const clockSkew& clock : skews) {
+    for (const testkit::LockAnswer& answer : testkit::NoLockAnswers()) {
+      SCOPED_TRACE(std::string(clock.what) + ", " + answer.name);
+      testkit::TempDir dir;
+      heldFirstSync ops;
+      ops.refusal = answer.code;
+      ops.skew = clock.skew;
+      testkit::WriteFile(dir.path(), ".save-42", "left by a write killed last month");
+      fs::last_write_time(dir.Path(".save-42"), ops.now() - 30 * kDay);
+      testkit::WriteFile(dir.path(), ".save-43", "a moment old: perhaps a live writer's");
+      fs::last_write_time(dir.Path(".save-43"), ops.now());
+      writeBesideAHeldWriter(dir.path(), ops);
+      EXPECT_FALSE(fs::exists(dir.Path(".save-42")));
+      EXPECT_TRUE(fs::exists(dir.Path(".save-43")));
+    }
+  }
+}
+
+// Lets the writers on from their flushes one at a time, the one that has waited longest first, and only
+// while all the others wait at theirs: each rename and sweep happens beside every other writer's live
+// temporary, also when a writer makes its temporary again.
+class turnsAtFlush : public otherClock {
+ public:
+  explicit turnsAtFlush(int writers) : active_(writers) {}
+  Status Sync(int fd) override {
+    const auto me = std::this_thread::get_id();
+    std::unique_lock<std::mutex> lock(mu_);
+    if (running_ == me) running_ = {};
+    waiting_.push_back(me);
+    changed_.notify_all();
+    changed_.wait(lock, [&] {
+      return running_ == std::thread::id() && static_cast<int>(waiting_.size()) == active_ &&
+             waiting_.front() == me;
+    });
+    waiting_.pop_front();
+    running_ = me;
+    lock.unlock();
+    return otherClock::Sync(fd);
+  }
+  void finished() {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (running_ == std::this_thread::get_id()) running_ = {};
+    --active_;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable changed_;
+  std::deque<std::thread::id> waiting_;
+  std::thread::id running_;
+  int active_;
+};
+
+// Four players saving into one folder at once on a file system without locks, whatever its clock says:
+// no save is refused, and each slot holds what its player saved last.
+TEST(ReplaceFile, WithoutLocksFourWritersAtOnceAllSave) {
+  const auto answers = testkit::NoLockAnswers();
+  for (const clockSkew& clock : skews) {
+    SCOPED_TRACE(clock.what);
     testkit::TempDir dir;
-    testkit::WriteFile(dir.path(), ".save-42", "left by a write killed last month");
-    fs::last_write_time(dir.Path(".save-42"), fs::file_time_type::clock::now() - std::chrono::hours(24 * 30));
-    testkit::WriteFile(dir.path(), ".save-43", "a moment old: perhaps a live writer's");
-    heldFirstSync ops;
-    ops.refusal = answer.code;
-    writeBesideAHeldWriter(dir.path(), ops);
-    EXPECT_FALSE(fs::exists(dir.Path(".save-42")));
-    EXPECT_TRUE(fs::exists(dir.Path(".save-43")));
+    for (int round = 0; round < 10; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      turnsAtFlush ops(4);
+      ops.refusal = answers[static_cast<size_t>(round) % answers.size()].code;
+      ops.skew = clock.skew;
+      ScopedFileOps scoped(&ops);
+      Status saved[4];
+      std::vector<std::thread> players;
+      for (int i = 0; i < 4; ++i) {
+        players.emplace_back([&, i] {
+          saved[i] =
+              ReplaceFile(dir.path(), fmt::format("SAVE{}.DAT", i + 1), AsBytes(fmt::format("{}", round)));
+          ops.finished();
+        });
+      }
+      for (std::thread& t : players) t.join();
+      for (int i = 0; i < 4; ++i) {
+        const std::string name = fmt::format("SAVE{}.DAT", i + 1);
+        EXPECT_TRUE(saved[i].ok()) << saved[i].error().Message();
+        auto kept = ReadWholeFile(dir.Path(name));
+        EXPECT_EQ(kept ? AsChars(*kept) : kept.error().Message(), fmt::format("{}", round)) << name;
+      }
+      size_t files = 0;
+      for ([[maybe_unused]] auto& e : fs::directory_iterator(dir.path())) ++files;
+      EXPECT_EQ(files, 4u) << "no temporary left";
+    }
   }
 }
 
