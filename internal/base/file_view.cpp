@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "internal/base/files.h"
 #include "internal/base/native_path.h"
 #include "internal/base/real_path.h"
@@ -87,6 +91,18 @@ Time toTime(std::filesystem::file_time_type t) {
   return std::chrono::time_point_cast<std::chrono::nanoseconds>(sys);
 }
 
+std::optional<Time> changeTimeOf(const std::filesystem::path& p) {
+#ifdef _WIN32
+  // None on Windows, whose file systems find names regardless of letter case themselves.
+  (void)p;
+  return std::nullopt;
+#else
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) return std::nullopt;
+  return Time(std::chrono::seconds(st.st_ctim.tv_sec) + std::chrono::nanoseconds(st.st_ctim.tv_nsec));
+#endif
+}
+
 FileInfo infoOf(const std::filesystem::path& p, std::string name, const std::filesystem::file_status& st,
                 std::error_code& ec) {
   FileInfo info;
@@ -94,6 +110,7 @@ FileInfo infoOf(const std::filesystem::path& p, std::string name, const std::fil
   info.perm = static_cast<std::uint32_t>(st.permissions()) & 0777;
   if (st.type() == std::filesystem::file_type::directory) {
     info.type = FileType::Dir;
+    info.changeTime = changeTimeOf(p);
   } else if (st.type() == std::filesystem::file_type::regular) {
     info.type = FileType::Regular;
     info.size = static_cast<std::int64_t>(std::filesystem::file_size(p, ec));

@@ -24,6 +24,9 @@ struct FileInfo {
   std::uint32_t perm = 0;  // permission bits, such as 0444
   FileType type = FileType::Regular;
   Time modTime{};
+  // Of a folder on disk: when its entries or its own times last changed, which nobody sets back (none
+  // for files, and where the view keeps no such time).
+  std::optional<Time> changeTime;
 
   bool IsDir() const { return type == FileType::Dir; }
   bool IsRegular() const { return type == FileType::Regular; }

@@ -70,8 +70,8 @@ std::size_t MemberTree::find(std::string_view name) const {
 }
 
 FileInfo MemberTree::infoOf(const node& n, std::string name) const {
-  if (n.dir) return FileInfo{std::move(name), 0, 0555, FileType::Dir, n.modTime};
-  return FileInfo{std::move(name), n.size, 0444, FileType::Regular, n.modTime};
+  if (n.dir) return FileInfo{std::move(name), 0, 0555, FileType::Dir, n.modTime, std::nullopt};
+  return FileInfo{std::move(name), n.size, 0444, FileType::Regular, n.modTime, std::nullopt};
 }
 
 Result<std::size_t> MemberTree::Open(std::string_view name) const {

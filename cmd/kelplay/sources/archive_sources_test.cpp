@@ -69,8 +69,9 @@ class deepView final : public base::FileView {
   }
   base::Result<std::vector<base::DirEntry>> ReadDir(std::string_view name) const override {
     int depth = name == "." ? 0 : static_cast<int>(name.size() + 1) / 2;
-    if (depth < depth_) return std::vector<base::DirEntry>{{"d", {"d", 0, 0555, base::FileType::Dir, {}}}};
-    return std::vector<base::DirEntry>{{"RPG.EXE", {"RPG.EXE", 2, 0444, base::FileType::Regular, {}}}};
+    if (depth < depth_)
+      return std::vector<base::DirEntry>{{"d", {"d", 0, 0555, base::FileType::Dir, {}, {}}}};
+    return std::vector<base::DirEntry>{{"RPG.EXE", {"RPG.EXE", 2, 0444, base::FileType::Regular, {}, {}}}};
   }
 
  private:

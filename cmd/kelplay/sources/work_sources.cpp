@@ -46,11 +46,14 @@ std::shared_ptr<const dosFiles::folderNames> dosFiles::listed(const std::string&
   }
   // The time before the names: a change while they are read shows at the next miss.
   auto info = FS->Stat(folder);
-  if (missed && missed->settled && info && missed->modTime == info->modTime) return missed;
+  if (missed && missed->settled && info && missed->modTime == info->modTime &&
+      missed->changeTime == info->changeTime)
+    return missed;
   *made = true;
   auto names = std::make_shared<folderNames>();
   if (info) {
     names->modTime = info->modTime;
+    names->changeTime = info->changeTime;
     names->settled = info->modTime + kCoarsestFolderTime <= std::chrono::system_clock::now();
   }
   auto list = FS->ReadDir(folder);

@@ -19,8 +19,9 @@ namespace kelplay {
 // resolved in its folder's listing (the exact entry, else the single entry equal under simple case
 // folding). No match or several give the not-found error of the exact attempt. A folder's listing is kept
 // with the folder's modification time: a folder of thousands of files listed again for every name made
-// opening a work take seconds. A name the listing misses lists the folder again when its time has
-// changed since, so that a file put back into the work is found.
+// opening a work take seconds. A name the listing misses lists the folder again when its modification or
+// change time has changed since, so that a file put back into the work is found, also where the folder's
+// modification time was put back with it (as cp -a and tar x do), which only the change time shows.
 class dosFiles final : public base::FileView {
  public:
   explicit dosFiles(base::ViewPtr inner) : FS(std::move(inner)) {}
@@ -35,8 +36,9 @@ class dosFiles final : public base::FileView {
   // A folder's listing as lookups need it: its names by their folding key, in listing order.
   struct folderNames {
     base::Status failed;
-    std::optional<base::Time> modTime;  // the folder's, read before the listing
-    bool settled = false;               // listed well after modTime: while the time stays, so do the names
+    std::optional<base::Time> modTime;     // the folder's, read before the listing
+    std::optional<base::Time> changeTime;  // also moves when modTime is put back
+    bool settled = false;                  // listed well after modTime: while the time stays, so do the names
     std::unordered_map<std::string, std::vector<std::string>> byKey;
   };
 

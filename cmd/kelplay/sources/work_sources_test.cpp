@@ -121,25 +121,29 @@ TEST(DosFiles, EachFolderIsListedOnce) {
 }
 
 // A work stored in lower case, whose map is away when it is first looked for and put back while the work
-// is open: the next look-up finds it, whether the folder was written a moment or an hour before.
+// is open: the next look-up finds it, whether the folder was written a moment or an hour before, and also
+// when the folders' times are put back with it (as cp -a, rsync -a and tar x do).
 TEST(DosFiles, AFilePutBackIsFoundAtTheNextLookUp) {
   struct {
     const char* what;
     bool folderAway;  // the whole dat_map folder, not only the file
     bool settled;     // the work's folders written long before it is opened
+    bool timeKept;    // the folders' times as they were before the file came back
   } cases[] = {
-      {"file, folder just written", false, false},
-      {"file, folder written long ago", false, true},
-      {"folder, just written", true, false},
-      {"folder, written long ago", true, true},
+      {"file, folder just written", false, false, false},
+      {"file, folder written long ago", false, true, false},
+      {"file, folder's time kept", false, true, true},
+      {"folder, just written", true, false, false},
+      {"folder, written long ago", true, true, false},
+      {"folder, times kept", true, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     testkit::TempDir dir;
     testkit::WriteFile(dir.path(), "rpg.exe", "MZ");
     if (!c.folderAway) testkit::WriteFile(dir.path(), "dat_map/map001.dat", "map 1");
+    const auto before = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
     if (c.settled) {
-      const auto before = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
       std::filesystem::last_write_time(dir.path(), before);
       if (!c.folderAway) std::filesystem::last_write_time(dir.Path("dat_map"), before);
     }
@@ -150,6 +154,10 @@ TEST(DosFiles, AFilePutBackIsFoundAtTheNextLookUp) {
       EXPECT_EQ(read(dos, "DAT_MAP/MAP001.DAT"), "map 1");
     }
     testkit::WriteFile(dir.path(), "dat_map/map000.dat", "map 0");
+    if (c.timeKept) {
+      std::filesystem::last_write_time(dir.Path("dat_map"), before);
+      std::filesystem::last_write_time(dir.path(), before);
+    }
     EXPECT_EQ(read(dos, "DAT_MAP/MAP000.DAT"), "map 0");
     const auto listings = counting->listings;
     EXPECT_EQ(read(dos, "DAT_MAP/MAP000.DAT"), "map 0");
