@@ -472,6 +472,22 @@ Error reasonOf(Error e, const std::string& temp) {
   return e;
 }
 
+// A temporary's name before its digits.
+std::string tempPrefix(const std::string& name, const WriteOptions& options) {
+  if (!options.partialName) return "." + options.tag + "-";
+#ifdef _WIN32
+  const std::string hidden;  // Windows hides by attribute, not by name
+#else
+  const std::string hidden = ".";
+#endif
+  // A name as long as file systems allow (255 bytes) is cut between characters, so that the temporary's,
+  // with its dot, ".partial-" and ten digits, still fits.
+  constexpr size_t kLongestStem = 255 - 20;
+  size_t stem = std::min(name.size(), kLongestStem);
+  while (stem > 0 && stem < name.size() && (static_cast<unsigned char>(name[stem]) & 0xC0) == 0x80) --stem;
+  return hidden + name.substr(0, stem) + ".partial-";
+}
+
 }  // namespace
 
 FileWriter::FileWriter(std::string folder, std::string target, std::string temp, std::string prefix, int fd,
@@ -495,7 +511,7 @@ Result<std::unique_ptr<FileWriter>> FileWriter::Begin(const std::string& dir, co
     if (Status st = ops.MkdirAll(folder); !st.ok()) return Wrap(st.error(), "write " + target);
   }
   BASE_RETURN_IF_ERROR(checkTarget(target, options.replace));
-  const std::string prefix = "." + options.tag + "-";
+  const std::string prefix = tempPrefix(name, options);
   for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
     auto temp = ops.CreateTemp(folder, prefix, options.mode);
     if (!temp) return PathError("open", target, reasonOf(temp.error(), JoinPath(folder, prefix)));

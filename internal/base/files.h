@@ -98,6 +98,9 @@ struct WriteOptions {
   bool makeFolder = true;    // false: a missing folder fails (ErrNotExist, wrapped)
   // false in a folder the user named: a file there that looks like a leftover may be anyone's.
   bool sweep = true;
+  // The temporary is named after the file instead, "<name>.partial-<digits>", hidden by a leading dot
+  // where that hides a file: a leftover of a killed write in a folder the user named says what it is.
+  bool partialName = false;
 };
 
 // A file written by way of a hidden temporary ".<tag>-<digits>" in its folder, which takes the name only

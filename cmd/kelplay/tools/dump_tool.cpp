@@ -112,11 +112,13 @@ base::Status dumpEventScripts(const std::string& source, const std::string& outp
 
   // The dump goes to a temporary beside the output and takes its name only when complete, and only while
   // no file has that name: an existing file is never touched, and an interrupted dump leaves nothing (a
-  // killed one leaves its temporary). The folder is the user's: nothing else in it is removed.
+  // killed one leaves its temporary, named after the output). The folder is the user's: nothing else in
+  // it is removed.
   interruptCleanup cleanup;
   auto writer = base::FileWriter::Begin(
       dir, name,
-      base::WriteOptions{.tag = "dump", .mode = 0666, .replace = false, .makeFolder = false, .sweep = false});
+      base::WriteOptions{
+          .mode = 0666, .replace = false, .makeFolder = false, .sweep = false, .partialName = true});
   if (!writer) return writer.error();
   base::FileWriter& out = **writer;
   cleanup.watch(out.TempPath());

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "cmd/kelplay/sources/work_sources.h"
 #include "cmd/kelplay/tools/tools.h"
 #include "internal/base/files.h"
+#include "internal/base/native_path.h"
 #include "internal/kelmo/script_dump.h"
 #include "internal/testkit/classic_work.h"
 #include "internal/testkit/kelmo_map.h"
@@ -56,6 +58,15 @@ const char* const kelmoDump =
     "\n"
     "MAP 005\n"
     "\n";
+
+// How a dump's temporary for the output name begins: a hidden file where a leading dot hides one.
+std::string partialOf(const std::string& output) {
+#ifdef _WIN32
+  return output + ".partial-";
+#else
+  return "." + output + ".partial-";
+#endif
+}
 
 // The real file operations, with chosen steps failing.
 struct FailingOps : base::FileOps {
@@ -124,6 +135,27 @@ TEST(DumpTool, WritesANewFileForEitherGeneration) {
 
   ASSERT_TRUE(dumpEventScripts(dir.Path("first"), dir.Path("first.txt"), 2).ok());
   EXPECT_EQ(readText(dir.Path("first.txt")), "MAP 02\n\n");
+}
+
+// The temporary is named after the output, yet an output name as long as file systems allow is written.
+TEST(DumpTool, WritesAnOutputNameAsLongAsAllowed) {
+  testkit::TempDir dir;
+  kelmoWork().WriteTo(dir.Path("second"));
+  std::string japanese;
+  for (int i = 0; i < 83; ++i) japanese += "ダ";
+  for (const std::string& name : {std::string(251, 'a') + ".txt", japanese + ".txt"}) {
+    SCOPED_TRACE(name.size());
+    std::filesystem::remove_all(dir.Path("out"));
+    std::filesystem::create_directory(base::PathFromUTF8(dir.Path("out")));
+    const std::string out = dir.Path("out/" + name);
+    base::Error e = dumpEventScripts(dir.Path("second"), out, -1).error();
+    ASSERT_TRUE(e.ok()) << e.Message();
+    EXPECT_EQ(readText(out), kelmoDump);
+    size_t files = 0;
+    for ([[maybe_unused]] auto& f : std::filesystem::directory_iterator(base::PathFromUTF8(dir.Path("out"))))
+      ++files;
+    EXPECT_EQ(files, 1u) << "no temporary left";
+  }
 }
 
 TEST(DumpTool, WritesWhereTheFileSystemHasNoLocks) {
@@ -219,7 +251,7 @@ TEST(DumpTool, JoinsTheErrorsOfDumpCloseAndRemoval) {
     ASSERT_EQ(ops.removed.size(), 1u);
     const std::filesystem::path temp = ops.removed[0];
     EXPECT_EQ(temp.parent_path(), dir.Path("in"));
-    EXPECT_EQ(temp.filename().string().rfind(".dump-", 0), 0u) << temp;
+    EXPECT_EQ(temp.filename().string().rfind(partialOf("out.txt"), 0), 0u) << temp;
     EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_EQ(std::filesystem::exists(temp), c.left);
   }
@@ -237,11 +269,14 @@ testkit::ProgramRun runKelplay(const testkit::TempDir& dir, const std::vector<st
   return testkit::RunProgram(KELPLAY_BINARY, args, dir.Path("stdout.txt"), dir.Path("stderr.txt"));
 }
 
-// The folder of the output is the user's: files there named as the dump's temporaries are not its own.
+// The folder of the output is the user's: files there named as the dump's temporaries, of today or of
+// older versions, are not its own.
 TEST(DumpTool, TheUsersFilesBesideTheOutputStay) {
   testkit::TempDir dir;
   kelmoWork().WriteTo(dir.Path("second"));
-  const std::vector<std::string> theirs = {".dump-12345", ".dump-777", ".dump-1"};
+  const std::vector<std::string> theirs = {".dump-12345", ".dump-777", ".dump-1",
+                                           partialOf("inside.txt") + "42",
+                                           partialOf("outside.txt") + "1234567890"};
   for (const std::string& name : theirs) testkit::WriteFile(dir.Path("out"), name, "keep " + name);
   ASSERT_TRUE(dumpEventScripts(dir.Path("second"), dir.Path("out/inside.txt"), -1).ok());
   testkit::ProgramRun p = runKelplay(dir, {"--dump-script", dir.Path("out/outside.txt"), dir.Path("second")});
@@ -271,16 +306,62 @@ testkit::KelmoWork longWork() {
 
 extern "C" char** environ;
 
+// The real program dumping work into out, started with SIGINT and SIGTERM at their defaults.
+struct runningDump {
+  pid_t pid = 0;
+  bool ended = false;  // before any of the text was written
+  int status = 0;      // when ended
+};
+
+// Starts the dump and returns once part of its text has been written somewhere in out's folder (in a
+// file not named in theirs), or once it has ended.
+runningDump startDump(const std::string& work, const std::string& out,
+                      const std::vector<std::string>& theirs) {
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGTERM);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  std::string binary = KELPLAY_BINARY, flag = "--dump-script", workArg = work, outArg = out;
+  char* argv[] = {binary.data(), flag.data(), outArg.data(), workArg.data(), nullptr};
+  runningDump d;
+  const int spawned = ::posix_spawn(&d.pid, binary.c_str(), nullptr, &attr, argv, environ);
+  posix_spawnattr_destroy(&attr);
+  if (spawned != 0) {
+    ADD_FAILURE() << "posix_spawn: " << ::strerror(spawned);
+    d.ended = true;
+    return d;
+  }
+  const std::filesystem::path folder = std::filesystem::path(out).parent_path();
+  for (;;) {
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+      std::error_code ec;
+      const std::string name = e.path().filename();
+      if (std::find(theirs.begin(), theirs.end(), name) == theirs.end() && e.file_size(ec) > 0) return d;
+    }
+    if (::waitpid(d.pid, &d.status, WNOHANG) == d.pid) {
+      d.ended = true;
+      return d;
+    }
+    std::this_thread::yield();
+  }
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST(DumpTool, ASignalMidDumpLeavesNothing) {
   testkit::TempDir dir;
   longWork().WriteTo(dir.Path("long"));
   testkit::TempHome home;
   const std::string folder = dir.Path("out"), out = dir.Path("out/dump.txt");
-  auto left = [&] {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
-    return names;
-  };
   for (int sig : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(::strsignal(sig));
     bool caught = false;
@@ -288,47 +369,51 @@ TEST(DumpTool, ASignalMidDumpLeavesNothing) {
     for (int round = 0; round < 5 && !caught; ++round) {
       std::filesystem::remove_all(folder);
       std::filesystem::create_directory(folder);
-      posix_spawnattr_t attr;
-      posix_spawnattr_init(&attr);
-      sigset_t defaults;
-      sigemptyset(&defaults);
-      sigaddset(&defaults, SIGINT);
-      sigaddset(&defaults, SIGTERM);
-      posix_spawnattr_setsigdefault(&attr, &defaults);
-      posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-      std::string binary = KELPLAY_BINARY, flag = "--dump-script", work = dir.Path("long");
-      std::string outArg = out;
-      char* argv[] = {binary.data(), flag.data(), outArg.data(), work.data(), nullptr};
-      pid_t pid = 0;
-      ASSERT_EQ(::posix_spawn(&pid, binary.c_str(), nullptr, &attr, argv, environ), 0);
-      posix_spawnattr_destroy(&attr);
-      // Mid-dump: part of the text has been written somewhere in the output's folder.
-      int status = 0;
-      bool ended = false;
-      for (;;) {
-        bool begun = false;
-        for (const auto& e : std::filesystem::directory_iterator(folder)) {
-          std::error_code ec;
-          if (e.file_size(ec) > 0) begun = true;
-        }
-        if (begun) break;
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-          ended = true;
-          break;
-        }
-        std::this_thread::yield();
+      runningDump d = startDump(dir.Path("long"), out, {});
+      if (!d.ended) {
+        ::kill(d.pid, sig);
+        ASSERT_EQ(::waitpid(d.pid, &d.status, 0), d.pid);
       }
-      if (!ended) {
-        ::kill(pid, sig);
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-      }
-      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) continue;
+      if (WIFEXITED(d.status) && WEXITSTATUS(d.status) == 0) continue;
       caught = true;
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
-      EXPECT_EQ(left(), std::vector<std::string>{}) << "no output, no temporary";
+      EXPECT_TRUE(WIFSIGNALED(d.status) && WTERMSIG(d.status) == sig) << "status " << d.status;
+      EXPECT_EQ(namesIn(folder), std::vector<std::string>{}) << "no output, no temporary";
     }
     EXPECT_TRUE(caught) << "every dump ended before its signal";
   }
+}
+
+// A dump killed outright cannot remove its temporary: what it leaves is named after its output, beside
+// the user's own files, which stay as they were.
+TEST(DumpTool, AKilledDumpLeavesATemporaryNamedAfterItsOutput) {
+  testkit::TempDir dir;
+  longWork().WriteTo(dir.Path("long"));
+  testkit::TempHome home;
+  const std::string folder = dir.Path("out"), out = dir.Path("out/dump.txt");
+  const std::vector<std::string> theirs = {".dump-123", partialOf("dump.txt") + "7", "dump.txt.bak"};
+  bool caught = false;
+  for (int round = 0; round < 5 && !caught; ++round) {
+    std::filesystem::remove_all(folder);
+    for (const std::string& name : theirs) testkit::WriteFile(folder, name, "keep " + name);
+    runningDump d = startDump(dir.Path("long"), out, theirs);
+    if (!d.ended) {
+      ::kill(d.pid, SIGKILL);
+      ASSERT_EQ(::waitpid(d.pid, &d.status, 0), d.pid);
+    }
+    if (WIFEXITED(d.status) && WEXITSTATUS(d.status) == 0) continue;
+    caught = true;
+    ASSERT_TRUE(WIFSIGNALED(d.status) && WTERMSIG(d.status) == SIGKILL) << "status " << d.status;
+    std::vector<std::string> left;
+    for (const std::string& name : namesIn(folder))
+      if (std::find(theirs.begin(), theirs.end(), name) == theirs.end()) left.push_back(name);
+    ASSERT_EQ(left.size(), 1u) << "one temporary, no output";
+    const std::string prefix = partialOf("dump.txt");
+    EXPECT_EQ(left[0].rfind(prefix, 0), 0u) << left[0];
+    EXPECT_GT(left[0].size(), prefix.size()) << left[0];
+    EXPECT_EQ(left[0].find_first_not_of("0123456789", prefix.size()), std::string::npos) << left[0];
+    for (const std::string& name : theirs) EXPECT_EQ(readText(folder + "/" + name), "keep " + name);
+  }
+  EXPECT_TRUE(caught) << "every dump ended before its signal";
 }
 
 #endif
