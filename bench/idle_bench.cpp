@@ -21,19 +21,41 @@
 #include "cmd/kelplay/ground/window.h"
 #include "cmd/kelplay/input/pads.h"
 #include "cmd/kelplay/launcher/launcher.h"
+#include "cmd/kelplay/play/field/history_screen.h"
+#include "cmd/kelplay/play/menus/field_menu_screen.h"
+#include "cmd/kelplay/play/menus/inventory_screen.h"
+#include "cmd/kelplay/play/menus/member_screen.h"
 #include "cmd/kelplay/play/play_works.h"
 #include "cmd/kelplay/play/session/play_session.h"
 #include "cmd/kelplay/play/session/start_screen.h"
 #include "cmd/kelplay/shell/first_run.h"
 #include "cmd/kelplay/shell/loop.h"
 #include "cmd/kelplay/shell/shell_game.h"
+#include "internal/kelmo/items.h"
+#include "internal/kelmo/map.h"
+#include "internal/kelmo/spells.h"
+#include "internal/testkit/kelmo_battle.h"
 #include "internal/testkit/kelmo_map.h"
+#include "internal/testkit/kelmo_party.h"
 
 namespace {
 
 using namespace kelplay;
 
-enum idleScreen { titlePicture, startMenu, fieldOriginal, fieldSmooth, launcherScreen, promptScreen };
+enum idleScreen {
+  titlePicture,
+  startMenu,
+  fieldOriginal,
+  fieldSmooth,
+  launcherScreen,
+  promptScreen,
+  fieldMenuRoot,
+  fieldMenuItems,
+  fieldMenuMember,
+  messageHistory,
+};
+
+constexpr bool onMenuWork(idleScreen s) { return s >= fieldMenuRoot; }
 
 testkit::KelmoWork wandererWork() {
   testkit::KelmoMap map = groundMap();
@@ -44,6 +66,43 @@ testkit::KelmoWork wandererWork() {
   sheet.cells.resize(64);
   for (auto& cell : sheet.cells) cell.Fill(4, 2, 24, 28, 5);
   w.Add("ECD_CHR/CHR000.ECD", sheet.Bytes());
+  return w;
+}
+
+// Two members, an item to hold and a spell to know, and a talk in front of the start.
+testkit::KelmoWork menuWork() {
+  testkit::KelmoMap map = groundMap();
+  map.events = {testkit::KelmoEvent{
+      .slot = 2,
+      .x = 5,
+      .y = 6,
+      .pages = {testkit::KelmoPage{.trigger = kelmo::eventConfirm,
+                                   .script = testkit::KelmoScript({testkit::KelmoCommand(0x01, {'A', 'B'}),
+                                                                   testkit::KelmoCommand(0x00)})}}}};
+  // The windows take palette colours 14, 0 and 15.
+  testkit::KelmoCells tiles;
+  tiles.cells.resize(2);
+  tiles.cells[1].Fill(0, 0, 32, 32, 4);
+  tiles.palette[4] = {15, 15, 0};
+  tiles.palette[0] = {2, 2, 2};
+  tiles.palette[15] = {15, 15, 15};
+  tiles.palette[14] = {5, 5, 5};
+  testkit::KelmoWork w = fieldWork(map, tiles);
+  testkit::KelmoPlayerFile player;
+  player.place.map = 1;
+  player.place.x = 5;
+  player.place.y = 5;
+  player.place.party = {0, 1};
+  player.members[0].name = "ALICE";
+  player.members[0].start.spells[0] = 1;
+  player.members[1].name = "BOB";
+  w.Add("DAT_RPG/PLAYER.DAT", player.Bytes());
+  testkit::KelmoItemFile items;
+  items.items[1] = {.name = "herb", .kind = kelmo::itemRecovers, .hp = 30};
+  w.Add("DAT_RPG/ITEM.DAT", items.Bytes());
+  testkit::KelmoSpellFile spells;
+  spells.spells[1] = {.name = "heal", .target = kelmo::targetMember, .base = 20};
+  w.Add("DAT_RPG/MAGIC.DAT", spells.Bytes());
   return w;
 }
 
@@ -69,7 +128,9 @@ struct idleRig {
       return;
     }
     g.extensions.SmoothScroll = g.extensions.SmoothCharacterWalk = screen == fieldSmooth;
-    if (auto opened = g.openView(wandererWork().View(), std::make_shared<base::MemoryView>(), -1); !opened) {
+    g.extensions.MessageHistory = screen == messageHistory;
+    testkit::KelmoWork work = onMenuWork(screen) ? menuWork() : wandererWork();
+    if (auto opened = g.openView(work.View(), std::make_shared<base::MemoryView>(), -1); !opened) {
       st.SkipWithError(opened.error().Message().c_str());
       return;
     }
@@ -102,7 +163,45 @@ struct idleRig {
       n = n * 1103515245u + 12345u;
       return static_cast<int>((n >> 16) % static_cast<std::uint32_t>(std::max(range, 1)));
     });
-    ready = true;
+    ready = !onMenuWork(screen) || open(st, screen);
+  }
+
+  // One frame with the buttons pressed, one without.
+  void press(controls::Buttons b) {
+    benchmark::DoNotOptimize(g.play->update(b, b));
+    benchmark::DoNotOptimize(g.play->update({}, {}));
+  }
+  bool open(benchmark::State& st, idleScreen screen) {
+    using namespace controls;
+    if (screen == messageHistory) {
+      press(Confirm);
+      for (int i = 0; i < 60 && !g.play->scenario()->WaitingForDialogueInput(); i++) press({});
+      press(Confirm);
+      press(History);
+    } else {
+      if (!g.play->scenario()->BuyItem(1, 0)) {
+        st.SkipWithError("no item to hold");
+        return false;
+      }
+      press(Cancel);
+      if (screen == fieldMenuItems) press(Confirm);
+      if (screen == fieldMenuMember) {
+        press(Down);
+        press(Down);
+        press(Confirm);
+        press(Confirm);
+      }
+    }
+    const screenStack& screens = g.play->screens();
+    const bool shown = screen == messageHistory    ? screens.find<historyScreen>()->isOpen()
+                       : screen == fieldMenuItems  ? screens.find<inventoryScreen>()->isOpen()
+                       : screen == fieldMenuMember ? screens.find<memberScreen>()->isOpen()
+                                                   : screens.find<fieldMenuScreen>()->isOpen();
+    if (!shown) {
+      st.SkipWithError("the screen did not open");
+      return false;
+    }
+    return true;
   }
 
   // One pass of the loop standing still, without the present; true when the frame would be presented.
@@ -110,6 +209,7 @@ struct idleRig {
     now += std::chrono::nanoseconds(16'666'666);
     if (g.play) benchmark::DoNotOptimize(g.play->update({}, {}));
     if (shown.Holds() && g.Unchanged()) return false;
+    drawn++;
     frame->Fill(base::Color{0, 0, 0, 255});
     g.Draw(*frame);
     return shown.Take(*frame);
@@ -123,15 +223,18 @@ struct idleRig {
   std::unique_ptr<frameSurface> frame;
   game g{window, input, pads, [this] { return now; }};  // after frame, so its images go first
   shownFrame shown;
+  std::int64_t drawn = 0;
   bool ready = false;
 };
 
+// drawn and presented: the shares of the passes that draw a frame and that would present it.
 void BM_IdlePass(benchmark::State& st) {
   idleRig r(st, static_cast<idleScreen>(st.range(0)));
   if (!r.ready) return;
   r.g.drawOnChange = st.range(1) != 0;
   // Past the start: a wanderer's first steps and the first frame.
   for (int i = 0; i < 120; i++) r.pass();
+  r.drawn = 0;
   std::int64_t presented = 0, wakes = 0, still = 0;
   for (auto _ : st) {
     presented += r.pass() ? 1 : 0;
@@ -144,13 +247,15 @@ void BM_IdlePass(benchmark::State& st) {
     }
   }
   const auto passes = static_cast<double>(st.iterations());
+  st.counters["drawn"] = benchmark::Counter(static_cast<double>(r.drawn) / passes);
   st.counters["presented"] = benchmark::Counter(static_cast<double>(presented) / passes);
   st.counters["wakesPerSecond"] = benchmark::Counter(static_cast<double>(wakes) * updatesPerSecond / passes);
 }
 
 BENCHMARK(BM_IdlePass)
     ->ArgNames({"screen", "drawOnChange"})
-    ->ArgsProduct({{titlePicture, startMenu, fieldOriginal, fieldSmooth, launcherScreen, promptScreen},
+    ->ArgsProduct({{titlePicture, startMenu, fieldOriginal, fieldSmooth, launcherScreen, promptScreen,
+                    fieldMenuRoot, fieldMenuItems, fieldMenuMember, messageHistory},
                    {0, 1}});
 
 // A changed frame presented to a 1280×800 window, on each path; the process's CPU time, since OpenGL in
