@@ -127,11 +127,16 @@ void drawStockEntry(frameSurface& screen, std::optional<messageFont>& font, scre
   drawText(font, screen, fmt::format("：{:2d}", quantity), x + 164, y, colors.text);
 }
 
-void drawStockCursor(frameSurface& screen, screenRect in, const menuGrid& grid, bool active, int menuTicks,
-                     const menuColors& colors) {
+int stockCursorPlace(const menuGrid& grid, bool active, int menuTicks) {
   const int place =
       active ? menuCursor(menuTicks, grid.selected - grid.first()) : grid.selected - grid.first();
-  if (place < 0 || place >= stockPageSize) return;
+  return place >= 0 && place < stockPageSize ? place : -1;
+}
+
+void drawStockCursor(frameSurface& screen, screenRect in, const menuGrid& grid, bool active, int menuTicks,
+                     const menuColors& colors) {
+  const int place = stockCursorPlace(grid, active, menuTicks);
+  if (place < 0) return;
   drawMenuCursor(screen, in.x0 + 192 * (place / stockRows) + 21,
                  in.y0 + menuLineHeight * (place % stockRows) + 13, colors.text);
 }

@@ -9,6 +9,7 @@
 #include <SDL_rect.h>
 
 #include "cmd/kelplay/ground/frame.h"
+#include "cmd/kelplay/ground/shown_frame.h"
 #include "cmd/kelplay/text/font.h"
 #include "cmd/kelplay/text/menu_grid.h"
 #include "internal/base/image.h"
@@ -82,6 +83,9 @@ void drawGridArrows(frameSurface& screen, screenRect inside, int first, int leng
 // quantity.
 void drawStockEntry(frameSurface& screen, std::optional<messageFont>& font, screenRect inside, int place,
                     std::string_view name, int quantity, const menuColors& colors);
+// The place on the shown page (0 to 9) where the grid's cursor shows, or none when it is outside the page
+// or blinked out; it blinks only while the window is active.
+int stockCursorPlace(const menuGrid& grid, bool active, int menuTicks);
 // The cursor of a grid window at the grid's selected cell; it blinks only while the window is active.
 void drawStockCursor(frameSurface& screen, screenRect inside, const menuGrid& grid, bool active,
                      int menuTicks, const menuColors& colors);
@@ -105,6 +109,25 @@ void drawStock(frameSurface& screen, std::optional<messageFont>& font, screenRec
   }
   drawStockCursor(screen, inside, grid, active, menuTicks, colors);
   drawGridArrows(screen, inside, first, length, colors);
+}
+
+// What drawStock shows, for a picture key.
+template <typename Entries, typename Catalog>
+void pictureStock(pictureKey& key, const Entries& entries, const Catalog& catalog, const menuGrid& grid,
+                  bool active, int menuTicks) {
+  const int length = static_cast<int>(std::size(entries));
+  const int first = grid.first();
+  key.add(length);
+  key.add(first);
+  for (int i = std::max(first, 0); i < std::min(length, first + stockPageSize); ++i) {
+    const auto& entry = entries[i];
+    key.add(entry.ID);
+    if (entry.ID == 255) continue;
+    key.add(static_cast<size_t>(entry.ID) < std::size(catalog) ? std::string_view(catalog[entry.ID].Name)
+                                                               : "");
+    key.add(entry.Quantity);
+  }
+  key.add(stockCursorPlace(grid, active, menuTicks));
 }
 
 }  // namespace kelplay

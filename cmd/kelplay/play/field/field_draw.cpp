@@ -79,6 +79,12 @@ menuColors playSession::fieldMenuColors() const {
   return {at(14), drawing_.seeThrough ? translucent(at(0)) : at(0), at(15)};
 }
 
+void playSession::pictureMenuColors(pictureKey& key) const {
+  key.add(work_.extensions.OverlayMenu);
+  for (size_t i : {0, 14, 15})
+    key.add(i < drawing_.palette.size() ? drawing_.palette[i] : base::Color{0, 0, 0, 255});
+}
+
 void playSession::drawMessage(frameSurface& screen) {
   const menuColors colors = fieldMenuColors();
   if (!scenario_->Message.empty()) {

@@ -26,6 +26,15 @@ base::Status historyScreen::update(const frameInput& input) {
   return {};
 }
 
+void historyScreen::picture(pictureKey& key) {
+  s_.pictureMenuColors(key);
+  const std::span<const std::string> shown = view_->shown();
+  key.add(shown.size());
+  for (const std::string& line : shown) key.add(line);
+  key.add(view_->moreAbove());
+  key.add(view_->moreBelow());
+}
+
 void historyScreen::draw(frameSurface& screen) {
   const menuColors colors = s_.fieldMenuColors();
   colors.frame(screen, historyArea);

@@ -19,6 +19,7 @@ class historyScreen final : public playScreen {
 
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
+  void picture(pictureKey& key) override;
 
   // Opens on its key, when there are messages to look back on; false when it did not open.
   bool openOnKey(controls::Buttons pressed);

@@ -42,6 +42,37 @@ void windowLayer::end(frameSurface& screen) {
   SDL_RenderCopy(renderer, texture_, nullptr, nullptr);
 }
 
+void fieldMenuScreen::picture(pictureKey& key) {
+  const playSession& s = s_;
+  const fieldMenu& m = menu_;
+  const int menuTicks = s.cursors().menuTicks;
+  s.pictureMenuColors(key);
+  key.add(m.page);
+  const std::vector<std::string> labels = actions();
+  key.add(labels.size());
+  for (const std::string& label : labels) key.add(label);
+  const bool inventory = shownInventory(s) != nullptr;
+  key.add(inventory);
+  key.add(m.page == fieldMenuPage::fieldActions && !inventory ? menuCursor(menuTicks, m.action) : m.action);
+  if (!inventory)
+    picturePartyMenu(key, m.party, 52,
+                     m.page == fieldParty && !s.screens().find<memberScreen>()->isOpen() ? m.selection : -1);
+  key.add(s.scenario() ? s.scenario()->Money : 0);
+  key.add(m.words.Currency);
+  if (m.page >= fieldSystem && m.page <= fieldSaving)
+    key.add(m.page == fieldSystem ? menuCursor(menuTicks, m.system) : m.system);
+  if (m.page >= fieldSaveSlots && m.page <= fieldSaving) {
+    // A save preview is read as it is drawn: drawn every frame.
+    if (s.work().extensions.SavePreview) {
+      key.unknown();
+      return;
+    }
+    key.add(s.work().offeredSlots());
+    key.add(m.page == fieldSaving ? m.selection : menuCursor(menuTicks, m.selection));
+  }
+  key.add(s.report().notice);
+}
+
 void fieldMenuScreen::drawWindows(frameSurface& screen, const menuColors& colors) {
   playSession& s = s_;
   const fieldMenu& m = menu_;
@@ -80,6 +111,35 @@ void fieldMenuScreen::drawWindows(frameSurface& screen, const menuColors& colors
   }
 }
 
+int fieldMenuScreen::orderPlace(int i) const {
+  const kelmo::Scenario* scenario = s_.scenario();
+  if (!menu_.order || !scenario || i < 0 || static_cast<size_t>(i) >= scenario->Party.size()) return 0;
+  const std::vector<int>& order = *menu_.order;
+  auto at = std::find(order.begin(), order.end(), scenario->Party[static_cast<size_t>(i)]);
+  return at == order.end() ? 0 : static_cast<int>(at - order.begin()) + 1;
+}
+
+std::string fieldMenuScreen::partyState(const kelmo::Fighter& f) const {
+  const int condition = f.Condition();
+  return condition >= 0 && static_cast<size_t>(condition) < menu_.words.Conditions.size()
+             ? menu_.words.Conditions[static_cast<size_t>(condition)]
+             : fmt::format("Ｌ{:2d}", f.Level);
+}
+
+void fieldMenuScreen::picturePartyMenu(pictureKey& key, std::span<const kelmo::Fighter> party, int top,
+                                       int selected) const {
+  key.add(top);
+  key.add(party.size());
+  key.add(selected >= 0 ? menuCursor(s_.cursors().menuTicks, selected) : -1);
+  for (size_t i = 0; i < party.size(); i++) {
+    const kelmo::Fighter& f = party[i];
+    key.add(orderPlace(static_cast<int>(i)));
+    key.add(f.Name);
+    key.add(partyState(f));
+    for (std::int64_t v : {f.HP, f.MaxHP, f.MP, f.MaxMP}) key.add(v);
+  }
+}
+
 void fieldMenuScreen::drawPartyMenu(frameSurface& screen, std::span<const kelmo::Fighter> party, int top,
                                     int selected, const menuColors& colors) {
   playSession& s = s_;
@@ -90,18 +150,10 @@ void fieldMenuScreen::drawPartyMenu(frameSurface& screen, std::span<const kelmo:
     const kelmo::Fighter& f = party[static_cast<size_t>(i)];
     const int y = top + menuLineHeight * i + 12;
     if (i == cursor) drawMenuCursor(screen, 209, top + menuLineHeight * i + 13, colors.text);
-    if (menu_.order && s.scenario() && static_cast<size_t>(i) < s.scenario()->Party.size()) {
-      const std::vector<int>& order = *menu_.order;
-      auto at = std::find(order.begin(), order.end(), s.scenario()->Party[static_cast<size_t>(i)]);
-      if (at != order.end())
-        drawText(s.drawing().font, screen, fmt::format("{}", at - order.begin() + 1), 200, y, colors.text);
-    }
+    if (const int place = orderPlace(i); place > 0)
+      drawText(s.drawing().font, screen, fmt::format("{}", place), 200, y, colors.text);
     drawText(s.drawing().font, screen, f.Name, 224, y, colors.text);
-    const int condition = f.Condition();
-    const std::string state = condition >= 0 && static_cast<size_t>(condition) < menu_.words.Conditions.size()
-                                  ? menu_.words.Conditions[static_cast<size_t>(condition)]
-                                  : fmt::format("Ｌ{:2d}", f.Level);
-    drawText(s.drawing().font, screen, state, 360, y, colors.text);
+    drawText(s.drawing().font, screen, partyState(f), 360, y, colors.text);
     drawText(s.drawing().font, screen, fmt::format("{:4d}/{:4d}", f.HP, f.MaxHP), 424, y, colors.text);
     drawText(s.drawing().font, screen, fmt::format("{:3d}/{:3d}", f.MP, f.MaxMP), 512, y, colors.text);
   }

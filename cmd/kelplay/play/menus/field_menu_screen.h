@@ -26,6 +26,7 @@ class fieldMenuScreen final : public playScreen {
   bool coversField() const override;
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
+  void picture(pictureKey& key) override;
   void drawAbove(frameSurface& screen) override;
   void fieldLeft() override { close(); }
   std::optional<pageKeys> keys(controls::Buttons pressed) const override;
@@ -53,6 +54,8 @@ class fieldMenuScreen final : public playScreen {
   // selected is the party row with the cursor, -1 for none.
   void drawPartyMenu(frameSurface& screen, std::span<const kelmo::Fighter> party, int top, int selected,
                      const menuColors& colors);
+  // What drawPartyMenu shows, for a picture key.
+  void picturePartyMenu(pictureKey& key, std::span<const kelmo::Fighter> party, int top, int selected) const;
 
   // One frame of a busy result window over the menu, keeping the travel step it hands up.
   void updateResult(fieldResult& result, bool fast);
@@ -64,6 +67,10 @@ class fieldMenuScreen final : public playScreen {
   // Copies the save image and starts its writer.
   void startSave();
   void drawWindows(frameSurface& screen, const menuColors& colors);
+  // The 1-based place of the party's member i in the order being chosen; 0 for none.
+  int orderPlace(int i) const;
+  // The condition word of the member, or its level when it has none.
+  std::string partyState(const kelmo::Fighter& f) const;
 
   playSession& s_;
   fieldMenu menu_;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cmd/kelplay/ground/shown_frame.h"
 #include "cmd/kelplay/play/menus/inventory_screen.h"
 #include "cmd/kelplay/play/menus/member_screen.h"
 #include "cmd/kelplay/play/session/play_session.h"
@@ -105,6 +106,10 @@ void drawFieldResult(playSession& s, frameSurface& screen, const fieldResult& re
   const auto [title, outcome] = result.lines();
   drawText(s.drawing().font, screen, title, 104, 272, colors.text);
   drawText(s.drawing().font, screen, outcome, 104, 296, colors.text);
+}
+
+void pictureFieldResult(pictureKey& key, const fieldResult& result) {
+  for (const std::string& line : result.lines()) key.add(line);
 }
 
 }  // namespace kelplay

@@ -14,6 +14,7 @@
 namespace kelplay {
 
 class frameSurface;
+class pictureKey;
 struct menuColors;
 class playSession;
 
@@ -84,5 +85,7 @@ struct fieldResult {
 const fieldResult* fieldResultShown(const playSession& s);
 void drawFieldResult(playSession& s, frameSurface& screen, const fieldResult& result,
                      const menuColors& colors);
+// What drawFieldResult shows, for a picture key.
+void pictureFieldResult(pictureKey& key, const fieldResult& result);
 
 }  // namespace kelplay

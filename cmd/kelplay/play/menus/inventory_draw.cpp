@@ -12,6 +12,35 @@ std::span<const kelmo::Fighter> inventoryScreen::listedParty() const {
   return fieldMenuOf(s_).party;
 }
 
+void inventoryScreen::picture(pictureKey& key) {
+  const playSession& s = s_;
+  const bool shown = s.screens().find<fieldMenuScreen>()->isOpen() && bag_;
+  key.add(shown);
+  if (!shown) return;
+  const int menuTicks = s.cursors().menuTicks;
+  const fieldInventory& b = *bag_;
+  s.pictureMenuColors(key);
+  key.add(b.page);
+  pictureStock(key, b.items, b.catalog, b.grid, b.page == inventoryItems, menuTicks);
+  if (b.page != inventoryItems) {
+    key.add(b.page == inventoryActions ? menuCursor(menuTicks, b.action) : b.action);
+    key.add(b.usesTarget);
+    if (b.usesTarget) s.screens().find<fieldMenuScreen>()->picturePartyMenu(key, listedParty(), 84, b.target);
+    if (b.page == inventoryDiscard) key.add(menuCursor(menuTicks, b.target));
+    if (b.page == inventoryDestination) pictureDestinations(s, key, b.destinations, b.destGrid);
+    if (b.page == inventoryResult) pictureFieldResult(key, b.result);
+  }
+  const bool help = b.page == inventoryItems && s.work().extensions.ItemHelp;
+  key.add(help);
+  if (!help) return;
+  const int id = b.selectedID();
+  key.add(id);
+  if (id < 0 || id == kelmo::noItem) return;
+  const std::vector<std::string> lines = s.help().effectsOf(b.item(id));
+  key.add(lines.size());
+  for (const std::string& line : lines) key.add(line);
+}
+
 void inventoryScreen::draw(frameSurface& screen) {
   // Its windows belong to the field menu, which they are drawn with.
   if (!s_.screens().find<fieldMenuScreen>()->isOpen() || !bag_) return;

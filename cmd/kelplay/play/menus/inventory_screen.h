@@ -20,6 +20,7 @@ class inventoryScreen final : public playScreen {
 
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
+  void picture(pictureKey& key) override;
   void fieldLeft() override { close(); }
   std::optional<pageKeys> keys(controls::Buttons pressed) const override;
 

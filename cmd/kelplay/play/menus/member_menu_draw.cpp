@@ -18,6 +18,84 @@ inline constexpr screenRect destinationPanel{196, 60, 540, 196};
 
 }  // namespace
 
+void memberScreen::picture(pictureKey& key) {
+  const playSession& s = s_;
+  const memberMenu& menu = *menu_;
+  const int menuTicks = s.cursors().menuTicks;
+  s.pictureMenuColors(key);
+  key.add(menu.page);
+  if (menu.page == memberEquipment || menu.page == memberEquipmentItems) {
+    const bool choosing = menu.page == memberEquipmentItems;
+    key.add(menu.listed);
+    if (menu.listed || choosing) pictureStock(key, menu.items, menu.catalog, menu.grid, choosing, menuTicks);
+    pictureEquipment(key);
+    return;
+  }
+
+  const int length = static_cast<int>(menu.spells.size());
+  const int first = menu.grid.first();
+  key.add(length);
+  key.add(first);
+  for (int i = std::max(first, 0); i < std::min(length, first + stockPageSize); i++) {
+    const kelmo::FieldSpell& spell = menu.spells[static_cast<size_t>(i)];
+    key.add(spell.Name);
+    key.add(spell.MPCost);
+  }
+  key.add(stockCursorPlace(menu.grid, menu.page == memberMagic, menuTicks));
+  const bool help = menu.page == memberMagic && s.work().extensions.MagicHelp && menu.grid.onEntry(length);
+  key.add(help);
+  if (help) {
+    const std::vector<std::string> lines =
+        s.help().spellLines(menu.spells[static_cast<size_t>(menu.grid.selected)], {});
+    key.add(lines.size());
+    for (const std::string& line : lines) key.add(line);
+  }
+  key.add(menu.showTarget);
+  if (menu.showTarget) {
+    const fieldResult* result = resultShown();
+    s.screens().find<fieldMenuScreen>()->picturePartyMenu(key, result ? result->party : fieldMenuOf(s).party,
+                                                          84, menu.target);
+  }
+  if (menu.page == memberMagicDestination) pictureDestinations(s, key, menu.destinations, menu.destGrid);
+  if (menu.page == memberMagicResult) pictureFieldResult(key, menu.result);
+}
+
+void memberScreen::pictureEquipment(pictureKey& key) const {
+  const playSession& s = s_;
+  const memberMenu& menu = *menu_;
+  const fieldMenu& field = fieldMenuOf(s);
+  const bool shown =
+      s.scenario() && menu.member >= 0 && static_cast<size_t>(menu.member) < field.party.size();
+  key.add(shown);
+  if (!shown) return;
+  const kelmo::Fighter& f = field.party[static_cast<size_t>(menu.member)];
+  const kelmo::PartyMemberDetails details = s.scenario()->PartyMemberDetails(menu.member);
+  const kelmo::MenuWords& words = field.words;
+  const bool choosing = menu.page == memberEquipmentItems;
+  key.add(f.Name);
+  key.add(f.Level);
+  for (std::int64_t v : {f.HP, f.MaxHP, f.MP, f.MaxMP}) key.add(v);
+  for (const std::string& word : words.Stats) key.add(word);
+  for (int v : details.Stats) key.add(v);
+  for (int v : details.BaseStats) key.add(v);
+  if (choosing) {
+    const int id = menu.grid.onEntry(static_cast<int>(menu.items.size()))
+                       ? menu.items[static_cast<size_t>(menu.grid.selected)].ID
+                       : kelmo::noItem;
+    for (int v : s.scenario()->EquipmentChange(menu.member, menu.slot, id, menu.catalog)) key.add(v);
+  }
+  key.add(words.Health);
+  key.add(words.MagicPoints);
+  key.add(choosing ? menu.slot : menuCursor(s.cursors().menuTicks, menu.slot));
+  for (size_t k = 0; k < words.Equipment.size(); k++) {
+    key.add(words.Equipment[k]);
+    const std::uint8_t worn = details.Equipment[k];
+    key.add(worn == kelmo::noItem ? std::string_view() : kelmo::itemDefinition(menu.catalog, worn).Name);
+  }
+  key.add(details.Experience);
+  key.add(details.NextExperience);
+}
+
 void memberScreen::draw(frameSurface& screen) {
   playSession& s = s_;
   const memberMenu& menu = *menu_;
@@ -119,6 +197,17 @@ void memberScreen::drawEquipment(frameSurface& screen, const menuColors& colors)
           : fmt::format("{}", std::int64_t{details.NextExperience} - std::int64_t{details.Experience});
   text(experience, 576 - textWidth(experience), 200);
   text(needed, 576 - textWidth(needed), 224);
+}
+
+void pictureDestinations(const playSession& s, pictureKey& key,
+                         std::span<const kelmo::FieldDestination> destinations, const menuGrid& grid) {
+  const int length = static_cast<int>(destinations.size());
+  const int first = grid.first();
+  key.add(length);
+  key.add(first);
+  for (int i = std::max(first, 0); i < std::min(length, first + stockPageSize); i++)
+    key.add(destinations[static_cast<size_t>(i)].Name);
+  key.add(menuCursor(s.cursors().menuTicks, grid.selected - first));
 }
 
 void drawDestinations(playSession& s, frameSurface& screen,

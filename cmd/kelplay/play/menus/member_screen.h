@@ -24,6 +24,7 @@ class memberScreen final : public playScreen {
 
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
+  void picture(pictureKey& key) override;
   void fieldLeft() override { close(); }
   std::optional<pageKeys> keys(controls::Buttons pressed) const override;
 
@@ -45,6 +46,7 @@ class memberScreen final : public playScreen {
   void closeToActions();
   // The open member's figures and equipment.
   void drawEquipment(frameSurface& screen, const menuColors& colors);
+  void pictureEquipment(pictureKey& key) const;
 
   playSession& s_;
   std::optional<memberMenu> menu_;
@@ -56,5 +58,8 @@ void choosePartyOrder(playSession& s, int member);
 void drawDestinations(playSession& s, frameSurface& screen,
                       std::span<const kelmo::FieldDestination> destinations, const menuGrid& grid,
                       const menuColors& colors);
+// What drawDestinations shows, for a picture key.
+void pictureDestinations(const playSession& s, pictureKey& key,
+                         std::span<const kelmo::FieldDestination> destinations, const menuGrid& grid);
 
 }  // namespace kelplay

@@ -213,6 +213,9 @@ class playSession {
   int fieldBrightness() const;
   // The window colours of the field, from its palette.
   menuColors fieldMenuColors() const;
+  // Adds the window colours of the frame to a key: the field's drawing makes them see-through while it
+  // draws, so the key takes the switch that has it do so.
+  void pictureMenuColors(pictureKey& key) const;
   // The running event's message and choice windows.
   void drawMessage(frameSurface& screen);
   // The player's figure and whether it is shown.
