@@ -154,6 +154,10 @@ std::vector<walkStep> menuWalk() {
       {Up, "magic, ALICE", onMenuPage(fieldParty)},
       {Confirm, "ALICE's spells and their help", onMemberPage(memberMagic)},
       {Down, "the teleport", onMemberPage(memberMagic)},
+      {Confirm, "the teleport's places", onMemberPage(memberMagicDestination)},
+      {Cancel, "the teleport put away", onMenuPage(fieldActions)},
+      {Confirm, "magic, for whom again", onMenuPage(fieldParty)},
+      {Confirm, "ALICE's spells again", onMemberPage(memberMagic)},
       {Up, "the healing", onMemberPage(memberMagic)},
       {Confirm, "healing whom", onMemberPage(memberMagicTarget)},
       {Down, "healing BOB", onMemberPage(memberMagicTarget)},
@@ -169,7 +173,11 @@ std::vector<walkStep> menuWalk() {
       {Confirm, "the weapons she may wield", onMemberPage(memberEquipmentItems)},
       {Down, "taking the staff off", onMemberPage(memberEquipmentItems)},
       {Up, "the sword", onMemberPage(memberEquipmentItems)},
-      {Cancel, "the weapons listed beside her figures", onMemberPage(memberEquipment)},
+      {Confirm, "the sword wielded, the weapons listed beside her figures",
+       [](stillRig& r) {
+         return onMemberPage(memberEquipment)(r) &&
+                r.g.play->scenario()->PartyMemberDetails(0).Equipment[0] == sword;
+       }},
       {Cancel, "equipment closed", onMenuPage(fieldActions)},
       {Down, "the order", onMenuPage(fieldActions)},
       {Confirm, "the order, first", onMenuPage(fieldParty)},
