@@ -65,7 +65,7 @@ base::Status shopScreen::open() {
   } else if (!request.AcceptsSales) {
     v.openList(*s.scenario(), shopBuy);
   }
-  view_ = std::move(v);
+  show(std::move(v));
   return {};
 }
 

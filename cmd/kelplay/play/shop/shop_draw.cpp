@@ -53,12 +53,14 @@ void shopScreen::drawOwned(frameSurface& screen, int id, point corner, const men
   drawText(s_.drawing().font, screen, text, corner.x + 12, corner.y + 12, colors.text);
 }
 
-void shopScreen::drawWearerChoice(frameSurface& screen, point corner, const menuColors& colors) {
+int shopScreen::wearerRow() const {
   const wearerChoice& w = view_->wearer;
-  const int chosen = w.at >= 0 && w.at < static_cast<int>(w.choices.size())
-                         ? w.choices[static_cast<size_t>(w.at)]
-                         : static_cast<int>(w.choices.size());
-  drawGearTable(screen, corner, w.item, chosen, shopTableFloor, colors);
+  return w.at >= 0 && w.at < static_cast<int>(w.choices.size()) ? w.choices[static_cast<size_t>(w.at)]
+                                                                : static_cast<int>(w.choices.size());
+}
+
+void shopScreen::drawWearerChoice(frameSurface& screen, point corner, const menuColors& colors) {
+  drawGearTable(screen, corner, view_->wearer.item, wearerRow(), shopTableFloor, colors);
 }
 
 void shopScreen::drawGearTable(frameSurface& screen, point corner, int id, int chosen, int floor,
@@ -182,6 +184,76 @@ void shopScreen::draw(frameSurface& screen) {
     drawWearerChoice(screen, beside, colors);
   } else if (v.compare && entry) {
     drawGearTable(screen, beside, entry->ID, noWearer, shopTableFloor, colors);
+  }
+}
+
+void shopScreen::gearPicture(pictureKey& key, int id, int chosen) const {
+  if (chosen != noWearer) key.add(menuCursor(s_.cursors().menuTicks, chosen));
+  const std::vector<gearRow> rows = view_->compareGear(*s_.scenario(), id);
+  key.add(rows.size());
+  if (rows.empty()) return;
+  key.add(ownedText(id));
+  for (const gearRow& row : rows) {
+    key.add(row.name);
+    key.add(row.fit);
+    for (int d : row.change) key.add(d);
+  }
+}
+
+void shopScreen::picture(pictureKey& key) {
+  const shopView& v = *view_;
+  const int menuTicks = s_.cursors().menuTicks;
+  key.add(opened_);
+  const menuColors colors = s_.fieldMenuColors();
+  for (base::Color c : {colors.background, colors.interior, colors.text}) key.add(c);
+  const shopLayout l = layout();
+  auto addRect = [&](screenRect r) {
+    for (int n : {r.x0, r.y0, r.x1, r.y1}) key.add(n);
+  };
+  addRect(l.dialog);
+  key.add(l.balance);
+  key.add(s_.scenario() ? std::min<std::uint32_t>(s_.scenario()->Money, 999999) : 0);
+  key.add(s_.work().currency);
+  key.add(v.message);
+  if (!v.message.empty()) return;
+  key.add(v.page);
+  if (v.page == shopActions) {
+    key.add(menuCursor(menuTicks, v.selected));
+    return;
+  }
+  const kelmo::StockItem* entry = v.underCursor();
+  key.add(entry ? entry->ID : -1);
+  key.add(v.items.size());
+  for (const kelmo::StockItem& e : v.items) {
+    key.add(e.ID);
+    key.add(e.Quantity);
+  }
+  if (v.page == shopSell || v.page == shopConfirm) {
+    addRect(l.stock);
+    key.add(v.sellGrid.selected);
+    key.add(v.sellGrid.firstColumn);
+    if (v.page == shopSell) key.add(menuCursor(menuTicks, v.sellGrid.selected - v.sellGrid.first()));
+    key.add(l.tableTop);
+    key.add(l.floor);
+    if (v.compare && entry) gearPicture(key, entry->ID, noWearer);
+  }
+  if (v.page == shopConfirm) {
+    key.add(menuCursor(menuTicks, v.refusing ? 1 : 0));
+    return;
+  }
+  key.add(l.help.has_value());
+  if (l.help) {
+    addRect(l.help->area);
+    for (const std::string& line : l.help->lines) key.add(line);
+  }
+  if (v.items.empty() || v.page == shopSell) return;
+  key.add(v.page == shopBuy ? menuCursor(menuTicks, v.selected) : v.selected);
+  const int shown = v.page == shopEquip ? v.wearer.item : entry ? entry->ID : -1;
+  if (v.compare && shown >= 0 && !v.item(shown).IsEquipment()) key.add(ownedText(shown));
+  if (v.page == shopEquip) {
+    gearPicture(key, v.wearer.item, wearerRow());
+  } else if (v.compare && entry) {
+    gearPicture(key, entry->ID, noWearer);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,13 +24,17 @@ class shopScreen final : public playScreen {
   bool hidesBelow() const override { return false; }
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
+  void picture(pictureKey& key) override;
   void fieldLeft() override { close(); }
   std::optional<pageKeys> keys(controls::Buttons pressed) const override;
 
   // Opens the shop that the running script asks for.
   base::Status open();
   bool isOpen() const { return view_.has_value(); }
-  void show(shopView v) { view_ = std::move(v); }
+  void show(shopView v) {
+    view_ = std::move(v);
+    opened_++;
+  }
   void close() { view_.reset(); }
   // The shop while it is open, else none.
   shopView* view() { return view_ ? &*view_ : nullptr; }
@@ -46,13 +51,20 @@ class shopScreen final : public playScreen {
   shopHelp helpWindow(int listBottom, int left, int right, const kelmo::Item& item) const;
   std::string ownedText(int id) const;
   void drawOwned(frameSurface& screen, int id, point corner, const menuColors& colors);
+  // The wearer row with the cursor.
+  int wearerRow() const;
   void drawWearerChoice(frameSurface& screen, point corner, const menuColors& colors);
   // chosen is the wearer row with the cursor (noWearer for none); the owned row shows only above floor.
   void drawGearTable(frameSurface& screen, point corner, int id, int chosen, int floor,
                      const menuColors& colors);
 
+  // What the gear table of the piece shows, for the picture key.
+  void gearPicture(pictureKey& key, int id, int chosen) const;
+
   playSession& s_;
   std::optional<shopView> view_;
+  // Counts the views shown: the catalogue, the words and the captions stay with one.
+  std::uint64_t opened_ = 0;
 };
 
 // The open shop of a play, if any; a play without screens has none.
