@@ -35,6 +35,16 @@ struct stillRig {
     g.errors = &errors;
   }
 
+  // Opens the work with the save as its first slot and plays on from the save.
+  void resume(const testkit::KelmoWork& w, const testkit::KelmoSave& save) {
+    auto saves = std::make_shared<base::MemoryView>();
+    saves->Add("SAVE1.DAT", save.Bytes());
+    auto label = g.openView(w.View(), saves, -1);
+    ASSERT_TRUE(label.has_value()) << label.error().Message();
+    base::Status entered = g.play->resume("SAVE1.DAT");
+    ASSERT_TRUE(entered.ok()) << entered.error().Message();
+  }
+
   // One update with these buttons held, then the frame: drawn whatever the screens say, and compared with
   // the one on screen when they call it unchanged.
   void step(controls::Buttons held, const std::string& what) {
@@ -66,6 +76,13 @@ struct stillRig {
   void press(controls::Buttons b, int n, const std::string& what) {
     step(b, what);
     steps(n, {}, what);
+  }
+  // Presses once and stands: standing, no more than the turns of a blinking cursor are drawn.
+  void pressAndStand(controls::Buttons b, const std::string& what, int n = 40) {
+    step(b, what);
+    resetCounts();
+    steps(n, {}, what);
+    EXPECT_GE(skipped, n - 4) << what << ": standing still";
   }
   void resetCounts() { frames = skipped = changes = 0; }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,56 @@ const kelmo::BattleImpact* impactOn(const battleView& v, bool enemy, int index) 
   return nullptr;
 }
 
+// The spell's flash over the whole screen on this tick, if any.
+std::optional<base::Color> spellFlash(const battleView& v) {
+  if (v.phase != battleResolving || !v.haveTurn || !v.turn.Magic) return std::nullopt;
+  base::Color flash = v.turn.Magic->Flash();
+  const int t = v.ticks - spellFlashFirst;
+  if (flash.a == 0 || t < 0 || t >= spellFlashTicks || t % spellFlashEvery != 0) return std::nullopt;
+  flash.a = 255;
+  return flash;
+}
+
+// The command window's labels, their left edge and the row with the cursor (-1 for none).
+struct commandList {
+  std::vector<std::string> labels;
+  int x = 32, at = -1;
+};
+
+commandList commandsShown(const battleView& v, int menuTicks) {
+  commandList c;
+  if (v.phase == battleEntering) return c;
+  if (v.phase == battleMain) {
+    c.labels = v.rootLabels();
+    c.at = menuCursor(menuTicks, v.cursor);
+  } else if (v.phase >= battleCommands && v.phase <= battleAllyTarget) {
+    c.labels = {v.menu.Attack, v.menu.Magic, v.menu.Items, v.menu.Defend};
+    c.at = v.phase == battleCommands ? menuCursor(menuTicks, v.cursor) : v.command;
+  } else {
+    const std::vector<std::string> root = v.rootLabels();
+    if (v.root >= 0 && static_cast<size_t>(v.root) < root.size())
+      c.labels = {root[static_cast<size_t>(v.root)]};
+    c.x = 24;
+  }
+  return c;
+}
+
+int targetCursor(const battleView& v, int menuTicks) {
+  return v.phase == battleTargets ? menuCursor(menuTicks, v.cursor) : -1;
+}
+
+int allyCursor(const battleView& v, int menuTicks) {
+  return v.phase == battleAllyTarget ? menuCursor(menuTicks, v.cursor) : -1;
+}
+
+int stockCursor(const battleView& v, int menuTicks) {
+  return v.phase == battleAllyTarget ? v.stock.selected : menuCursor(menuTicks, v.stock.selected);
+}
+
+bool listsStock(const battleView& v) {
+  return v.phase == battleSpells || v.phase == battleItems || v.phase == battleAllyTarget;
+}
+
 }  // namespace
 
 bool battleView::shaking() const {
@@ -95,6 +146,67 @@ const image* battleView::enemyImage(int index, const battleSprite& enemy) const 
       model->Opponents[static_cast<size_t>(index)].HP >= 1)
     return &enemy.image;
   return nullptr;
+}
+
+void battleScreen::picture(pictureKey& key) {
+  const battleView& v = *view_;
+  const int menuTicks = s_.cursors().menuTicks;
+  // The entry wipes and flashes the field below it, tick by tick.
+  if (v.phase == battleEntering && v.ticks < battleArena) {
+    key.unknown();
+    return;
+  }
+  key.add(shown_);
+  key.add(v.phase);
+  if (std::optional<base::Color> flash = spellFlash(v)) {
+    key.add(*flash);
+    return;
+  }
+  if (v.phase == battleLeaving) return;
+  key.add(v.shaking());
+  key.add(v.reloads);
+  for (size_t i = 0; i < v.enemies.size(); i++) {
+    const battleSprite& sprite = v.enemies[i];
+    const image* p = v.enemyImage(static_cast<int>(i), sprite);
+    key.add(p == &sprite.image ? 1 : p == &sprite.light ? 2 : p == &sprite.dim ? 3 : 0);
+  }
+  const std::vector<std::string> shown = lines();
+  key.add(shown.size());
+  for (const std::string& line : shown) key.add(line);
+  const commandList c = commandsShown(v, menuTicks);
+  key.add(c.labels.size());
+  for (const std::string& label : c.labels) key.add(label);
+  key.add(c.x);
+  key.add(c.at);
+  key.add(targetCursor(v, menuTicks));
+  key.add(v.listed.size());
+  for (const listedEnemy& e : v.listed) {
+    key.add(e.index);
+    key.add(e.name);
+  }
+  key.add(allyCursor(v, menuTicks));
+  for (int i = 0; i < static_cast<int>(v.model->Party.size()); i++) {
+    const battleRow row = v.partyRow(i);
+    key.add(row.marked);
+    for (const std::string* t : {&row.name, &row.state, &row.health, &row.mind}) key.add(*t);
+  }
+  if (!listsStock(v)) return;
+  key.add(v.command);
+  key.add(v.stock.firstColumn);
+  key.add(stockCursor(v, menuTicks));
+  if (v.command == 2) {
+    key.add(v.items.size());
+    for (const kelmo::StockItem& e : v.items) {
+      key.add(v.model->Item(e.ID).Name);
+      key.add(e.Quantity);
+    }
+  } else {
+    key.add(v.spells.size());
+    for (const kelmo::FieldSpell& spell : v.spells) {
+      key.add(spell.Name);
+      key.add(spell.MPCost);
+    }
+  }
 }
 
 void battleScreen::draw(frameSurface& screen) {
@@ -130,14 +242,9 @@ void battleScreen::drawScene(frameSurface& screen) {
     }
     return;
   }
-  if (v.phase == battleResolving && v.haveTurn && v.turn.Magic) {
-    base::Color flash = v.turn.Magic->Flash();
-    const int t = v.ticks - spellFlashFirst;
-    if (flash.a != 0 && t >= 0 && t < spellFlashTicks && t % spellFlashEvery == 0) {
-      flash.a = 255;
-      screen.Fill(flash);
-      return;
-    }
+  if (std::optional<base::Color> flash = spellFlash(v)) {
+    screen.Fill(*flash);
+    return;
   }
   if (v.phase == battleLeaving) {
     screen.Fill(v.colors.background);
@@ -156,14 +263,14 @@ void battleScreen::drawScene(frameSurface& screen) {
     drawText(s.drawing().font, screen, shown[i], 104, 16 + menuLineHeight * static_cast<int>(i),
              v.colors.text);
   drawCommands(screen);
-  const int target = v.phase == battleTargets ? menuCursor(s.cursors().menuTicks, v.cursor) : -1;
+  const int target = targetCursor(v, s.cursors().menuTicks);
   for (size_t r = 0; r < v.listed.size(); r++) {
     const int y = listTop + menuLineHeight * static_cast<int>(r);
     drawText(s.drawing().font, screen, v.listed[r].name, 144, y, v.colors.text);
     if (target >= 0 && v.listed[r].index == target) drawMenuCursor(screen, 129, y + 1, v.colors.text);
   }
   drawParty(screen);
-  if (v.phase == battleSpells || v.phase == battleItems || v.phase == battleAllyTarget) {
+  if (listsStock(v)) {
     drawStock(screen);
     if (v.phase == battleAllyTarget) {
       v.colors.frame(screen, partyFrame);
@@ -175,25 +282,11 @@ void battleScreen::drawScene(frameSurface& screen) {
 void battleScreen::drawCommands(frameSurface& screen) {
   playSession& s = s_;
   const battleView& v = *view_;
-  std::vector<std::string> labels;
-  int x = 32, at = -1;
-  if (v.phase == battleEntering) return;
-  if (v.phase == battleMain) {
-    labels = v.rootLabels();
-    at = menuCursor(s.cursors().menuTicks, v.cursor);
-  } else if (v.phase >= battleCommands && v.phase <= battleAllyTarget) {
-    labels = {v.menu.Attack, v.menu.Magic, v.menu.Items, v.menu.Defend};
-    at = v.phase == battleCommands ? menuCursor(s.cursors().menuTicks, v.cursor) : v.command;
-  } else {
-    const std::vector<std::string> root = v.rootLabels();
-    if (v.root >= 0 && static_cast<size_t>(v.root) < root.size())
-      labels = {root[static_cast<size_t>(v.root)]};
-    x = 24;
-  }
-  for (size_t i = 0; i < labels.size(); i++) {
+  const commandList c = commandsShown(v, s.cursors().menuTicks);
+  for (size_t i = 0; i < c.labels.size(); i++) {
     const int y = listTop + menuLineHeight * static_cast<int>(i);
-    drawText(s.drawing().font, screen, labels[i], x, y, v.colors.text);
-    if (static_cast<int>(i) == at) drawMenuCursor(screen, x - 15, y + 1, v.colors.text);
+    drawText(s.drawing().font, screen, c.labels[i], c.x, y, v.colors.text);
+    if (static_cast<int>(i) == c.at) drawMenuCursor(screen, c.x - 15, y + 1, v.colors.text);
   }
 }
 
@@ -223,7 +316,7 @@ battleRow battleView::partyRow(int index) const {
 void battleScreen::drawParty(frameSurface& screen) {
   playSession& s = s_;
   const battleView& v = *view_;
-  const int at = v.phase == battleAllyTarget ? menuCursor(s.cursors().menuTicks, v.cursor) : -1;
+  const int at = allyCursor(v, s.cursors().menuTicks);
   for (int i = 0; i < static_cast<int>(v.model->Party.size()); i++) {
     const int y = listTop + menuLineHeight * i;
     const battleRow row = v.partyRow(i);
@@ -247,8 +340,7 @@ void battleScreen::drawStock(frameSurface& screen) {
   const bool items = v.command == 2;
   const int count = static_cast<int>(items ? v.items.size() : v.spells.size());
   const int first = v.stock.firstColumn * stockRows;
-  const int selected =
-      v.phase == battleAllyTarget ? v.stock.selected : menuCursor(s.cursors().menuTicks, v.stock.selected);
+  const int selected = stockCursor(v, s.cursors().menuTicks);
   for (int n = std::max(first, 0); n < std::min(count, first + 2 * stockRows); n++) {
     const int cell = n - first;
     const int x0 = 184 + 192 * (cell / stockRows), y = listTop + menuLineHeight * (cell % stockRows);

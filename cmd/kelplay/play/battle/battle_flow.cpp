@@ -151,6 +151,7 @@ base::Status battleView::transform() {
     sprite.image = std::move(made.image);
     sprite.light = std::move(made.light);
     sprite.dim = std::move(made.dim);
+    reloads++;
   }
   return {};
 }
@@ -259,7 +260,7 @@ base::Status battleScreen::start(const kelmo::Encounter& encounter) {
   v->listEnemies();
   // Only once everything loaded: a battle that cannot start leaves the cursors alone.
   s.cursors().lists.restartLists();
-  view_ = std::move(v);
+  show(std::move(v));
   return {};
 }
 

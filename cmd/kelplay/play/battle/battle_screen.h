@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@ class battleScreen final : public playScreen {
   bool coversField() const override { return true; }
   base::Status update(const frameInput& input) override;
   void draw(frameSurface& screen) override;
+  void picture(pictureKey& key) override;
   void fieldLeft() override { end(); }
   std::optional<pageKeys> keys(controls::Buttons pressed) const override;
   // The scene before the screen shakes it.
@@ -33,7 +35,10 @@ class battleScreen final : public playScreen {
 
   // A battle that cannot start leaves the screen and the list cursors as they were.
   base::Status start(const kelmo::Encounter& encounter);
-  void show(std::unique_ptr<battleView> v) { view_ = std::move(v); }
+  void show(std::unique_ptr<battleView> v) {
+    view_ = std::move(v);
+    shown_++;
+  }
   void end() { view_.reset(); }
   // The battle while one runs, else none.
   battleView* view() const { return view_.get(); }
@@ -50,6 +55,8 @@ class battleScreen final : public playScreen {
 
   playSession& s_;
   std::unique_ptr<battleView> view_;
+  // Counts the battles shown: the background, the colours and the words stay with one.
+  std::uint64_t shown_ = 0;
 };
 
 // The battle while one runs, else none.

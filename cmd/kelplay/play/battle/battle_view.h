@@ -81,6 +81,7 @@ struct battleView {
   kelmo::Encounter encounter;
   std::optional<kelplay::image> background;
   std::vector<battleSprite> enemies;  // one per entry of model->Enemies
+  int reloads = 0;                    // the times an enemy's pictures were made again
   menuColors colors;
   kelmo::MenuWords menu;
   kelmo::BattleWords words;

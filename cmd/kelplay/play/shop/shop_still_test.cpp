@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <string>
-
 #include "cmd/kelplay/play/shop/shop_rig.h"
 #include "cmd/kelplay/play/still_frames_rig.h"
 
@@ -12,28 +9,6 @@ namespace kelplay {
 namespace {
 
 using namespace controls;
-
-// A saved game in front of the shop of shopWork, on the still-frames rig.
-struct shopStill : stillRig {
-  shopStill(const shopWork& w, bool comfort) {
-    auto saves = std::make_shared<base::MemoryView>();
-    saves->Add("SAVE1.DAT", w.save.Bytes());
-    auto label = g.openView(w.Work().View(), saves, -1);
-    EXPECT_TRUE(label.has_value()) << label.error().Message();
-    if (!label) return;
-    g.play->work().extensions.ShopComfort = comfort;
-    base::Status entered = g.play->resume("SAVE1.DAT");
-    EXPECT_TRUE(entered.ok()) << entered.error().Message();
-  }
-
-  // Presses once and stands; standing, the blinking cursor is all that changes.
-  void pressAndStand(Buttons b, const std::string& what) {
-    press(b, 0, what);
-    resetCounts();
-    steps(40, {}, what);
-    EXPECT_GE(skipped, 40 - 4) << what << ": standing still";
-  }
-};
 
 TEST(ShopStillFrames, EveryPageStandingStillIsSkippedAndEachSkippedFrameIsTheOneOnScreen) {
   // A sword that A already wears and B and C may, a herb; a lamp that sells for nothing.
@@ -86,8 +61,10 @@ TEST(ShopStillFrames, EveryPageStandingStillIsSkippedAndEachSkippedFrameIsTheOne
   };
   for (bool comfort : {false, true}) {
     SCOPED_TRACE(comfort ? "comfort" : "original");
-    shopStill r(w, comfort);
-    ASSERT_TRUE(r.g.play && r.g.play->walk()) << r.errors.str();
+    stillRig r;
+    r.resume(w.Work(), w.save);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    r.g.play->work().extensions.ShopComfort = comfort;
     r.steps(30, {}, "the field");
     for (const step& s : tour) {
       r.pressAndStand(s.press, s.what);
