@@ -1,6 +1,7 @@
 #include "cmd/kelplay/debug/map_view.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 
 #include "cmd/kelplay/ground/endings.h"
@@ -38,6 +39,19 @@ void drawInspection(const mapInspection& g, frameSurface& screen) {
   if (!g.terrain) return;
   eachFieldTile(*g.terrain, g.tiles, g.camera, screenRect{0, 0, screenWidth, screenHeight},
                 [&](int, const image& tile, point at) { screen.DrawImage(tile, at.x, at.y); });
+}
+
+std::uint64_t newInspection() {
+  static std::atomic<std::uint64_t> openings{0};
+  return ++openings;
+}
+
+void inspectionPicture(const mapInspection& g, pictureKey& key) {
+  key.add(g.terrain.has_value());
+  if (!g.terrain) return;
+  key.add(g.opening);
+  key.add(g.camera.x);
+  key.add(g.camera.y);
 }
 
 point inspectionCamera(const kelmo::Map& map) {

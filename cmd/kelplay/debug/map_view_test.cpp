@@ -11,6 +11,7 @@
 #include "cmd/kelplay/launcher/launcher.h"
 #include "cmd/kelplay/play/session/play_session.h"
 #include "cmd/kelplay/play/session_rig.h"
+#include "cmd/kelplay/play/still_frames_rig.h"
 #include "internal/testkit/kelmo_map.h"
 
 namespace kelplay {
@@ -140,6 +141,52 @@ TEST(InspectionView, DrawsTheMapOverTheWholeScreen) {
   EXPECT_EQ(r.frame->At(320, 200), (base::Color{0, 255, 0, 255})) << "the distinct tile at the centre";
   EXPECT_EQ(r.frame->At(351, 231), (base::Color{0, 255, 0, 255}));
   EXPECT_EQ(r.frame->At(352, 200), (base::Color{0, 0, 0, 255}));
+}
+
+// Standing, the view is not drawn again; every frame it calls unchanged is the one on screen.
+TEST(InspectionView, StandingStillIsSkippedAndEachSkippedFrameIsTheOneOnScreen) {
+  testkit::KelmoWork w = fieldWork();
+  testkit::KelmoMap m;
+  m.size = 40;
+  m.tiles.resize(40 * 40);
+  for (size_t i = 0; i < m.tiles.size(); i++) m.tiles[i] = static_cast<std::uint8_t>(i * 5 % 8);
+  w.AddMap(5, m);
+  testkit::KelmoCells cells;
+  cells.cells.resize(8);
+  for (size_t i = 0; i < cells.cells.size(); i++) {
+    cells.cells[i].Fill(0, 0, 32, 32, static_cast<std::uint8_t>(i + 1));
+    cells.palette[i + 1] = {static_cast<std::uint8_t>(2 * i), 15, static_cast<std::uint8_t>(15 - i)};
+  }
+  w.Add("ECD_MCP/MCP000.ECD", cells.Bytes());
+  stillRig r;
+  ASSERT_TRUE(r.g.openView(w.View(), std::make_shared<base::MemoryView>(), 5).has_value());
+  struct move {
+    controls::Buttons held;
+    int frames;
+    int skipped;  // at least
+    const char* what;
+  };
+  const move tour[] = {
+      {{}, 30, 29, "standing"},
+      {controls::Right, 30, 0, "scrolling right"},
+      {{}, 30, 30, "standing"},
+      {controls::Down, 30, 0, "scrolling down"},
+      // Back up in 30 frames, then held against the top edge.
+      {controls::Up, 200, 165, "scrolling up into the edge"},
+      {controls::Down | controls::Left, 30, 0, "scrolling down and left"},
+      {{}, 30, 30, "standing"},
+      {controls::Confirm, 1, 0, "back to the first camera"},
+      {{}, 30, 30, "standing"},
+  };
+  for (const move& t : tour) {
+    r.resetCounts();
+    r.steps(t.frames, t.held, t.what);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    EXPECT_GE(r.skipped, t.skipped) << t.what;
+    if (t.skipped == 0) {
+      EXPECT_EQ(r.skipped, 0) << t.what << ": moving, every frame is drawn";
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cmd/kelplay/debug/map_view.h"
 #include "cmd/kelplay/ground/frame.h"
 #include "cmd/kelplay/input/pads.h"
 #include "cmd/kelplay/play/play_works.h"
@@ -51,10 +52,8 @@ struct stillRig {
     now += std::chrono::nanoseconds(16'666'666);
     const controls::Buttons pressed = held & ~g.lastInput;
     g.lastInput = held;
-    if (g.play) {
-      base::Status st = g.play->update(held, pressed);
-      ASSERT_TRUE(st.ok()) << what << ": " << st.error().Message();
-    }
+    base::Status st = g.play ? g.play->update(held, pressed) : updateInspection(g.inspection, held, pressed);
+    ASSERT_TRUE(st.ok()) << what << ": " << st.error().Message();
     frames++;
     const bool same = g.Unchanged();
     frame->Fill(base::Color{0, 0, 0, 255});

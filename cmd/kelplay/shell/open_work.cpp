@@ -125,6 +125,7 @@ base::Result<std::string> game::openView(base::ViewPtr data, base::ViewPtr saves
   BASE_ASSIGN_OR_RETURN(inspection.tiles, imagesFromAtlas(*frame, atlas, kelmo::TileGraphics));
   inspection.camera = inspection.initial = inspectionCamera(map);
   inspection.terrain = std::move(map);
+  inspection.opening = newInspection();
   return inspectionLabel(static_cast<int>(mapID));
 }
 

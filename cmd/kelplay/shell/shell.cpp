@@ -127,8 +127,11 @@ void game::picture(pictureKey& key) {
     // The debug line follows the events the scripts run.
     key.add(3);
     play->picture(key);
+  } else if (!play && !classic) {
+    key.add(4);
+    inspectionPicture(inspection, key);
   } else {
-    // The first generation's host has its own test; the inspection view scrolls with the keys.
+    // The first generation's host has its own test.
     key.unknown();
   }
 }
