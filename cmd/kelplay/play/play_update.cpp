@@ -111,7 +111,10 @@ int playSession::stillUpdates() const {
   const startScreen* start = s.screens().find<startScreen>();
   if (start == nullptr || s.screens().top() != start) return 0;
   if (start->page() == startSplash) return std::numeric_limits<int>::max();
-  if (start->page() == startContinue && s.work().extensions.SavePreview) return 0;
+  // A preview still to be checked against its file is drawn, and so checked, in the coming update.
+  if (start->page() == startContinue && s.work().extensions.SavePreview &&
+      !s.saving().previews.ready(s, start->selection()))
+    return 0;
   // The cursor's blink turns as the frames since the last press reach these counts.
   const int ticks = s.cursors().menuTicks;
   return ticks < menuCursorVisibleTicks ? menuCursorVisibleTicks - 1 - ticks : menuCursorPeriod - 1 - ticks;

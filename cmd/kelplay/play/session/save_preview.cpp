@@ -129,7 +129,7 @@ const std::optional<savePreview>& savePreviews::of(playSession& s, frameSurface&
     return cached->second.preview;
   }
   kept& k = previews_[slot];
-  k = kept{.name = name, .status = status};
+  k = kept{.name = name, .status = status, .made = ++made_};
   std::optional<savePreview>& entry = k.preview;
   if (name.empty()) return entry;
   auto read = readSavePreview(s, name);
@@ -151,6 +151,23 @@ const std::optional<savePreview>& savePreviews::of(playSession& s, frameSurface&
   }
   entry = std::move(preview);
   return entry;
+}
+
+bool savePreviews::ready(const playSession& s, int slot) const {
+  if (slot < 0 || slot >= maxSaveSlots) return true;
+  auto cached = previews_.find(slot);
+  return cached != previews_.end() && cached->second.checked &&
+         cached->second.name == s.saving().slots[static_cast<size_t>(slot)];
+}
+
+void savePreviews::picture(const playSession& s, pictureKey& key, int slot) const {
+  if (!s.work().extensions.SavePreview || slot < 0 || slot >= maxSaveSlots) return;
+  if (!ready(s, slot)) {
+    key.unknown();
+    return;
+  }
+  key.add(slot);
+  key.add(previews_.at(slot).made);
 }
 
 void savePreviews::draw(playSession& s, frameSurface& screen, const menuColors& colors, int slot) {

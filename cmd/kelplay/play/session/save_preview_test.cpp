@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "cmd/kelplay/play/menus/field_menu_rig.h"
+#include "cmd/kelplay/play/still_frames_rig.h"
 #include "internal/testkit/counting_view.h"
 #include "internal/testkit/testkit.h"
 
@@ -266,6 +267,64 @@ TEST(SavePreview, TheFieldMenusListsShowTheSavesAndLeaveTheGameAlone) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M", &local);
   expectText(*r.frame, stamp, 596 - 16 - textWidth(stamp), 28, menuText);
+}
+
+// Standing on the slot page with previews, the frames are skipped and the updates called still change
+// nothing; each skipped frame is the one on screen, also when the page is opened again over a save that
+// changed meanwhile.
+TEST(SavePreview, TheSlotPageStandingStillIsSkippedAndEachSkippedFrameIsTheOneOnScreen) {
+  const base::Time written = std::chrono::sys_days{std::chrono::year{2024} / 5 / 1} + 4h;
+  auto saves = std::make_shared<base::MemoryView>();
+  saves->Add("SAVE1.DAT", partySave(1), written);
+  saves->Add("SAVE2.DAT", partySave(4), written + 1h);
+  stillRig r;
+  auto label = r.g.openView(previewWork().View(), saves, -1);
+  ASSERT_TRUE(label.has_value()) << label.error().Message();
+  r.g.play->work().extensions.SavePreview = true;
+  r.g.play->showMenu();
+  // Stands, held to the claims of still updates: the frames a claim covers change nothing.
+  auto stand = [&](const std::string& what) {
+    r.resetCounts();
+    int claimed = 0;
+    for (int i = 0; i < 62 && !::testing::Test::HasFatalFailure(); i++) {
+      const int changes = r.changes, skipped = r.skipped;
+      r.step({}, what);
+      if (claimed > 0) {
+        EXPECT_TRUE(r.changes == changes && r.skipped == skipped + 1) << what << ", frame " << i;
+        claimed--;
+      } else {
+        claimed = std::min(r.g.StillUpdates(), 30);
+      }
+    }
+    EXPECT_GE(r.skipped, 62 - 6) << what << ": standing still";
+  };
+  struct step {
+    Buttons press;
+    const char* what;
+    std::function<void()> before;
+  };
+  const step tour[] = {
+      {Down, "the start menu, continue", nullptr},
+      {Confirm, "the slot page, a party of one", nullptr},
+      {Down, "a party of four", nullptr},
+      {Down, "an empty slot", nullptr},
+      {Up, "a party of four again", nullptr},
+      {Cancel, "the start menu", nullptr},
+      {Down, "the start menu, continue again", nullptr},
+      {Confirm, "the slot page again, the party of four now two",
+       [&] { saves->Add("SAVE1.DAT", partySave(2), written + 2h); }},
+      {Down, "the party of four, unchanged", nullptr},
+      {Up, "the party of two", nullptr},
+  };
+  for (const step& t : tour) {
+    if (t.before) t.before();
+    r.step(t.press, t.what);
+    stand(t.what);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  }
+  EXPECT_EQ(r.g.play->screens().find<startScreen>()->page(), startContinue);
+  expectText(*r.frame, "M1", 260, 292, white);
+  EXPECT_EQ(r.errors.str(), "");
 }
 
 }  // namespace

@@ -96,16 +96,13 @@ void startScreen::picture(pictureKey& key) {
     key.add(s.drawing().title.has_value());
     return;
   }
-  // A save preview checks its file again when the slots were read: drawn every frame.
-  if (page_ == startContinue && s.work().extensions.SavePreview) {
-    key.unknown();
-    return;
-  }
   for (base::Color c : {colors_.background, colors_.interior, colors_.text}) key.add(c);
   key.add(page_ == startContinue ? 1 : menuCursor(s.cursors().menuTicks, selection_));
   if (page_ == startContinue) {
     key.add(s.work().offeredSlots());
     key.add(menuCursor(s.cursors().menuTicks, selection_));
+    key.add(s.work().extensions.SavePreview);
+    s.saving().previews.picture(s, key, selection_);
   }
   key.add(s.report().notice);
 }
