@@ -12,15 +12,20 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <SDL.h>
 
+#include "cmd/kelplay/audio/audio.h"
+#include "cmd/kelplay/classic/classic_host.h"
+#include "cmd/kelplay/debug/map_view.h"
 #include "cmd/kelplay/ground/frame.h"
 #include "cmd/kelplay/ground/shown_frame.h"
 #include "cmd/kelplay/ground/window.h"
 #include "cmd/kelplay/input/pads.h"
 #include "cmd/kelplay/launcher/launcher.h"
+#include "cmd/kelplay/play/battle/battle_screen.h"
 #include "cmd/kelplay/play/field/history_screen.h"
 #include "cmd/kelplay/play/menus/field_menu_screen.h"
 #include "cmd/kelplay/play/menus/inventory_screen.h"
@@ -28,12 +33,14 @@
 #include "cmd/kelplay/play/play_works.h"
 #include "cmd/kelplay/play/session/play_session.h"
 #include "cmd/kelplay/play/session/start_screen.h"
+#include "cmd/kelplay/play/shop/shop_screen.h"
 #include "cmd/kelplay/shell/first_run.h"
 #include "cmd/kelplay/shell/loop.h"
 #include "cmd/kelplay/shell/shell_game.h"
 #include "internal/kelmo/items.h"
 #include "internal/kelmo/map.h"
 #include "internal/kelmo/spells.h"
+#include "internal/testkit/classic_work.h"
 #include "internal/testkit/kelmo_battle.h"
 #include "internal/testkit/kelmo_map.h"
 #include "internal/testkit/kelmo_party.h"
@@ -53,15 +60,69 @@ enum idleScreen {
   fieldMenuItems,
   fieldMenuMember,
   messageHistory,
+  shopStanding,
+  battleWaiting,
+  inspectionView,
+  slotPreviews,
+  classicFieldMenu,
 };
 
-constexpr bool onMenuWork(idleScreen s) { return s >= fieldMenuRoot; }
+constexpr bool onMenuWork(idleScreen s) { return s >= fieldMenuRoot && s <= messageHistory; }
 
-testkit::KelmoWork wandererWork() {
+// An output that is never ready: nothing streams.
+struct idleOutput final : audioContext {
+  bool Ready() const override { return false; }
+  base::Error Err() const override { return {}; }
+  std::unique_ptr<audioPlayer> NewPlayer(music::Synth&, std::size_t) override { return nullptr; }
+};
+
+// Member A with 50 HP at (5, 5) of map 1, saved; a slime in group 0 over a backdrop.
+testkit::KelmoSave partySave() {
+  testkit::KelmoSave save;
+  save.place.map = 1;
+  save.place.x = save.place.y = 5;
+  save.place.party = {0};
+  save.place.raw[3360] = save.place.raw[3361] = 0xEE;
+  save.members[0].hp = save.members[0].maxHP = 50;
+  save.members[0].stats = save.members[0].base = {5, 5, 5, 5};
+  return save;
+}
+
+void addParty(testkit::KelmoWork& w) {
+  testkit::KelmoPlayerFile player;
+  player.place.map = 1;
+  player.place.x = player.place.y = 5;
+  player.members[0].name = "A";
+  player.members[0].base = {50, 10, 5, 5, 5, 5};
+  w.Add("DAT_RPG/PLAYER.DAT", player.Bytes());
+  testkit::KelmoItemFile items;
+  items.items[1] = testkit::KelmoItem{.name = "Herb", .kind = 6, .price = 10, .hp = 10};
+  w.Add("DAT_RPG/ITEM.DAT", items.Bytes());
+  testkit::KelmoEnemyFile enemies;
+  enemies.enemies[1] = testkit::KelmoEnemy{.name = "Slime", .hp = 1};
+  enemies.groups[0] = {1, 255, 255, 255, 255};
+  w.Add("DAT_RPG/ENEMY.DAT", enemies.Bytes());
+  w.Add("DAT_RPG/MAGIC.DAT", testkit::KelmoSpellFile{}.Bytes());
+  testkit::KelmoPicture backdrop{.width = 640, .height = 128};
+  backdrop.palette[15] = {15, 15, 15};
+  w.Add("EBD_BKG/BKG000.EBD", backdrop.Bytes());
+  w.Add("EGD_ENS/ENS000.EGD", testkit::KelmoEnemyBitmap(80, 96, std::vector<int>(80 * 96, 5)));
+}
+
+// The first generation's sample field, walkable everywhere.
+testkit::ClassicWork classicField() {
+  testkit::ClassicWork w;
+  w.boat.screen = 1000;
+  w.airship.screen = 1001;
+  w.walkable[0] = 0x80;
+  return w;
+}
+
+testkit::KelmoWork wandererWork(const testkit::KelmoCells& tiles = {}) {
   testkit::KelmoMap map = groundMap();
   map.events = {testkit::KelmoEvent{
       .slot = 3, .x = 9, .y = 5, .pages = {testkit::KelmoPage{.sprite = 1, .movement = 1}}}};
-  testkit::KelmoWork w = fieldWork(map);
+  testkit::KelmoWork w = fieldWork(map, tiles);
   testkit::KelmoCells sheet{.count = 64};
   sheet.cells.resize(64);
   for (auto& cell : sheet.cells) cell.Fill(4, 2, 24, 28, 5);
@@ -127,11 +188,29 @@ struct idleRig {
       ready = true;
       return;
     }
+    if (screen == classicFieldMenu) {
+      openClassicMenu(st);
+      return;
+    }
     g.extensions.SmoothScroll = g.extensions.SmoothCharacterWalk = screen == fieldSmooth;
     g.extensions.MessageHistory = screen == messageHistory;
-    testkit::KelmoWork work = onMenuWork(screen) ? menuWork() : wandererWork();
-    if (auto opened = g.openView(work.View(), std::make_shared<base::MemoryView>(), -1); !opened) {
+    g.extensions.SavePreview = screen == slotPreviews;
+    // The shop's windows take their colours from the tiles' palette.
+    testkit::KelmoCells windowTiles;
+    windowTiles.palette[0] = {2, 2, 2};
+    windowTiles.palette[14] = {5, 5, 5};
+    windowTiles.palette[15] = {15, 15, 15};
+    testkit::KelmoWork work = wandererWork(screen == shopStanding ? windowTiles : testkit::KelmoCells{});
+    addParty(work);
+    if (onMenuWork(screen)) work = menuWork();
+    auto saves = std::make_shared<base::MemoryView>();
+    saves->Add("SAVE1.DAT", partySave().Bytes());
+    if (auto opened = g.openView(work.View(), saves, screen == inspectionView ? 1 : -1); !opened) {
       st.SkipWithError(opened.error().Message().c_str());
+      return;
+    }
+    if (screen == inspectionView) {
+      ready = true;
       return;
     }
     if (screen == titlePicture) {
@@ -154,6 +233,14 @@ struct idleRig {
       ready = true;
       return;
     }
+    if (screen == slotPreviews) {
+      (void)g.play->update(controls::Down, controls::Down);
+      (void)g.play->update({}, {});
+      (void)g.play->update(controls::Confirm, controls::Confirm);
+      ready = g.play->screens().find<startScreen>()->page() == startContinue;
+      if (!ready) st.SkipWithError("the slot page did not open");
+      return;
+    }
     if (base::Status started = g.play->update(controls::Confirm, controls::Confirm);
         !started.ok() || !g.play->walk()) {
       st.SkipWithError("the field did not start");
@@ -163,7 +250,67 @@ struct idleRig {
       n = n * 1103515245u + 12345u;
       return static_cast<int>((n >> 16) % static_cast<std::uint32_t>(std::max(range, 1)));
     });
+    if (screen == shopStanding) {
+      shopView v;
+      auto catalog = kelmo::LoadItems(*g.play->work().data);
+      if (!catalog) {
+        st.SkipWithError(catalog.error().Message().c_str());
+        return;
+      }
+      v.catalog = std::move(*catalog);
+      v.page = shopBuy;
+      v.items = {kelmo::StockItem{1, 0}};
+      g.play->screens().find<shopScreen>()->show(std::move(v));
+    }
+    if (screen == battleWaiting) {
+      if (base::Status started = startBattle(*g.play, kelmo::Encounter{0, 0, ""}); !started.ok()) {
+        st.SkipWithError(started.error().Message().c_str());
+        return;
+      }
+    }
     ready = !onMenuWork(screen) || open(st, screen);
+  }
+
+  // The first generation's field menu, open on a new game's field.
+  void openClassicMenu(benchmark::State& st) {
+    if (auto opened = g.openView(classicField().View(), std::make_shared<base::MemoryView>(), -1); !opened) {
+      st.SkipWithError(opened.error().Message().c_str());
+      return;
+    }
+    g.classic->output = [] {
+      return base::Result<std::shared_ptr<audioContext>>(std::make_shared<idleOutput>());
+    };
+    controls::Buttons last{};
+    auto step = [&](controls::Buttons held) {
+      (void)g.classic->update(held, held & ~last);
+      last = held;
+    };
+    auto press = [&](controls::Buttons b) {
+      for (int i = 0; i < 3; i++) step(b);
+      for (int i = 0; i < 3; i++) step({});
+    };
+    auto until = [&](std::string_view text) {
+      for (int i = 0; i < 3000; i++) {
+        std::string shown;
+        for (const classic::Text& t : g.classic->play->VisibleText()) shown += t.Value;
+        if (shown.find(text) != std::string::npos) return true;
+        step({});
+      }
+      return false;
+    };
+    press(controls::Confirm);
+    if (!g.classic->play || !until("最初から始める")) {
+      st.SkipWithError("no game title menu");
+      return;
+    }
+    press(controls::Confirm);
+    for (int i = 0; i < 200; i++) step({});
+    press(controls::Cancel);
+    if (!until("並び替え")) {
+      st.SkipWithError("no field menu");
+      return;
+    }
+    ready = true;
   }
 
   // One frame with the buttons pressed, one without.
@@ -208,6 +355,8 @@ struct idleRig {
   bool pass() {
     now += std::chrono::nanoseconds(16'666'666);
     if (g.play) benchmark::DoNotOptimize(g.play->update({}, {}));
+    if (g.classic) benchmark::DoNotOptimize(g.classic->update({}, {}));
+    if (!g.play && !g.classic) benchmark::DoNotOptimize(updateInspection(g.inspection, {}, {}));
     if (shown.Holds() && g.Unchanged()) return false;
     drawn++;
     frame->Fill(base::Color{0, 0, 0, 255});
@@ -255,7 +404,8 @@ void BM_IdlePass(benchmark::State& st) {
 BENCHMARK(BM_IdlePass)
     ->ArgNames({"screen", "drawOnChange"})
     ->ArgsProduct({{titlePicture, startMenu, fieldOriginal, fieldSmooth, launcherScreen, promptScreen,
-                    fieldMenuRoot, fieldMenuItems, fieldMenuMember, messageHistory},
+                    fieldMenuRoot, fieldMenuItems, fieldMenuMember, messageHistory, shopStanding,
+                    battleWaiting, inspectionView, slotPreviews, classicFieldMenu},
                    {0, 1}});
 
 // A changed frame presented to a 1280×800 window, on each path; the process's CPU time, since OpenGL in
