@@ -62,13 +62,10 @@ void fieldMenuScreen::picture(pictureKey& key) {
   if (m.page >= fieldSystem && m.page <= fieldSaving)
     key.add(m.page == fieldSystem ? menuCursor(menuTicks, m.system) : m.system);
   if (m.page >= fieldSaveSlots && m.page <= fieldSaving) {
-    // A save preview is read as it is drawn: drawn every frame.
-    if (s.work().extensions.SavePreview) {
-      key.unknown();
-      return;
-    }
     key.add(s.work().offeredSlots());
     key.add(m.page == fieldSaving ? m.selection : menuCursor(menuTicks, m.selection));
+    key.add(s.work().extensions.SavePreview);
+    s.saving().previews.picture(s, key, m.selection);
   }
   key.add(s.report().notice);
 }

@@ -241,14 +241,16 @@ void walk(stillRig& r, const std::vector<walkStep>& steps) {
 TEST(MenuStillFrames, EveryPageStandingStillIsDrawnOnlyAsItChanges) {
   struct settingsCase {
     const char* name;
-    bool overlay;
+    bool overlay, previews;
   };
-  for (settingsCase c :
-       {settingsCase{"a screen of their own", false}, settingsCase{"over the field", true}}) {
+  for (settingsCase c : {settingsCase{"a screen of their own", false, false},
+                         {"over the field", true, false},
+                         {"with save previews", false, true}}) {
     SCOPED_TRACE(c.name);
     testkit::TempDir saves;
     stillRig r;
     r.g.extensions.OverlayMenu = c.overlay;
+    r.g.extensions.SavePreview = c.previews;
     r.g.extensions.MessageHistory = r.g.extensions.ItemHelp = r.g.extensions.MagicHelp = true;
     auto label = r.g.openView(menuStillWork().View(), base::NewDirView(saves.path()), -1);
     ASSERT_TRUE(label.has_value()) << label.error().Message();
