@@ -46,12 +46,15 @@ endmacro()
 # - tz: POSIX TZ rules with summer-time dates, which the C runtime cannot read;
 # - tools: host tools (lhasa, zip) that the Linux tests run as references;
 # - errno: the C library's texts of POSIX error numbers;
-# - times: a folder's times set by hand, which wine refuses.
+# - times: a folder's times set by hand, which wine refuses;
+# - display: windows and consoles on a display, which the plain tests run without (their own entry, labelled
+#   display, runs them under Xvfb).
 set(KELPLAY_WINDOWS_LEFT_OUT_base_test
   ReplaceFile.WritesThroughAHiddenTemporaryAndCreatesTheFolder  # perms
   ReplaceFile.AWriterWhoseTemporaryWasTakenWritesAgainOrSaysSo  # open
   zoneTest.TheOffsetIsTheZonesAtThatMoment  # tz
   ReplaceFile.WritesWhereTheFileSystemHasNoLocks)  # errno
+set(KELPLAY_WINDOWS_LEFT_OUT_kelplay_program_test Desktop.*)  # display
 set(KELPLAY_WINDOWS_LEFT_OUT_lzh_test References.LhasaExtractsTheSameBytes)  # tools
 set(KELPLAY_WINDOWS_LEFT_OUT_kelmo_test ReplaceFile.FailuresLeaveTheOldFileAndNoTemporary)  # perms
 set(KELPLAY_WINDOWS_LEFT_OUT_settings_test

@@ -5,7 +5,10 @@
 #include "cmd/kelplay/shell/entry.h"
 
 int main(int argc, char** argv) {
-  kelplay::detachOwnConsole();
-  return kelplay::entryMain(kelplay::commandLineArgs(argc, argv), std::cout, std::cerr,
-                            kelplay::defaultEntryPoints());
+  const bool errorsLost = kelplay::detachOwnConsole();
+  const kelplay::consoleText text;
+  const auto args = kelplay::commandLineArgs(argc, argv);
+  if (errorsLost)
+    return kelplay::entryMainShown(args, std::cout, kelplay::defaultEntryPoints(), kelplay::showStartFailure);
+  return kelplay::entryMain(args, std::cout, std::cerr, kelplay::defaultEntryPoints());
 }

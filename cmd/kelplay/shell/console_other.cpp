@@ -2,6 +2,12 @@
 
 namespace kelplay {
 
-void detachOwnConsole() {}
+bool detachOwnConsole() { return false; }
+
+struct consoleText::streams {};
+consoleText::consoleText() = default;
+consoleText::~consoleText() = default;
+
+void showStartFailure(const std::string&) {}
 
 }  // namespace kelplay

@@ -1,5 +1,7 @@
 #include "cmd/kelplay/shell/entry.h"
 
+#include <sstream>
+
 #include "cmd/kelplay/shell/flags.h"
 #include "cmd/kelplay/shell/loop.h"
 #include "cmd/kelplay/shell/shell.h"
@@ -88,6 +90,14 @@ int entryMain(const std::vector<std::string>& args, std::ostream& out, std::ostr
   if (st.ok() || base::Is(st, errTerminated)) return 0;
   err << st.error().Message() << '\n';
   return 1;
+}
+
+int entryMainShown(const std::vector<std::string>& args, std::ostream& out, const EntryPoints& entry,
+                   const std::function<void(const std::string&)>& show) {
+  std::ostringstream err;
+  const int status = entryMain(args, out, err, entry);
+  if (status != 0 && !err.str().empty()) show(err.str());
+  return status;
 }
 
 }  // namespace kelplay

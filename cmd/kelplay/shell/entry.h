@@ -28,4 +28,9 @@ EntryPoints defaultEntryPoints();
 int entryMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
               const EntryPoints& entry);
 
+// entryMain where standard error reaches no one (the console was freed): the text of a failure that ends
+// the start is handed to show once the run is over, and the status stays.
+int entryMainShown(const std::vector<std::string>& args, std::ostream& out, const EntryPoints& entry,
+                   const std::function<void(const std::string&)>& show);
+
 }  // namespace kelplay

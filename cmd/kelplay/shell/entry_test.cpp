@@ -184,5 +184,50 @@ TEST(Entry, FailuresPrintOneLineAndEndWithOne) {
   EXPECT_EQ(r.err, "");
 }
 
+// Without a console, a start that fails shows what it would have printed, once, and keeps its status; a
+// start that does not fail shows nothing, even where it printed on standard error (a help request).
+TEST(Entry, WithoutAConsoleAFailedStartShowsWhatItWouldPrint) {
+  struct shownCase {
+    std::vector<std::string> args;
+    base::Error result;
+    bool shown;
+  };
+  const base::Error failed = base::Error::New("game data at \"w\": not a ZIP archive");
+  const shownCase cases[] = {
+      {{"w"}, failed, true},
+      {{"--hash", "w"}, failed, true},
+      {{"--dump-script", "o", "w"}, failed, true},
+      {{"a", "b"}, {}, true},
+      {{"-nosuch"}, {}, true},
+      {{"-map", "x"}, {}, true},
+      {{"w"}, {}, false},
+      {{"w"}, base::Wrap(errTerminated, "window closed"), false},
+      {{"-v", "a", "b"}, {}, false},
+      {{"-h"}, {}, false},
+  };
+  for (const auto& c : cases) {
+    const std::string name = ::testing::PrintToString(c.args);
+    Recorder printing;
+    printing.result = c.result;
+    const Outcome printed = runWith(printing, c.args);
+
+    Recorder rec;
+    rec.result = c.result;
+    std::ostringstream out;
+    std::vector<std::string> shown;
+    const int status =
+        entryMainShown(c.args, out, rec.points(), [&](const std::string& text) { shown.push_back(text); });
+    EXPECT_EQ(status, printed.status) << name;
+    EXPECT_EQ(out.str(), printed.out) << name;
+    EXPECT_EQ(rec.called, printing.called) << name;
+    if (c.shown) {
+      EXPECT_NE(printed.err, "") << name;
+      EXPECT_EQ(shown, std::vector<std::string>{printed.err}) << name;
+    } else {
+      EXPECT_EQ(shown, std::vector<std::string>{}) << name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelplay

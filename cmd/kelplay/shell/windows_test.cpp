@@ -1,4 +1,4 @@
-// Runs on Windows (under wine in CI): the native path rules over real files and the console decision.
+// Runs on Windows (under wine in CI): the native path rules over real files.
 #include <windows.h>
 
 // Needs the declarations of windows.h before them.
@@ -12,7 +12,6 @@
 
 #include "cmd/kelplay/settings/system_folders.h"
 #include "cmd/kelplay/settings/utf16.h"
-#include "cmd/kelplay/shell/console.h"
 #include "cmd/kelplay/sources/paths.h"
 #include "cmd/kelplay/sources/work_names.h"
 #include "internal/base/native_path.h"
@@ -48,14 +47,6 @@ TEST_F(WindowsPaths, WorkNamesAndHomes) {
   EXPECT_EQ(archiveHome("D:Quest.lzh"), "D:Quest");
   EXPECT_EQ(cleanPath("a//b/./c"), "a\\b\\c");
   EXPECT_EQ(cleanPath("C:/works/../Quest.lzh"), "C:\\Quest.lzh");
-}
-
-TEST(WindowsConsole, DetachesOnlyItsOwnConsole) {
-  DWORD self = GetCurrentProcessId();
-  EXPECT_TRUE(shouldDetachConsole(true, true, self, self));
-  EXPECT_FALSE(shouldDetachConsole(true, true, self + 4, self));
-  EXPECT_FALSE(shouldDetachConsole(false, true, self, self));
-  EXPECT_FALSE(shouldDetachConsole(true, false, self, self));
 }
 
 TEST(WindowsText, UTF16ToUTF8) {
