@@ -9,6 +9,9 @@ set(ENV{PKG_CONFIG_PATH} "")
 set(OPENSSL_ROOT_DIR ${KELPLAY_WINDOWS_PREFIX})
 set(OPENSSL_USE_STATIC_LIBS ON)
 
+# The program file's resources.
+enable_language(RC)
+
 # <windows.h> renames functions (ReplaceFile, min, max) in every file that sees it, SDL's headers included.
 add_compile_definitions(NOMINMAX WIN32_LEAN_AND_MEAN SDL_MAIN_HANDLED)
 

@@ -54,7 +54,7 @@ std::string output(const std::string& command) {
 // Xvfb on a display number it picks itself (two servers starting at once cannot take the same one).
 class xServer {
  public:
-  explicit xServer(clock::time_point until) {
+  xServer(clock::time_point until, int dpi) {
     int fds[2];
     if (pipe(fds) != 0) return;
     const pid_t parent = getpid();
@@ -69,8 +69,9 @@ class xServer {
       dup2(devnull, 0);
       dup2(devnull, 1);
       dup2(devnull, 2);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-dpi", "96",
-             "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+      const std::string density = std::to_string(dpi);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-dpi",
+             density.c_str(), "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
@@ -334,14 +335,15 @@ expectedPicture twiceTheFrame(frameSurface& frame, screenRect skip) {
 }
 
 windowRun runWindow(const testkit::TempDir& root, const std::string& config, const std::string& steps,
-                    const std::string& args, const std::vector<expectedPicture>& shots, bool terminate) {
+                    const std::string& args, const std::vector<expectedPicture>& shots, bool terminate,
+                    int dpi) {
   windowRun run;
   const std::string out = root.Path("out");
   std::filesystem::create_directories(out);
   driver d;
   std::string prefix;
   d.until = clock::now() + std::chrono::minutes(5);
-  xServer server(d.until);
+  xServer server(d.until, dpi);
   d.display = server.display();
   d.waitingFor = "the X server";
   if (!d.display.empty()) d.x = XOpenDisplay(d.display.c_str());
@@ -351,6 +353,11 @@ windowRun runWindow(const testkit::TempDir& root, const std::string& config, con
     std::vector<std::string> changes = {"DISPLAY=" + d.display, "ASAN_OPTIONS=detect_leaks=0"};
     if (underWine()) {
       prefix = makePrefix(root, config.empty() ? environment("XDG_CONFIG_HOME") : config);
+      // wine tells its programs the density of its own setting, not the X server's.
+      if (dpi != 96)
+        output("DISPLAY=" + d.display + " WINEPREFIX=" + windowtest::quoted(prefix) +
+               " WINEDEBUG=-all wine reg add 'HKCU\\Control Panel\\Desktop' " +
+               "/v LogPixels /t REG_DWORD /d " + std::to_string(dpi) + " /f >/dev/null 2>&1");
       changes.push_back("WINEPREFIX=" + prefix);
       changes.push_back("WINEDEBUG=-all");
     } else if (!config.empty()) {

@@ -60,9 +60,11 @@ std::string programArgument(const std::string& path);
 // (under wine, where that signal kills the program outright, by closing its window as Windows asks a program
 // to end). One deadline of minutes for the whole run guards against a hang only. The X libraries that SDL
 // loads leave allocations behind that the leak checker cannot attribute, so leaks are checked in-process.
+// The screen has dpi dots per inch, and under wine wine's own setting says so too, which is where its
+// programs read it.
 windowRun runWindow(const testkit::TempDir& root, const std::string& config, const std::string& steps,
                     const std::string& args, const std::vector<expectedPicture>& shots = {},
-                    bool terminate = false);
+                    bool terminate = false, int dpi = 96);
 
 // The first difference between a screenshot and the picture it was to be.
 void expectShows(const std::string& shot, const expectedPicture& want);

@@ -104,6 +104,22 @@ TEST(WorkWindow, TheFirstShownFrameFillsTheWholeWindowAtTwiceItsSize) {
   EXPECT_EQ(wrong, 0) << "first wrong pixel at " << first;
 }
 
+// At 144 dots per inch, a scale of 1.5, the window is 1280/1.5 and 800/1.5 units rounded up: the device
+// pixels it covers hold the doubled screen, and one more row and column.
+TEST(WorkWindow, AtAScaleAboveOneTheWindowCoversTheDoubledScreenInDevicePixels) {
+  if (!windowtest::haveTools()) GTEST_SKIP() << windowtest::toolsNeeded;
+  // wine gives its programs the density of its own setting; SDL's X11 driver finds none on Xvfb.
+  if (!windowtest::underWine()) GTEST_SKIP() << "a scale above 1 is set under wine alone";
+  testkit::TempHome home;
+  testkit::WriteFile(home.config(), "Kelplay/settings.yml", "");
+  testkit::TempDir root;
+  tw::write(root.Path("Beta"), tw::kelmo());
+  const windowtest::windowRun s =
+      windowtest::runWindow(root, "", "", windowtest::programArgument(root.Path("Beta")), {}, true, 144);
+  EXPECT_EQ(s.geometry, "1281x801\n") << s.errors;
+  EXPECT_EQ(s.status, "0\n") << s.errors;
+}
+
 // Runs the real program without a display and with the given variables set. A run that is to go on running
 // is ended with SIGTERM once it catches that signal (its event loop is set up), as SIGTERM ends it normally.
 // One that is to end by itself is never signalled: SDL catches SIGTERM for a moment while it looks for a

@@ -1,10 +1,13 @@
-// Runs on Windows (under wine in CI) against the built kelplay.exe: how it meets a desktop. The Desktop
-// cases open windows and consoles, so they need a display (scripts/
+// Runs on Windows (under wine in CI) against the built kelplay.exe: what its file carries, and how it
+// meets a desktop. The Desktop cases open windows and consoles, so they need a display (scripts/
 // windows-check runs them under Xvfb).
 #include <windows.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <filesystem>
 #include <functional>
@@ -15,9 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include "cmd/kelplay/ground/icons.h"
 #include "cmd/kelplay/ground/test_works.h"
 #include "cmd/kelplay/settings/utf16.h"
 #include "cmd/kelplay/shell/entry.h"
+#include "cmd/kelplay/shell/version.h"
+#include "cmd/kelplay/version_stamp.h"
 #include "internal/testkit/testkit.h"
 
 namespace kelplay {
@@ -39,6 +45,157 @@ std::wstring programFile() {
   std::filesystem::path p =
       std::filesystem::path(std::wstring(self, n)).parent_path() / KELPLAY_PROGRAM_FROM_TEST;
   return p.lexically_normal().make_preferred().wstring();
+}
+
+// One resource of the program file.
+std::string resource(HMODULE file, WORD id, WORD type) {
+  HRSRC found = FindResourceW(file, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(type));
+  if (found == nullptr) return "";
+  const auto* data = static_cast<const char*>(LockResource(LoadResource(file, found)));
+  return data != nullptr ? std::string(data, SizeofResource(file, found)) : "";
+}
+
+class ProgramFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    file_ = LoadLibraryExW(programFile().c_str(), nullptr,
+                           LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(file_, nullptr) << GetLastError();
+  }
+  void TearDown() override {
+    if (file_ != nullptr) FreeLibrary(file_);
+  }
+  HMODULE file_ = nullptr;
+};
+
+// The settings Windows reads from the manifest, read the way it reads them.
+TEST_F(ProgramFile, ItsManifestAsksForTheMonitorsScaleLongPathsAndNamesTheSystems) {
+  const std::wstring path = programFile();
+  ACTCTXW request{};
+  request.cbSize = sizeof request;
+  request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+  request.lpSource = path.c_str();
+  request.lpResourceName = MAKEINTRESOURCEW(1);
+  HANDLE context = CreateActCtxW(&request);
+  ASSERT_NE(context, INVALID_HANDLE_VALUE) << GetLastError();
+  struct setting {
+    const wchar_t *space, *name, *want;
+  };
+  const setting settings[] = {
+      {L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness",
+       L"PerMonitorV2, PerMonitor"},
+      {L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware", L"true/pm"},
+      {L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"longPathAware", L"true"},
+  };
+  for (const auto& s : settings) {
+    wchar_t value[64] = {};
+    SIZE_T n = 0;
+    EXPECT_TRUE(QueryActCtxSettingsW(0, context, s.space, s.name, value, 64, &n)) << GetLastError();
+    EXPECT_EQ(std::wstring(value), s.want) << utf16ToUTF8(s.name);
+  }
+
+  // The supported systems: a count, then per system its identity, its kind (1 for an operating system)
+  // and, since Windows 10 1903, the version it was tested up to; the elements' size tells which.
+  alignas(8) unsigned char compatibility[512] = {};
+  SIZE_T n = 0;
+  constexpr ULONG compatibilityInformation = 6;
+  ASSERT_TRUE(
+      QueryActCtxW(0, context, nullptr, compatibilityInformation, compatibility, sizeof compatibility, &n))
+      << GetLastError();
+  DWORD count = 0;
+  std::memcpy(&count, compatibility, sizeof count);
+  ASSERT_GT(count, 0u);
+  const size_t first = (n - 4) % count == 0 && (n - 4) / count == 20 ? 4 : 8;
+  const size_t size = (n - first) / count;
+  std::vector<std::string> ids;
+  for (DWORD i = 0; i < count; ++i) {
+    GUID id;
+    DWORD kind = 0;
+    std::memcpy(&id, compatibility + first + i * size, sizeof id);
+    std::memcpy(&kind, compatibility + first + i * size + sizeof id, sizeof kind);
+    EXPECT_EQ(kind, 1u);
+    char text[40];
+    std::snprintf(text, sizeof text, "%08lx-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", id.Data1, id.Data2,
+                  id.Data3, id.Data4[0], id.Data4[1], id.Data4[2], id.Data4[3], id.Data4[4], id.Data4[5],
+                  id.Data4[6], id.Data4[7]);
+    ids.push_back(text);
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{
+                     "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a", "1f676c76-80e1-4239-95bb-83d0f6d0da78",
+                     "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38", "35138b9a-5d96-4fbd-8e2d-a2440225f93a"}))
+      << n << " bytes";
+  ReleaseActCtx(context);
+}
+
+// The build line, with the commit time in the commit's own zone.
+std::string buildLineOfTheCommit() {
+  BuildStamp stamp;
+  if (kStampPresent) stamp = {kStampRevision, kStampTime, kStampModified};
+  const std::string time = kStampTime;
+  int offset = 0;
+  if (time.size() > 6 && (time[time.size() - 6] == '+' || time[time.size() - 6] == '-'))
+    offset = (time[time.size() - 6] == '-' ? -1 : 1) * (std::stoi(time.substr(time.size() - 5, 2)) * 3600 +
+                                                        std::stoi(time.substr(time.size() - 2)) * 60);
+  return versionLine(stamp, [offset](std::int64_t) { return offset; });
+}
+
+TEST_F(ProgramFile, ItsVersionIsTheBuildLine) {
+  const std::wstring path = programFile();
+  DWORD ignored = 0;
+  std::vector<char> info(GetFileVersionInfoSizeW(path.c_str(), &ignored));
+  ASSERT_FALSE(info.empty()) << GetLastError();
+  ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
+  auto text = [&](const wchar_t* name) {
+    wchar_t* value = nullptr;
+    UINT n = 0;
+    const std::wstring key = std::wstring(L"\\StringFileInfo\\040904b0\\") + name;
+    if (!VerQueryValueW(info.data(), key.c_str(), reinterpret_cast<void**>(&value), &n) || value == nullptr)
+      return std::string("(none)");
+    return utf16ToUTF8(value);
+  };
+  EXPECT_EQ(text(L"ProductName"), "Kelplay");
+  EXPECT_EQ("Kelplay " + text(L"ProductVersion"), buildLineOfTheCommit());
+  EXPECT_EQ("Kelplay " + text(L"FileVersion"), buildLineOfTheCommit());
+  EXPECT_EQ(text(L"OriginalFilename"), "kelplay.exe");
+}
+
+// The program file's icon is the window's four pictures, and the system finds the one of each size in it.
+TEST_F(ProgramFile, ItsIconIsTheWindowsPictures) {
+  const std::string group = resource(file_, 1, 14);
+  ASSERT_EQ(group.size(), 6u + 4 * 14);
+  const auto word = [&](size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(group[at]) |
+                                 static_cast<unsigned char>(group[at + 1]) << 8);
+  };
+  EXPECT_EQ(word(2), 1u);
+  EXPECT_EQ(word(4), 4u);
+  const auto pictures = builtInIcons();
+  const int sizes[] = {16, 32, 48, 256};
+  for (int i = 0; i < 4; ++i) {
+    const size_t entry = 6 + 14 * i;
+    EXPECT_EQ(static_cast<unsigned char>(group[entry]), sizes[i] % 256) << i;
+    const std::string picture = resource(file_, static_cast<WORD>(word(entry + 12)), 3);
+    EXPECT_EQ(picture, std::string(pictures[i].data.begin(), pictures[i].data.end())) << pictures[i].name;
+  }
+  for (int size : sizes) {
+    const int id = LookupIconIdFromDirectoryEx(reinterpret_cast<BYTE*>(const_cast<char*>(group.data())), TRUE,
+                                               size, size, LR_DEFAULTCOLOR);
+    std::string picture = resource(file_, static_cast<WORD>(id), 3);
+    ASSERT_FALSE(picture.empty()) << size;
+    HICON icon =
+        CreateIconFromResourceEx(reinterpret_cast<BYTE*>(picture.data()), static_cast<DWORD>(picture.size()),
+                                 TRUE, 0x00030000, size, size, LR_DEFAULTCOLOR);
+    ASSERT_NE(icon, nullptr) << size;
+    ICONINFO parts{};
+    ASSERT_TRUE(GetIconInfo(icon, &parts));
+    BITMAP colour{};
+    GetObjectW(parts.hbmColor, sizeof colour, &colour);
+    EXPECT_EQ(colour.bmWidth, size);
+    EXPECT_EQ(colour.bmHeight, size);
+    DeleteObject(parts.hbmColor);
+    DeleteObject(parts.hbmMask);
+    DestroyIcon(icon);
+  }
 }
 
 // The program as the desktop starts it: in a new console, or in a console it shares (a command prompt's),
