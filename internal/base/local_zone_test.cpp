@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "internal/testkit/testkit.h"
+
 namespace base {
 namespace {
 
