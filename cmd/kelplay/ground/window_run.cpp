@@ -30,8 +30,10 @@ namespace {
 
 using clock = std::chrono::steady_clock;
 constexpr auto pollEvery = std::chrono::milliseconds(50);
-// How long a "press:" step holds its key.
+// How long a "press:" step holds its key, and how often it looks at the picture meanwhile: a frame comes
+// every 17 ms, and pollEvery would miss most of the hold.
 constexpr auto pressHeld = std::chrono::milliseconds(300);
+constexpr auto pressPollEvery = std::chrono::milliseconds(2);
 constexpr int shotWidth = screenWidth * 2, shotHeight = screenHeight * 2;
 
 // A window that goes away between two requests makes an X error; the default handler would end the test.
@@ -417,7 +419,7 @@ windowRun runWindow(const testkit::TempDir& root, const std::string& config, con
         bool changed = false;
         while (!changed && clock::now() < letGo && !d.ended()) {
           changed = d.shoot() && d.last != before;
-          if (!changed) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          if (!changed) std::this_thread::sleep_for(pressPollEvery);
         }
         d.xdotool("keyup " + key);
         if (!changed) ADD_FAILURE() << name << ": the picture did not change while the key was held";

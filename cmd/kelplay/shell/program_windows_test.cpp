@@ -291,13 +291,14 @@ DWORD ownerOf(HWND w) {
   return pid;
 }
 
-// Polls for what the program shows, until the hang guard.
+// Polls for what the program shows; the clock is one guard against a hang, never a measure.
 template <typename F>
 bool waitFor(F done) {
-  const auto until = clock::now() + 2min;
+  constexpr auto pollEvery = 50ms;
+  const auto guard = clock::now() + 2min;
   while (!done()) {
-    if (clock::now() > until) return false;
-    std::this_thread::sleep_for(50ms);
+    if (clock::now() > guard) return false;
+    std::this_thread::sleep_for(pollEvery);
   }
   return true;
 }

@@ -99,13 +99,20 @@ inline void openSlots(sessionRig& r, int row) {
   ASSERT_EQ(fieldMenuOf(*r.g.play).page, row == 0 ? fieldSaveSlots : fieldLoadSlots);
 }
 
-// Frames until the writer's result has come back (a bounded wait, not a measure of time).
-inline void untilSaved(sessionRig& r) {
-  for (int i = 0; i < 2000 && fieldMenuOf(*r.g.play).page == fieldSaving; i++) {
-    ASSERT_TRUE(r.step().ok());
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+// The writer reports from its thread: steps the play, polling, until it has. The clock is one long guard
+// against a hang, never a measure.
+template <typename Step>
+void stepUntilSaved(const playSession& s, Step step) {
+  constexpr auto pollEvery = std::chrono::milliseconds(2);
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (fieldMenuOf(s).page == fieldSaving && !::testing::Test::HasFatalFailure()) {
+    ASSERT_TRUE(std::chrono::steady_clock::now() < guard) << "the writer never reported";
+    step();
+    std::this_thread::sleep_for(pollEvery);
   }
-  ASSERT_NE(fieldMenuOf(*r.g.play).page, fieldSaving) << "the writer never reported";
+}
+inline void untilSaved(sessionRig& r) {
+  stepUntilSaved(*r.g.play, [&] { ASSERT_TRUE(r.step().ok()); });
 }
 
 // Whether the text shows at (x, y) in ink: its glyphs' ink pixels are ink and no other pixel of its box is.

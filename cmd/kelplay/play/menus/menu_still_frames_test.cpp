@@ -1,11 +1,9 @@
 // A frame that the menus call unchanged is the frame on screen, and a menu standing open is not drawn
 // again.
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -224,11 +222,7 @@ void walk(stillRig& r, const std::vector<walkStep>& steps) {
     if (saving) {
       ASSERT_TRUE(s.at(r)) << "not reached";
     }
-    // The writer reports from its thread: a bounded wait for it.
-    for (int i = 0; i < 2000 && menuOf(r).page == fieldSaving && !::testing::Test::HasFatalFailure(); i++) {
-      r.step({}, s.what);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    stepUntilSaved(*r.g.play, [&] { r.step({}, s.what); });
     r.steps(standing, {}, s.what);
     if (::testing::Test::HasFatalFailure()) return;
     if (!saving) {
