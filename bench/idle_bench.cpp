@@ -140,15 +140,7 @@ testkit::KelmoWork menuWork() {
       .pages = {testkit::KelmoPage{.trigger = kelmo::eventConfirm,
                                    .script = testkit::KelmoScript({testkit::KelmoCommand(0x01, {'A', 'B'}),
                                                                    testkit::KelmoCommand(0x00)})}}}};
-  // The windows take palette colours 14, 0 and 15.
-  testkit::KelmoCells tiles;
-  tiles.cells.resize(2);
-  tiles.cells[1].Fill(0, 0, 32, 32, 4);
-  tiles.palette[4] = {15, 15, 0};
-  tiles.palette[0] = {2, 2, 2};
-  tiles.palette[15] = {15, 15, 15};
-  tiles.palette[14] = {5, 5, 5};
-  testkit::KelmoWork w = fieldWork(map, tiles);
+  testkit::KelmoWork w = fieldWork(map, colouredTiles());
   testkit::KelmoPlayerFile player;
   player.place.map = 1;
   player.place.x = 5;
@@ -195,14 +187,14 @@ struct idleRig {
     g.extensions.SmoothScroll = g.extensions.SmoothCharacterWalk = screen == fieldSmooth;
     g.extensions.MessageHistory = screen == messageHistory;
     g.extensions.SavePreview = screen == slotPreviews;
-    // The shop's windows take their colours from the tiles' palette.
-    testkit::KelmoCells windowTiles;
-    windowTiles.palette[0] = {2, 2, 2};
-    windowTiles.palette[14] = {5, 5, 5};
-    windowTiles.palette[15] = {15, 15, 15};
-    testkit::KelmoWork work = wandererWork(screen == shopStanding ? windowTiles : testkit::KelmoCells{});
-    addParty(work);
-    if (onMenuWork(screen)) work = menuWork();
+    testkit::KelmoWork work;
+    if (onMenuWork(screen)) {
+      work = menuWork();
+    } else {
+      // The shop's windows take their colours from the tiles' palette.
+      work = wandererWork(screen == shopStanding ? colouredTiles() : testkit::KelmoCells{});
+      addParty(work);
+    }
     auto saves = std::make_shared<base::MemoryView>();
     saves->Add("SAVE1.DAT", partySave().Bytes());
     if (auto opened = g.openView(work.View(), saves, screen == inspectionView ? 1 : -1); !opened) {

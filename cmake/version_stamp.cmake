@@ -1,5 +1,17 @@
 # Writes the build's version-control stamp as a header; run at every build, rewrites only on change.
 # Inputs: SRC (source folder), OUT (header path).
+
+# Rewrites the file only when its content changes, so that what depends on it is not built again.
+function(write_changed path content)
+  set(old "")
+  if(EXISTS ${path})
+    file(READ ${path} old)
+  endif()
+  if(NOT old STREQUAL content)
+    file(WRITE ${path} "${content}")
+  endif()
+endfunction()
+
 set(revision "")
 set(commit_time "")
 set(modified "")
@@ -24,14 +36,7 @@ if(GIT_FOUND)
   endif()
 endif()
 set(content "#pragma once\n// Generated at build time; do not edit.\nnamespace kelplay {\ninline constexpr bool kStampPresent = ${present};\ninline constexpr const char* kStampRevision = \"${revision}\";\ninline constexpr const char* kStampTime = \"${commit_time}\";\ninline constexpr const char* kStampModified = \"${modified}\";\n}  // namespace kelplay\n")
-if(EXISTS ${OUT})
-  file(READ ${OUT} old)
-else()
-  set(old "")
-endif()
-if(NOT old STREQUAL content)
-  file(WRITE ${OUT} "${content}")
-endif()
+write_changed(${OUT} "${content}")
 
 # On Windows also the program's resources (RC: the script to write; MANIFEST; ICONS, the folder of the window
 # icons): the application manifest, the icons as the program file's own, and the version, which is the
@@ -78,12 +83,5 @@ if(DEFINED RC)
     string(APPEND rc "      VALUE \"${pair}\"\n")
   endforeach()
   string(APPEND rc "    END\n  END\n  BLOCK \"VarFileInfo\"\n  BEGIN\n    VALUE \"Translation\", 0x409, 1200\n  END\nEND\n")
-  if(EXISTS ${RC})
-    file(READ ${RC} old)
-  else()
-    set(old "")
-  endif()
-  if(NOT old STREQUAL rc)
-    file(WRITE ${RC} "${rc}")
-  endif()
+  write_changed(${RC} "${rc}")
 endif()

@@ -21,6 +21,18 @@ inline testkit::KelmoMap groundMap() {
   return map;
 }
 
+// Ground of one colour; palette colours 14, 0 and 15 give the windows their colours.
+inline testkit::KelmoCells colouredTiles() {
+  testkit::KelmoCells cells;
+  cells.cells.resize(2);
+  cells.cells[1].Fill(0, 0, 32, 32, 4);
+  cells.palette[4] = {15, 15, 0};
+  cells.palette[0] = {2, 2, 2};
+  cells.palette[15] = {15, 15, 15};
+  cells.palette[14] = {5, 5, 5};
+  return cells;
+}
+
 inline testkit::KelmoWork fieldWork(const testkit::KelmoMap& map, const testkit::KelmoCells& tiles = {}) {
   testkit::KelmoWork w;
   testkit::KelmoPlayerFile player;

@@ -18,20 +18,9 @@
 
 namespace kelplay {
 
+// What colouredTiles gives the ground and the windows.
 inline const base::Color groundColor{255, 255, 0, 255}, menuBackground{85, 85, 85, 255},
     menuInterior{34, 34, 34, 255}, menuText{255, 255, 255, 255};
-
-// Ground of one colour; palette colours 14, 0 and 15 give the windows their colours.
-inline testkit::KelmoCells colouredTiles() {
-  testkit::KelmoCells cells;
-  cells.cells.resize(2);
-  cells.cells[1].Fill(0, 0, 32, 32, 4);
-  cells.palette[4] = {15, 15, 0};
-  cells.palette[0] = {2, 2, 2};
-  cells.palette[15] = {15, 15, 15};
-  cells.palette[14] = {5, 5, 5};
-  return cells;
-}
 
 // A save on map 1 at (x, y) whose event records are not for the map.
 inline testkit::KelmoSave savedGame(int x, int y) {
