@@ -400,15 +400,6 @@ windowRun runWindow(const testkit::TempDir& root, const std::string& config, con
         if (going) run.shots.push_back(d.last);
         continue;
       }
-      if (step.rfind("until:", 0) == 0) {
-        // A file the program writes in a thread of its own: keys sent before it is written may meet a
-        // screen that takes none.
-        const std::string path = step.substr(6);
-        going = d.waitUntil(name + ": the file",
-                            [&](const std::string&) { return std::filesystem::exists(path); });
-        if (going) going = d.still(name + ": the picture to hold still");
-        continue;
-      }
       if (step.rfind("press:", 0) == 0) {
         // As a person presses a key: its picture is to change while it is held, not when it is let go.
         const std::string key = step.substr(6);

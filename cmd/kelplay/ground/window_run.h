@@ -55,13 +55,12 @@ std::string programArgument(const std::string& path);
 // steps: a key name is held until the picture changes (the program took it), then released, and the next
 // step waits for the picture to hold still again; "press:KEY" holds the key 300 ms, as a person presses
 // one, and fails the test unless the picture changed before it was let go; "shot" waits for its picture in
-// shots (past their end, for a still picture) and keeps it; "until:PATH" waits for the file PATH to exist,
-// then for a still picture. After the last step it waits for the program to end, or ends it with SIGTERM
-// (under wine, where that signal kills the program outright, by closing its window as Windows asks a program
-// to end). One deadline of minutes for the whole run guards against a hang only. The X libraries that SDL
-// loads leave allocations behind that the leak checker cannot attribute, so leaks are checked in-process.
-// The screen has dpi dots per inch, and under wine wine's own setting says so too, which is where its
-// programs read it.
+// shots (past their end, for a still picture) and keeps it. After the last step it waits for the program to
+// end, or ends it with SIGTERM (under wine, where that signal kills the program outright, by closing its
+// window as Windows asks a program to end). One deadline of minutes for the whole run guards against a hang
+// only. The X libraries that SDL loads leave allocations behind that the leak checker cannot attribute, so
+// leaks are checked in-process. The screen has dpi dots per inch, and under wine wine's own setting says so
+// too, which is where its programs read it.
 windowRun runWindow(const testkit::TempDir& root, const std::string& config, const std::string& steps,
                     const std::string& args, const std::vector<expectedPicture>& shots = {},
                     bool terminate = false, int dpi = 96);

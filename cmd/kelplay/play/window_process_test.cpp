@@ -90,26 +90,41 @@ TEST(FieldWindow, ASaveFromTheFieldMenuIsContinuedInTheNextRun) {
   const std::string saves = root.Path("saves");
   const std::string args = "--save-dir " + windowtest::programArgument(saves);
   auto view = tw::view(kit);
-  expectedPicture field;
+  expectedPicture field, saved;
   {
+    // The same save into a folder of the rig's own, for the page that shows once it is written.
+    testkit::TempDir rigSaves;
     sessionRig r;
-    r.open(view);
+    r.open(view, base::NewDirView(rigSaves.path()));
+    r.g.play->saving().saveDir = rigSaves.path();
     press(r, controls::Confirm);
     press(r, controls::Confirm);
     ASSERT_TRUE(r.g.play->walk()) << r.errors.str();
     r.g.Draw(*r.frame);
     field = twiceTheFrame(*r.frame);
+    openSlots(r, 0);
+    press(r, controls::Confirm);
+    untilSaved(r);
+    const fieldMenu& m = fieldMenuOf(*r.g.play);
+    ASSERT_EQ(m.page, fieldActions);
+    r.g.Draw(*r.frame);
+    // The cursor blinks, so its cell may show either way.
+    const int row = 52 + menuLineHeight * m.action + 13;
+    saved = twiceTheFrame(*r.frame, screenRect{65, row, 79, row + 13});
   }
 
-  // New Game, then the field menu's システム, セーブ, データ１, once the save is written システム, 終了.
-  windowRun run = runWindowIn(
-      root, "Return Return",
-      "Tab Up Return Return Return until:" + saves + "/SAVE1.DAT Return Down Down Return", args, field);
-  EXPECT_EQ(run.geometry, "1280x800\n") << run.errors;
-  EXPECT_EQ(run.status, "0\n") << "終了 ends the program: " << run.errors;
-  ASSERT_TRUE(std::filesystem::exists(saves + "/SAVE1.DAT")) << run.errors;
+  // New Game, then the field menu's システム, セーブ, データ１, once the save is written (the page holds
+  // until its writer reports, which is after the file is in place) システム, 終了.
+  const windowtest::windowRun first =
+      runStepsIn(root, "Return Return shot Tab Up Return Return Return shot Return Down Down Return", args,
+                 {field, saved});
+  ASSERT_EQ(first.shots.size(), 2u) << first.errors;
+  EXPECT_EQ(first.geometry, "1280x800\n") << first.errors;
+  EXPECT_EQ(first.status, "0\n") << "終了 ends the program: " << first.errors;
+  ASSERT_TRUE(std::filesystem::exists(saves + "/SAVE1.DAT")) << first.errors;
   EXPECT_EQ(std::filesystem::file_size(saves + "/SAVE1.DAT"), 8112u);
-  expectShows(run.shot, field);
+  expectShows(first.shots[0], field);
+  expectShows(first.shots[1], saved);
 
   // コンティニュー, データ１, then leave by the field menu.
   sessionRig r;
@@ -122,7 +137,8 @@ TEST(FieldWindow, ASaveFromTheFieldMenuIsContinuedInTheNextRun) {
   ASSERT_TRUE(r.g.play->walk()) << r.errors.str();
   r.g.Draw(*r.frame);
   const expectedPicture continued = twiceTheFrame(*r.frame);
-  run = runWindowIn(root, "Return Down Return Return", "Tab Up Return Down Down Return", args, continued);
+  const windowRun run =
+      runWindowIn(root, "Return Down Return Return", "Tab Up Return Down Down Return", args, continued);
   EXPECT_EQ(run.status, "0\n") << run.errors;
   expectShows(run.shot, continued);
 }
