@@ -58,7 +58,7 @@ endfunction()
 # kelplay_test(NAME SOURCES ... DEPS ... [LABELS ...] [ENVIRONMENT ...])
 # Tests labelled "tsan" are the threaded ones that scripts/test also runs under ThreadSanitizer.
 function(kelplay_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "FILTER" "SOURCES;DEPS;LABELS;ENVIRONMENT" ${ARGN})
   # The test's own folder is named only in this small source, so that the others compile the same in
   # every checkout (and share the compiler cache).
   set(environment ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cpp)
@@ -77,6 +77,8 @@ function(kelplay_test name)
     # Cases that cannot hold on Windows, or wait to be adapted: cmake/windows.cmake says why.
     string(REPLACE ";" ":" left_out "${KELPLAY_WINDOWS_LEFT_OUT_${name}}")
     add_test(NAME ${name} COMMAND ${name} --gtest_filter=-${left_out})
+  elseif(ARG_FILTER)
+    add_test(NAME ${name} COMMAND ${name} --gtest_filter=${ARG_FILTER})
   else()
     add_test(NAME ${name} COMMAND ${name})
   endif()
@@ -91,26 +93,51 @@ function(kelplay_test name)
   endif()
 endfunction()
 
-# kelplay_window_test(NAME SOURCES ... DEPS ... WINE CASES...): a test of the real program in a window of
-# its own, driven through the window-run helper. The helper is a Linux program (X11, fork, signals), so it
-# is not built for Windows; it drives the Windows build under wine instead, as NAME_wine, in the CASES given
-# (gtest patterns; the CMake line says why a case is left out). scripts/windows-check runs those.
+# kelplay_window_test(NAME SOURCES ... DEPS ... WINE CASES... HELD CASES...): a test of the real program in
+# a window of its own, driven through the window-run helper. The helper is a Linux program (X11, fork,
+# signals), so it is not built for Windows; it drives the Windows build under wine instead, as NAME_wine, in
+# the CASES given (gtest patterns; the CMake line says why a case is left out). scripts/windows-check runs
+# those. The HELD cases want a picture to change while a key is held as long as a person holds one, so they
+# run apart, as NAME_held (and NAME_held_wine), with no other test beside them to take the machine's cores.
 function(kelplay_window_test name)
   if(WIN32)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;WINE" ${ARGN})
-  kelplay_test(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;WINE;HELD" ${ARGN})
+  set(others "")
+  if(ARG_HELD)
+    string(REPLACE ";" ":" held "${ARG_HELD}")
+    set(others "-${held}")
+  endif()
+  kelplay_test(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} FILTER "${others}")
   target_compile_definitions(${name} PRIVATE KELPLAY_BINARY="$<TARGET_FILE:kelplay>")
   add_dependencies(${name} kelplay)
   set_property(TEST ${name} APPEND PROPERTY LABELS process)
+  if(ARG_HELD)
+    add_test(NAME ${name}_held COMMAND ${name} --gtest_filter=${held})
+    set_tests_properties(${name}_held PROPERTIES
+      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+      ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp"
+      LABELS process
+      RUN_SERIAL ON)
+  endif()
   if(ARG_WINE)
+    set(wine_environment
+      "SDL_AUDIODRIVER=dummy;KELPLAY_UNDER_WINE=1;WINEDEBUG=-all;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
     string(REPLACE ";" ":" cases "${ARG_WINE}")
-    add_test(NAME ${name}_wine COMMAND ${name} --gtest_filter=${cases})
+    add_test(NAME ${name}_wine COMMAND ${name} --gtest_filter=${cases}${others})
     set_tests_properties(${name}_wine PROPERTIES
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-      ENVIRONMENT "SDL_AUDIODRIVER=dummy;KELPLAY_UNDER_WINE=1;WINEDEBUG=-all;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp"
+      ENVIRONMENT "${wine_environment}"
       LABELS "process;wine")
+    if(ARG_HELD)
+      add_test(NAME ${name}_held_wine COMMAND ${name} --gtest_filter=${held})
+      set_tests_properties(${name}_held_wine PROPERTIES
+        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+        ENVIRONMENT "${wine_environment}"
+        LABELS "process;wine"
+        RUN_SERIAL ON)
+    endif()
     set_property(GLOBAL APPEND PROPERTY KELPLAY_WINE_TARGETS ${name})
   endif()
 endfunction()

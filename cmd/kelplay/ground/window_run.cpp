@@ -31,9 +31,10 @@ namespace {
 using clock = std::chrono::steady_clock;
 constexpr auto pollEvery = std::chrono::milliseconds(50);
 // How long a "press:" step holds its key, and how often it looks at the picture meanwhile: a frame comes
-// every 17 ms, and pollEvery would miss most of the hold.
+// every 17 ms, and pollEvery would miss most of the hold; looking more often would take from the program
+// the cores it needs to answer.
 constexpr auto pressHeld = std::chrono::milliseconds(300);
-constexpr auto pressPollEvery = std::chrono::milliseconds(2);
+constexpr auto pressPollEvery = std::chrono::milliseconds(10);
 constexpr int shotWidth = screenWidth * 2, shotHeight = screenHeight * 2;
 
 // A window that goes away between two requests makes an X error; the default handler would end the test.
@@ -152,13 +153,28 @@ struct driver {
     }
     std::string rgb(static_cast<std::size_t>(shotWidth) * shotHeight * 3, '\0');
     std::size_t at = 0;
-    for (int yy = 0; yy < shotHeight; yy++)
-      for (int xx = 0; xx < shotWidth; xx++) {
-        const unsigned long p = XGetPixel(image, xx, yy);
-        rgb[at++] = static_cast<char>((p & image->red_mask) >> 16);
-        rgb[at++] = static_cast<char>((p & image->green_mask) >> 8);
-        rgb[at++] = static_cast<char>(p & image->blue_mask);
+    if (image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xff0000 &&
+        image->green_mask == 0xff00 && image->blue_mask == 0xff) {
+      // Read straight from the rows: a pixel at a time through XGetPixel made a shot cost tens of
+      // milliseconds in a sanitizer build, more than a press's picture takes to come on a busy machine.
+      for (int yy = 0; yy < shotHeight; yy++) {
+        const auto* row = reinterpret_cast<const unsigned char*>(image->data) +
+                          static_cast<std::size_t>(yy) * static_cast<std::size_t>(image->bytes_per_line);
+        for (int xx = 0; xx < shotWidth; xx++, row += 4) {
+          rgb[at++] = static_cast<char>(row[2]);
+          rgb[at++] = static_cast<char>(row[1]);
+          rgb[at++] = static_cast<char>(row[0]);
+        }
       }
+    } else {
+      for (int yy = 0; yy < shotHeight; yy++)
+        for (int xx = 0; xx < shotWidth; xx++) {
+          const unsigned long p = XGetPixel(image, xx, yy);
+          rgb[at++] = static_cast<char>((p & image->red_mask) >> 16);
+          rgb[at++] = static_cast<char>((p & image->green_mask) >> 8);
+          rgb[at++] = static_cast<char>(p & image->blue_mask);
+        }
+    }
     XDestroyImage(image);
     if (first.empty() && rgb.find_first_not_of('\0') != std::string::npos) first = rgb;
     last = std::move(rgb);
