@@ -114,10 +114,11 @@ function(kelplay_window_test name)
   add_dependencies(${name} kelplay)
   set_property(TEST ${name} APPEND PROPERTY LABELS process)
   if(ARG_HELD)
+    get_test_property(${name} ENVIRONMENT environment)
     add_test(NAME ${name}_held COMMAND ${name} --gtest_filter=${held})
     set_tests_properties(${name}_held PROPERTIES
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-      ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp"
+      ENVIRONMENT "${environment}"
       LABELS process
       RUN_SERIAL ON)
   endif()

@@ -7,7 +7,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -88,17 +87,15 @@ inline void openSlots(sessionRig& r, int row) {
   ASSERT_EQ(fieldMenuOf(*r.g.play).page, row == 0 ? fieldSaveSlots : fieldLoadSlots);
 }
 
-// The writer reports from its thread: steps the play, polling, until it has. The clock is one long guard
-// against a hang, never a measure.
+// The writer reports from its thread: waits for its report (the time is one long guard against a hang),
+// then steps the play once, which takes it.
 template <typename Step>
 void stepUntilSaved(const playSession& s, Step step) {
-  constexpr auto pollEvery = std::chrono::milliseconds(2);
-  const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-  while (fieldMenuOf(s).page == fieldSaving && !::testing::Test::HasFatalFailure()) {
-    ASSERT_TRUE(std::chrono::steady_clock::now() < guard) << "the writer never reported";
-    step();
-    std::this_thread::sleep_for(pollEvery);
-  }
+  if (fieldMenuOf(s).page != fieldSaving) return;
+  ASSERT_TRUE(s.screens().find<fieldMenuScreen>()->writtenWithin(std::chrono::minutes(5)))
+      << "the writer never reported";
+  step();
+  ASSERT_NE(fieldMenuOf(s).page, fieldSaving) << "the report was not taken";
 }
 inline void untilSaved(sessionRig& r) {
   stepUntilSaved(*r.g.play, [&] { ASSERT_TRUE(r.step().ok()); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -49,6 +50,10 @@ class fieldMenuScreen final : public playScreen {
   // The save page waits for the writer, and leaving the work for its result.
   void write(std::unique_ptr<saveWriter> writer);
   bool writing() const { return saveDone_ != nullptr; }
+  // Whether the save being written, if any, reports within the time; the next update takes the report.
+  bool writtenWithin(std::chrono::steady_clock::duration within) const {
+    return !saveDone_ || saveDone_->comesWithin(within);
+  }
 
   std::vector<std::string> actions() const;
   // selected is the party row with the cursor, -1 for none.

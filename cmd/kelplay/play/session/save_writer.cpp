@@ -25,6 +25,11 @@ base::Status saveOutcome::wait() {
   return *std::exchange(value_, std::nullopt);
 }
 
+bool saveOutcome::comesWithin(std::chrono::steady_clock::duration within) {
+  std::unique_lock lock(mu_);
+  return ready_.wait_for(lock, within, [&] { return value_.has_value(); });
+}
+
 saveWriter::saveWriter(std::string dir, std::string name, base::Bytes bytes)
     : thread_([outcome = outcome_, dir = std::move(dir), name = std::move(name), bytes = std::move(bytes)] {
         outcome->put(kelmo::WriteSave(dir, name, bytes));

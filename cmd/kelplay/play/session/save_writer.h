@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,8 @@ class saveOutcome {
   // The result when it has come, without waiting.
   std::optional<base::Status> poll();
   base::Status wait();
+  // Whether the result comes within the time, left for poll or wait to take.
+  bool comesWithin(std::chrono::steady_clock::duration within);
 
  private:
   std::mutex mu_;
@@ -38,6 +41,7 @@ class saveWriter {
 
   std::optional<base::Status> poll();
   base::Status wait();
+  bool comesWithin(std::chrono::steady_clock::duration within) { return outcome_->comesWithin(within); }
 
  private:
   std::shared_ptr<saveOutcome> outcome_ = std::make_shared<saveOutcome>();

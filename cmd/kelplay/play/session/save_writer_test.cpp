@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -61,10 +62,14 @@ TEST(SaveWriter, LeavingTheWorkWaitsForAHeldSave) {
 TEST(SaveWriter, AResultIsTakenOnceAndAFailureWaitedForIsPrinted) {
   testkit::TempDir dir;
   saveWriter bad(dir.path(), "SAVE1.DAT", base::Bytes(10));
+  // Looking for the result leaves it to be taken.
+  ASSERT_TRUE(bad.comesWithin(std::chrono::minutes(5)));
   const base::Status st = bad.wait();
   ASSERT_FALSE(st.ok());
   EXPECT_NE(st.error().Message().find("10"), std::string::npos) << st.error().Message();
   EXPECT_FALSE(bad.poll()) << "the one result was taken";
+  saveOutcome none;
+  EXPECT_FALSE(none.comesWithin(std::chrono::milliseconds(1))) << "nothing was put";
 
   playSession s;
   pushPlayScreens(s);
